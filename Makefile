@@ -1,0 +1,49 @@
+# Set-up and the two everyday commands: `make run` and `make test`.
+SHELL := /bin/bash
+JOBS  ?= $(shell nproc)
+
+DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlite3-dev sqlite3 \
+	zlib1g-dev libminizip-dev libgtest-dev libgmock-dev googletest libbenchmark-dev \
+	zip unzip
+
+RELEASE_DIR := build/release
+TEST_DIR    := build/asan
+
+export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS := suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps run test build release bench clean
+
+all: release
+
+# Installs only what is missing; silent when everything is there.
+deps:
+	@missing=$$(for p in $(DEBIAN_PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  SUDO=$$( [ $$(id -u) -eq 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKS_BUILD_TESTS=OFF -DKS_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	$(RELEASE_DIR)/bin/vantrel --version
+	$(RELEASE_DIR)/bin/vantrel --help
+
+build: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: build
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	@for b in $(RELEASE_DIR)/bin/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,48 @@
+# Helpers every module uses to declare its tests, benchmarks and drivers.
+
+# ks_add_test(NAME <target> LABELS <l>... SOURCES <s>... LIBS <l>...)
+# One GoogleTest program per deliverable; each test case becomes a CTest test
+# with the given labels. Every test gets a private registry folder.
+function(ks_add_test)
+  if(NOT KS_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  target_compile_definitions(${T_NAME} PRIVATE
+    KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KS_DRIVER_DIR=${KS_DRIVER_OUTPUT_DIR};KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# ks_add_bench(NAME <target> SOURCES <s>... LIBS <l>...)
+# Google Benchmark programs; built, never run by CTest.
+function(ks_add_bench)
+  if(NOT KS_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main pthread)
+endfunction()
+
+# ks_add_driver(NAME <Name> SOURCES <s>... LIBS <l>...)
+# A protocol driver: a MODULE library lib<Name>.so in the drivers folder, only
+# ever loaded by name at run time.
+function(ks_add_driver)
+  cmake_parse_arguments(D "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${D_NAME} MODULE ${D_SOURCES})
+  target_link_libraries(${D_NAME} PRIVATE ${D_LIBS})
+  set_target_properties(${D_NAME} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${KS_DRIVER_OUTPUT_DIR}
+    PREFIX "lib"
+    BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/lib")
+  set_property(GLOBAL APPEND PROPERTY KS_DRIVERS ${D_NAME})
+endfunction()

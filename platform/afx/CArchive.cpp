@@ -1,0 +1,392 @@
+// CArchive.
+#include "CArchive.h"
+
+#include <algorithm>
+#include <cstring>
+
+CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
+    : m_pFile(pFile), m_nMode(nMode), m_buffer(static_cast<size_t>(std::max(nBufSize, 128)))
+{
+    if (pFile)
+        m_strFileName = pFile->GetFilePath();
+    m_loadArray.push_back(nullptr);  // index 0 is the null tag
+    m_loadIsClass.push_back(false);
+}
+
+CArchive::~CArchive()
+{
+    if (m_bClosed)
+        return;
+    if (IsStoring() && !(m_nMode & bNoFlushOnDelete)) {
+        try {
+            Flush();
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+}
+
+void CArchive::Flush()
+{
+    if (IsStoring()) {
+        if (m_nBufPos) {
+            size_t n = m_nBufPos;
+            m_nBufPos = 0;
+            m_pFile->Write(m_buffer.data(), static_cast<UINT>(n));
+        }
+    } else if (m_nBufPos < m_nBufEnd) {
+        // Give back what was read ahead so the file position matches the archive.
+        m_pFile->Seek(-static_cast<LONGLONG>(m_nBufEnd - m_nBufPos), CFile::current);
+        m_nBufPos = m_nBufEnd = 0;
+    }
+}
+
+void CArchive::Close()
+{
+    if (!m_bClosed)
+        Flush();
+    m_bClosed = true;
+}
+
+void CArchive::Abort()
+{
+    m_nBufPos = m_nBufEnd = 0;
+    m_bClosed = true;
+}
+
+void CArchive::FillBuffer()
+{
+    m_nBufPos = 0;
+    m_nBufEnd = m_pFile->Read(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
+}
+
+UINT CArchive::Read(void* lpBuf, UINT nMax)
+{
+    if (IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
+    auto* out = static_cast<BYTE*>(lpBuf);
+    size_t done = 0;
+    while (done < nMax) {
+        if (m_nBufPos == m_nBufEnd) {
+            // Large reads bypass the buffer.
+            if (nMax - done >= m_buffer.size()) {
+                UINT n = m_pFile->Read(out + done, static_cast<UINT>(nMax - done));
+                done += n;
+                break;
+            }
+            FillBuffer();
+            if (m_nBufEnd == 0)
+                break;
+        }
+        size_t n = std::min(static_cast<size_t>(nMax) - done, m_nBufEnd - m_nBufPos);
+        std::memcpy(out + done, m_buffer.data() + m_nBufPos, n);
+        m_nBufPos += n;
+        done += n;
+    }
+    return static_cast<UINT>(done);
+}
+
+void CArchive::ReadExact(void* lpBuf, size_t nCount)
+{
+    if (Read(lpBuf, static_cast<UINT>(nCount)) != nCount)
+        AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+}
+
+void CArchive::Write(const void* lpBuf, UINT nMax)
+{
+    if (IsLoading())
+        AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+    const auto* in = static_cast<const BYTE*>(lpBuf);
+    if (m_nBufPos + nMax > m_buffer.size()) {
+        Flush();
+        if (nMax >= m_buffer.size()) {
+            m_pFile->Write(in, nMax);
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_nBufPos, in, nMax);
+    m_nBufPos += nMax;
+}
+
+void CArchive::WriteString(const char* lpsz)
+{
+    if (lpsz)
+        Write(lpsz, static_cast<UINT>(std::strlen(lpsz)));
+}
+
+BOOL CArchive::ReadString(CString& rString)
+{
+    std::string line;
+    BYTE ch = 0;
+    bool any = false;
+    while (Read(&ch, 1) == 1) {
+        any = true;
+        if (ch == '\n')
+            break;
+        line += static_cast<char>(ch);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    rString = CString(std::move(line));
+    return any ? TRUE : FALSE;
+}
+
+void CArchive::WriteCount(DWORD dwCount)
+{
+    if (dwCount < 0xFFFF) {
+        *this << static_cast<WORD>(dwCount);
+    } else {
+        *this << static_cast<WORD>(0xFFFF);
+        *this << dwCount;
+    }
+}
+
+DWORD CArchive::ReadCount()
+{
+    WORD wCount = 0;
+    *this >> wCount;
+    if (wCount != 0xFFFF)
+        return wCount;
+    DWORD dwCount = 0;
+    *this >> dwCount;
+    return dwCount;
+}
+
+void CArchive::CheckCount()
+{
+    if (m_nMapCount >= nMaxMapCount)
+        AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+}
+
+void CArchive::MapObject(const CObject* pOb)
+{
+    CheckCount();
+    if (IsStoring()) {
+        m_storeMap[pOb] = m_nMapCount++;
+    } else {
+        m_loadArray.push_back(pOb);
+        m_loadIsClass.push_back(false);
+        ++m_nMapCount;
+    }
+}
+
+void CArchive::WriteClass(const CRuntimeClass* pClassRef)
+{
+    if (pClassRef->m_wSchema == 0xFFFF)
+        AfxThrowNotSupportedException();
+    auto it = m_storeMap.find(pClassRef);
+    if (it != m_storeMap.end()) {
+        DWORD nClassIndex = it->second;
+        if (nClassIndex < wBigObjectTag) {
+            *this << static_cast<WORD>(wClassTag | nClassIndex);
+        } else {
+            *this << wBigObjectTag;
+            *this << static_cast<DWORD>(dwBigClassTag | nClassIndex);
+        }
+        return;
+    }
+    *this << wNewClassTag;
+    pClassRef->Store(*this);
+    CheckCount();
+    m_storeMap[pClassRef] = m_nMapCount++;
+}
+
+void CArchive::WriteObject(const CObject* pOb)
+{
+    if (!pOb) {
+        *this << wNullTag;
+        return;
+    }
+    auto it = m_storeMap.find(pOb);
+    if (it != m_storeMap.end()) {
+        DWORD nObIndex = it->second;
+        if (nObIndex < wBigObjectTag) {
+            *this << static_cast<WORD>(nObIndex);
+        } else {
+            *this << wBigObjectTag;
+            *this << nObIndex;
+        }
+        return;
+    }
+    WriteClass(pOb->GetRuntimeClass());
+    CheckCount();
+    m_storeMap[pOb] = m_nMapCount++;
+    const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+void CArchive::SerializeClass(const CRuntimeClass* pClassRef)
+{
+    if (IsStoring())
+        WriteClass(pClassRef);
+    else
+        ReadClass(pClassRef, &m_nObjectSchema);
+}
+
+CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)
+{
+    WORD wTag = 0;
+    DWORD obTag = 0;
+    *this >> wTag;
+    if (wTag == wBigObjectTag)
+        *this >> obTag;
+    else
+        obTag = (static_cast<DWORD>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
+
+    if (!(obTag & dwBigClassTag)) {
+        if (!pObTag)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        *pObTag = obTag;
+        return nullptr;
+    }
+
+    CRuntimeClass* pClassRef = nullptr;
+    UINT nSchema = 0;
+    if (wTag == wNewClassTag) {
+        pClassRef = CRuntimeClass::Load(*this, &nSchema);
+        if (!pClassRef)
+            AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+        if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema && !(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
+            AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
+        CheckCount();
+        m_classSchema[m_nMapCount] = nSchema;
+        m_loadArray.push_back(pClassRef);
+        m_loadIsClass.push_back(true);
+        ++m_nMapCount;
+    } else {
+        DWORD nClassIndex = obTag & ~dwBigClassTag;
+        if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadIsClass[nClassIndex])
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        pClassRef = static_cast<CRuntimeClass*>(const_cast<void*>(m_loadArray[nClassIndex]));
+        nSchema = m_classSchema[nClassIndex];
+    }
+
+    if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
+        AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    if (pSchema)
+        *pSchema = nSchema;
+    else
+        m_nObjectSchema = nSchema;
+    if (pObTag)
+        *pObTag = obTag;
+    return pClassRef;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
+{
+    UINT nSchema = 0;
+    DWORD obTag = 0;
+    CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+    if (!pClassRef) {
+        if (obTag >= m_loadArray.size() || m_loadIsClass[obTag])
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag]));
+        if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
+            AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+        return pOb;
+    }
+
+    CObject* pOb = pClassRef->CreateObject();
+    if (!pOb)
+        AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    CheckCount();
+    size_t slot = m_loadArray.size();
+    m_loadArray.push_back(pOb);
+    m_loadIsClass.push_back(false);
+    ++m_nMapCount;
+    UINT nSchemaSave = m_nObjectSchema;
+    m_nObjectSchema = nSchema;
+    try {
+        pOb->Serialize(*this);
+    } catch (...) {
+        // A half-read object is of no use to anyone: free it so that a corrupt
+        // archive costs nothing but the exception.
+        m_loadArray[slot] = nullptr;
+        delete pOb;
+        m_nObjectSchema = nSchemaSave;
+        throw;
+    }
+    m_nObjectSchema = nSchemaSave;
+    return pOb;
+}
+
+UINT CArchive::GetObjectSchema()
+{
+    UINT nResult = m_nObjectSchema;
+    m_nObjectSchema = static_cast<UINT>(-1);
+    return nResult;
+}
+
+// ---- strings and object operators ---------------------------------------
+
+void AfxWriteStringLength(CArchive& ar, size_t nLength)
+{
+    if (nLength < 255) {
+        ar << static_cast<BYTE>(nLength);
+    } else if (nLength < 0xFFFE) {
+        ar << static_cast<BYTE>(0xFF);
+        ar << static_cast<WORD>(nLength);
+    } else {
+        ar << static_cast<BYTE>(0xFF);
+        ar << static_cast<WORD>(0xFFFF);
+        ar << static_cast<DWORD>(nLength);
+    }
+}
+
+size_t AfxReadStringLength(CArchive& ar)
+{
+    BYTE bLen = 0;
+    ar >> bLen;
+    if (bLen < 0xFF)
+        return bLen;
+    WORD wLen = 0;
+    ar >> wLen;
+    if (wLen == 0xFFFE)  // marks a Unicode string, which this suite never writes
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    if (wLen < 0xFFFF)
+        return wLen;
+    DWORD dwLen = 0;
+    ar >> dwLen;
+    return dwLen;
+}
+
+CArchive& operator<<(CArchive& ar, const CString& string)
+{
+    AfxWriteStringLength(ar, static_cast<size_t>(string.GetLength()));
+    ar.Write(string.GetString(), static_cast<UINT>(string.GetLength()));
+    return ar;
+}
+
+CArchive& operator>>(CArchive& ar, CString& string)
+{
+    size_t nLen = AfxReadStringLength(ar);
+    // Grow with what actually arrives, never by the announced length alone.
+    constexpr size_t chunk = 64 * 1024;
+    std::string text;
+    text.reserve(std::min(nLen, chunk));
+    while (text.size() < nLen) {
+        size_t part = std::min(chunk, nLen - text.size());
+        size_t old = text.size();
+        text.resize(old + part);
+        ar.ReadExact(text.data() + old, part);
+    }
+    string = CString(std::move(text));
+    return ar;
+}
+
+CArchive& operator<<(CArchive& ar, const CObject* pOb)
+{
+    ar.WriteObject(pOb);
+    return ar;
+}
+
+CArchive& operator>>(CArchive& ar, CObject*& pOb)
+{
+    pOb = ar.ReadObject(nullptr);
+    return ar;
+}
+
+CArchive& operator>>(CArchive& ar, const CObject*& pOb)
+{
+    pOb = ar.ReadObject(nullptr);
+    return ar;
+}

@@ -1,0 +1,142 @@
+// CArchive: the class library's binary archive, byte for byte in the MFC 4.2 forms
+// (little-endian values, length-prefixed strings, counts, class and object tags).
+// A reader never trusts a length from the stream: short data throws
+// CArchiveException::endOfFile before anything larger than what was read is kept.
+#pragma once
+
+#include "CException.h"
+#include "CFile.h"
+#include "CObject.h"
+#include "CString.h"
+
+#include <unordered_map>
+#include <vector>
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
+
+    // Object and class tags of the archive format.
+    static constexpr WORD wNullTag = 0;
+    static constexpr WORD wNewClassTag = 0xFFFF;
+    static constexpr WORD wClassTag = 0x8000;
+    static constexpr DWORD dwBigClassTag = 0x80000000u;
+    static constexpr WORD wBigObjectTag = 0x7FFF;
+    static constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
+
+    CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    BOOL IsLoading() const { return (m_nMode & load) != 0; }
+    BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    BOOL IsByteSwapping() const { return FALSE; }
+    CFile* GetFile() const { return m_pFile; }
+    void Flush();
+    void Close();
+    void Abort();
+
+    // Raw bytes: Read returns what it got (short at the end); Write throws on failure.
+    UINT Read(void* lpBuf, UINT nMax);
+    void Write(const void* lpBuf, UINT nMax);
+    // Reads exactly nCount bytes or throws endOfFile.
+    void ReadExact(void* lpBuf, size_t nCount);
+
+    // Text lines (no length prefix), as the class library writes them.
+    void WriteString(const char* lpsz);
+    BOOL ReadString(CString& rString);
+
+    // Collection counts: WORD, or 0xFFFF followed by a DWORD.
+    void WriteCount(DWORD dwCount);
+    DWORD ReadCount();
+
+    // Objects with run-time class tags, back-references and the null tag.
+    void WriteObject(const CObject* pOb);
+    CObject* ReadObject(const CRuntimeClass* pClass);
+    void WriteClass(const CRuntimeClass* pClassRef);
+    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
+                             DWORD* pObTag = nullptr);
+    void SerializeClass(const CRuntimeClass* pClassRef);
+    // The schema of the object being loaded, once; then (UINT)-1.
+    UINT GetObjectSchema();
+    void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
+    // Records an object as already archived so that later references point at it.
+    void MapObject(const CObject* pOb);
+
+    // Values: int and LONG as 4 bytes, short and WORD as 2, char and BYTE as 1.
+    CArchive& operator<<(BYTE by) { return PutRaw(by); }
+    CArchive& operator<<(WORD w) { return PutRaw(w); }
+    CArchive& operator<<(LONG l) { return PutRaw(l); }
+    CArchive& operator<<(DWORD dw) { return PutRaw(dw); }
+    CArchive& operator<<(float f) { return PutRaw(f); }
+    CArchive& operator<<(double d) { return PutRaw(d); }
+    CArchive& operator<<(short w) { return PutRaw(w); }
+    CArchive& operator<<(char ch) { return PutRaw(ch); }
+    CArchive& operator<<(signed char ch) { return PutRaw(ch); }
+    CArchive& operator<<(LONGLONG ll) { return PutRaw(ll); }
+    CArchive& operator<<(ULONGLONG ll) { return PutRaw(ll); }
+    // `long` is 8 bytes here and 4 on Windows: callers say which they mean.
+    CArchive& operator<<(long) = delete;
+    CArchive& operator<<(unsigned long) = delete;
+    CArchive& operator<<(bool) = delete;
+
+    CArchive& operator>>(BYTE& by) { return GetRaw(by); }
+    CArchive& operator>>(WORD& w) { return GetRaw(w); }
+    CArchive& operator>>(LONG& l) { return GetRaw(l); }
+    CArchive& operator>>(DWORD& dw) { return GetRaw(dw); }
+    CArchive& operator>>(float& f) { return GetRaw(f); }
+    CArchive& operator>>(double& d) { return GetRaw(d); }
+    CArchive& operator>>(short& w) { return GetRaw(w); }
+    CArchive& operator>>(char& ch) { return GetRaw(ch); }
+    CArchive& operator>>(signed char& ch) { return GetRaw(ch); }
+    CArchive& operator>>(LONGLONG& ll) { return GetRaw(ll); }
+    CArchive& operator>>(ULONGLONG& ll) { return GetRaw(ll); }
+    CArchive& operator>>(long&) = delete;
+    CArchive& operator>>(unsigned long&) = delete;
+    CArchive& operator>>(bool&) = delete;
+
+    // The document or context that Serialize operations may consult.
+    void* m_pDocument = nullptr;
+    CString m_strFileName;
+
+private:
+    template <class T>
+    CArchive& PutRaw(const T& v)
+    {
+        Write(&v, sizeof v);
+        return *this;
+    }
+    template <class T>
+    CArchive& GetRaw(T& v)
+    {
+        ReadExact(&v, sizeof v);
+        return *this;
+    }
+    void FillBuffer();
+    void CheckCount();
+
+    CFile* m_pFile;
+    UINT m_nMode;
+    std::vector<BYTE> m_buffer;
+    size_t m_nBufPos = 0;  // next byte to read, or bytes waiting to be written
+    size_t m_nBufEnd = 0;  // loading: bytes in the buffer
+    bool m_bClosed = false;
+
+    UINT m_nObjectSchema = static_cast<UINT>(-1);
+    DWORD m_nMapCount = 1;
+    std::unordered_map<const void*, DWORD> m_storeMap;  // storing: object or class -> index
+    std::vector<const void*> m_loadArray;                // loading: index -> object or class
+    std::vector<bool> m_loadIsClass;
+    std::unordered_map<DWORD, UINT> m_classSchema;      // loading: class index -> schema read
+};
+
+CArchive& operator<<(CArchive& ar, const CString& string);
+CArchive& operator>>(CArchive& ar, CString& string);
+CArchive& operator<<(CArchive& ar, const CObject* pOb);
+CArchive& operator>>(CArchive& ar, CObject*& pOb);
+CArchive& operator>>(CArchive& ar, const CObject*& pOb);
+
+// The byte count of the string length prefix, as written before the bytes.
+void AfxWriteStringLength(CArchive& ar, size_t nLength);
+size_t AfxReadStringLength(CArchive& ar);

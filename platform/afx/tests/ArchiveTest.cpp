@@ -1,0 +1,255 @@
+// Archive bytes in the class library's forms, object tags and corrupt input.
+#include "afx/afx.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+class CSample : public CObject {
+    DECLARE_SERIAL(CSample)
+public:
+    LONG m_value = 0;
+    CString m_name;
+    CSample* m_pPeer = nullptr;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_value << m_name;
+        else
+            ar >> m_value >> m_name;
+    }
+};
+IMPLEMENT_SERIAL(CSample, CObject, 3)
+
+namespace {
+
+std::vector<BYTE> Bytes(CMemFile& f)
+{
+    return std::vector<BYTE>(f.GetBuffer(), f.GetBuffer() + f.GetLength());
+}
+
+template <class Fn>
+std::vector<BYTE> Store(Fn fn)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        fn(ar);
+    }
+    return Bytes(file);
+}
+
+template <class Fn>
+void Load(const std::vector<BYTE>& bytes, Fn fn)
+{
+    std::vector<BYTE> copy(bytes);
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    fn(ar);
+}
+
+
+TEST(Archive, StringLengthPrefixes)
+{
+    struct Case {
+        int length;
+        std::vector<BYTE> prefix;
+    };
+    const Case cases[] = {
+        {0, {0x00}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {65533, {0xFF, 0xFD, 0xFF}},
+        {65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        CString s('x', c.length);
+        auto bytes = Store([&](CArchive& ar) { ar << s; });
+        ASSERT_EQ(bytes.size(), c.prefix.size() + static_cast<size_t>(c.length)) << c.length;
+        EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(c.prefix.size())), c.prefix)
+            << c.length;
+        CString back;
+        Load(bytes, [&](CArchive& ar) { ar >> back; });
+        EXPECT_EQ(back, s) << c.length;
+    }
+}
+
+TEST(Archive, CountForms)
+{
+    struct Case {
+        DWORD count;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {
+        {0, {0x00, 0x00}},
+        {65534, {0xFE, 0xFF}},
+        {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {70000, {0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+    };
+    for (const auto& c : cases) {
+        auto bytes = Store([&](CArchive& ar) { ar.WriteCount(c.count); });
+        EXPECT_EQ(bytes, c.bytes) << c.count;
+        DWORD back = 0;
+        Load(bytes, [&](CArchive& ar) { back = ar.ReadCount(); });
+        EXPECT_EQ(back, c.count);
+    }
+}
+
+TEST(Archive, ValuesAreLittleEndianAndPacked)
+{
+    auto bytes = Store([](CArchive& ar) {
+        ar << static_cast<BYTE>(1) << static_cast<WORD>(0x0203) << static_cast<LONG>(-2) << static_cast<DWORD>(0x04050607)
+           << 1.5f << static_cast<short>(-1) << 7;  // int is written as 4 bytes
+    });
+    const std::vector<BYTE> expected = {0x01, 0x03, 0x02, 0xFE, 0xFF, 0xFF, 0xFF, 0x07, 0x06, 0x05, 0x04,
+                                        0x00, 0x00, 0xC0, 0x3F, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00};
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(Archive, ObjectTagsAndBackReferences)
+{
+    CSample a;
+    a.m_value = 42;
+    a.m_name = "Pump1";
+    CSample b;
+    b.m_value = 7;
+    auto bytes = Store([&](CArchive& ar) {
+        ar << static_cast<CObject*>(&a) << static_cast<CObject*>(&b) << static_cast<CObject*>(&a)
+           << static_cast<CObject*>(nullptr);
+    });
+    // New class tag, schema, name; then the object body.
+    const std::vector<BYTE> head = {0xFF, 0xFF, 0x03, 0x00, 0x07, 0x00, 'C', 'S', 'a', 'm', 'p', 'l', 'e',
+                                    42, 0, 0, 0, 5, 'P', 'u', 'm', 'p', '1'};
+    ASSERT_GE(bytes.size(), head.size());
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(head.size())), head);
+    // Second object: class back-reference 0x8001 (class was map index 1); then body.
+    const std::vector<BYTE> tail = {0x01, 0x80, 7, 0, 0, 0, 0x00,
+                                    // object a again: back-reference to index 2; then the null tag
+                                    0x02, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + static_cast<long>(head.size()), bytes.end()), tail);
+
+    Load(bytes, [&](CArchive& ar) {
+        CObject *p1 = nullptr, *p2 = nullptr, *p3 = nullptr, *p4 = nullptr;
+        ar >> p1 >> p2 >> p3 >> p4;
+        ASSERT_NE(p1, nullptr);
+        EXPECT_TRUE(p1->IsKindOf(RUNTIME_CLASS(CSample)));
+        EXPECT_EQ(static_cast<CSample*>(p1)->m_value, 42);
+        EXPECT_EQ(static_cast<CSample*>(p1)->m_name, "Pump1");
+        EXPECT_EQ(static_cast<CSample*>(p2)->m_value, 7);
+        EXPECT_EQ(p3, p1);
+        EXPECT_EQ(p4, nullptr);
+        delete p1;
+        delete p2;
+    });
+}
+
+TEST(Archive, CreationByClassName)
+{
+    std::unique_ptr<CObject> p(CRuntimeClass::CreateObject("CSample"));
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CSample)));
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(p->IsKindOf(RUNTIME_CLASS(CFile)));
+    EXPECT_EQ(CRuntimeClass::CreateObject("NoSuchClass"), nullptr);
+    EXPECT_EQ(RUNTIME_CLASS(CSample)->m_wSchema, 3u);
+}
+
+int CauseOf(const std::vector<BYTE>& bytes, bool asObject)
+{
+    try {
+        Load(bytes, [&](CArchive& ar) {
+            if (asObject) {
+                CObject* p = nullptr;
+                ar >> p;
+                delete p;
+            } else {
+                CString s;
+                ar >> s;
+            }
+        });
+    } catch (CArchiveException* e) {
+        int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    }
+    return -1;
+}
+
+TEST(Archive, CorruptInputThrowsArchiveException)
+{
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool asObject;
+        int cause;
+    };
+    const Case cases[] = {
+        {"string cut short", {0x05, 'a', 'b'}, false, CArchiveException::endOfFile},
+        {"huge announced length", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, false, CArchiveException::endOfFile},
+        {"empty stream", {}, true, CArchiveException::endOfFile},
+        {"unknown class", {0xFF, 0xFF, 0x00, 0x00, 0x03, 0x00, 'X', 'y', 'z'}, true, CArchiveException::badClass},
+        {"wrong schema", {0xFF, 0xFF, 0x09, 0x00, 0x07, 0x00, 'C', 'S', 'a', 'm', 'p', 'l', 'e'}, true,
+         CArchiveException::badSchema},
+        {"class name too long", {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00}, true, CArchiveException::badClass},
+        {"reference to nothing", {0x05, 0x00}, true, CArchiveException::badIndex},
+        {"class reference to nothing", {0x01, 0x80}, true, CArchiveException::badIndex},
+        {"object body cut short", {0xFF, 0xFF, 0x03, 0x00, 0x07, 0x00, 'C', 'S', 'a', 'm', 'p', 'l', 'e', 1, 0}, true,
+         CArchiveException::endOfFile},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CauseOf(c.bytes, c.asObject), c.cause) << c.what;
+}
+
+TEST(Archive, CorruptCountDoesNotAllocateItsClaim)
+{
+    // 0xFFFFFFF0 bytes announced, four present: the read fails, it does not reserve 4 GiB.
+    std::vector<BYTE> bytes = {0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4};
+    bool thrown = false;
+    try {
+        Load(bytes, [](CArchive& ar) {
+            CByteArray a;
+            a.Serialize(ar);
+        });
+    } catch (CArchiveException* e) {
+        thrown = e->m_cause == CArchiveException::endOfFile;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+}
+
+TEST(Archive, FileArchiveRoundTrip)
+{
+    char path[] = "/tmp/ksafxXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        CFile f(path, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store, 16);  // a tiny buffer exercises the flush path
+        CStringArray names;
+        for (int i = 0; i < 100; ++i) {
+            CString s;
+            s.Format("Tag%03d", i);
+            names.Add(s);
+        }
+        names.Serialize(ar);
+        ar << 3.25;
+    }
+    {
+        CFile f(path, CFile::modeRead);
+        CArchive ar(&f, CArchive::load, 16);
+        CStringArray names;
+        names.Serialize(ar);
+        double d = 0;
+        ar >> d;
+        ASSERT_EQ(names.GetSize(), 100);
+        EXPECT_EQ(names[57], "Tag057");
+        EXPECT_EQ(d, 3.25);
+    }
+    unlink(path);
+}
+
+}  // namespace

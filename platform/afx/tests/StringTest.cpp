@@ -1,0 +1,85 @@
+// CString operations the suite relies on.
+#include "afx/afx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(CString, ExtractionClipsLikeTheClassLibrary)
+{
+    CString s("Pump1.Speed");
+    EXPECT_EQ(s.Left(4), "Pump");
+    EXPECT_EQ(s.Right(5), "Speed");
+    EXPECT_EQ(s.Mid(5), ".Speed");
+    EXPECT_EQ(s.Mid(5, 1), ".");
+    EXPECT_EQ(s.Mid(50), "");
+    EXPECT_EQ(s.Mid(-3, 2), "Pu");
+    EXPECT_EQ(s.Left(-1), "");
+    EXPECT_EQ(s.Right(99), s);
+    EXPECT_EQ(s.Find('.'), 5);
+    EXPECT_EQ(s.Find("ee"), 8);
+    EXPECT_EQ(s.Find('p', 20), -1);
+    EXPECT_EQ(s.ReverseFind('e'), 9);
+    EXPECT_EQ(s.FindOneOf("0123456789"), 4);
+    EXPECT_EQ(s.SpanExcluding("."), "Pump1");
+    EXPECT_EQ(CString("123abc").SpanIncluding("0123456789"), "123");
+}
+
+TEST(CString, ChangesInPlace)
+{
+    CString s("  a,b,,c  ");
+    s.TrimLeft();
+    s.TrimRight();
+    EXPECT_EQ(s, "a,b,,c");
+    EXPECT_EQ(s.Replace(",", ";;"), 3);
+    EXPECT_EQ(s, "a;;b;;;;c");
+    EXPECT_EQ(s.Remove(';'), 6);
+    s.Insert(1, '-');
+    s.Delete(0);
+    EXPECT_EQ(s, "-bc");
+    s.MakeUpper();
+    EXPECT_EQ(s, "-BC");
+    EXPECT_EQ(s.CompareNoCase("-bc"), 0);
+    EXPECT_NE(s.Compare("-bc"), 0);
+    CString t("xxabcxx");
+    t.TrimLeft('x');
+    t.TrimRight("x");
+    EXPECT_EQ(t, "abc");
+}
+
+TEST(CString, FormatAndBuffers)
+{
+    CString s;
+    s.Format("%s=%04d (%.2f)", "DB", 12, 1.5);
+    EXPECT_EQ(s, "DB=0012 (1.50)");
+    CString big;
+    big.Format("%0500d", 1);
+    EXPECT_EQ(big.GetLength(), 500);
+    char* p = s.GetBuffer(32);
+    std::strcpy(p, "short");
+    s.ReleaseBuffer();
+    EXPECT_EQ(s, "short");
+    EXPECT_EQ(s.GetLength(), 5);
+}
+
+TEST(CString, ByteStringKeepsHighBytes)
+{
+    CString s("\xE9t\xE9");  // Windows-1252 text, never re-encoded
+    EXPECT_EQ(s.GetLength(), 3);
+    s.MakeUpper();
+    EXPECT_EQ(s, "\xE9T\xE9");
+}
+
+TEST(CString, ModuleStringTables)
+{
+    static CModuleStrings strings("test", {{100, "Hello"}});
+    CString s("preset");
+    EXPECT_FALSE(AfxLoadModuleString(strings.Handle(), 101, s));
+    EXPECT_EQ(s, "preset");
+    {
+        CAfxResourceScope scope(strings.Handle());
+        EXPECT_TRUE(s.LoadString(100));
+    }
+    EXPECT_EQ(s, "Hello");
+    EXPECT_FALSE(s.LoadString(100));  // previous handle restored
+}
