@@ -9,3 +9,4 @@
 #include "CString.h"
 #include "Collections.h"
 #include "Types.h"
+#include "COleDateTime.h"
