@@ -96,6 +96,9 @@ void CArchive::Write(const void* lpBuf, UINT nMax)
 {
     if (IsLoading())
         AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+    // An empty array hands over no buffer at all; memcpy must not see its null pointer.
+    if (nMax == 0)
+        return;
     const auto* in = static_cast<const BYTE*>(lpBuf);
     if (m_nBufPos + nMax > m_buffer.size()) {
         Flush();

@@ -1,0 +1,201 @@
+// The string-list forms of the settings objects' members.
+#include "PropertyFields.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Whole decimal numbers only: a list edited by hand must not turn "12abc" into 12.
+bool ParseSigned(const CString& text, long long low, long long high, long long& out)
+{
+    if (text.IsEmpty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseUnsigned(const CString& text, unsigned long long high, unsigned long long& out)
+{
+    if (text.IsEmpty() || text[0] == '-')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void CDumpFieldVisitor::Add(const char* name, const CString& text) { m_list.AddTail(m_prefix + name + "=" + text); }
+
+void CDumpFieldVisitor::Field(const char* name, WORD& value) { Add(name, CString(std::to_string(value))); }
+void CDumpFieldVisitor::Field(const char* name, LONG& value) { Add(name, CString(std::to_string(value))); }
+void CDumpFieldVisitor::Field(const char* name, DWORD& value) { Add(name, CString(std::to_string(value))); }
+void CDumpFieldVisitor::Field(const char* name, ULONGLONG& value) { Add(name, CString(std::to_string(value))); }
+void CDumpFieldVisitor::Field(const char* name, CString& value) { Add(name, value); }
+
+void CDumpFieldVisitor::Field(const char* name, CByteArray& value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    CString text;
+    for (BYTE b : value) {
+        text += digits[b >> 4];
+        text += digits[b & 0x0F];
+    }
+    Add(name, text);
+}
+
+void CDumpFieldVisitor::Field(const char* name, CWordArray& value)
+{
+    CString text;
+    for (INT_PTR i = 0; i < value.GetSize(); ++i) {
+        if (i)
+            text += ',';
+        text += CString(std::to_string(value[i]));
+    }
+    Add(name, text);
+}
+
+bool CUpdateFieldVisitor::Find(const char* name, CString& text) const
+{
+    CString key = m_prefix + name + "=";
+    for (POSITION pos = m_list.GetHeadPosition(); pos;) {
+        const CString& line = m_list.GetNext(pos);
+        if (line.GetLength() >= key.GetLength() && line.Left(key.GetLength()) == key) {
+            text = line.Mid(key.GetLength());
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T, class Parse>
+void CUpdateFieldVisitor::Take(const char* name, T& value, Parse parse)
+{
+    CString text;
+    if (!Find(name, text))
+        return;
+    T parsed{};
+    if (!parse(text, parsed)) {
+        m_ok = false;
+        return;
+    }
+    if (m_apply)
+        value = parsed;
+}
+
+void CUpdateFieldVisitor::Field(const char* name, WORD& value)
+{
+    Take(name, value, [](const CString& t, WORD& v) {
+        unsigned long long n = 0;
+        bool ok = ParseUnsigned(t, std::numeric_limits<WORD>::max(), n);
+        v = static_cast<WORD>(n);
+        return ok;
+    });
+}
+
+void CUpdateFieldVisitor::Field(const char* name, LONG& value)
+{
+    Take(name, value, [](const CString& t, LONG& v) {
+        long long n = 0;
+        bool ok = ParseSigned(t, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max(), n);
+        v = static_cast<LONG>(n);
+        return ok;
+    });
+}
+
+void CUpdateFieldVisitor::Field(const char* name, DWORD& value)
+{
+    Take(name, value, [](const CString& t, DWORD& v) {
+        unsigned long long n = 0;
+        bool ok = ParseUnsigned(t, std::numeric_limits<DWORD>::max(), n);
+        v = static_cast<DWORD>(n);
+        return ok;
+    });
+}
+
+void CUpdateFieldVisitor::Field(const char* name, ULONGLONG& value)
+{
+    Take(name, value, [](const CString& t, ULONGLONG& v) {
+        unsigned long long n = 0;
+        bool ok = ParseUnsigned(t, std::numeric_limits<ULONGLONG>::max(), n);
+        v = n;
+        return ok;
+    });
+}
+
+void CUpdateFieldVisitor::Field(const char* name, CString& value)
+{
+    Take(name, value, [](const CString& t, CString& v) {
+        v = t;
+        return true;
+    });
+}
+
+void CUpdateFieldVisitor::Field(const char* name, CByteArray& value)
+{
+    CString text;
+    if (!Find(name, text))
+        return;
+    if (text.GetLength() % 2 != 0) {
+        m_ok = false;
+        return;
+    }
+    CByteArray parsed;
+    for (int i = 0; i < text.GetLength(); i += 2) {
+        int hi = HexDigit(text[i]);
+        int lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) {
+            m_ok = false;
+            return;
+        }
+        parsed.Add(static_cast<BYTE>(hi * 16 + lo));
+    }
+    if (m_apply)
+        value.Copy(parsed);
+}
+
+void CUpdateFieldVisitor::Field(const char* name, CWordArray& value)
+{
+    CString text;
+    if (!Find(name, text))
+        return;
+    CWordArray parsed;
+    int start = 0;
+    while (!text.IsEmpty() && start <= text.GetLength()) {
+        int comma = text.Find(',', start);
+        CString item = comma < 0 ? text.Mid(start) : text.Mid(start, comma - start);
+        unsigned long long n = 0;
+        if (!ParseUnsigned(item, std::numeric_limits<WORD>::max(), n)) {
+            m_ok = false;
+            return;
+        }
+        parsed.Add(static_cast<WORD>(n));
+        if (comma < 0)
+            break;
+        start = comma + 1;
+    }
+    if (m_apply)
+        value.Copy(parsed);
+}
