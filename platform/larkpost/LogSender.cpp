@@ -1,0 +1,288 @@
+// CLogSender: queue, connection to the log viewer and the sender thread.
+#include "LogSender.h"
+
+#include "ViewerSettings.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 500;
+constexpr int kSendStallMs = 2000;
+constexpr int kCloseWaitMs = 200;
+constexpr int kAtExitDrainMs = 1000;
+constexpr auto kRetryPause = std::chrono::seconds(1);
+
+long long SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+CString ProgramName()
+{
+    CString name(program_invocation_short_name ? program_invocation_short_name : "");
+    return name.Left(255);
+}
+
+}  // namespace
+
+CLogSender& CLogSender::Instance()
+{
+    // Deliberately never destroyed: modules may log from their own static
+    // destructors, after any static sender would be gone. The exit handler
+    // drains the queue and ends the thread instead.
+    static CLogSender* const instance = [] {
+        auto* sender = new CLogSender;
+        std::atexit([] { Instance().Shutdown(kAtExitDrainMs); });
+        pthread_atfork([] { Instance().m_mutex.lock(); }, [] { Instance().m_mutex.unlock(); },
+                       [] {
+                           Instance().m_mutex.unlock();
+                           Instance().ResetAfterFork();
+                       });
+        return sender;
+    }();
+    return *instance;
+}
+
+CLogSender::CLogSender() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_application(ProgramName()) {}
+
+bool CLogSender::ViewerKnownAbsent() const { return SteadyNowNs() < m_retryAtNs.load(std::memory_order_relaxed); }
+
+void CLogSender::RetryLater()
+{
+    m_retryAtNs = SteadyNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(kRetryPause).count();
+}
+
+void CLogSender::Post(LONG level, CString message)
+{
+    if (ViewerKnownAbsent()) {
+        ++m_dropped;
+        return;
+    }
+    if (message.GetLength() > kMaxMessageBytes)
+        message = message.Left(kMaxMessageBytes);
+    Pending pending{level, COleDateTime::GetCurrentTime(), std::move(message)};
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop || m_queue.size() >= kMaxQueued || m_wakeFd < 0) {
+            ++m_dropped;
+            return;
+        }
+        if (!m_thread)
+            StartThreadLocked();
+        wake = m_queue.empty();
+        m_queue.push_back(std::move(pending));
+        ++m_posted;
+    }
+    if (wake)
+        Wake();
+}
+
+bool CLogSender::Flush(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    const unsigned long long target = m_posted;
+    return m_handledChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_handled >= target; });
+}
+
+void CLogSender::Shutdown(int drainMs)
+{
+    Flush(drainMs);
+    std::unique_ptr<std::thread> thread;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        thread = std::move(m_thread);
+    }
+    Wake();
+    if (thread && thread->joinable())
+        thread->join();
+}
+
+void CLogSender::StartThreadLocked() { m_thread = std::make_unique<std::thread>([this] { Run(); }); }
+
+// The child of a fork has no sender thread and must not write into its parent's
+// connection: it starts afresh with an empty queue.
+void CLogSender::ResetAfterFork()
+{
+    (void)m_thread.release();  // the thread object names a thread of the parent only
+    m_queue.clear();
+    m_posted = m_handled = 0;
+    m_stop = false;
+    const int sock = m_socket.exchange(-1);
+    if (sock >= 0)
+        close(sock);
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_retryAtNs = 0;
+    m_application = ProgramName();
+}
+
+void CLogSender::Wake()
+{
+    const eventfd_t one = 1;
+    if (m_wakeFd >= 0)
+        (void)!write(m_wakeFd, &one, sizeof one);
+}
+
+void CLogSender::DrainWake()
+{
+    eventfd_t value = 0;
+    (void)!read(m_wakeFd, &value, sizeof value);
+}
+
+void CLogSender::Run()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_socket.load(), POLLIN, 0}};
+        const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+        if (poll(fds, count, 500) > 0) {
+            if (fds[0].revents)
+                DrainWake();
+            if (count == 2 && fds[1].revents)
+                HandleIncoming();
+        }
+        std::deque<Pending> batch;
+        bool stop = false;
+        {
+            std::lock_guard lock(m_mutex);
+            batch.swap(m_queue);
+            stop = m_stop;
+        }
+        const size_t n = batch.size();
+        if (n)
+            SendBatch(batch);
+        {
+            std::lock_guard lock(m_mutex);
+            m_handled += n;
+        }
+        m_handledChanged.notify_all();
+        if (stop)
+            break;
+    }
+    CloseConnection(true);
+}
+
+void CLogSender::SendBatch(std::deque<Pending>& batch)
+{
+    if (m_socket.load() < 0 && (ViewerKnownAbsent() || !Connect())) {
+        m_dropped += batch.size();
+        return;
+    }
+    m_wire.clear();
+    for (auto& pending : batch) {
+        CLogObject record(pending.message, pending.level, m_application);
+        record.SetTime(pending.time);
+        record.Encode(m_wire);
+    }
+    if (!SendAll(m_wire)) {
+        CloseConnection(false);
+        RetryLater();
+        m_dropped += batch.size();
+    }
+}
+
+bool CLogSender::Connect()
+{
+    const LogViewerEndpoint endpoint = ReadLogViewerEndpoint();
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(endpoint.port));
+    if (inet_pton(AF_INET, endpoint.host, &addr.sin_addr) != 1) {
+        RetryLater();
+        return false;
+    }
+    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (sock < 0) {
+        RetryLater();
+        return false;
+    }
+    int rc = connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (rc < 0 && errno == EINPROGRESS) {
+        pollfd pfd{sock, POLLOUT, 0};
+        int error = ETIMEDOUT;
+        socklen_t len = sizeof error;
+        if (poll(&pfd, 1, kConnectTimeoutMs) == 1)
+            getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
+        rc = error == 0 ? 0 : -1;
+    }
+    if (rc < 0) {
+        close(sock);
+        RetryLater();
+        return false;
+    }
+    m_socket = sock;
+    return true;
+}
+
+bool CLogSender::SendAll(const std::vector<BYTE>& bytes)
+{
+    const int sock = m_socket.load();
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        // A viewer that stops reading for longer than this costs it the connection,
+        // never the caller its time.
+        pollfd pfd{sock, POLLOUT, 0};
+        if (poll(&pfd, 1, kSendStallMs) <= 0 || (pfd.revents & (POLLERR | POLLHUP)))
+            return false;
+    }
+    return true;
+}
+
+// The viewer sends nothing but its closing record, when it quits; either that or
+// the end of the connection means the viewer is gone.
+void CLogSender::HandleIncoming()
+{
+    BYTE buffer[512];
+    const ssize_t n = recv(m_socket.load(), buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    CloseConnection(false);
+    RetryLater();
+}
+
+void CLogSender::CloseConnection(bool sendClosingRecord)
+{
+    const int sock = m_socket.exchange(-1);
+    if (sock < 0)
+        return;
+    if (sendClosingRecord) {
+        CLogObject closing("Exit Msg", 1, m_application);
+        closing.SetClosing();
+        std::vector<BYTE> bytes;
+        closing.Encode(bytes);
+        m_socket = sock;
+        const bool sent = SendAll(bytes);
+        m_socket = -1;
+        if (sent) {
+            shutdown(sock, SHUT_WR);
+            // Give the viewer a moment to read the record before the connection goes.
+            pollfd pfd{sock, POLLIN, 0};
+            (void)poll(&pfd, 1, kCloseWaitMs);
+        }
+    }
+    close(sock);
+}
