@@ -10,3 +10,8 @@
 #include "Collections.h"
 #include "Types.h"
 #include "COleDateTime.h"
+#include "CTime.h"
+#include "Colors.h"
+#include "Geometry.h"
+#include "Maps.h"
+#include "Sync.h"
