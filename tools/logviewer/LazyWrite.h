@@ -1,0 +1,63 @@
+// CLazyWrite: appends the received records' lines to the day's log file on its own
+// thread, and moves files older than a week into the "Archive" folder.
+#pragma once
+
+#include "afx/afx.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CLazyWrite {
+public:
+    // The moment of writing; tests give their own clock.
+    using Clock = std::function<COleDateTime()>;
+
+    explicit CLazyWrite(CString folder, Clock clock = {});
+    ~CLazyWrite();
+    CLazyWrite(const CLazyWrite&) = delete;
+    CLazyWrite& operator=(const CLazyWrite&) = delete;
+
+    // Starts the writer thread, which writes every pauseMs.
+    void Start(int pauseMs);
+    void QueueLine(const char* text);
+    // Ends the thread, then writes every queued line that can be written.
+    void Stop();
+
+    // One cycle: every line queued so far, each into the file of the moment it is
+    // written. Lines that cannot be written stay queued, in order. True when at
+    // least one line was written.
+    bool WriteLines();
+    size_t GetQueuedCount() const;
+    // Lines written since start.
+    unsigned long long GetWrittenCount() const;
+
+    // "dd-mm-yyyy.log" of a moment.
+    static CString FileNameFor(const COleDateTime& moment);
+    // The date of a daily file name, when the name is exactly "dd-mm-yyyy.log"
+    // (any case of ".log") with a real date; false for every other name.
+    static bool ParseDailyFileName(const char* name, COleDateTime& date);
+    // Moves the daily files dated seven or more days before `now` into "Archive".
+    void ArchivePass(const COleDateTime& now);
+
+    const CString& GetFolder() const { return m_folder; }
+
+private:
+    void Run();
+    void ArchiveCheck(const COleDateTime& now);
+    void Requeue(std::deque<CString>& lines, size_t from);
+
+    CString m_folder;
+    Clock m_clock;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<CString> m_queue;
+    bool m_stop = false;
+    int m_pauseMs = 100;
+    std::thread m_thread;
+    unsigned long long m_written = 0;
+    COleDateTime m_lastArchive{1980, 3, 19, 22, 15, 0};
+    bool m_reportedFailure = false;
+};

@@ -1,0 +1,62 @@
+// CKestrineTracewellDoc: level filter, waiting records and the "Empty Log" command.
+#include "LogDocument.h"
+
+#include "LogServer.h"
+
+CKestrineTracewellDoc::CKestrineTracewellDoc() = default;
+
+CKestrineTracewellDoc::~CKestrineTracewellDoc()
+{
+    if (m_server)
+        m_server->Stop();
+}
+
+bool CKestrineTracewellDoc::StartServer(const TracewellSettings& settings,
+                                        std::function<void(int fd, bool watch)> watcher)
+{
+    m_server = std::make_unique<CLogServerThread>(settings);
+    m_server->SetSocketWatcher(std::move(watcher));
+    const bool listening = m_server->Listen(this);
+    m_server->Start(100);
+    return listening;
+}
+
+void CKestrineTracewellDoc::SetView(ILogView* view, Poster poster)
+{
+    m_view = view;
+    m_poster = std::move(poster);
+}
+
+DWORD CKestrineTracewellDoc::LevelBit(LONG level)
+{
+    return level >= 1 && level <= 32 ? DWORD{1} << (level - 1) : 0;
+}
+
+void CKestrineTracewellDoc::AddRecord(std::unique_ptr<CLogObject> record)
+{
+    if (!record || !(LevelBit(record->GetLevel()) & m_levelMask))
+        return;
+    // One posted call shows every record that arrives before it runs, so a burst
+    // costs one call rather than one per record.
+    const bool first = m_waiting.empty();
+    m_waiting.push_back(std::move(record));
+    if (first && m_poster)
+        m_poster();
+}
+
+std::vector<std::unique_ptr<CLogObject>> CKestrineTracewellDoc::TakeWaitingRecords()
+{
+    std::vector<std::unique_ptr<CLogObject>> records;
+    records.reserve(m_waiting.size());
+    for (auto& record : m_waiting)
+        records.push_back(std::move(record));
+    m_waiting.clear();
+    return records;
+}
+
+void CKestrineTracewellDoc::OnEmptyLog()
+{
+    m_waiting.clear();
+    if (m_view)
+        m_view->RemoveAllRows();
+}

@@ -1,0 +1,112 @@
+// CKestrineTracewellView and its row model.
+#include "LogView.h"
+
+#include <QHeaderView>
+
+namespace {
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+};
+const ColumnSpec kColumns[CLogObject::kColumnCount] = {
+    {"Date", 70}, {"Time", 70}, {"Level", 70}, {"Application", 150}, {"Message", 350},
+};
+
+// The characters of 0x80..0x9F in Windows-1252; the rest of the code page is Latin-1.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+QString TextFromBytes(const CString& text)
+{
+    QString out;
+    out.reserve(text.GetLength());
+    for (unsigned char c : text.str())
+        out.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
+    return out;
+}
+
+int LogRecordModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int LogRecordModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : CLogObject::kColumnCount; }
+
+QVariant LogRecordModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    return TextFromBytes(m_rows[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+}
+
+QVariant LogRecordModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= CLogObject::kColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(kColumns[section].title);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void LogRecordModel::AppendRecords(const std::vector<std::unique_ptr<CLogObject>>& records)
+{
+    if (records.empty())
+        return;
+    const size_t incoming = std::min(records.size(), static_cast<size_t>(kMaxRows));
+    const size_t overflow = m_rows.size() + incoming > kMaxRows ? m_rows.size() + incoming - kMaxRows : 0;
+    if (overflow) {
+        beginRemoveRows({}, 0, static_cast<int>(overflow) - 1);
+        m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(overflow));
+        endRemoveRows();
+    }
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(incoming) - 1);
+    for (size_t i = records.size() - incoming; i < records.size(); ++i) {
+        Row row;
+        for (int c = 0; c < CLogObject::kColumnCount; ++c)
+            row[static_cast<size_t>(c)] = records[i]->GetColumnText(static_cast<CLogObject::Column>(c));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+void LogRecordModel::RemoveAll()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+CKestrineTracewellView::CKestrineTracewellView(CKestrineTracewellDoc& doc, QWidget* parent)
+    : QTableView(parent), m_doc(doc), m_model(this)
+{
+    setModel(&m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < CLogObject::kColumnCount; ++c)
+        setColumnWidth(c, kColumns[c].width);
+    m_doc.SetView(this, [this] { QMetaObject::invokeMethod(this, [this] { ShowWaitingRecords(); }, Qt::QueuedConnection); });
+}
+
+CKestrineTracewellView::~CKestrineTracewellView() { m_doc.SetView(nullptr, {}); }
+
+void CKestrineTracewellView::ShowWaitingRecords() { m_model.AppendRecords(m_doc.TakeWaitingRecords()); }
+
+void CKestrineTracewellView::RemoveAllRows() { m_model.RemoveAll(); }
