@@ -1,0 +1,769 @@
+// The two registry roots as REGEDIT4 files: parsing, writing, locking and the
+// per-process cache that reloads a file when another process has replaced it.
+#include "Registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <pwd.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+struct HKEY__ {
+    const char* name;
+};
+
+namespace {
+HKEY__ g_localMachine{"HKEY_LOCAL_MACHINE"};
+HKEY__ g_currentUser{"HKEY_CURRENT_USER"};
+}  // namespace
+
+const HKEY HKEY_LOCAL_MACHINE = &g_localMachine;
+const HKEY HKEY_CURRENT_USER = &g_currentUser;
+
+namespace Registry {
+
+const char* const kSerialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+namespace {
+
+// ---- names ------------------------------------------------------------------
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const CString& a, const char* b) { return a.CompareNoCase(b ? b : "") == 0; }
+
+// Orders key paths without regard to case, with "\" below every other character so
+// that a key's subkeys follow it directly and siblings sort by name alone.
+struct PathLess {
+    bool operator()(const CString& a, const CString& b) const
+    {
+        const std::string& x = a.str();
+        const std::string& y = b.str();
+        size_t n = std::min(x.size(), y.size());
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char cx = x[i] == '\\' ? 1 : static_cast<unsigned char>(Fold(x[i]));
+            unsigned char cy = y[i] == '\\' ? 1 : static_cast<unsigned char>(Fold(y[i]));
+            if (cx != cy)
+                return cx < cy;
+        }
+        return x.size() < y.size();
+    }
+};
+
+bool HasControl(const char* text)
+{
+    for (const char* p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20)
+            return true;
+    return false;
+}
+
+// A key path with single "\" separators and no leading or trailing one; false for
+// names holding control characters, which no line of the file could carry.
+bool NormalizeKey(const char* key, CString& out)
+{
+    out.Empty();
+    if (!key)
+        return true;
+    if (HasControl(key))
+        return false;
+    std::string path;
+    std::string part;
+    for (const char* p = key;; ++p) {
+        if (*p == '\\' || *p == '\0') {
+            if (!part.empty())
+                path += (path.empty() ? "" : "\\") + part;
+            part.clear();
+            if (*p == '\0')
+                break;
+            continue;
+        }
+        part += *p;
+    }
+    out = CString(path);
+    return true;
+}
+
+CString ParentOf(const CString& path)
+{
+    int cut = path.ReverseFind('\\');
+    return cut < 0 ? CString() : path.Left(cut);
+}
+
+// ---- the file model -----------------------------------------------------------
+
+struct Entry {
+    ValueInfo value;
+    bool verbatim = false;  // a line kept as it stood (comments, unknown lines)
+};
+using Entries = std::vector<Entry>;
+using Hive = std::map<CString, Entries, PathLess>;
+
+Entry* FindValue(Entries& entries, const char* name)
+{
+    for (Entry& e : entries)
+        if (!e.verbatim && SameName(e.value.name, name))
+            return &e;
+    return nullptr;
+}
+const Entry* FindValue(const Entries& entries, const char* name)
+{
+    return FindValue(const_cast<Entries&>(entries), name);
+}
+
+// Adds the key and every missing parent, keeping the case of keys that exist.
+Entries& EnsureKey(Hive& hive, const CString& path)
+{
+    if (!path.IsEmpty() && hive.find(path) == hive.end())
+        EnsureKey(hive, ParentOf(path));
+    return hive[path];
+}
+
+std::string Quote(const CString& text)
+{
+    std::string out = "\"";
+    for (char c : text.str()) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// Reads a quoted text from `p`; false when the closing quote is missing.
+bool Unquote(const char*& p, CString& out)
+{
+    if (*p != '"')
+        return false;
+    std::string text;
+    for (++p; *p; ++p) {
+        if (*p == '"') {
+            ++p;
+            out = CString(text);
+            return true;
+        }
+        if (*p == '\\' && (p[1] == '\\' || p[1] == '"'))
+            ++p;
+        text += *p;
+    }
+    return false;
+}
+
+bool NeedsHexForm(const CString& text)
+{
+    for (char c : text.str())
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            return true;
+    return false;
+}
+
+std::string ValueLine(const ValueInfo& v)
+{
+    std::string line = v.name.IsEmpty() ? std::string("@") : Quote(v.name);
+    line += '=';
+    if (v.kind == ValueKind::Dword) {
+        CString hex;
+        hex.Format("dword:%08x", static_cast<unsigned>(v.number));
+        return line + hex.str();
+    }
+    if (v.kind == ValueKind::Other)
+        return line + v.text.str();
+    if (!NeedsHexForm(v.text))
+        return line + Quote(v.text);
+    line += "hex(1):";
+    CString hex;
+    for (char c : v.text.str()) {
+        hex.Format("%02x,", static_cast<unsigned char>(c));
+        line += hex.str();
+    }
+    return line + "00";
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = Fold(c);
+    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+bool ParseDword(const char* p, DWORD& out)
+{
+    DWORD v = 0;
+    int digits = 0;
+    for (; HexDigit(*p) >= 0; ++p, ++digits)
+        v = (v << 4) | static_cast<DWORD>(HexDigit(*p));
+    out = v;
+    return digits >= 1 && digits <= 8 && *p == '\0';
+}
+
+// hex(1): the bytes of a text, ending in a 00 that is not part of it.
+bool ParseHexText(const char* p, CString& out)
+{
+    std::string bytes;
+    while (*p) {
+        while (*p == ' ' || *p == '\\' || *p == '\n' || *p == '\r' || *p == ',')
+            ++p;
+        if (!*p)
+            break;
+        int hi = HexDigit(p[0]);
+        int lo = HexDigit(p[1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+        p += 2;
+    }
+    while (!bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
+    out = CString(bytes);
+    return true;
+}
+
+// One `"name"=data` or `@=data` line; false when the line is not of that form.
+bool ParseValueLine(const std::string& line, ValueInfo& v)
+{
+    const char* p = line.c_str();
+    if (*p == '@') {
+        v.name.Empty();
+        ++p;
+    } else if (!Unquote(p, v.name)) {
+        return false;
+    }
+    if (*p++ != '=')
+        return false;
+    if (*p == '"') {
+        v.kind = ValueKind::String;
+        return Unquote(p, v.text) && *p == '\0';
+    }
+    if (std::strncmp(p, "dword:", 6) == 0 && ParseDword(p + 6, v.number)) {
+        v.kind = ValueKind::Dword;
+        return true;
+    }
+    if (std::strncmp(p, "hex(1):", 7) == 0 && ParseHexText(p + 7, v.text)) {
+        v.kind = ValueKind::String;
+        return true;
+    }
+    v.kind = ValueKind::Other;
+    v.text = CString(p);
+    return true;
+}
+
+Hive Parse(const std::string& text, const char* rootName)
+{
+    Hive hive;
+    Entries* current = nullptr;
+    const std::string rootPrefix = std::string(rootName) + "\\";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // Long hex data goes on over lines that end in "\".
+        while (!line.empty() && line.back() == '\\' && line[0] != '[' && pos < text.size()) {
+            end = text.find('\n', pos);
+            if (end == std::string::npos)
+                end = text.size();
+            line += "\n" + text.substr(pos, end - pos);
+            pos = end + 1;
+            if (line.back() == '\r')
+                line.pop_back();
+        }
+        if (line.empty() || (!current && line == "REGEDIT4"))
+            continue;
+        if (line[0] == '[') {
+            current = nullptr;
+            size_t close = line.rfind(']');
+            std::string section = line.substr(1, close == std::string::npos || close < 1 ? 0 : close - 1);
+            // Sections of another root, and removal directives ("[-...]"), hold nothing of ours.
+            if (AfxStrCmpNoCase(section.c_str(), rootName) == 0) {
+                current = &hive[CString()];
+            } else if (section.size() > rootPrefix.size() &&
+                       AfxStrCmpNoCase(section.substr(0, rootPrefix.size()).c_str(), rootPrefix.c_str()) == 0) {
+                CString path;
+                if (NormalizeKey(section.c_str() + rootPrefix.size(), path))
+                    current = &EnsureKey(hive, path);
+            }
+            continue;
+        }
+        if (!current)
+            continue;
+        Entry entry;
+        if (!ParseValueLine(line, entry.value)) {
+            entry.verbatim = true;
+            entry.value.text = CString(line);
+        } else if (Entry* existing = FindValue(*current, entry.value.name)) {
+            existing->value = entry.value;
+            continue;
+        }
+        current->push_back(entry);
+    }
+    return hive;
+}
+
+std::string Serialize(const Hive& hive, const char* rootName)
+{
+    std::string out = "REGEDIT4\n\n";
+    for (const auto& [path, entries] : hive) {
+        if (path.IsEmpty() && entries.empty())
+            continue;
+        out += "[" + std::string(rootName) + (path.IsEmpty() ? "" : "\\") + path.str() + "]\n";
+        for (const Entry& e : entries)
+            out += (e.verbatim ? e.value.text.str() : ValueLine(e.value)) + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+// ---- files ----------------------------------------------------------------------
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    ~UniqueFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool MakeFolders(const std::string& folder)
+{
+    std::string path;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        size_t next = folder.find('/', pos + 1);
+        path = folder.substr(0, next);
+        pos = next;
+        if (path.empty())
+            continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ENOENT;  // a missing file is an empty root
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+
+    static FileStamp Of(const std::string& path)
+    {
+        FileStamp s;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return s;
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtime = st.st_mtim;
+        return s;
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+enum class Change { None, Made, Refused };
+
+// One root's file and this process's parsed copy of it.
+class HiveFile {
+public:
+    HiveFile(std::string folder, std::string path, const char* rootName)
+        : m_folder(std::move(folder)), m_path(std::move(path)), m_rootName(rootName) {}
+
+    template <class Fn>
+    bool Read(Fn fn)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        FileStamp stamp = FileStamp::Of(m_path);
+        if (!m_loaded || !(stamp == m_stamp)) {
+            std::string text;
+            if (!ReadWholeFile(m_path, text))
+                return false;
+            m_hive = Parse(text, m_rootName);
+            m_stamp = stamp;
+            m_loaded = true;
+        }
+        return fn(static_cast<const Hive&>(m_hive));
+    }
+
+    // fn changes a fresh copy of the file's contents; the result is written only
+    // when fn made a change. Writers of every process queue on the lock file.
+    template <class Fn>
+    bool Write(Fn fn)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!MakeFolders(m_folder))
+            return false;
+        UniqueFd lock(::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!lock.valid())
+            return false;
+        while (::flock(lock.get(), LOCK_EX) != 0)
+            if (errno != EINTR)
+                return false;
+        std::string text;
+        if (!ReadWholeFile(m_path, text))
+            return false;
+        Hive hive = Parse(text, m_rootName);
+        Change change = fn(hive);
+        if (change == Change::Refused)
+            return false;
+        if (change == Change::Made && !Replace(Serialize(hive, m_rootName)))
+            return false;
+        m_hive = std::move(hive);
+        m_stamp = FileStamp::Of(m_path);
+        m_loaded = true;
+        return true;
+    }
+
+private:
+    bool Replace(const std::string& text)
+    {
+        struct stat st {};
+        mode_t mode = ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+        std::string temp = m_path + "." + std::to_string(::getpid()) + ".tmp";
+        {
+            UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+            if (!fd.valid())
+                return false;
+            if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
+                ::unlink(temp.c_str());
+                return false;
+            }
+        }
+        if (::rename(temp.c_str(), m_path.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        UniqueFd dir(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.valid())
+            ::fsync(dir.get());
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::string m_folder;
+    std::string m_path;
+    const char* m_rootName;
+    Hive m_hive;
+    FileStamp m_stamp;
+    bool m_loaded = false;
+};
+
+// The process's copy of each file, by path (tests move the folder between cases).
+HiveFile* HiveFor(HKEY root)
+{
+    const char* rootName = RootName(root);
+    if (!rootName)
+        return nullptr;
+    static std::mutex s_mutex;
+    static std::map<std::string, std::unique_ptr<HiveFile>> s_files;
+    std::string path = FilePath(root).str();
+    std::lock_guard<std::mutex> guard(s_mutex);
+    auto& slot = s_files[path];
+    if (!slot)
+        slot = std::make_unique<HiveFile>(Folder().str(), path, rootName);
+    return slot.get();
+}
+
+// Runs fn on the entries of one existing key.
+template <class Fn>
+bool ReadKey(HKEY root, const char* key, Fn fn)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path))
+        return false;
+    return file->Read([&](const Hive& hive) {
+        auto it = hive.find(path);
+        if (it == hive.end())
+            return path.IsEmpty() ? fn(Entries()) : false;
+        return fn(it->second);
+    });
+}
+
+bool SetValue(HKEY root, const char* key, const char* value, const ValueInfo& info)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path) || path.IsEmpty() || HasControl(value ? value : ""))
+        return false;
+    return file->Write([&](Hive& hive) {
+        Entries& entries = EnsureKey(hive, path);
+        Entry* existing = FindValue(entries, value);
+        if (!existing) {
+            entries.push_back(Entry{info, false});
+            entries.back().value.name = value ? value : "";
+            return Change::Made;
+        }
+        ValueInfo& v = existing->value;
+        if (v.kind == info.kind && v.text == info.text && v.number == info.number)
+            return Change::None;
+        v.kind = info.kind;
+        v.text = info.text;
+        v.number = info.number;
+        return Change::Made;
+    });
+}
+
+}  // namespace
+
+// ---- public operations --------------------------------------------------------------
+
+CString Folder()
+{
+    auto fromEnv = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v ? std::string(v) : std::string();
+    };
+    std::string folder = fromEnv("KS_REGISTRY_DIR");
+    if (folder.empty()) {
+        std::string base = fromEnv("XDG_CONFIG_HOME");
+        if (base.empty() || base[0] != '/') {
+            std::string home = fromEnv("HOME");
+            if (home.empty()) {
+                const struct passwd* pw = ::getpwuid(::getuid());
+                home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
+            }
+            base = home + "/.config";
+        }
+        folder = base + "/kestrine";
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return CString(folder);
+}
+
+const char* RootName(HKEY root) { return root ? root->name : nullptr; }
+
+CString FilePath(HKEY root)
+{
+    const char* name = RootName(root);
+    return name ? Folder() + "/" + name + ".reg" : CString();
+}
+
+bool GetString(HKEY root, const char* key, const char* value, CString& out)
+{
+    return ReadKey(root, key, [&](const Entries& entries) {
+        const Entry* e = FindValue(entries, value);
+        if (!e || e->value.kind != ValueKind::String)
+            return false;
+        out = e->value.text;
+        return true;
+    });
+}
+
+bool GetDword(HKEY root, const char* key, const char* value, DWORD& out)
+{
+    return ReadKey(root, key, [&](const Entries& entries) {
+        const Entry* e = FindValue(entries, value);
+        if (!e || e->value.kind != ValueKind::Dword)
+            return false;
+        out = e->value.number;
+        return true;
+    });
+}
+
+bool SetString(HKEY root, const char* key, const char* value, const char* text)
+{
+    ValueInfo info;
+    info.kind = ValueKind::String;
+    info.text = text;
+    return SetValue(root, key, value, info);
+}
+
+bool SetDword(HKEY root, const char* key, const char* value, DWORD number)
+{
+    ValueInfo info;
+    info.kind = ValueKind::Dword;
+    info.number = number;
+    return SetValue(root, key, value, info);
+}
+
+bool CreateKey(HKEY root, const char* key)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path))
+        return false;
+    if (path.IsEmpty())
+        return true;
+    return file->Write([&](Hive& hive) {
+        if (hive.count(path))
+            return Change::None;
+        EnsureKey(hive, path);
+        return Change::Made;
+    });
+}
+
+bool KeyExists(HKEY root, const char* key)
+{
+    return ReadKey(root, key, [](const Entries&) { return true; });
+}
+
+bool ListSubKeys(HKEY root, const char* key, CStringArray& names)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path))
+        return false;
+    return file->Read([&](const Hive& hive) {
+        if (!path.IsEmpty() && hive.find(path) == hive.end())
+            return false;
+        names.RemoveAll();
+        for (const auto& [child, entries] : hive) {
+            if (child.IsEmpty() || !SameName(ParentOf(child), path))
+                continue;
+            names.Add(child.Mid(child.ReverseFind('\\') + 1));
+        }
+        return true;
+    });
+}
+
+bool ReadValues(HKEY root, const char* key, std::vector<ValueInfo>& values)
+{
+    return ReadKey(root, key, [&](const Entries& entries) {
+        values.clear();
+        for (const Entry& e : entries)
+            if (!e.verbatim)
+                values.push_back(e.value);
+        return true;
+    });
+}
+
+bool ListValues(HKEY root, const char* key, CStringArray& names)
+{
+    std::vector<ValueInfo> values;
+    if (!ReadValues(root, key, values))
+        return false;
+    names.RemoveAll();
+    for (const ValueInfo& v : values)
+        names.Add(v.name);
+    return true;
+}
+
+bool DeleteValue(HKEY root, const char* key, const char* value)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path))
+        return false;
+    return file->Write([&](Hive& hive) {
+        auto it = hive.find(path);
+        if (it == hive.end())
+            return Change::Refused;
+        Entries& entries = it->second;
+        for (auto e = entries.begin(); e != entries.end(); ++e) {
+            if (!e->verbatim && SameName(e->value.name, value)) {
+                entries.erase(e);
+                return Change::Made;
+            }
+        }
+        return Change::Refused;
+    });
+}
+
+bool DeleteKey(HKEY root, const char* key)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path) || path.IsEmpty())
+        return false;
+    return file->Write([&](Hive& hive) {
+        auto it = hive.find(path);
+        if (it == hive.end())
+            return Change::Refused;
+        // Subkeys sort directly after their key (see PathLess).
+        CString prefix = it->first + "\\";
+        auto last = std::next(it);
+        while (last != hive.end() && last->first.GetLength() > prefix.GetLength() &&
+               SameName(last->first.Left(prefix.GetLength()), prefix))
+            ++last;
+        hive.erase(it, last);
+        return Change::Made;
+    });
+}
+
+CString PortDevicePath(const char* portName)
+{
+    if (!portName || !*portName)
+        return CString();
+    std::vector<ValueInfo> entries;
+    if (ReadValues(HKEY_LOCAL_MACHINE, kSerialCommKey, entries)) {
+        for (const ValueInfo& v : entries)
+            if (v.kind == ValueKind::String && SameName(v.text, portName))
+                return v.name;
+    }
+    if (std::strlen(portName) < 4 || AfxStrCmpNoCase(CString(portName).Left(3), "COM") != 0)
+        return CString();
+    char* end = nullptr;
+    long n = std::strtol(portName + 3, &end, 10);
+    if (*end != '\0' || n < 1 || n > 256 || portName[3] == '+' || portName[3] == '-' || portName[3] == ' ')
+        return CString();
+    CString device;
+    device.Format("/dev/ttyS%ld", n - 1);
+    return device;
+}
+
+}  // namespace Registry

@@ -1,0 +1,70 @@
+// The registry stand-in: HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, each kept in one
+// REGEDIT4 text file ("HKEY_LOCAL_MACHINE.reg", "HKEY_CURRENT_USER.reg") in the
+// folder named by KS_REGISTRY_DIR, else $XDG_CONFIG_HOME/kestrine (~/.config/kestrine).
+//
+// Keys are paths with "\" separators below a root; key and value names compare
+// without regard to case and keep the case they were first written with. Every
+// write re-reads the file under an advisory lock, applies the change and renames a
+// synced temporary file over it, so concurrent writers never lose each other's
+// values and a crash never leaves half a file. Reads reload a file that another
+// process has replaced.
+#pragma once
+
+#include "afx/Collections.h"
+#include "afx/CString.h"
+
+#include <vector>
+
+using HKEY = struct HKEY__*;
+extern const HKEY HKEY_LOCAL_MACHINE;
+extern const HKEY HKEY_CURRENT_USER;
+
+namespace Registry {
+
+enum class ValueKind { String, Dword, Other };
+
+struct ValueInfo {
+    CString name;      // empty for the key's default value ("@")
+    ValueKind kind = ValueKind::Other;
+    CString text;      // String: the text; Other: the data as written after "="
+    DWORD number = 0;  // Dword
+};
+
+// The folder of the two files, without a trailing "/".
+CString Folder();
+// The file of a root; empty for anything but the two roots.
+CString FilePath(HKEY root);
+// "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER"; null for anything else.
+const char* RootName(HKEY root);
+
+// Reads: false (and `out` untouched) when the key or value is missing or of another kind.
+bool GetString(HKEY root, const char* key, const char* value, CString& out);
+bool GetDword(HKEY root, const char* key, const char* value, DWORD& out);
+
+// Writes create the key and its parents. Names holding control characters are
+// refused; a text holding line breaks is stored in the hex(1) form, so that no
+// value can break the file's lines.
+bool SetString(HKEY root, const char* key, const char* value, const char* text);
+bool SetDword(HKEY root, const char* key, const char* value, DWORD number);
+bool CreateKey(HKEY root, const char* key);
+
+bool KeyExists(HKEY root, const char* key);
+// The names of the direct subkeys, sorted without regard to case (as Windows lists
+// them); false when the key does not exist. "" is the root itself.
+bool ListSubKeys(HKEY root, const char* key, CStringArray& names);
+// The value names of a key in the order they were first written.
+bool ListValues(HKEY root, const char* key, CStringArray& names);
+bool ReadValues(HKEY root, const char* key, std::vector<ValueInfo>& values);
+
+// False when there was nothing to delete.
+bool DeleteValue(HKEY root, const char* key, const char* value);
+// Deletes the key with all its subkeys and values.
+bool DeleteKey(HKEY root, const char* key);
+
+// Serial ports. HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM maps device paths
+// to port names ("/dev/ttyUSB0"="COM3"); a "COMn" without an entry is /dev/ttyS(n-1).
+extern const char* const kSerialCommKey;
+// The device path of a port name; empty when the name is neither registered nor "COMn".
+CString PortDevicePath(const char* portName);
+
+}  // namespace Registry

@@ -1,0 +1,368 @@
+// The registry files: case rules, the REGEDIT4 text, reloads, concurrent writers,
+// serial ports and protocol registrations.
+#include "registry/KSRegAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "ksreg.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        if (const char* old = std::getenv("KS_REGISTRY_DIR"))
+            m_oldDir = old;
+        setenv("KS_REGISTRY_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_oldDir.empty())
+            unsetenv("KS_REGISTRY_DIR");
+        else
+            setenv("KS_REGISTRY_DIR", m_oldDir.c_str(), 1);
+        fs::remove_all(m_dir);
+    }
+    std::string FileText(const char* root)
+    {
+        std::ifstream in(m_dir / (std::string(root) + ".reg"), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const char* root, const std::string& text)
+    {
+        std::ofstream(m_dir / (std::string(root) + ".reg"), std::ios::binary) << text;
+    }
+
+    fs::path m_dir;
+    std::string m_oldDir;
+    CKSRegAccess m_reg;
+};
+
+const char* const kVantrel = "Software\\Kestrine Solutions\\Vantrel";
+
+}  // namespace
+
+TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Protocol Location",
+                                  "Location", "/opt/protocols"));
+    CString out;
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\kestrine solutions\\VANTREL\\protocol location",
+                                  "LOCATION", out));
+    EXPECT_STREQ(out, "/opt/protocols");
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\KESTRINE SOLUTIONS\\VANTREL\\PROTOCOL LOCATION",
+                                  "location", "/srv/p"));
+    const std::string text = FileText("HKEY_LOCAL_MACHINE");
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Kestrine Solutions\\Vantrel\\Protocol Location]\n"
+                        "\"Location\"=\"/srv/p\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("LOCATION"), std::string::npos);
+    // The other root is a separate file.
+    EXPECT_FALSE(m_reg.GetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Vantrel\\Protocol Location",
+                                   "Location", out));
+}
+
+TEST_F(RegistryTest, MissingValuesLeaveThePreset)
+{
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, kVantrel, "Text", "abc"));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, kVantrel, "Number", DWORD(7)));
+    struct Case {
+        HKEY root;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {HKEY_CURRENT_USER, "Software\\Nowhere", "Text"},
+        {HKEY_CURRENT_USER, kVantrel, "Absent"},
+        {HKEY_CURRENT_USER, kVantrel, "Number"},  // a DWORD is not read as text
+        {HKEY_LOCAL_MACHINE, kVantrel, "Text"},
+        {nullptr, kVantrel, "Text"},
+    };
+    for (const Case& c : cases) {
+        CString text = "preset";
+        EXPECT_EQ(m_reg.GetKeyValue(c.root, c.key, c.value, text), 0) << c.key << " " << c.value;
+        EXPECT_STREQ(text, "preset");
+    }
+    DWORD number = 42;
+    EXPECT_EQ(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Text", &number), 0);
+    EXPECT_EQ(number, 42u);
+    EXPECT_NE(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Number", &number), 0);
+    EXPECT_EQ(number, 7u);
+}
+
+TEST_F(RegistryTest, FileIsReadableRegedit4)
+{
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Host Transfer", "SocketPort",
+                                  DWORD(0x14d)));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Host Transfer", "Folder",
+                                  "C:\\Panels\\\"One\""));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Host Transfer", "Note", "a\nb"));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Host Transfer", "SocketPort",
+                                  DWORD(0xFFFFFFFF)));
+    EXPECT_EQ(FileText("HKEY_CURRENT_USER"),
+              "REGEDIT4\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Kestrine Solutions]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Kestrine Solutions\\Host Transfer]\n"
+              "\"SocketPort\"=dword:ffffffff\n"
+              "\"Folder\"=\"C:\\\\Panels\\\\\\\"One\\\"\"\n"
+              "\"Note\"=hex(1):61,0a,62,00\n"
+              "\n");
+    CString text;
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Host Transfer", "Folder", text));
+    EXPECT_STREQ(text, "C:\\Panels\\\"One\"");
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_CURRENT_USER, "Software\\Kestrine Solutions\\Host Transfer", "Note", text));
+    EXPECT_STREQ(text, "a\nb");
+}
+
+TEST_F(RegistryTest, ValuesCannotForgeLinesOfTheFile)
+{
+    const char* forged = "x\"\n[HKEY_LOCAL_MACHINE\\Forged]\n\"Evil\"=\"1";
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, "Text", forged));
+    CString back;
+    ASSERT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, "Text", back));
+    EXPECT_STREQ(back, forged);
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Forged"));
+    // Names cannot be held by a line at all, so they are refused.
+    const std::string before = FileText("HKEY_LOCAL_MACHINE");
+    EXPECT_FALSE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software]\n[HKEY_LOCAL_MACHINE\\Forged", "v", "1"));
+    EXPECT_FALSE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, "v\n\"x", "1"));
+    EXPECT_EQ(FileText("HKEY_LOCAL_MACHINE"), before);
+}
+
+TEST_F(RegistryTest, FileEditedByAPersonIsReadAndKept)
+{
+    WriteFile("HKEY_LOCAL_MACHINE",
+              "REGEDIT4\r\n\r\n"
+              "; panels of the line\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Kestrine Solutions\\Vantrel\\Runtime Location]\r\n"
+              "@=\"default\"\r\n"
+              "\"Location\"=\"/opt/runtime\"\r\n"
+              "; kept with its key\r\n"
+              "\"Blob\"=hex:01,02,\\\r\n  03\r\n"
+              "[HKEY_CURRENT_USER\\Elsewhere]\r\n"
+              "\"Other\"=\"x\"\r\n");
+    CString text;
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Runtime Location",
+                                  "Location", text));
+    EXPECT_STREQ(text, "/opt/runtime");
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Runtime Location", "",
+                                  text));
+    EXPECT_STREQ(text, "default");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Elsewhere"));
+
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Runtime Location",
+                                  "Added", DWORD(1)));
+    const std::string after = FileText("HKEY_LOCAL_MACHINE");
+    EXPECT_NE(after.find("@=\"default\"\n\"Location\"=\"/opt/runtime\"\n; kept with its key\n"
+                         "\"Blob\"=hex:01,02,\\\n  03\n\"Added\"=dword:00000001\n"),
+              std::string::npos)
+        << after;
+}
+
+TEST_F(RegistryTest, ReadsSeeAFileReplacedByAnotherWriter)
+{
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_CURRENT_USER, kVantrel, "Value", "first"));
+    CString text;
+    ASSERT_TRUE(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Value", text));
+    WriteFile("HKEY_CURRENT_USER", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrine Solutions\\Vantrel]\n"
+                                   "\"Value\"=\"second, longer\"\n");
+    ASSERT_TRUE(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Value", text));
+    EXPECT_STREQ(text, "second, longer");
+}
+
+TEST_F(RegistryTest, ConcurrentProcessesLoseNoValue)
+{
+    constexpr int kWriters = 3;
+    constexpr int kValues = 25;
+    std::vector<pid_t> children;
+    for (int w = 1; w < kWriters; ++w) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CKSRegAccess reg;
+            bool ok = true;
+            for (int i = 0; i < kValues; ++i) {
+                CString name;
+                name.Format("W%d_%02d", w, i);
+                ok = reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, name, DWORD(w * 100 + i)) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (int i = 0; i < kValues; ++i) {
+        CString name;
+        name.Format("W0_%02d", i);
+        EXPECT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, name, DWORD(i)));
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CStringArray names;
+    ASSERT_TRUE(Registry::ListValues(HKEY_LOCAL_MACHINE, kVantrel, names));
+    EXPECT_EQ(names.GetSize(), kWriters * kValues);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kValues; ++i) {
+            CString name;
+            name.Format("W%d_%02d", w, i);
+            DWORD value = 0;
+            EXPECT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, name, &value)) << name.GetString();
+            EXPECT_EQ(value, DWORD(w ? w * 100 + i : i));
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "temporary file left behind";
+}
+
+TEST_F(RegistryTest, SubkeysValuesAndDeletion)
+{
+    for (const char* name : {"beta", "Alpha", "gamma\\deeper", "alphabet"})
+        ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\Protocols\\" + name, "Enum", DWORD(1)));
+    CStringArray names;
+    ASSERT_TRUE(Registry::ListSubKeys(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\PROTOCOLS", names));
+    std::vector<CString> listed(names.begin(), names.end());
+    EXPECT_EQ(listed, (std::vector<CString>{"Alpha", "alphabet", "beta", "gamma"}));
+    EXPECT_FALSE(Registry::ListSubKeys(HKEY_LOCAL_MACHINE, "Software\\Missing", names));
+
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, "z", "1"));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, "a", "2"));
+    ASSERT_TRUE(Registry::ListValues(HKEY_LOCAL_MACHINE, kVantrel, names));
+    EXPECT_EQ(std::vector<CString>(names.begin(), names.end()), (std::vector<CString>{"z", "a"}));
+
+    EXPECT_TRUE(Registry::DeleteValue(HKEY_LOCAL_MACHINE, kVantrel, "Z"));
+    EXPECT_FALSE(Registry::DeleteValue(HKEY_LOCAL_MACHINE, kVantrel, "z"));
+    EXPECT_TRUE(Registry::DeleteKey(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\protocols\\GAMMA"));
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\Protocols\\gamma\\deeper"));
+    EXPECT_TRUE(Registry::DeleteKey(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\Protocols\\Alpha"));
+    EXPECT_TRUE(Registry::KeyExists(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\Protocols\\alphabet"));
+    EXPECT_FALSE(Registry::DeleteKey(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\Protocols\\Alpha"));
+}
+
+TEST_F(RegistryTest, PortsFromSerialCommEntries)
+{
+    auto machinePort = [](const CString& name) {
+        CString device = Registry::PortDevicePath(name);
+        return !device.IsEmpty() && fs::exists(device.GetString());
+    };
+    // Without entries only this machine's real /dev/ttyS ports appear.
+    CStringArray ports;
+    BOOL any = m_reg.EnumeratePorts(&ports);
+    EXPECT_EQ(any != FALSE, ports.GetSize() > 0);
+    for (const CString& port : ports)
+        EXPECT_TRUE(machinePort(port)) << port.GetString();
+
+    const char* serialComm = Registry::kSerialCommKey;
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, serialComm, "/dev/ttyUSB0", "COM3"));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, serialComm, "/dev/ttyACM0", "COM10"));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, serialComm, "/dev/pts/7", "COM2"));
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, serialComm, "/dev/ttyUSB1", "com3"));  // a duplicate name
+    ports.RemoveAll();
+    ports.Add("stale");
+    ASSERT_TRUE(m_reg.EnumeratePorts(&ports));
+    std::vector<CString> registered;
+    for (const CString& port : ports) {
+        if (port == "COM2" || port == "COM3" || port == "COM10")
+            registered.push_back(port);
+        else
+            EXPECT_TRUE(machinePort(port)) << port.GetString();
+    }
+    EXPECT_EQ(registered, (std::vector<CString>{"COM2", "COM3", "COM10"}));
+
+    struct Case {
+        const char* port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"COM3", "/dev/ttyUSB0"}, {"com10", "/dev/ttyACM0"}, {"COM1", "/dev/ttyS0"}, {"COM17", "/dev/ttyS16"},
+        {"COM0", ""},             {"COM", ""},               {"COM1x", ""},         {"LPT1", ""},
+        {"COM-1", ""},            {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(Registry::PortDevicePath(c.port), c.device) << c.port;
+}
+
+TEST_F(RegistryTest, ProtocolRegistrations)
+{
+    struct Registration {
+        const char* entry;
+        const char* dll;
+        const char* dllName;
+        const char* name;
+        DWORD number;
+    };
+    const Registration registrations[] = {
+        {"ZEL V18P3, V52P, V96R", "V18P3 and V52P.dll", "Corran.dll", "ZEL V18P3, V52P, V96R", 2},
+        {"Calvetto", "ZEL Temperature Controller.dll", "Calvetto.dll", "ZEL Temperature Controller", 27},
+        {"Pellory", "Pellory Protocol.dll", "Pellory.dll", "Pellory", 32},
+    };
+    CKSRegAccess reg;
+    {
+        CAuTypedPtrList<CPtrList, SProtocolInfo*> none;
+        EXPECT_FALSE(CKSRegAccess::EnumVantrelProtocols(none, 1));
+    }
+    for (const Registration& r : registrations) {
+        CString key = CString(kVantrel) + "\\Protocols\\" + r.entry;
+        ASSERT_TRUE(reg.SetKeyValue(HKEY_LOCAL_MACHINE, key, "DLL", r.dll));
+        ASSERT_TRUE(reg.SetKeyValue(HKEY_LOCAL_MACHINE, key, "DLLName", r.dllName));
+        ASSERT_TRUE(reg.SetKeyValue(HKEY_LOCAL_MACHINE, key, "Name", r.name));
+        ASSERT_TRUE(reg.SetKeyValue(HKEY_LOCAL_MACHINE, key, "Enum", r.number));
+    }
+    // A half-written registration is passed over.
+    ASSERT_TRUE(reg.SetKeyValue(HKEY_LOCAL_MACHINE, CString(kVantrel) + "\\Protocols\\Broken", "Name", "Broken"));
+
+    CAuTypedPtrList<CPtrList, SProtocolInfo*> list;
+    ASSERT_TRUE(CKSRegAccess::EnumVantrelProtocols(list, 1));
+    std::vector<CString> entries;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        entries.push_back(list.GetNext(pos)->m_strEntry);
+    EXPECT_EQ(entries, (std::vector<CString>{"Calvetto", "Pellory", "ZEL V18P3, V52P, V96R"}));
+    EXPECT_STREQ(list.GetHead()->m_strName, "ZEL Temperature Controller");
+    EXPECT_EQ(list.GetHead()->m_dwProtocol, 27u);
+    EXPECT_STREQ(list.GetHead()->m_strDLLName, "Calvetto.dll");
+
+    SProtocolInfo info;
+    EXPECT_TRUE(CKSRegAccess::ReadProtocolInfo("pellory", info, 0));
+    EXPECT_STREQ(info.m_strEntry, "Pellory");
+    EXPECT_EQ(info.m_dwProtocol, 32u);
+    EXPECT_FALSE(CKSRegAccess::ReadProtocolInfo("Broken", info, 0));
+    EXPECT_FALSE(CKSRegAccess::ReadProtocolInfo("Missing", info, 0));
+
+    struct FilesCase {
+        const char* protocol;
+        BOOL found;
+        const char* first;
+        const char* second;
+    };
+    const FilesCase files[] = {
+        {"2", TRUE, "V18P3 and V52P.dll", "Corran.dll"},
+        {"Calvetto", TRUE, "ZEL Temperature Controller.dll", "Calvetto.dll"},
+        {"18", FALSE, "-", "-"},
+        {"Broken", FALSE, "-", "-"},
+    };
+    for (const FilesCase& c : files) {
+        CString first = "-", second = "-";
+        EXPECT_EQ(reg.GetProtocolFiles(c.protocol, &first, &second), c.found) << c.protocol;
+        EXPECT_STREQ(first, c.first);
+        EXPECT_STREQ(second, c.second);
+    }
+}
