@@ -1,0 +1,429 @@
+// CKSCompress: ZIP archives written and read through zlib's minizip, streamed in
+// fixed-size chunks; the memory forms go through a private scratch folder.
+#include "zip/KSCompress.h"
+
+#include "larkpost/UiServices.h"
+#include "zip/ZipSupport.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+using namespace kszip;
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// An archive being written. Close writes the central directory; an archive left
+// open when the writer goes is closed all the same so the handle never leaks.
+class CZipWriter {
+public:
+    explicit CZipWriter(const char* path) : m_zf(zipOpen(path, APPEND_STATUS_CREATE)) {}
+    ~CZipWriter()
+    {
+        if (m_zf)
+            zipClose(m_zf, nullptr);
+    }
+    CZipWriter(const CZipWriter&) = delete;
+    CZipWriter& operator=(const CZipWriter&) = delete;
+
+    bool IsOpen() const { return m_zf != nullptr; }
+    zipFile Get() const { return m_zf; }
+    bool Close()
+    {
+        zipFile zf = m_zf;
+        m_zf = nullptr;
+        return zipClose(zf, nullptr) == ZIP_OK;
+    }
+
+private:
+    zipFile m_zf;
+};
+
+class CUnzReader {
+public:
+    explicit CUnzReader(const char* path) : m_uf(path ? unzOpen(path) : nullptr) {}
+    ~CUnzReader()
+    {
+        if (m_uf)
+            unzClose(m_uf);
+    }
+    CUnzReader(const CUnzReader&) = delete;
+    CUnzReader& operator=(const CUnzReader&) = delete;
+
+    bool IsOpen() const { return m_uf != nullptr; }
+    unzFile Get() const { return m_uf; }
+
+private:
+    unzFile m_uf;
+};
+
+// ---- packing ---------------------------------------------------------------
+
+// How one source file went: an abort ends the whole archive (its text is shown
+// once, at the end); a file error has been shown and the next file follows.
+enum class PackStep { Ok, FileError, Abort };
+
+bool CopyFileToEntry(FILE* file, zipFile zf, const char* path, const char* zipPath, char* buffer)
+{
+    for (;;) {
+        size_t n = std::fread(buffer, 1, kChunkSize, file);
+        if (n < kChunkSize && std::ferror(file)) {
+            AfxMessageBox(FormatText(kTextReadError, path));
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (zipWriteInFileInZip(zf, buffer, static_cast<unsigned>(n)) != ZIP_OK) {
+            AfxMessageBox(FormatText(kTextWriteError, zipPath));
+            return false;
+        }
+    }
+}
+
+PackStep PackOneFile(zipFile zf, const char* path, const char* zipPath, char* buffer, CString& abortText)
+{
+    zip_fileinfo info{};  // zero date fields, no attributes: only the DOS stamp counts
+    info.dosDate = FileDosDateTime(path);
+    CString name = StoredEntryName(path);
+    if (zipOpenNewFileInZip(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) != ZIP_OK) {
+        abortText = FormatText(kTextWriteError, path);
+        return PackStep::Abort;
+    }
+    FilePtr file(std::fopen(path, "rb"));
+    if (!file) {
+        abortText = kTextOpenFailed;
+        return PackStep::Abort;
+    }
+    bool ok = CopyFileToEntry(file.get(), zf, path, zipPath, buffer);
+    // Closing the entry flushes the deflate stream; a failure there is a write error.
+    if (zipCloseFileInZip(zf) != ZIP_OK && ok) {
+        AfxMessageBox(FormatText(kTextWriteError, zipPath));
+        ok = false;
+    }
+    return ok ? PackStep::Ok : PackStep::FileError;
+}
+
+bool PackList(const CStringList& files, const char* zipPath, CString& abortText)
+{
+    CZipWriter writer(zipPath);
+    if (!writer.IsOpen()) {
+        abortText = FormatText(kTextWriteError, zipPath);
+        return false;
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkSize]);
+    if (!buffer) {
+        abortText = kTextOutOfMemory;
+        return false;
+    }
+    // Any file that fails makes the archive a failure: the caller must not send
+    // or store an archive with a file missing or cut short.
+    bool ok = true;
+    for (POSITION pos = files.GetHeadPosition(); pos;) {
+        const CString& path = files.GetNext(pos);
+        PackStep step = PackOneFile(writer.Get(), path, zipPath, buffer.get(), abortText);
+        if (step == PackStep::Abort)
+            return false;
+        ok = ok && step == PackStep::Ok;
+    }
+    if (!writer.Close()) {
+        AfxMessageBox(FormatText(kTextWriteError, zipPath));
+        return false;
+    }
+    return ok;
+}
+
+// ---- unpacking -------------------------------------------------------------
+
+// The current entry's information and its whole name (ZIP names run up to 64 KiB;
+// a cut name would extract under a name the archive never held).
+bool CurrentEntry(unzFile uf, unz_file_info& info, CString& name)
+{
+    if (unzGetCurrentFileInfo(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    std::vector<char> buffer(info.size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo(uf, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return false;
+    name = CString(buffer.data());
+    return true;
+}
+
+// Walks the central directory once before anything is written; the first name
+// that would leave the target folder is returned in `badName`.
+bool AllEntryNamesSafe(unzFile uf, CString& badName)
+{
+    for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
+        unz_file_info info{};
+        CString name;
+        if (CurrentEntry(uf, info, name) && IsUnsafeEntryName(name)) {
+            badName = name;
+            return false;
+        }
+    }
+    return true;
+}
+
+CString JoinPath(const char* folder, const CString& name)
+{
+    CString path(folder);
+    if (path.IsEmpty() || path[path.GetLength() - 1] != '/')
+        path += '/';
+    return path + name;
+}
+
+FilePtr CreateOutputFile(const char* folder, const CString& path)
+{
+    FilePtr out(std::fopen(path, "wb"));
+    if (out)
+        return out;
+    ::mkdir(folder, 0777);  // the folder may not exist yet: one level is made
+    return FilePtr(std::fopen(path, "wb"));
+}
+
+bool CopyEntryToFile(unzFile uf, FILE* out, char* buffer)
+{
+    for (;;) {
+        int n = unzReadCurrentFile(uf, buffer, kChunkSize);
+        if (n < 0) {
+            AfxMessageBox(kTextReadEntry);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (std::fwrite(buffer, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+            AfxMessageBox(kTextWriteExtracted);
+            return false;
+        }
+    }
+}
+
+void SetLastWriteTime(const char* path, DWORD dosDateTime)
+{
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;  // the last-access time stays as it was
+    times[1].tv_sec = FromDosDateTime(dosDateTime);
+    ::utimensat(AT_FDCWD, path, times, 0);
+}
+
+// Writes the current entry to folder/<base name>. A file that did not come out
+// whole (read, write or checksum error) is removed rather than left looking valid.
+bool ExtractCurrentEntry(unzFile uf, const char* folder)
+{
+    unz_file_info info{};
+    CString name;
+    if (!CurrentEntry(uf, info, name)) {
+        AfxMessageBox(kTextFileInfo);
+        return false;
+    }
+    if (IsFolderEntry(name))
+        return true;  // entries' folders are dropped, so a folder entry has nothing to write
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkSize]);
+    if (!buffer) {
+        AfxMessageBox(kTextAllocating);
+        return false;
+    }
+    CString path = JoinPath(folder, EntryBaseName(name));
+    if (unzOpenCurrentFile(uf) != UNZ_OK) {
+        AfxMessageBox(kTextOpenEntry);
+        return false;
+    }
+    FilePtr out = CreateOutputFile(folder, path);
+    if (!out) {
+        AfxMessageBox(kTextOpenWriteFile);
+        unzCloseCurrentFile(uf);
+        return false;
+    }
+    bool ok = CopyEntryToFile(uf, out.get(), buffer.get());
+    if (std::fclose(out.release()) != 0 && ok) {
+        AfxMessageBox(kTextWriteExtracted);
+        ok = false;
+    }
+    if (unzCloseCurrentFile(uf) != UNZ_OK && ok) {  // reports a bad CRC
+        AfxMessageBox(kTextCloseEntry);
+        ok = false;
+    }
+    if (!ok) {
+        std::remove(path);
+        return false;
+    }
+    SetLastWriteTime(path, info.dosDate);
+    return true;
+}
+
+// ---- memory forms ----------------------------------------------------------
+
+// Reads the whole file into a malloc'ed buffer attached to `out` (growth step 0).
+bool AttachFileContents(const char* path, CMemFile* out)
+{
+    FilePtr file(std::fopen(path, "rb"));
+    struct stat st {};
+    if (!file || ::fstat(fileno(file.get()), &st) != 0 || st.st_size < 0 ||
+        static_cast<unsigned long long>(st.st_size) > UINT_MAX)
+        return false;
+    auto size = static_cast<size_t>(st.st_size);
+    BYTE* data = size ? static_cast<BYTE*>(std::malloc(size)) : nullptr;
+    if (size && !data)
+        return false;
+    if (std::fread(data, 1, size, file.get()) != size) {
+        std::free(data);
+        return false;
+    }
+    out->Attach(data, static_cast<UINT>(size), 0);
+    return true;
+}
+
+}  // namespace
+
+CKSCompress::~CKSCompress() = default;
+
+int CKSCompress::PackFile(CStringList* files, const char* zipPath)
+{
+    if (!files || !zipPath)
+        return 0;
+    CWaitCursor wait;
+    CString abortText;
+    bool ok = PackList(*files, zipPath, abortText);
+    if (!abortText.IsEmpty())
+        AfxMessageBox(abortText);
+    return ok ? 1 : 0;
+}
+
+int CKSCompress::PackFile(const char* file, const char* zipPath)
+{
+    if (!file)
+        return 0;
+    CStringList files;
+    files.AddTail(file);
+    return PackFile(&files, zipPath);
+}
+
+int CKSCompress::UnPackFile(const char* zipPath, const char* folder)
+{
+    if (!folder)
+        return 0;
+    CUnzReader archive(zipPath);
+    if (!archive.IsOpen() && IsEmptyZipFile(zipPath))
+        return 1;
+    if (!archive.IsOpen()) {
+        AfxMessageBox(kTextArchiveNotFound);
+        return 0;
+    }
+    unzFile uf = archive.Get();
+    CString badName;
+    if (!AllEntryNamesSafe(uf, badName)) {
+        AfxMessageBox(FormatText(kTextUnsafeName, badName));
+        return 0;
+    }
+    bool ok = true;
+    unz_global_info global{};
+    if (unzGetGlobalInfo(uf, &global) != UNZ_OK) {
+        AfxMessageBox(kTextGlobalInfo);
+        ok = false;
+    }
+    int r = unzGoToFirstFile(uf);
+    for (; r == UNZ_OK; r = unzGoToNextFile(uf))
+        ok = ExtractCurrentEntry(uf, folder) && ok;
+    if (r != UNZ_END_OF_LIST_OF_FILE) {
+        AfxMessageBox(kTextNextFile);
+        ok = false;
+    }
+    return ok ? 1 : 0;
+}
+
+int CKSCompress::GetFilesFromZip(const char* zipPath, CStringList* names)
+{
+    if (!names)
+        return 0;
+    CUnzReader archive(zipPath);
+    if (!archive.IsOpen() && IsEmptyZipFile(zipPath))
+        return 1;
+    unz_global_info global{};
+    if (!archive.IsOpen() || unzGetGlobalInfo(archive.Get(), &global) != UNZ_OK)
+        return 0;
+    unzFile uf = archive.Get();
+    for (uLong i = 0; i < global.number_entry; ++i) {
+        unz_file_info info{};
+        CString name;
+        if (!CurrentEntry(uf, info, name)) {
+            AfxMessageBox(kTextListFileInfo);
+            return 0;
+        }
+        if (!IsFolderEntry(name))  // a folder entry names no file
+            names->AddTail(EntryBaseName(name));
+        if (i + 1 < global.number_entry && unzGoToNextFile(uf) != UNZ_OK) {
+            AfxMessageBox(kTextListNextFile);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CKSCompress::PackData(void* data, DWORD size, CMemFile* out)
+{
+    if (!out || (!data && size))
+        return 0;
+    CScratchFolder scratch;  // private 0700 folder: no other process or thread shares its names
+    if (!scratch.IsValid()) {
+        AfxMessageBox(FormatText(kTextWriteError, CScratchFolder::Root()));
+        return 0;
+    }
+    CString source = scratch.PathOf(CScratchFolder::TickName("~KSCOMP%010u.tmp"));
+    if (!WriteWholeFile(source, data, size)) {
+        AfxMessageBox(FormatText(kTextWriteError, source));
+        return 0;
+    }
+    CString zipPath = scratch.PathOf(CScratchFolder::TickName("~KSZIP%010u.tmp"));
+    if (!PackFile(source, zipPath))
+        return 0;
+    if (!AttachFileContents(zipPath, out)) {
+        AfxMessageBox(FormatText(kTextReadError, zipPath));
+        return 0;
+    }
+    return 1;
+}
+
+int CKSCompress::UnPackData(void* data, DWORD size, CMemFile* out)
+{
+    if (!out || (!data && size))
+        return 0;
+    CScratchFolder scratch;
+    if (!scratch.IsValid()) {
+        AfxMessageBox(FormatText(kTextWriteError, CScratchFolder::Root()));
+        return 0;
+    }
+    CString zipPath = scratch.PathOf(CScratchFolder::TickName("~KSZ%010u.zip"));
+    if (!WriteWholeFile(zipPath, data, size)) {
+        AfxMessageBox(FormatText(kTextWriteError, zipPath));
+        return 0;
+    }
+    CStringList names;
+    if (!GetFilesFromZip(zipPath, &names))
+        return 0;
+    if (names.IsEmpty()) {
+        AfxMessageBox(kTextNoEntries);
+        return 0;
+    }
+    // Entries go to a sub-folder so that no entry name can land on the archive itself.
+    CString folder = scratch.PathOf("files");
+    if (!UnPackFile(zipPath, folder))
+        return 0;
+    CString first = JoinPath(folder, names.GetHead());
+    if (!AttachFileContents(first, out)) {
+        AfxMessageBox(FormatText(kTextReadError, first));
+        return 0;
+    }
+    return 1;
+}
