@@ -1,0 +1,448 @@
+// CDaoDatabase, CDaoWorkspace and the shared SQLite helpers of the stand-in.
+#include "DaoDatabase.h"
+
+#include "DaoSql.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+IMPLEMENT_DYNAMIC(CDaoDatabase, CObject)
+IMPLEMENT_DYNAMIC(CDaoWorkspace, CObject)
+
+// ---- helpers ------------------------------------------------------------------
+
+namespace {
+bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+
+// The name after "no such table: " (main. prefix removed).
+CString MissingTableName(const char* msg)
+{
+    const char* p = std::strstr(msg, "no such table: ");
+    CString name = p ? CString(p + std::strlen("no such table: ")) : CString();
+    if (name.Left(5) == "main.")
+        name = name.Mid(5);
+    return name;
+}
+
+}  // namespace
+
+void DaoThrowSqlite(sqlite3* db, int rc, const char* detail)
+{
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    const CString msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    switch (rc & 0xFF) {
+    case SQLITE_NOMEM:
+        AfxThrowMemoryException();
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        DaoThrowError(DAOERR_OPENED_EXCLUSIVELY, detail);
+    case SQLITE_CONSTRAINT:
+        // The only checks the stand-in declares are the text widths.
+        if (extended == SQLITE_CONSTRAINT_CHECK)
+            DaoThrowError(DAOERR_FIELD_TOO_SMALL);
+        DaoThrowError(DAOERR_DUPLICATE_KEY);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        DaoThrowError(DAOERR_NOT_A_DATABASE, detail);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        DaoThrowError(DAOERR_CANNOT_OPEN, detail);
+    case SQLITE_READONLY:
+        DaoThrowError(DAOERR_READ_ONLY);
+    case SQLITE_FULL:
+        DaoThrowError(DAOERR_DISK_FULL);
+    case SQLITE_IOERR:
+        DaoThrowError(DAOERR_DISK_IO);
+    default:
+        break;
+    }
+    if (Contains(msg, "no such table"))
+        DaoThrowError(DAOERR_NO_INPUT_TABLE, MissingTableName(msg));
+    if (Contains(msg, "no such column"))
+        DaoThrowError(DAOERR_TOO_FEW_PARAMETERS);
+    if (Contains(msg, "syntax error") || Contains(msg, "incomplete input") || Contains(msg, "unrecognized token"))
+        DaoThrowError(DAOERR_SYNTAX, detail);
+    if (Contains(msg, "index") && Contains(msg, "already exists"))
+        DaoThrowError(DAOERR_INDEX_EXISTS);
+    if (Contains(msg, "already exists"))
+        DaoThrowError(DAOERR_TABLE_EXISTS, detail);
+    DaoThrowError(DAOERR_RESERVED, msg);
+}
+
+std::string DaoQuoteIdentifier(const char* name)
+{
+    std::string out = "\"";
+    for (const char* p = name ? name : ""; *p; ++p) {
+        out += *p;
+        if (*p == '"')
+            out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+// ---- DaoStatement -----------------------------------------------------------------
+
+DaoStatement::DaoStatement(CDaoDatabase* db, const std::string& sql, bool cache) : m_db(db), m_sql(sql)
+{
+    m_db->CheckOpen();
+    if (cache) {
+        m_stmt = m_db->CheckOutStatement(sql, m_owned);
+        return;
+    }
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db->GetHandle(), sql.c_str(), static_cast<int>(sql.size()), &m_stmt, &tail);
+    m_owned = true;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        DaoThrowSqlite(m_db->GetHandle(), rc, sql.c_str());
+    }
+    if (!m_stmt)
+        DaoThrowError(DAOERR_INVALID_STATEMENT);
+    // Only the first statement would run: refuse a second one rather than ignore it.
+    for (const char* p = tail; p && *p; ++p) {
+        if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            DaoThrowError(DAOERR_TRAILING_CHARACTERS);
+        }
+    }
+}
+
+DaoStatement::~DaoStatement() { m_db->CheckInStatement(m_sql, m_stmt, m_owned); }
+
+void DaoStatement::Bind(int index, const COleVariant& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
+    case VT_BSTR:
+        rc = sqlite3_bind_text(m_stmt, index, value.GetText(), value.GetText().GetLength(), SQLITE_TRANSIENT);
+        break;
+    case VT_ARRAY | VT_UI1:
+        rc = sqlite3_bind_blob(m_stmt, index, value.GetBytes().data(), static_cast<int>(value.GetBytes().size()),
+                               SQLITE_TRANSIENT);
+        break;
+    case VT_R4:
+        rc = sqlite3_bind_double(m_stmt, index, value.fltVal);
+        break;
+    case VT_R8:
+    case VT_DATE:
+        rc = sqlite3_bind_double(m_stmt, index, value.dblVal);
+        break;
+    case VT_CY:
+        rc = sqlite3_bind_double(m_stmt, index, static_cast<double>(value.cyVal.int64) / 10000.0);
+        break;
+    case VT_UI1:
+        rc = sqlite3_bind_int(m_stmt, index, value.bVal);
+        break;
+    case VT_I1:
+        rc = sqlite3_bind_int(m_stmt, index, value.cVal);
+        break;
+    case VT_I2:
+    case VT_BOOL:
+        rc = sqlite3_bind_int(m_stmt, index, value.iVal);
+        break;
+    case VT_UI2:
+        rc = sqlite3_bind_int(m_stmt, index, value.uiVal);
+        break;
+    case VT_UI4:
+    case VT_UINT:
+        rc = sqlite3_bind_int64(m_stmt, index, value.ulVal);
+        break;
+    case VT_I8:
+    case VT_UI8:
+        rc = sqlite3_bind_int64(m_stmt, index, value.llVal);
+        break;
+    default:
+        rc = sqlite3_bind_int64(m_stmt, index, value.lVal);
+        break;
+    }
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db->GetHandle(), rc, m_sql.c_str());
+}
+
+void DaoStatement::BindText(int index, const CString& text)
+{
+    int rc = sqlite3_bind_text(m_stmt, index, text, text.GetLength(), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db->GetHandle(), rc, m_sql.c_str());
+}
+
+void DaoStatement::BindInt64(int index, sqlite3_int64 value)
+{
+    int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db->GetHandle(), rc, m_sql.c_str());
+}
+
+bool DaoStatement::Step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    DaoThrowSqlite(m_db->GetHandle(), rc, m_db->GetName());
+}
+
+COleVariant DaoStatement::Column(int index) const
+{
+    COleVariant value;
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        value = COleVariant(static_cast<LONG>(sqlite3_column_int64(m_stmt, index)));
+        break;
+    case SQLITE_FLOAT:
+        value = COleVariant(sqlite3_column_double(m_stmt, index));
+        break;
+    case SQLITE_TEXT: {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        value.SetString(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, index)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        auto bytes = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, index));
+        value = COleVariant(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, index)));
+        break;
+    }
+    default:
+        value.SetNull();
+        break;
+    }
+    return value;
+}
+
+// ---- CDaoDatabase -----------------------------------------------------------------
+
+CDaoDatabase::CDaoDatabase(CDaoWorkspace* pWorkspace) : m_pWorkspace(pWorkspace) {}
+
+CDaoDatabase::~CDaoDatabase() { Close(); }
+
+void CDaoDatabase::CheckOpen() const
+{
+    if (!m_db)
+        DaoThrowError(DAOERR_OBJECT_INVALID);
+}
+
+void CDaoDatabase::Open(const char* lpszName, BOOL bExclusive, BOOL bReadOnly, const char* lpszConnect)
+{
+    (void)lpszConnect;
+    Close();
+    struct stat st {};
+    if (!lpszName || ::stat(lpszName, &st) != 0)
+        DaoThrowError(DAOERR_FILE_NOT_FOUND, lpszName);
+    if (S_ISDIR(st.st_mode))
+        DaoThrowError(DAOERR_NOT_A_DATABASE, lpszName);
+    OpenConnection(lpszName, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, bExclusive);
+}
+
+void CDaoDatabase::Create(const char* lpszName, const char* lpszLocale, int dwOptions)
+{
+    (void)lpszLocale;
+    (void)dwOptions;
+    Close();
+    if (!lpszName || !*lpszName)
+        DaoThrowError(DAOERR_BAD_PATH, lpszName);
+    // O_EXCL makes "nothing at the path" and "the file is ours" one step.
+    int fd = ::open(lpszName, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            DaoThrowError(DAOERR_DATABASE_EXISTS);
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+            DaoThrowError(DAOERR_BAD_PATH, lpszName);
+        DaoThrowError(DAOERR_CANNOT_OPEN, lpszName);
+    }
+    ::close(fd);
+    try {
+        OpenConnection(lpszName, SQLITE_OPEN_READWRITE, TRUE);
+    } catch (...) {
+        ::unlink(lpszName);
+        throw;
+    }
+}
+
+void CDaoDatabase::OpenConnection(const char* lpszName, int flags, BOOL bExclusive)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(lpszName, &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        DaoThrowSqlite(nullptr, rc, lpszName);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 0);  // a lock conflict is an answer, not a wait
+    m_db = db;
+    m_strName = lpszName;
+    m_bExclusive = bExclusive;
+    try {
+        TakeLock(bExclusive && !(flags & SQLITE_OPEN_READONLY));
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        m_strName.Empty();
+        throw;
+    }
+}
+
+void CDaoDatabase::TakeLock(BOOL bExclusive)
+{
+    if (!bExclusive) {
+        // Reading the schema tells at once whether someone holds the file exclusively
+        // and whether it is a database at all.
+        ExecSimple("SELECT count(*) FROM sqlite_master");
+        return;
+    }
+    // In exclusive locking mode the lock of the first write transaction is kept
+    // until the connection closes; take it now so that a second opener fails at once.
+    ExecSimple("PRAGMA locking_mode=EXCLUSIVE");
+    ExecSimple("BEGIN EXCLUSIVE");
+    ExecSimple("COMMIT");
+}
+
+void CDaoDatabase::ExecSimple(const char* sql)
+{
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db, rc, m_strName);
+}
+
+void CDaoDatabase::Close()
+{
+    if (!m_db)
+        return;
+    // A statement still lent out is finalized when its lease ends.
+    for (auto& [sql, cached] : m_statements) {
+        if (!cached.inUse)
+            sqlite3_finalize(cached.stmt);
+    }
+    m_statements.clear();
+    if (m_nTransDepth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_nTransDepth = 0;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_strName.Empty();
+    m_bExclusive = FALSE;
+}
+
+sqlite3_stmt* CDaoDatabase::CheckOutStatement(const std::string& sql, bool& owned)
+{
+    CheckOpen();
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end() && !it->second.inUse) {
+        it->second.inUse = true;
+        owned = false;
+        return it->second.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db, rc, sql.c_str());
+    if (!stmt)
+        DaoThrowError(DAOERR_INVALID_STATEMENT);
+    owned = it != m_statements.end();  // the cached one is lent out: this one is private
+    if (!owned)
+        m_statements.emplace(sql, CachedStatement{stmt, true});
+    return stmt;
+}
+
+void CDaoDatabase::CheckInStatement(const std::string& sql, sqlite3_stmt* stmt, bool owned)
+{
+    if (!stmt)
+        return;
+    if (owned || !m_db) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        it->second.inUse = false;
+}
+
+void CDaoDatabase::Execute(const char* lpszSQL, int nOptions)
+{
+    (void)nOptions;
+    const char* sql = lpszSQL ? lpszSQL : "";
+    DaoStatement st(this, sql, false);  // refuses a second statement
+    if (sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get()))
+        DaoThrowError(DAOERR_EXECUTE_SELECT);
+    while (st.Step()) {
+    }
+    m_lRecordsAffected = sqlite3_changes(m_db);
+}
+
+short CDaoDatabase::GetTableDefCount()
+{
+    DaoStatement st(this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    return st.Step() ? static_cast<short>(sqlite3_column_int(st.get(), 0)) : 0;
+}
+
+void CDaoDatabase::GetTableDefInfo(int nIndex, CDaoTableDefInfo& info, DWORD dwInfoOptions)
+{
+    DaoStatement st(this,
+                    "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                    "ORDER BY name COLLATE NOCASE LIMIT 1 OFFSET ?");
+    st.BindInt64(1, nIndex);
+    if (nIndex < 0 || !st.Step())
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    info = CDaoTableDefInfo{};
+    info.m_strName = st.Column(0).GetText();
+    if (dwInfoOptions & AFX_DAO_SECONDARY_INFO) {
+        DaoStatement count(this, "SELECT count(*) FROM " + DaoQuoteIdentifier(info.m_strName));
+        info.m_lRecordCount = count.Step() ? static_cast<long>(sqlite3_column_int64(count.get(), 0)) : 0;
+    }
+}
+
+void CDaoDatabase::DeleteTableDef(const char* lpszName)
+{
+    CheckOpen();
+    {
+        DaoStatement st(this, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+        st.BindText(1, lpszName);
+        if (!st.Step())
+            DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    }
+    ExecSimple(("DROP TABLE " + DaoQuoteIdentifier(lpszName)).c_str());
+}
+
+void CDaoDatabase::BeginTrans()
+{
+    CheckOpen();
+    ExecSimple(("SAVEPOINT ks_trans_" + std::to_string(m_nTransDepth + 1)).c_str());
+    ++m_nTransDepth;
+}
+
+void CDaoDatabase::CommitTrans()
+{
+    CheckOpen();
+    if (m_nTransDepth == 0)
+        DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    ExecSimple(("RELEASE ks_trans_" + std::to_string(m_nTransDepth)).c_str());
+    --m_nTransDepth;
+}
+
+void CDaoDatabase::Rollback()
+{
+    CheckOpen();
+    if (m_nTransDepth == 0)
+        DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    std::string name = "ks_trans_" + std::to_string(m_nTransDepth);
+    --m_nTransDepth;
+    ExecSimple(("ROLLBACK TO " + name).c_str());
+    ExecSimple(("RELEASE " + name).c_str());
+}
+
+void AfxDaoTerm() {}

@@ -1,0 +1,94 @@
+// CDaoDatabase: one open project database file over SQLite, and CDaoWorkspace with
+// the file-level maintenance (compaction, repair).
+#pragma once
+
+#include "DaoException.h"
+#include "DaoTypes.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class CDaoWorkspace;
+
+class CDaoDatabase : public CObject {
+    DECLARE_DYNAMIC(CDaoDatabase)
+public:
+    explicit CDaoDatabase(CDaoWorkspace* pWorkspace = nullptr);
+    ~CDaoDatabase() override;
+    CDaoDatabase(const CDaoDatabase&) = delete;
+    CDaoDatabase& operator=(const CDaoDatabase&) = delete;
+
+    // Opens an existing file. Exclusive: no other process can open it until Close
+    // (it gets 3356 at once; nobody waits). A shared open still fails with 3356
+    // while another process holds the file exclusively.
+    virtual void Open(const char* lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE,
+                      const char* lpszConnect = "");
+    // Creates a new file (3204 when anything is at the path) and holds it exclusively.
+    virtual void Create(const char* lpszName, const char* lpszLocale = dbLangGeneral, int dwOptions = 0);
+    virtual void Close();
+    BOOL IsOpen() const { return m_db != nullptr; }
+    CString GetName() const { return m_strName; }
+    BOOL IsExclusive() const { return m_bExclusive; }
+
+    // Runs exactly one statement that returns no rows; text after the first
+    // statement gives 3142, a select gives 3065.
+    void Execute(const char* lpszSQL, int nOptions = dbFailOnError);
+    long GetRecordsAffected() const { return m_lRecordsAffected; }
+
+    short GetTableDefCount();
+    void GetTableDefInfo(int nIndex, CDaoTableDefInfo& tabledefinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO);
+    void DeleteTableDef(const char* lpszName);
+
+    // Nested transactions (savepoints): a commit keeps what was done since the
+    // matching BeginTrans, a rollback undoes it.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    int GetTransactionDepth() const { return m_nTransDepth; }
+
+    // The SQLite connection, for the stand-in's own classes and for tests.
+    sqlite3* GetHandle() const { return m_db; }
+    // A cached prepared statement and whether it is lent out (DaoStatement uses these).
+    sqlite3_stmt* CheckOutStatement(const std::string& sql, bool& owned);
+    void CheckInStatement(const std::string& sql, sqlite3_stmt* stmt, bool owned);
+    // Throws 3420 when the database is not open.
+    void CheckOpen() const;
+
+    CDaoWorkspace* m_pWorkspace;
+
+private:
+    void OpenConnection(const char* lpszName, int flags, BOOL bExclusive);
+    void TakeLock(BOOL bExclusive);
+    void ExecSimple(const char* sql);
+
+    sqlite3* m_db = nullptr;
+    CString m_strName;
+    BOOL m_bExclusive = FALSE;
+    long m_lRecordsAffected = 0;
+    int m_nTransDepth = 0;
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    std::unordered_map<std::string, CachedStatement> m_statements;
+};
+
+class CDaoWorkspace : public CObject {
+    DECLARE_DYNAMIC(CDaoWorkspace)
+public:
+    CDaoWorkspace() = default;
+
+    // Writes a compacted copy of lpszSrcName to lpszDestName, which must not exist;
+    // the source stays as it was. The source must not be open elsewhere (3356).
+    static void CompactDatabase(const char* lpszSrcName, const char* lpszDestName,
+                                const char* lpszLocale = dbLangGeneral, int nOptions = 0);
+    // Checks the file's integrity; when the check fails, copies every row that can
+    // still be read, table by table, into a fresh file that then replaces it.
+    static void RepairDatabase(const char* lpszName);
+};
+
+// Ends the DAO use of the process (nothing to release here).
+void AfxDaoTerm();

@@ -1,0 +1,644 @@
+// CDaoRecordset over SQLite: a set over a table keeps the row ids it found when it
+// opened (table type loads them on first use) and reads a row's values by id; a
+// set over any other query keeps a read-only copy of the result.
+#include "DaoRecordset.h"
+
+#include "DaoSql.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+IMPLEMENT_DYNAMIC(CDaoRecordset, CObject)
+
+namespace {
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool TakeWord(const std::string& s, size_t& i, const char* word)
+{
+    size_t n = std::strlen(word);
+    if (s.size() < i + n || strncasecmp(s.c_str() + i, word, n) != 0)
+        return false;
+    if (i + n < s.size() && (std::isalnum(static_cast<unsigned char>(s[i + n])) || s[i + n] == '_'))
+        return false;
+    i += n;
+    return true;
+}
+
+void SkipSpace(const std::string& s, size_t& i)
+{
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+}
+
+// Reads a table name: bare, "quoted", [bracketed] or `quoted`.
+bool TakeIdentifier(const std::string& s, size_t& i, std::string& name)
+{
+    if (i >= s.size())
+        return false;
+    char open = s[i];
+    char close = open == '[' ? ']' : open;
+    if (open == '[' || open == '"' || open == '`') {
+        for (size_t j = i + 1; j < s.size(); ++j) {
+            if (s[j] != close)
+                continue;
+            if (close != ']' && j + 1 < s.size() && s[j + 1] == close) {
+                name += close;
+                ++j;
+                continue;
+            }
+            i = j + 1;
+            return !name.empty();
+        }
+        return false;
+    }
+    size_t start = i;
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '$'))
+        ++i;
+    name = s.substr(start, i - start);
+    return !name.empty();
+}
+
+// "select * from <table> [where ...] [order by ...]": the table and the rest.
+bool ParseTableSelect(const char* sql, std::string& table, std::string& rest)
+{
+    std::string s = sql ? sql : "";
+    while (!s.empty() && (IsSpace(s.back()) || s.back() == ';'))
+        s.pop_back();
+    size_t i = 0;
+    SkipSpace(s, i);
+    if (!TakeWord(s, i, "select"))
+        return false;
+    SkipSpace(s, i);
+    if (i >= s.size() || s[i] != '*')
+        return false;
+    ++i;
+    SkipSpace(s, i);
+    if (!TakeWord(s, i, "from"))
+        return false;
+    SkipSpace(s, i);
+    if (!TakeIdentifier(s, i, table))
+        return false;
+    rest = s.substr(i);
+    size_t j = 0;
+    SkipSpace(rest, j);
+    if (j == rest.size())
+        return true;
+    return j > 0 && (TakeWord(rest, j, "where") || TakeWord(rest, j, "order"));
+}
+}  // namespace
+
+CDaoRecordset::CDaoRecordset(CDaoDatabase* pDatabase) : m_pDatabase(pDatabase) {}
+
+CDaoRecordset::~CDaoRecordset() { Close(); }
+
+void CDaoRecordset::CheckOpen() const
+{
+    if (!m_bOpen || !m_pDatabase || !m_pDatabase->IsOpen())
+        DaoThrowError(DAOERR_OBJECT_INVALID);
+}
+
+void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
+{
+    (void)nOptions;
+    Close();
+    if (!m_pDatabase)
+        DaoThrowError(DAOERR_OBJECT_INVALID);
+    m_pDatabase->CheckOpen();
+    if (nOpenType == AFX_DAO_USE_DEFAULT_TYPE)
+        nOpenType = m_nDefaultType;
+    m_strSQL = lpszSQL ? lpszSQL : "";
+    if (m_strSQL.IsEmpty())
+        DaoThrowError(DAOERR_INVALID_ARGUMENT);
+
+    std::string table, rest;
+    bool overTable = ParseTableSelect(m_strSQL, table, rest);
+    if (nOpenType == dbOpenTable) {
+        if (!overTable) {
+            size_t i = 0;
+            std::string s = m_strSQL.str();
+            overTable = TakeIdentifier(s, i, table) && i == s.size();
+            rest.clear();
+        }
+        if (!overTable || !rest.empty())
+            DaoThrowError(DAOERR_INVALID_ARGUMENT);
+        OpenOnTable(table.c_str(), dbOpenTable);
+        return;
+    }
+    if (!overTable) {
+        OpenStatic(m_strSQL);
+        return;
+    }
+    OpenOnTable(table.c_str(), nOpenType);
+    // The condition and order are the caller's; the ids are taken once, here.
+    DaoStatement keys(m_pDatabase, "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + rest, false);
+    while (keys.Step())
+        m_keys.push_back(sqlite3_column_int64(keys.get(), 0));
+    m_keysLoaded = true;
+    SetPos(0);
+}
+
+void CDaoRecordset::Open(CDaoTableDef* pTableDef, int nOpenType, int nOptions)
+{
+    if (!pTableDef || !pTableDef->IsOpen())
+        DaoThrowError(DAOERR_OBJECT_INVALID);
+    if (nOpenType == dbOpenTable) {
+        Open(dbOpenTable, pTableDef->GetName(), nOptions);
+        return;
+    }
+    Open(nOpenType, "SELECT * FROM " + CString(DaoQuoteIdentifier(pTableDef->GetName())), nOptions);
+}
+
+void CDaoRecordset::OpenOnTable(const CString& table, int nOpenType)
+{
+    CDaoTableDef def(m_pDatabase);
+    try {
+        def.Open(table);
+    } catch (CDaoException* e) {
+        e->Delete();
+        DaoThrowError(nOpenType == dbOpenTable ? DAOERR_ITEM_NOT_FOUND : DAOERR_NO_INPUT_TABLE, table);
+    }
+    m_strTable = def.GetName();
+    for (int i = 0; i < def.GetFieldCount(); ++i) {
+        CDaoFieldInfo info;
+        def.GetFieldInfo(i, info);
+        m_fields.push_back(info);
+    }
+    for (int i = 0; i < def.GetIndexCount(); ++i) {
+        CDaoIndexInfo info;
+        def.GetIndexInfo(i, info);
+        m_indexes.push_back(info);
+    }
+    m_nOpenType = nOpenType;
+    m_bOpen = true;
+    if (nOpenType != dbOpenTable)
+        return;
+    // A table-type set starts on its first row without reading every id.
+    DaoStatement first(m_pDatabase, "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + " ORDER BY rowid LIMIT 1");
+    if (first.Step()) {
+        m_where = Where::Row;
+        m_rowid = sqlite3_column_int64(first.get(), 0);
+        m_pos = 0;
+        m_visited = 1;
+    } else {
+        m_where = Where::EOF_;
+        m_keysLoaded = true;
+    }
+}
+
+void CDaoRecordset::OpenStatic(const CString& sql)
+{
+    DaoStatement st(m_pDatabase, sql.str(), false);
+    int columns = sqlite3_column_count(st.get());
+    for (int i = 0; i < columns; ++i) {
+        CDaoFieldInfo info;
+        info.m_strName = sqlite3_column_name(st.get(), i);
+        const char* declared = sqlite3_column_decltype(st.get(), i);
+        info.m_nType = declared && strncasecmp(declared, "TEXT", 4) == 0 ? dbText : dbLong;
+        info.m_nOrdinalPosition = static_cast<short>(i);
+        m_fields.push_back(info);
+    }
+    while (st.Step()) {
+        std::vector<COleVariant> row;
+        row.reserve(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(st.Column(i));
+        m_rows.push_back(std::move(row));
+    }
+    m_nOpenType = dbOpenSnapshot;
+    m_bOpen = true;
+    SetPos(0);
+}
+
+void CDaoRecordset::Close()
+{
+    m_bOpen = false;
+    m_strTable.Empty();
+    m_fields.clear();
+    m_indexes.clear();
+    m_curIndex = CDaoIndexInfo{};
+    m_keys.clear();
+    m_keysLoaded = false;
+    m_rows.clear();
+    m_where = Where::BOF;
+    m_pos = -1;
+    m_rowid = 0;
+    m_onDeleted = false;
+    m_visited = 0;
+    m_row.clear();
+    m_rowValid = false;
+    m_editMode = EditMode::None;
+    m_edit.clear();
+}
+
+bool CDaoRecordset::KnownEmpty() const
+{
+    return m_strTable.IsEmpty() ? m_rows.empty() : (m_keysLoaded && m_keys.empty());
+}
+
+// An empty set is at both ends at once.
+BOOL CDaoRecordset::IsBOF() const
+{
+    CheckOpen();
+    return m_where == Where::BOF || KnownEmpty();
+}
+
+BOOL CDaoRecordset::IsEOF() const
+{
+    CheckOpen();
+    return m_where == Where::EOF_ || KnownEmpty();
+}
+
+BOOL CDaoRecordset::CanUpdate() const { return m_bOpen && !m_strTable.IsEmpty() && m_nOpenType != dbOpenSnapshot; }
+
+void CDaoRecordset::CheckUpdatable() const
+{
+    CheckOpen();
+    if (!CanUpdate())
+        DaoThrowError(DAOERR_READ_ONLY);
+}
+
+void CDaoRecordset::EnsureKeys()
+{
+    if (m_keysLoaded)
+        return;
+    DaoStatement st(m_pDatabase, "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + " ORDER BY rowid");
+    while (st.Step())
+        m_keys.push_back(sqlite3_column_int64(st.get(), 0));
+    m_keysLoaded = true;
+    if (m_where != Where::Row)
+        return;
+    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), m_rowid);
+    m_pos = static_cast<long>(it - m_keys.begin());
+    if (it == m_keys.end() || *it != m_rowid)
+        m_onDeleted = true;  // someone removed it; the position is the row after it
+}
+
+long CDaoRecordset::RowCount()
+{
+    if (m_strTable.IsEmpty())
+        return static_cast<long>(m_rows.size());
+    EnsureKeys();
+    return static_cast<long>(m_keys.size());
+}
+
+void CDaoRecordset::SetPos(long pos)
+{
+    m_editMode = EditMode::None;
+    m_rowValid = false;
+    m_onDeleted = false;
+    long n = RowCount();
+    if (pos < 0) {
+        m_where = Where::BOF;
+        m_pos = -1;
+        return;
+    }
+    if (pos >= n) {
+        m_where = Where::EOF_;
+        m_pos = n;
+        m_visited = std::max(m_visited, n);
+        return;
+    }
+    m_where = Where::Row;
+    m_pos = pos;
+    if (!m_strTable.IsEmpty())
+        m_rowid = m_keys[static_cast<size_t>(pos)];
+    m_visited = std::max(m_visited, pos + 1);
+}
+
+void CDaoRecordset::MoveFirst()
+{
+    CheckOpen();
+    if (RowCount() == 0)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    SetPos(0);
+}
+
+void CDaoRecordset::MoveLast()
+{
+    CheckOpen();
+    long n = RowCount();
+    if (n == 0)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    SetPos(n - 1);
+}
+
+void CDaoRecordset::MoveNext()
+{
+    CheckOpen();
+    long n = RowCount();
+    if (m_where == Where::EOF_ || n == 0)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    if (m_where == Where::BOF)
+        SetPos(0);
+    else
+        SetPos(m_onDeleted ? m_pos : m_pos + 1);
+}
+
+void CDaoRecordset::MovePrev()
+{
+    CheckOpen();
+    long n = RowCount();
+    if (m_where == Where::BOF || n == 0)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    SetPos(m_where == Where::EOF_ ? n - 1 : m_pos - 1);
+}
+
+void CDaoRecordset::Move(long lRows)
+{
+    CheckOpen();
+    if (m_where != Where::Row)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    RowCount();
+    long base = m_onDeleted && lRows > 0 ? m_pos - 1 : m_pos;
+    SetPos(base + lRows);
+}
+
+long CDaoRecordset::GetAbsolutePosition()
+{
+    CheckOpen();
+    RowCount();
+    return m_where == Where::Row && !m_onDeleted ? m_pos : -1;
+}
+
+void CDaoRecordset::SetAbsolutePosition(long lPosition)
+{
+    CheckOpen();
+    if (lPosition < 0)
+        DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    SetPos(lPosition);
+}
+
+long CDaoRecordset::GetRecordCount()
+{
+    CheckOpen();
+    if (m_nOpenType != dbOpenTable)
+        return m_visited;
+    if (m_keysLoaded)
+        return static_cast<long>(m_keys.size());
+    DaoStatement st(m_pDatabase, "SELECT count(*) FROM " + DaoQuoteIdentifier(m_strTable));
+    return st.Step() ? static_cast<long>(sqlite3_column_int64(st.get(), 0)) : 0;
+}
+
+void CDaoRecordset::GetFieldInfo(int nIndex, CDaoFieldInfo& fieldinfo, DWORD) const
+{
+    CheckOpen();
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    fieldinfo = m_fields[static_cast<size_t>(nIndex)];
+}
+
+void CDaoRecordset::GetFieldInfo(const char* lpszName, CDaoFieldInfo& fieldinfo, DWORD options) const
+{
+    GetFieldInfo(FieldIndex(lpszName), fieldinfo, options);
+}
+
+int CDaoRecordset::FieldIndex(const char* lpszName) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].m_strName.CompareNoCase(lpszName ? lpszName : "") == 0)
+            return static_cast<int>(i);
+    }
+    DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+}
+
+void CDaoRecordset::EnsureRow()
+{
+    if (m_where != Where::Row)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    if (m_onDeleted)
+        DaoThrowError(DAOERR_RECORD_DELETED);
+    if (m_rowValid)
+        return;
+    if (m_strTable.IsEmpty()) {
+        m_row = m_rows[static_cast<size_t>(m_pos)];
+        m_rowValid = true;
+        return;
+    }
+    DaoStatement st(m_pDatabase, "SELECT * FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE rowid=?");
+    st.BindInt64(1, m_rowid);
+    if (!st.Step())
+        DaoThrowError(DAOERR_RECORD_DELETED);
+    int columns = std::min<int>(sqlite3_column_count(st.get()), static_cast<int>(m_fields.size()));
+    m_row.resize(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        m_row[static_cast<size_t>(i)] = st.Column(i);
+    m_rowValid = true;
+}
+
+COleVariant CDaoRecordset::GetFieldValue(int nIndex)
+{
+    CheckOpen();
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    if (m_editMode != EditMode::None && m_edit[static_cast<size_t>(nIndex)])
+        return *m_edit[static_cast<size_t>(nIndex)];
+    if (m_editMode == EditMode::Add) {
+        COleVariant null;
+        null.SetNull();
+        return null;
+    }
+    EnsureRow();
+    if (nIndex >= static_cast<int>(m_row.size())) {
+        COleVariant null;
+        null.SetNull();
+        return null;
+    }
+    return m_row[static_cast<size_t>(nIndex)];
+}
+
+COleVariant CDaoRecordset::GetFieldValue(const char* lpszName)
+{
+    CheckOpen();
+    return GetFieldValue(FieldIndex(lpszName));
+}
+
+void CDaoRecordset::SetFieldValue(int nIndex, const COleVariant& varValue)
+{
+    CheckOpen();
+    if (m_editMode == EditMode::None)
+        DaoThrowError(DAOERR_UPDATE_WITHOUT_EDIT);
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    m_edit[static_cast<size_t>(nIndex)] = varValue;
+}
+
+void CDaoRecordset::SetFieldValue(const char* lpszName, const COleVariant& varValue)
+{
+    CheckOpen();
+    SetFieldValue(FieldIndex(lpszName), varValue);
+}
+
+void CDaoRecordset::SetFieldValueNull(const char* lpszName)
+{
+    COleVariant null;
+    null.SetNull();
+    SetFieldValue(lpszName, null);
+}
+
+void CDaoRecordset::AddNew()
+{
+    CheckUpdatable();
+    m_editMode = EditMode::Add;
+    m_edit.assign(m_fields.size(), std::nullopt);
+}
+
+void CDaoRecordset::Edit()
+{
+    CheckUpdatable();
+    EnsureRow();
+    m_editMode = EditMode::Edit;
+    m_edit.assign(m_fields.size(), std::nullopt);
+}
+
+void CDaoRecordset::CancelUpdate()
+{
+    CheckOpen();
+    m_editMode = EditMode::None;
+    m_edit.clear();
+}
+
+void CDaoRecordset::Update()
+{
+    CheckUpdatable();
+    if (m_editMode == EditMode::None)
+        DaoThrowError(DAOERR_UPDATE_WITHOUT_EDIT);
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < m_edit.size(); ++i) {
+        if (m_edit[i])
+            changed.push_back(i);
+    }
+    const std::string table = DaoQuoteIdentifier(m_strTable);
+    if (m_editMode == EditMode::Add) {
+        std::string columns, values;
+        for (size_t i : changed) {
+            columns += (columns.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName);
+            values += values.empty() ? "?" : ", ?";
+        }
+        std::string sql = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                          : "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
+        DaoStatement st(m_pDatabase, sql);
+        for (size_t k = 0; k < changed.size(); ++k)
+            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]]);
+        st.Step();
+        long long rowid = sqlite3_last_insert_rowid(m_pDatabase->GetHandle());
+        // A new row joins the set: at its id's place in a table, at the end of a dynaset.
+        if (m_keysLoaded) {
+            if (m_nOpenType == dbOpenTable) {
+                auto it = std::lower_bound(m_keys.begin(), m_keys.end(), rowid);
+                if (m_where == Where::Row && m_pos >= 0 && it - m_keys.begin() <= m_pos)
+                    ++m_pos;
+                m_keys.insert(it, rowid);
+            } else {
+                m_keys.push_back(rowid);
+            }
+        }
+    } else if (!changed.empty()) {
+        std::string sets;
+        for (size_t i : changed)
+            sets += (sets.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName) + "=?";
+        DaoStatement st(m_pDatabase, "UPDATE " + table + " SET " + sets + " WHERE rowid=?");
+        for (size_t k = 0; k < changed.size(); ++k)
+            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]]);
+        st.BindInt64(static_cast<int>(changed.size() + 1), m_rowid);
+        st.Step();
+    }
+    m_editMode = EditMode::None;
+    m_edit.clear();
+    m_rowValid = false;
+}
+
+void CDaoRecordset::Delete()
+{
+    CheckUpdatable();
+    if (m_where != Where::Row)
+        DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+    if (m_onDeleted)
+        DaoThrowError(DAOERR_RECORD_DELETED);
+    {
+        DaoStatement st(m_pDatabase, "DELETE FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE rowid=?");
+        st.BindInt64(1, m_rowid);
+        st.Step();
+    }
+    m_editMode = EditMode::None;
+    m_rowValid = false;
+    m_onDeleted = true;
+    if (m_keysLoaded && m_pos >= 0 && m_pos < static_cast<long>(m_keys.size())) {
+        m_keys.erase(m_keys.begin() + m_pos);
+        if (m_visited > m_pos)
+            --m_visited;
+    }
+}
+
+void CDaoRecordset::SetCurrentIndex(const char* lpszIndex)
+{
+    CheckOpen();
+    if (m_nOpenType != dbOpenTable)
+        DaoThrowError(DAOERR_NOT_SUPPORTED);
+    for (const auto& index : m_indexes) {
+        if (index.m_strName.CompareNoCase(lpszIndex ? lpszIndex : "") == 0) {
+            m_curIndex = index;
+            return;
+        }
+    }
+    DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+}
+
+BOOL CDaoRecordset::Seek(const char* lpszComparison, COleVariant* pKey1, COleVariant* pKey2, COleVariant* pKey3)
+{
+    CheckOpen();
+    if (m_nOpenType != dbOpenTable)
+        DaoThrowError(DAOERR_NOT_SUPPORTED);
+    if (m_curIndex.m_nFields == 0)
+        DaoThrowError(DAOERR_NO_CURRENT_INDEX);
+    if (!lpszComparison || std::strcmp(lpszComparison, "=") != 0 || !pKey1)
+        DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    COleVariant* keys[] = {pKey1, pKey2, pKey3};
+    int n = 0;
+    while (n < 3 && n < m_curIndex.m_nFields && keys[n])
+        ++n;
+    std::string sql = "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE ";
+    for (int i = 0; i < n; ++i)
+        sql += (i ? " AND " : "") + DaoQuoteIdentifier(m_curIndex.m_pFieldInfos[i].m_strName) + "=?";
+    sql += " ORDER BY rowid LIMIT 1";
+    DaoStatement st(m_pDatabase, sql);
+    for (int i = 0; i < n; ++i)
+        st.Bind(i + 1, *keys[i]);
+    if (!st.Step())
+        return FALSE;
+    m_editMode = EditMode::None;
+    m_rowValid = false;
+    m_onDeleted = false;
+    m_where = Where::Row;
+    m_rowid = sqlite3_column_int64(st.get(), 0);
+    m_pos = -1;  // found when the ids are needed (EnsureKeys)
+    if (m_keysLoaded) {
+        auto it = std::lower_bound(m_keys.begin(), m_keys.end(), m_rowid);
+        m_pos = static_cast<long>(it - m_keys.begin());
+    }
+    return TRUE;
+}
+
+BOOL CDaoRecordset::FindFirst(const char* lpszFilter)
+{
+    CheckOpen();
+    if (m_nOpenType == dbOpenTable || m_strTable.IsEmpty())
+        DaoThrowError(DAOERR_NOT_SUPPORTED);
+    std::unordered_set<long long> matching;
+    {
+        DaoStatement st(m_pDatabase,
+                        "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE (" + (lpszFilter ? lpszFilter : "") + ")",
+                        false);
+        while (st.Step())
+            matching.insert(sqlite3_column_int64(st.get(), 0));
+    }
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (matching.count(m_keys[i])) {
+            SetPos(static_cast<long>(i));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}

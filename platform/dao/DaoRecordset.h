@@ -1,0 +1,113 @@
+// CDaoRecordset: a set of rows of one table (table type, dynaset) or of a query
+// (snapshot). Membership and order are fixed when the set opens: the set keeps the
+// row ids in their order, so absolute positions never change between two walks.
+#pragma once
+
+#include "DaoDatabase.h"
+#include "DaoTableDef.h"
+#include "OleVariant.h"
+
+#include <optional>
+#include <vector>
+
+class CDaoRecordset : public CObject {
+    DECLARE_DYNAMIC(CDaoRecordset)
+public:
+    explicit CDaoRecordset(CDaoDatabase* pDatabase = nullptr);
+    ~CDaoRecordset() override;
+    CDaoRecordset(const CDaoRecordset&) = delete;
+    CDaoRecordset& operator=(const CDaoRecordset&) = delete;
+
+    // Table type: lpszSQL names the table. Other types: one select statement; a
+    // plain "select * from <table> [where ...] [order by ...]" gives an updatable
+    // set over that table's rows, any other query a read-only copy of its result.
+    virtual void Open(int nOpenType = AFX_DAO_USE_DEFAULT_TYPE, const char* lpszSQL = nullptr, int nOptions = 0);
+    virtual void Open(CDaoTableDef* pTableDef, int nOpenType = dbOpenTable, int nOptions = 0);
+    virtual void Close();
+    BOOL IsOpen() const { return m_bOpen; }
+    BOOL IsBOF() const;
+    BOOL IsEOF() const;
+    BOOL CanUpdate() const;
+    short GetType() const { return static_cast<short>(m_nOpenType); }
+    CString GetSQL() const { return m_strSQL; }
+
+    // Moving from no current row in that direction gives 3021.
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrev();
+    void Move(long lRows);
+    // -1 without a current row. Setting a position past the end leaves the set at EOF.
+    long GetAbsolutePosition();
+    void SetAbsolutePosition(long lPosition);
+    // Table type: the rows of the table. Other types: the rows visited so far.
+    long GetRecordCount();
+
+    short GetFieldCount() const { return static_cast<short>(m_fields.size()); }
+    void GetFieldInfo(int nIndex, CDaoFieldInfo& fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO) const;
+    void GetFieldInfo(const char* lpszName, CDaoFieldInfo& fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO) const;
+    COleVariant GetFieldValue(const char* lpszName);
+    COleVariant GetFieldValue(int nIndex);
+    void GetFieldValue(const char* lpszName, COleVariant& varValue) { varValue = GetFieldValue(lpszName); }
+    void SetFieldValue(const char* lpszName, const COleVariant& varValue);
+    void SetFieldValue(int nIndex, const COleVariant& varValue);
+    void SetFieldValueNull(const char* lpszName);
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+
+    // Table type only: seeks the first row of the current index equal to the keys.
+    BOOL Seek(const char* lpszComparison, COleVariant* pKey1, COleVariant* pKey2 = nullptr,
+              COleVariant* pKey3 = nullptr);
+    void SetCurrentIndex(const char* lpszIndex);
+    CString GetCurrentIndex() const { return m_curIndex.m_strName; }
+    // Dynaset and snapshot over a table: the first row in set order meeting the
+    // condition; FALSE (position unchanged) when none does.
+    BOOL FindFirst(const char* lpszFilter);
+
+    CDaoDatabase* m_pDatabase;
+    int m_nDefaultType = dbOpenDynaset;
+
+protected:
+    CString m_strSQL;
+
+private:
+    enum class Where { BOF, Row, EOF_ };
+    enum class EditMode { None, Add, Edit };
+
+    void CheckOpen() const;
+    bool KnownEmpty() const;
+    void OpenOnTable(const CString& table, int nOpenType);
+    void OpenStatic(const CString& sql);
+    void EnsureKeys();
+    long RowCount();
+    void SetPos(long pos);
+    void EnsureRow();
+    int FieldIndex(const char* lpszName) const;
+    void CheckUpdatable() const;
+
+    bool m_bOpen = false;
+    int m_nOpenType = dbOpenDynaset;
+    CString m_strTable;  // empty for a read-only copy of a query
+    std::vector<CDaoFieldInfo> m_fields;
+    std::vector<CDaoIndexInfo> m_indexes;
+    CDaoIndexInfo m_curIndex;
+
+    std::vector<long long> m_keys;  // row ids in set order
+    bool m_keysLoaded = false;
+    std::vector<std::vector<COleVariant>> m_rows;  // read-only copy of a query
+
+    Where m_where = Where::BOF;
+    long m_pos = -1;  // index into m_keys / m_rows; -1 unknown (table type before the keys load)
+    long long m_rowid = 0;
+    bool m_onDeleted = false;  // the current row was deleted; m_pos is the row after it
+    long m_visited = 0;
+
+    std::vector<COleVariant> m_row;
+    bool m_rowValid = false;
+    EditMode m_editMode = EditMode::None;
+    std::vector<std::optional<COleVariant>> m_edit;
+};

@@ -1,0 +1,42 @@
+// Inside the DAO stand-in: statement leases from a database's cache, the mapping of
+// SQLite results to the engine's error numbers, and identifier quoting.
+#pragma once
+
+#include "DaoDatabase.h"
+#include "OleVariant.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+// A prepared statement borrowed from the database's cache; reset and unbound when
+// the lease ends, so the next user starts clean.
+class DaoStatement {
+public:
+    // `cache` false for statements built from callers' conditions, which rarely repeat.
+    DaoStatement(CDaoDatabase* db, const std::string& sql, bool cache = true);
+    ~DaoStatement();
+    DaoStatement(const DaoStatement&) = delete;
+    DaoStatement& operator=(const DaoStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    void Bind(int index, const COleVariant& value);
+    void BindText(int index, const CString& text);
+    void BindInt64(int index, sqlite3_int64 value);
+    // SQLITE_ROW -> true, SQLITE_DONE -> false, anything else throws.
+    bool Step();
+    COleVariant Column(int index) const;
+
+private:
+    CDaoDatabase* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_owned = false;  // not from the cache (the cached one was in use)
+    std::string m_sql;
+};
+
+// Throws the CDaoException (or CMemoryException) that matches an SQLite result.
+// `detail` names the file, table or statement for the error text.
+[[noreturn]] void DaoThrowSqlite(sqlite3* db, int rc, const char* detail);
+
+// "name" with inner quotes doubled.
+std::string DaoQuoteIdentifier(const char* name);

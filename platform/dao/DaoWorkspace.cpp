@@ -1,0 +1,167 @@
+// CDaoWorkspace: compaction (VACUUM INTO a new file) and repair (integrity check,
+// then a row-by-row salvage into a fresh file that replaces the damaged one).
+#include "DaoDatabase.h"
+
+#include "DaoSql.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+bool IntegrityOk(CDaoDatabase& db)
+{
+    DaoStatement st(&db, "PRAGMA integrity_check", false);
+    return st.Step() && st.Column(0).GetText() == "ok" && !st.Step();
+}
+
+void SyncFile(const char* path)
+{
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+struct SchemaEntry {
+    CString type;
+    CString name;
+    CString sql;
+};
+
+std::vector<SchemaEntry> ReadSchema(CDaoDatabase& db)
+{
+    std::vector<SchemaEntry> schema;
+    DaoStatement st(&db,
+                    "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' "
+                    "ESCAPE '\\' ORDER BY type='index', rowid",
+                    false);
+    while (st.Step())
+        schema.push_back({st.Column(0).GetText(), st.Column(1).GetText(), st.Column(2).GetText()});
+    return schema;
+}
+
+// Copies the rows of one table that can still be read: forward in id order until the
+// first unreadable page, then backward from the end down to the last row copied.
+void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
+{
+    const std::string quoted = DaoQuoteIdentifier(table);
+    sqlite3_stmt* insert = nullptr;
+    int columns = 0;
+    {
+        DaoStatement probe(&src, "SELECT * FROM " + quoted + " LIMIT 0", false);
+        columns = sqlite3_column_count(probe.get());
+    }
+    std::string sql = "INSERT OR IGNORE INTO " + quoted + " (rowid";
+    std::string values = "?";
+    {
+        DaoStatement probe(&src, "SELECT * FROM " + quoted + " LIMIT 0", false);
+        for (int i = 0; i < columns; ++i) {
+            sql += ", " + DaoQuoteIdentifier(sqlite3_column_name(probe.get(), i));
+            values += ", ?";
+        }
+    }
+    sql += ") VALUES (" + values + ")";
+    if (sqlite3_prepare_v2(dst, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK)
+        DaoThrowSqlite(dst, sqlite3_errcode(dst), table);
+
+    auto copy = [&](const std::string& query, sqlite3_int64 bound, bool& any, sqlite3_int64& last) {
+        sqlite3_stmt* read = nullptr;
+        if (sqlite3_prepare_v2(src.GetHandle(), query.c_str(), -1, &read, nullptr) != SQLITE_OK)
+            return;
+        sqlite3_bind_int64(read, 1, bound);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int i = 0; i <= columns; ++i)
+                sqlite3_bind_value(insert, i + 1, sqlite3_column_value(read, i));
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            last = sqlite3_column_int64(read, 0);
+            any = true;
+        }
+        sqlite3_finalize(read);
+    };
+    bool any = false;
+    sqlite3_int64 last = 0;
+    copy("SELECT rowid, * FROM " + quoted + " WHERE rowid > ?1 ORDER BY rowid", INT64_MIN, any, last);
+    bool anyBack = false;
+    sqlite3_int64 ignored = 0;
+    copy("SELECT rowid, * FROM " + quoted + " WHERE rowid > ?1 ORDER BY rowid DESC", any ? last : INT64_MIN, anyBack,
+         ignored);
+    sqlite3_finalize(insert);
+}
+}  // namespace
+
+void CDaoWorkspace::CompactDatabase(const char* lpszSrcName, const char* lpszDestName, const char* lpszLocale,
+                                    int nOptions)
+{
+    (void)lpszLocale;
+    (void)nOptions;
+    struct stat st {};
+    if (lpszDestName && ::stat(lpszDestName, &st) == 0)
+        DaoThrowError(DAOERR_DATABASE_EXISTS);
+    CDaoDatabase db;
+    db.Open(lpszSrcName, TRUE, FALSE);
+    {
+        DaoStatement vacuum(&db, "VACUUM INTO ?", false);
+        vacuum.BindText(1, lpszDestName);
+        vacuum.Step();
+    }
+    db.Close();
+    SyncFile(lpszDestName);
+}
+
+void CDaoWorkspace::RepairDatabase(const char* lpszName)
+{
+    CDaoDatabase src;
+    src.Open(lpszName, TRUE, FALSE);
+    if (IntegrityOk(src))
+        return;
+
+    // A fresh file beside the damaged one, so that the final rename stays on one file system.
+    std::string temp = std::string(lpszName) + ".repair-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        DaoThrowError(DAOERR_CANNOT_OPEN, temp.c_str());
+    ::close(fd);
+    sqlite3* dst = nullptr;
+    try {
+        if (sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            DaoThrowSqlite(dst, sqlite3_errcode(dst), temp.c_str());
+        auto exec = [&](const char* sql) {
+            if (sqlite3_exec(dst, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                DaoThrowSqlite(dst, sqlite3_errcode(dst), temp.c_str());
+        };
+        exec("BEGIN");
+        std::vector<SchemaEntry> schema = ReadSchema(src);
+        for (const auto& entry : schema)
+            exec(entry.sql);
+        for (const auto& entry : schema) {
+            if (entry.type == "table")
+                SalvageTable(src, dst, entry.name);
+        }
+        exec("COMMIT");
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(dst, "PRAGMA integrity_check", -1, &check, nullptr);
+        bool ok = check && sqlite3_step(check) == SQLITE_ROW &&
+                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        sqlite3_finalize(check);
+        if (!ok)
+            DaoThrowError(DAOERR_NOT_A_DATABASE, lpszName);
+        sqlite3_close(dst);
+        dst = nullptr;
+        src.Close();
+        SyncFile(temp.c_str());
+        if (std::rename(temp.c_str(), lpszName) != 0)
+            DaoThrowError(DAOERR_DISK_IO);
+    } catch (...) {
+        if (dst)
+            sqlite3_close(dst);
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
