@@ -3,14 +3,11 @@
 
 #include "larkpost/ViewerSettings.h"
 
-#ifdef KS_HAVE_REGISTRY
 #include "registry/KSRegAccess.h"
-#endif
 
 TracewellSettings LoadTracewellSettings()
 {
     TracewellSettings settings;
-#ifdef KS_HAVE_REGISTRY
     CKSRegAccess reg;
     DWORD port = 0;
     if (reg.GetKeyValue(HKEY_LOCAL_MACHINE, kTracewellKey, "SocketNumber", &port) && port < 65536)
@@ -25,6 +22,5 @@ TracewellSettings LoadTracewellSettings()
     CString address;
     if (reg.GetKeyValue(HKEY_LOCAL_MACHINE, kTracewellKey, "ListenAddress", address) && !address.IsEmpty())
         settings.listenAddress = address;
-#endif
     return settings;
 }
