@@ -28,16 +28,6 @@ std::vector<std::string> Names(const CStringList& list)
     return names;
 }
 
-// Takes the buffer the memory forms attach, as their callers do.
-std::string TakeBytes(CMemFile& file)
-{
-    auto size = static_cast<size_t>(file.GetLength());
-    BYTE* data = file.Detach();
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::free(data);
-    return bytes;
-}
-
 void SetMTime(const fs::path& path, time_t t)
 {
     struct timespec times[2] = {{t, 0}, {t, 0}};

@@ -88,25 +88,6 @@ bool HaveProgram(const char* name)
     return RunShell(std::string("command -v ") + name).first == 0;
 }
 
-std::string ScriptText(size_t bytes, unsigned seed)
-{
-    static const char* const kLines[] = {
-        "IF Tank%d.Level > %d THEN\r\n", "    SetPoint(Valve_%d, %d);\r\n", "ELSE\r\n",
-        "    Alarm%d := Alarm%d + 1;\r\n", "END_IF;\r\n", "WHILE Counter%d < %d DO\r\n",
-        "    Counter%d := Counter%d + 1;\r\n", "END_WHILE;\r\n", "// pump %d runs for %d seconds\r\n",
-        "CALL ShowScreen(%d, %d);\r\n"};
-    std::mt19937 rng(seed);
-    std::string text;
-    char line[128];
-    while (text.size() < bytes) {
-        const char* pattern = kLines[rng() % std::size(kLines)];
-        std::snprintf(line, sizeof line, pattern, static_cast<int>(rng() % 64), static_cast<int>(rng() % 1000));
-        text += line;
-    }
-    text.resize(bytes);
-    return text;
-}
-
 std::string RandomBytes(size_t bytes, unsigned seed)
 {
     std::mt19937 rng(seed);

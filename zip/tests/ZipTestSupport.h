@@ -3,6 +3,7 @@
 #pragma once
 
 #include "larkpost/UiServices.h"
+#include "zip/bench/ZipSample.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ std::vector<std::string> ListTree(const fs::path& root);
 // Runs a shell command; its exit status and standard output.
 std::pair<int, std::string> RunShell(const std::string& command);
 bool HaveProgram(const char* name);
-// Text that looks like script source: keywords, names and numbers on short lines.
-std::string ScriptText(size_t bytes, unsigned seed = 1);
+using zipsample::ScriptText;
+using zipsample::TakeBytes;
 std::string RandomBytes(size_t bytes, unsigned seed = 1);
 
 class ZipTest : public ::testing::Test {
