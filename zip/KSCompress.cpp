@@ -179,7 +179,7 @@ bool AllEntryNamesSafe(unzFile uf, CString& badName)
 CString JoinPath(const char* folder, const CString& name)
 {
     CString path(folder);
-    if (path.IsEmpty() || path[path.GetLength() - 1] != '/')
+    if (!path.IsEmpty() && path[path.GetLength() - 1] != '/')
         path += '/';
     return path + name;
 }
@@ -226,6 +226,10 @@ bool ExtractCurrentEntry(unzFile uf, const char* folder)
     CString name;
     if (!CurrentEntry(uf, info, name)) {
         AfxMessageBox(kTextFileInfo);
+        return false;
+    }
+    if (IsUnsafeEntryName(name)) {  // checked again in case the archive changed underneath
+        AfxMessageBox(FormatText(kTextUnsafeName, name));
         return false;
     }
     if (IsFolderEntry(name))
