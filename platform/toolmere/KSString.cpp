@@ -1,0 +1,66 @@
+// The export field rule and the line splitter.
+#include "KSString.h"
+
+void CKSString::PadEntry(CString& field)
+{
+    if (field.FindOneOf(",\"\r\n") < 0)
+        return;
+    CString quoted = "\"";
+    for (char c : field.str()) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    field = quoted;
+}
+
+bool CKSString::NextField(int& pos, CString& field, char separator) const
+{
+    const std::string& line = str();
+    const size_t size = line.size();
+    size_t i = pos < 0 ? size : static_cast<size_t>(pos);
+    if (i >= size)
+        return false;
+    std::string text;
+    if (line[i] == '"') {
+        for (++i; i < size; ++i) {
+            if (line[i] == '"') {
+                if (i + 1 < size && line[i + 1] == '"') {
+                    text += '"';
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            text += line[i];
+        }
+    }
+    // Unquoted text, or whatever follows a closing quote, runs to the separator.
+    while (i < size && line[i] != separator)
+        text += line[i++];
+    if (i < size)
+        ++i;  // the separator
+    pos = static_cast<int>(i);
+    field = CString(text);
+    return true;
+}
+
+void CKSString::ParseLineQuotes(CList<CString, CString&>* fields, char separator) const
+{
+    if (!fields)
+        return;
+    CString field;
+    for (int pos = 0; NextField(pos, field, separator);)
+        fields->AddTail(field);
+}
+
+void CKSString::ParseLineQuotes(CStringList* fields, char separator) const
+{
+    if (!fields)
+        return;
+    CString field;
+    for (int pos = 0; NextField(pos, field, separator);)
+        fields->AddTail(field);
+}

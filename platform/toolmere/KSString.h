@@ -1,0 +1,30 @@
+// CKSString: a CString that splits a line of comma-separated fields, and the field
+// rule that writes one field so that the split gives it back unchanged.
+#pragma once
+
+#include "afx/Collections.h"
+#include "afx/CString.h"
+
+class CKSString : public CString {
+public:
+    CKSString() = default;
+    CKSString(const char* text) : CString(text) {}
+    CKSString(const CString& text) : CString(text) {}
+
+    // The written form of one field, in place: a field holding a comma, a quote or
+    // a line break is put in quotes with each quote doubled; any other field is
+    // written as it stands, so numbers and plain names stay unquoted.
+    static void PadEntry(CString& field);
+
+    // Appends the fields of this line to `fields`. Every separator ends a field, so
+    // "a,b," and "a,b" both hold the two fields a and b, and "a,," holds a and an
+    // empty field: a line of fields each followed by a separator (the export form)
+    // splits back into exactly those fields. A quoted field ends at its closing
+    // quote; "" inside it is one quote.
+    void ParseLineQuotes(CList<CString, CString&>* fields, char separator = ',') const;
+    void ParseLineQuotes(CStringList* fields, char separator = ',') const;
+
+    // The field that starts at `pos`; `pos` moves past its separator. False when
+    // the line holds no further field.
+    bool NextField(int& pos, CString& field, char separator = ',') const;
+};

@@ -1,0 +1,11 @@
+// Texts of a module's string table, and the text form that the database engine takes.
+#pragma once
+
+#include "afx/CString.h"
+
+// The text `id` of the module `hModule` (its CModuleStrings handle; null means the
+// current resource module). Nonzero when found; `out` keeps its preset otherwise.
+int ModuleLoadString(CString* out, UINT id, HINSTANCE hModule);
+
+// A name in the form the database engine takes: the suite's Windows-1252 bytes as UTF-8.
+void GetAsUNICODE(CString& out, const char* text);
