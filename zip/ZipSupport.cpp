@@ -1,15 +1,14 @@
 // Helpers behind CKSCompress: DOS time stamps, entry-name rules, scratch folders.
 #include "zip/ZipSupport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -100,17 +99,14 @@ bool IsUnsafeEntryName(const char* name)
 bool IsEmptyZipFile(const char* path)
 {
     constexpr size_t kRecordSize = 22;
-    unsigned char record[kRecordSize];
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
+    std::error_code ec;
+    auto size = path ? std::filesystem::file_size(path, ec) : 0;
+    if (!path || ec || size < kRecordSize)
         return false;
-    size_t n = std::fread(record, 1, kRecordSize, file);
-    bool seekOk = std::fseek(file, 0, SEEK_END) == 0;
-    long size = std::ftell(file);
-    std::fclose(file);
-    if (n != kRecordSize || !seekOk || size < 0)
+    unsigned char record[kRecordSize] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(record), kRecordSize))
         return false;
-    auto word = [&](size_t at) { return static_cast<unsigned>(record[at] | (record[at + 1] << 8)); };
     static const unsigned char kSignature[4] = {'P', 'K', 5, 6};
     if (std::memcmp(record, kSignature, 4) != 0)
         return false;
@@ -118,7 +114,8 @@ bool IsEmptyZipFile(const char* path)
     for (size_t at = 4; at < 20; ++at)
         if (record[at] != 0)
             return false;
-    return static_cast<unsigned long>(size) == kRecordSize + word(20);
+    unsigned commentLength = record[20] | (record[21] << 8);
+    return size == kRecordSize + commentLength;
 }
 
 CString StoredEntryName(const char* path)
@@ -171,22 +168,11 @@ CString CScratchFolder::TickName(const char* pattern)
 
 bool WriteWholeFile(const char* path, const void* data, size_t size)
 {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "wb"), &std::fclose);
+    if (!file)
         return false;
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0;
+    bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
+    return std::fclose(file.release()) == 0 && written;
 }
 
 }  // namespace kszip

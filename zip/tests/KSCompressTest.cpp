@@ -271,6 +271,16 @@ TEST_F(ZipTest, EntriesUnpackToTheFolderUnderTheirBaseName)
     EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(ZipTest, OnlyOneMissingFolderLevelIsCreated)
+{
+    fs::path archive = m_dir / "one.zip";
+    MakeArchive(archive, {{"a.txt", "a"}, {"b.txt", "b"}});
+    CKSCompress zip;
+    EXPECT_EQ(zip.UnPackFile(archive.c_str(), (m_dir / "x" / "y").c_str()), 0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kTextOpenWriteFile, kTextOpenWriteFile}));
+    EXPECT_FALSE(fs::exists(m_dir / "x"));
+}
+
 TEST_F(ZipTest, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten)
 {
     const char* const names[] = {
