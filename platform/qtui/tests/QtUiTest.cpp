@@ -1,0 +1,230 @@
+// The Qt form of the platform seams: texts, message boxes, registered messages and
+// the help rule, the float helpers, the menu builder and the folder chooser.
+#include "qtui/DirectoryDialog.h"
+#include "qtui/FloatEdit.h"
+#include "qtui/HostWindow.h"
+#include "qtui/MenuBuilder.h"
+#include "qtui/QtText.h"
+#include "qtui/QtUiServices.h"
+#include "qtui/testing/GuiTestSupport.h"
+#include "registry/KSRegAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class QtUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kstest::App();
+        ASSERT_TRUE(m_registry.isValid());
+        setenv("KS_REGISTRY_DIR", m_registry.path().toUtf8().constData(), 1);
+    }
+    QTemporaryDir m_registry;
+};
+
+struct RecordingHost : CHostWindow {
+    LRESULT OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        received.push_back({message, lParam});
+        return 7;
+    }
+    std::vector<std::pair<UINT, LPARAM>> received;
+};
+
+TEST_F(QtUiTest, TextsKeepEveryByteOfTheCodePage)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all.push_back(static_cast<char>(c));
+    EXPECT_EQ(FromQString(ToQString(CString(all))).str(), all);
+    EXPECT_EQ(ToQString("\x80 \x93x\x94"), QString::fromUtf8("€ “x”"));
+    EXPECT_EQ(FromQString(QString::fromUtf8("日")), "?");
+}
+
+TEST_F(QtUiTest, FiltersBecomeQtFilters)
+{
+    struct Case { const char* filter; const char* expected; };
+    const Case cases[] = {
+        {"Text (*.txt)|*.txt|All (*.*)|*.*||", "Text (*.txt);;All (*.*)"},
+        {"Points|*.csv;*.txt||", "Points (*.csv *.txt)"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtUiServices::QtFilter(c.filter), QString(c.expected)) << c.filter;
+}
+
+TEST_F(QtUiTest, MessageBoxAnswersWithTheButtonPressed)
+{
+    struct Case { UINT type; QMessageBox::StandardButton press; int expected; };
+    const Case cases[] = {
+        {MB_OK, QMessageBox::Ok, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO},
+        {MB_YESNOCANCEL, QMessageBox::Cancel, IDCANCEL},
+        {MB_RETRYCANCEL | MB_ICONWARNING, QMessageBox::Retry, IDRETRY},
+    };
+    QtUiServices services;
+    for (const Case& c : cases) {
+        QString shownText;
+        kstest::WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            shownText = box->text();
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(services.MessageBox("Pump \x93" "1\x94 stopped", "Caption", c.type), c.expected);
+        EXPECT_EQ(shownText, QString::fromUtf8("Pump “1” stopped"));
+    }
+}
+
+TEST_F(QtUiTest, RegisteredMessagesHaveOneNumberPerName)
+{
+    EXPECT_EQ(RegisterWindowMessage("NMLAUNCHHELP"), NMLAUNCHHELP);
+    EXPECT_EQ(RegisterWindowMessage("nmlaunchhelp"), NMLAUNCHHELP);
+    EXPECT_NE(NMLAUNCHHELP, NMWIZBUTTONPRESSED);
+    EXPECT_GE(NMABOUTTOBROWSE, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+TEST_F(QtUiTest, PostedMessagesArriveLaterAndOnlyAtLiveWindows)
+{
+    RecordingHost host;
+    EXPECT_EQ(SendHostMessage(&host, NMCRITICALSTATE, 0, 0), 7);
+    ASSERT_TRUE(PostHostMessage(&host, NMUPDATEICON, 0, 5));
+    EXPECT_EQ(host.received.size(), 1u);  // not yet
+    QApplication::processEvents();
+    ASSERT_EQ(host.received.size(), 2u);
+    EXPECT_EQ(host.received[1], std::make_pair(NMUPDATEICON, LPARAM(5)));
+
+    auto gone = std::make_unique<RecordingHost>();
+    ASSERT_TRUE(PostHostMessage(gone.get(), NMUPDATEICON, 0, 1));
+    gone.reset();
+    QApplication::processEvents();  // must not touch the deleted window
+    EXPECT_FALSE(PostHostMessage(nullptr, NMUPDATEICON, 0, 1));
+}
+
+TEST_F(QtUiTest, HelpGoesToTheHostUnlessTheUserChoseTheHelpFile)
+{
+    struct Case { std::optional<DWORD> startup; bool hostShows; };
+    const Case cases[] = {{std::nullopt, true}, {0, true}, {3, true}, {16, false}};
+    for (const Case& c : cases) {
+        if (c.startup)
+            CKSRegAccess().SetKeyValue(HKEY_CURRENT_USER, "SOFTWARE\\Kestrine Solutions\\Vantrel\\WINDOWS", "CStartupDg", *c.startup);
+        RecordingHost host;
+        AfxSetMainHostWindow(&host);
+        ScriptedUiServices ui;
+        UiServicesScope scope(ui);
+        LaunchHelp("Vantrel.chm", 1028);
+        QApplication::processEvents();
+        AfxSetMainHostWindow(nullptr);
+        if (c.hostShows) {
+            ASSERT_EQ(host.received.size(), 1u);
+            EXPECT_EQ(host.received[0], std::make_pair(NMLAUNCHHELP, LPARAM(1028)));
+            EXPECT_TRUE(ui.Texts().empty());
+        } else {
+            EXPECT_TRUE(host.received.empty());
+            ASSERT_EQ(ui.Texts().size(), 1u);
+            EXPECT_NE(ui.Texts()[0].Find("No help is installed"), -1);
+            EXPECT_NE(ui.Texts()[0].Find("1028"), -1);
+        }
+    }
+}
+
+TEST_F(QtUiTest, HelpWithoutAHostWindowSaysNoHelpIsInstalled)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    EXPECT_FALSE(RequestHostHelp(10018));
+    LaunchHelp("Protocols.chm", 10018);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_NE(ui.Texts()[0].Find("Protocols.chm"), -1);
+}
+
+TEST_F(QtUiTest, UpdateFloatReadsOrRefusesWithTheFocusOnTheEdit)
+{
+    struct Case { const char* text; bool ranged; bool ok; float value; };
+    const Case cases[] = {
+        {"12.5", false, true, 12.5f},  {" -3e2 ", false, true, -300.0f}, {"abc", false, false, 1.0f},
+        {"", false, false, 1.0f},      {"1e40", false, false, 1.0f},     {"50", true, true, 50.0f},
+        {"100.5", true, false, 1.0f},  {"-0.1", true, false, 1.0f},
+    };
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    for (const Case& c : cases) {
+        ScriptedUiServices ui;
+        UiServicesScope scope(ui);
+        float value = 1.0f;
+        edit->setText(c.text);
+        const bool ok = c.ranged ? UpdateFloat(edit, value, 0.0, 100.0) : UpdateFloat(edit, value);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(ui.Texts().size(), c.ok ? 0u : 1u) << c.text;
+        if (c.ranged && !c.ok)
+            EXPECT_EQ(ui.Texts()[0], "Please enter a number between 0 and 100.");
+    }
+}
+
+TEST_F(QtUiTest, FloatEditTakesOnlyNumbers)
+{
+    CKSFloatEdit edit;
+    QTest::keyClicks(&edit, "1x2.5e1q");
+    EXPECT_EQ(edit.text(), "12.5e1");
+    edit.SetValue(0.1f);
+    EXPECT_EQ(edit.text(), "0.1");
+}
+
+TEST_F(QtUiTest, MenuBuilderMergesTheEditorsMenusWhileTheFrameLives)
+{
+    QMainWindow host;
+    host.menuBar()->addMenu("&File");
+    auto* frame = new QWidget;
+    host.setCentralWidget(frame);
+    QMenu editorMenu;
+    editorMenu.addMenu("&Edit");
+    editorMenu.addMenu("&Points");
+    CMenuBuilder builder;
+    ASSERT_TRUE(builder.MakeMenu(&editorMenu, CWnd::FromHandle(frame)));
+    EXPECT_EQ(host.menuBar()->actions().size(), 3);
+    host.show();
+    EXPECT_TRUE(builder.ActivateMenu(0));
+    EXPECT_EQ(host.menuBar()->activeAction()->text(), "&Edit");
+    EXPECT_FALSE(builder.ActivateMenu(2));
+    delete frame;
+    EXPECT_EQ(host.menuBar()->actions().size(), 1);
+
+    QWidget loose;
+    EXPECT_FALSE(CMenuBuilder().MakeMenu(&editorMenu, CWnd::FromHandle(&loose)));
+}
+
+TEST_F(QtUiTest, DirectoryDialogReturnsTheChosenFolder)
+{
+    QTemporaryDir folder;
+    CKSDirectoryDialog chooser(nullptr, 4, nullptr);
+    chooser.SetStartDirectory(folder.path().toUtf8().constData());
+    kstest::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(folder.path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_NE(chooser.DoModal(), 0);
+    EXPECT_EQ(QString(chooser.GetDirectory().GetString()), folder.path());
+
+    kstest::WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(chooser.DoModal(), 0);
+}
+
+}  // namespace
