@@ -8,38 +8,35 @@ IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
 IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 IMPLEMENT_SERIAL(CMapWordToOb, CObject, 0)
 
-void CMapStringToOb::Serialize(CArchive& ar)
+namespace {
+// Maps to objects: the count, then each key followed by its object with its class.
+template <class KEY, class MAP>
+void SerializeObjectMap(MAP& map, CArchive& ar)
 {
-    CObject::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<DWORD>(GetCount()));
-        for (const auto& [key, value] : *this)
+        ar.WriteCount(static_cast<DWORD>(map.GetCount()));
+        for (const auto& [key, value] : map)
             ar << key << value;
         return;
     }
-    RemoveAll();
+    map.RemoveAll();
     for (DWORD n = ar.ReadCount(); n--;) {
-        CString key;
+        KEY key{};
         CObject* value = nullptr;
         ar >> key >> value;
-        SetAt(key, value);
+        map.SetAt(key, value);
     }
+}
+}  // namespace
+
+void CMapStringToOb::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+    SerializeObjectMap<CString>(*this, ar);
 }
 
 void CMapWordToOb::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<DWORD>(GetCount()));
-        for (const auto& [key, value] : *this)
-            ar << key << value;
-        return;
-    }
-    RemoveAll();
-    for (DWORD n = ar.ReadCount(); n--;) {
-        WORD key = 0;
-        CObject* value = nullptr;
-        ar >> key >> value;
-        SetAt(key, value);
-    }
+    SerializeObjectMap<WORD>(*this, ar);
 }
