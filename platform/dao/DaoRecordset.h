@@ -23,7 +23,8 @@ public:
     // set over that table's rows, any other query a read-only copy of its result.
     virtual void Open(int nOpenType = AFX_DAO_USE_DEFAULT_TYPE, const char* lpszSQL = nullptr, int nOptions = 0);
     virtual void Open(CDaoTableDef* pTableDef, int nOpenType = dbOpenTable, int nOptions = 0);
-    virtual void Close();
+    // Not virtual: derived sets give their own Close a result of their own.
+    void Close();
     BOOL IsOpen() const { return m_bOpen; }
     BOOL IsBOF() const;
     BOOL IsEOF() const;

@@ -101,8 +101,9 @@ void CDaoWorkspace::CompactDatabase(const char* lpszSrcName, const char* lpszDes
 {
     (void)lpszLocale;
     (void)nOptions;
+    // The destination must not exist, or be an empty file reserved for it.
     struct stat st {};
-    if (lpszDestName && ::stat(lpszDestName, &st) == 0)
+    if (!lpszDestName || (::stat(lpszDestName, &st) == 0 && st.st_size > 0))
         DaoThrowError(DAOERR_DATABASE_EXISTS);
     CDaoDatabase db;
     db.Open(lpszSrcName, TRUE, FALSE);

@@ -1,0 +1,621 @@
+// CKSDBSet: rows to records (key columns plus the archived blob) and back.
+#include "KSDBSet.h"
+
+#include "KSDBErrors.h"
+
+#include <memory>
+
+IMPLEMENT_DYNAMIC(CKSDBSet, CDaoRecordset)
+
+namespace {
+constexpr LONG kItemNotFound = 3265;
+
+bool IsItemNotFound(UINT code) { return (code & 0xFFFF) == kItemNotFound && (code >> 16 == 0 || code >> 16 == 0x800A); }
+
+// Several writes or deletes as one transaction that keeps what was done before a
+// failure: the caller's loop stops at the failing record and everything before it
+// is committed.
+template <class Body>
+UINT InTransaction(CDaoDatabase* db, Body&& body)
+{
+    UINT code = KSDBGuard([&] {
+        db->BeginTrans();
+        return 0u;
+    });
+    if (code)
+        return code;
+    UINT result = body();
+    code = KSDBGuard([&] {
+        db->CommitTrans();
+        return 0u;
+    });
+    if (code) {
+        KSDBGuard([&] {
+            db->Rollback();
+            return 0u;
+        });
+        return result ? result : code;
+    }
+    return result;
+}
+}  // namespace
+
+UINT KSDBKeyCondition(CKSRecord* record, CString& condition, bool checkKeyCount)
+{
+    record->UpdateKeyFields(0);
+    STableInfo* info = record->GetTableInfo();
+    if (!info || info->m_Indexes.IsEmpty())
+        return KSDB_NO_INDEXES;
+    const CDaoIndexInfo& index = info->m_Indexes[0];
+    auto& values = record->GetFieldValues();
+    if (checkKeyCount && index.m_nFields > values.GetSize())
+        return KSDB_TOO_FEW_KEYS;
+    condition.Empty();
+    for (int i = 0; i < index.m_nFields; ++i) {
+        CString text;
+        if (i < values.GetSize())
+            KSKeyValueToText(values[i], text);
+        if (i)
+            condition += " AND ";
+        condition += index.m_pFieldInfos[i].m_strName + "=" + KSDBQuoteLiteral(text);
+    }
+    return KSDB_OK;
+}
+
+CKSDBSet::CKSDBSet(CDaoDatabase* database) : CDaoRecordset(database), m_TableDef(database) {}
+
+CKSDBSet::~CKSDBSet()
+{
+    if (IsOpen() || m_TableDef.IsOpen())
+        Close();
+}
+
+// ---- opening ------------------------------------------------------------------------
+
+UINT CKSDBSet::Open(CRuntimeClass* recordClass, int openType, const char* where, const char* orderBy, bool retried)
+{
+    if (!recordClass)
+        return KSDB_NULL_RECORD;
+    CString statement;
+    statement.Format("Select %s from %s%s%s;", "*", recordClass->m_lpszClassName,
+                     where ? (CString(" where ") + where).GetString() : "",
+                     orderBy ? (CString(" order by ") + orderBy).GetString() : "");
+    return OpenSource(recordClass, openType, statement, retried, false);
+}
+
+UINT CKSDBSet::OpenSQL(CRuntimeClass* recordClass, int openType, const char* statement, bool retried)
+{
+    if (!recordClass)
+        return KSDB_NULL_RECORD;
+    return OpenSource(recordClass, openType, statement ? statement : "", retried, true);
+}
+
+UINT CKSDBSet::OpenSource(CRuntimeClass* recordClass, int openType, const CString& source, bool retried, bool whole)
+{
+    (void)whole;
+    if (!m_pDatabase)
+        return KSDB_NULL_HANDLE;
+    UINT code = KSDBGuard([&] {
+        CDaoRecordset::Close();
+        m_TableDef.Close();
+        m_TableDef.Open(recordClass->m_lpszClassName);
+        if (openType == dbOpenTable)
+            CDaoRecordset::Open(&m_TableDef, dbOpenTable, dbDenyWrite);
+        else
+            CDaoRecordset::Open(openType, source, dbDenyWrite);
+        m_pRecordClass = recordClass;
+        return 0u;
+    });
+    if (!IsItemNotFound(code) || retried)
+        return code;
+    // A table that is missing is created from the class's description, once.
+    STableInfo* info = CKSRecord::GetTableInfo(recordClass);
+    if (!info || KSDBUpdateScheama(m_pDatabase, *info, recordClass) != KSDB_OK)
+        return kItemNotFound;
+    return OpenSource(recordClass, openType, source, true, whole);
+}
+
+UINT CKSDBSet::Close()
+{
+    if (!m_pDatabase)
+        return KSDB_NULL_HANDLE;
+    CDaoRecordset::Close();
+    m_TableDef.Close();
+    m_pRecordClass = nullptr;
+    return KSDB_OK;
+}
+
+// ---- checks and row reading -----------------------------------------------------
+
+UINT CKSDBSet::CheckReady() const
+{
+    if (!m_pDatabase)
+        return KSDB_NULL_HANDLE;
+    if (!IsOpen())
+        return KSDB_SET_NOT_OPEN;
+    return KSDB_OK;
+}
+
+UINT CKSDBSet::CheckRecord(CKSRecord* record) const
+{
+    if (UINT code = CheckReady())
+        return code;
+    if (!record)
+        return KSDB_NULL_RECORD;
+    if (!record->IsKindOf(RUNTIME_CLASS(CKSRecord)))
+        return KSDB_NOT_A_RECORD;
+    return KSDB_OK;
+}
+
+bool CKSDBSet::HasRow() { return !IsBOF() && !IsEOF(); }
+
+void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
+{
+    STableInfo* info = record->GetTableInfo();
+    auto& values = record->GetFieldValues();
+    for (INT_PTR i = 0; i < values.GetSize(); ++i) {
+        if (info && i < info->m_Fields.GetSize())
+            values[i] = GetFieldValue(info->m_Fields[i].m_strName);
+        else
+            values[i] = GetFieldValue(static_cast<int>(i));
+    }
+    if (blob == Blob::Skip)
+        return;
+    COleVariant data = GetFieldValue("Blob");
+    record->UpdateKeyFields(1);
+    // A row without a byte array (never written by this library) keeps the
+    // record's other fields as they were.
+    if (!data.IsByteArray())
+        return;
+    std::vector<BYTE> bytes = data.GetBytes();
+    CKSDatabaseFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load, 4096);
+    record->Serialize(ar);
+    ar.Close();
+}
+
+template <class Body>
+UINT CKSDBSet::WithSchemaRetry(CRuntimeClass* recordClass, bool retried, Body&& body)
+{
+    UINT code = KSDBGuard(body);
+    if (!IsItemNotFound(code) || retried)
+        return code;
+    STableInfo* info = CKSRecord::GetTableInfo(recordClass);
+    if (!info || KSDBUpdateScheama(m_pDatabase, *info, recordClass) != KSDB_OK)
+        return kItemNotFound;
+    return KSDBGuard(body);
+}
+
+long CKSDBSet::GetRecordCount()
+{
+    if (CheckReady())
+        return 0;
+    long count = 0;
+    UINT code = KSDBGuard([&] {
+        if (CDaoRecordset::GetType() == dbOpenTable) {
+            count = CDaoRecordset::GetRecordCount();
+            return 0u;
+        }
+        if (IsBOF() && IsEOF())
+            return 0u;
+        MoveLast();
+        count = GetAbsolutePosition() + 1;
+        return 0u;
+    });
+    return code ? 0 : count;
+}
+
+long CKSDBSet::GetCurrentPos()
+{
+    if (CheckReady())
+        return 0;
+    long position = 0;
+    UINT code = KSDBGuard([&] {
+        position = GetAbsolutePosition();
+        return 0u;
+    });
+    return code ? 0 : position;
+}
+
+UINT CKSDBSet::GetFirstRec(CKSRecord* record)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return KSDBGuard([&] {
+        if (IsBOF() && IsEOF())
+            return KSDB_NO_RECORD;
+        MoveFirst();
+        ReadRow(record, Blob::Read);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::GetNextRec(CKSRecord* record)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return KSDBGuard([&] {
+        if (!HasRow())
+            return KSDB_NO_RECORD;
+        MoveNext();
+        if (IsEOF())
+            return KSDB_NO_RECORD;
+        ReadRow(record, Blob::Read);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::ReadRecord(CKSRecord* record, bool retried)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return WithSchemaRetry(record->GetRuntimeClass(), retried, [&] {
+        if (!HasRow())
+            return KSDB_READ_NOT_FOUND;
+        MoveFirst();
+        ReadRow(record, Blob::Read);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::ReadRecord(CKSRecord* record, long& position, bool retried)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return WithSchemaRetry(record->GetRuntimeClass(), retried, [&] {
+        if (!HasRow())
+            return KSDB_READ_NOT_FOUND;
+        UINT code = JumpTo(record, position);
+        if (code == KSDB_OK)
+            ReadRow(record, Blob::Read);
+        return code;
+    });
+}
+
+UINT CKSDBSet::ReadMainFields(CKSRecord* record, bool retried)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return WithSchemaRetry(record->GetRuntimeClass(), retried, [&] {
+        if (!HasRow())
+            return KSDB_READ_NOT_FOUND;
+        ReadRow(record, Blob::Skip);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void* context, bool retried)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return WithSchemaRetry(m_pRecordClass, retried, [&] {
+        if (!HasRow())
+            return KSDB_OK;
+        unsigned long index = 0;
+        for (MoveFirst(); !IsEOF(); MoveNext()) {
+            std::unique_ptr<CObject> object(m_pRecordClass ? m_pRecordClass->CreateObject() : nullptr);
+            if (!object || !object->IsKindOf(RUNTIME_CLASS(CKSRecord)))
+                return KSDB_NOT_A_RECORD;
+            auto* record = static_cast<CKSRecord*>(object.get());
+            ReadRow(record, Blob::Read);
+            list.AddTail(record);
+            object.release();
+            if (progress)
+                progress(index, record, context);
+            ++index;
+        }
+        return KSDB_OK;
+    });
+}
+
+// ---- key texts ----------------------------------------------------------------------
+
+void CKSDBSet::AppendKeys(CStringList& keys, int primaryOnly)
+{
+    if (m_TableDef.GetIndexCount() == 0)
+        throw CKSDBException(KSDB_NO_INDEXES);
+    for (int i = 0; i < m_TableDef.GetIndexCount(); ++i) {
+        CDaoIndexInfo index;
+        m_TableDef.GetIndexInfo(i, index, AFX_DAO_ALL_INFO);
+        if (primaryOnly && !index.m_bPrimary)
+            continue;
+        if (index.m_nFields == 0)
+            throw CKSDBException(KSDB_TOO_FEW_KEYS);
+        for (int f = 0; f < index.m_nFields; ++f) {
+            CString text;
+            KSKeyValueToText(GetFieldValue(index.m_pFieldInfos[f].m_strName), text);
+            keys.AddTail(text);
+        }
+        if (primaryOnly)
+            break;
+    }
+}
+
+UINT CKSDBSet::GetFields(CStringList& fields)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        if (!HasRow())
+            return KSDB_NO_RECORD;
+        if (m_TableDef.GetFieldCount() <= 1)
+            return KSDB_TOO_FEW_FIELDS;
+        for (int i = 0; i < m_TableDef.GetFieldCount() - 1; ++i) {
+            CDaoFieldInfo info;
+            m_TableDef.GetFieldInfo(i, info);
+            CString text;
+            KSKeyValueToText(GetFieldValue(info.m_strName), text);
+            fields.AddTail(text);
+        }
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::GetFirstKey(CStringList& keys, int primaryOnly)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        if (!HasRow())
+            return KSDB_NO_RECORD;
+        MoveFirst();
+        AppendKeys(keys, primaryOnly);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::GetNextKey(CStringList& keys, int primaryOnly)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        if (!HasRow())
+            return KSDB_NO_RECORD;
+        MoveNext();
+        if (IsEOF())
+            return KSDB_NO_RECORD;
+        AppendKeys(keys, primaryOnly);
+        return KSDB_OK;
+    });
+}
+
+// ---- positioning --------------------------------------------------------------------
+
+CDaoIndexInfo CKSDBSet::FirstIndexOfTable()
+{
+    if (m_TableDef.GetIndexCount() == 0)
+        throw CKSDBException(KSDB_NO_INDEXES);
+    CDaoIndexInfo index;
+    m_TableDef.GetIndexInfo(0, index, AFX_DAO_ALL_INFO);
+    return index;
+}
+
+bool CKSDBSet::SeekFirstIndex(const CDaoIndexInfo& index, const COleVariant* values, int count)
+{
+    SetCurrentIndex(index.m_strName);
+    if (index.m_nFields > count)
+        throw CKSDBException(KSDB_TOO_FEW_KEYS);
+    COleVariant keys[3];
+    for (int i = 0; i < 3 && i < index.m_nFields; ++i)
+        keys[i] = values[i];
+    int used = index.m_nFields < 3 ? index.m_nFields : 3;
+    return Seek("=", &keys[0], used > 1 ? &keys[1] : nullptr, used > 2 ? &keys[2] : nullptr) != FALSE;
+}
+
+bool CKSDBSet::SeekRecord(CKSRecord* record)
+{
+    STableInfo* info = record->GetTableInfo();
+    if (!info || info->m_Indexes.IsEmpty())
+        throw CKSDBException(KSDB_NO_INDEXES);
+    auto& values = record->GetFieldValues();
+    return SeekFirstIndex(info->m_Indexes[0], values.GetData(), static_cast<int>(values.GetSize()));
+}
+
+UINT CKSDBSet::JumpTo(CKSRecord* record, long& position)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return KSDBGuard([&] {
+        CDaoIndexInfo index = FirstIndexOfTable();
+        record->UpdateKeyFields(0);
+        bool found = false;
+        if (CDaoRecordset::GetType() == dbOpenTable) {
+            auto& values = record->GetFieldValues();
+            found = SeekFirstIndex(index, values.GetData(), static_cast<int>(values.GetSize()));
+        } else {
+            CString condition;
+            if (UINT code = KSDBKeyCondition(record, condition, false))
+                return code;
+            found = FindFirst(condition) != FALSE;
+        }
+        if (!found)
+            return KSDB_NO_RECORD;
+        position = GetAbsolutePosition();
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::JumpTo(CStringList& keys, long& position)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        CDaoIndexInfo index = FirstIndexOfTable();
+        std::vector<COleVariant> values;
+        for (POSITION pos = keys.GetHeadPosition(); pos && values.size() < 3;)
+            values.emplace_back(keys.GetNext(pos));
+        bool found = false;
+        if (CDaoRecordset::GetType() == dbOpenTable) {
+            found = SeekFirstIndex(index, values.data(), static_cast<int>(keys.GetCount()));
+        } else {
+            CString condition;
+            POSITION pos = keys.GetHeadPosition();
+            for (int f = 0; f < index.m_nFields && pos; ++f) {
+                if (f)
+                    condition += " AND ";
+                condition += index.m_pFieldInfos[f].m_strName + "=" + KSDBQuoteLiteral(keys.GetNext(pos));
+            }
+            found = !condition.IsEmpty() && FindFirst(condition) != FALSE;
+        }
+        if (!found)
+            return KSDB_NO_RECORD;
+        position = GetAbsolutePosition();
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::JumpTo(long position)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        SetAbsolutePosition(position);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::JumpTo(long& position, CStringList& keys, int primaryOnly)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        SetAbsolutePosition(position);
+        if (HasRow())
+            AppendKeys(keys, primaryOnly);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::GetBlock(long& position, long& count, CStringList& keys, int primaryOnly)
+{
+    if (count <= 0)
+        return KSDB_OK;
+    UINT code = JumpTo(position, keys, primaryOnly);
+    for (long i = 1; i < count && code == KSDB_OK; ++i)
+        code = GetNextKey(keys, primaryOnly);
+    return code;
+}
+
+UINT CKSDBSet::FindRecord(int& found, CKSRecord* record)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return KSDBGuard([&] {
+        found = SeekRecord(record) ? 1 : 0;
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::CountRecords(UINT& count)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return KSDBGuard([&] {
+        count = static_cast<UINT>(CDaoRecordset::GetRecordCount());
+        return KSDB_OK;
+    });
+}
+
+// ---- writing and deleting -----------------------------------------------------------
+
+void CKSDBSet::WriteOne(CKSRecord* record)
+{
+    CKSDatabaseFile file(512);
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        record->UpdateKeyFields(0);
+        record->Serialize(ar);
+        ar.Close();
+    }
+    STableInfo* info = record->GetTableInfo();
+    if (SeekRecord(record))
+        Edit();
+    else
+        AddNew();
+    auto& values = record->GetFieldValues();
+    for (INT_PTR i = 0; i < info->m_Fields.GetSize() && i < values.GetSize(); ++i)
+        SetFieldValue(info->m_Fields[i].m_strName, values[i]);
+    SetFieldValue("Blob", COleVariant(file.GetBuffer(), static_cast<size_t>(file.GetLength())));
+    Update();
+}
+
+void CKSDBSet::DeleteOne(CKSRecord* record)
+{
+    record->UpdateKeyFields(0);
+    if (!SeekRecord(record))
+        throw CKSDBException(KSDB_DELETE_NOT_FOUND);
+    Delete();
+}
+
+UINT CKSDBSet::WriteRecord(CKSRecord* record)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return KSDBGuard([&] {
+        WriteOne(record);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::WriteRecords(const KSDBRecordList& list, ProgressCallback progress, void* context)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return InTransaction(m_pDatabase, [&] {
+        unsigned long index = 0;
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            CKSRecord* record = list.GetNext(pos);
+            if (UINT code = WriteRecord(record))
+                return code;
+            if (progress)
+                progress(index, record, context);
+            ++index;
+        }
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::DeleteRecord(CKSRecord* record)
+{
+    if (UINT code = CheckRecord(record))
+        return code;
+    return KSDBGuard([&] {
+        DeleteOne(record);
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::DeleteRecords(KSDBRecordList& list, ProgressCallback progress, void* context)
+{
+    if (UINT code = CheckReady())
+        return code;
+    return InTransaction(m_pDatabase, [&] {
+        unsigned long index = 0;
+        while (!list.IsEmpty()) {
+            CKSRecord* record = list.GetHead();
+            if (UINT code = DeleteRecord(record))
+                return code;
+            list.RemoveHead();
+            if (progress)
+                progress(index, record, context);
+            ++index;
+            delete record;
+        }
+        return KSDB_OK;
+    });
+}
+
+UINT CKSDBSet::DeleteRecords()
+{
+    if (UINT code = CheckReady())
+        return code;
+    return InTransaction(m_pDatabase, [&] {
+        return KSDBGuard([&] {
+            if (CDaoRecordset::GetRecordCount() < 1)
+                return KSDB_DELETE_NOT_FOUND;
+            for (MoveFirst(); !IsEOF(); MoveNext())
+                Delete();
+            return KSDB_OK;
+        });
+    });
+}

@@ -1,0 +1,69 @@
+// CKSDBSet: the record set of the project database over the table of one record
+// class: turns rows into records and back, positions by key or by absolute
+// position, and reads key texts for the record browser.
+#pragma once
+
+#include "KSDB.h"
+
+class CKSDBSet : public CDaoRecordset {
+    DECLARE_DYNAMIC(CKSDBSet)
+public:
+    explicit CKSDBSet(CDaoDatabase* database);
+    ~CKSDBSet() override;
+
+    UINT Open(CRuntimeClass* recordClass, int openType, const char* where, const char* orderBy, bool retried = false);
+    UINT OpenSQL(CRuntimeClass* recordClass, int openType, const char* statement, bool retried = false);
+    UINT Close();
+
+    CRuntimeClass* GetType() const { return m_pRecordClass; }
+    long GetRecordCount();
+    long GetCurrentPos();
+
+    UINT GetFirstRec(CKSRecord* record);
+    UINT GetNextRec(CKSRecord* record);
+    UINT ReadRecord(CKSRecord* record, bool retried = false);
+    UINT ReadRecord(CKSRecord* record, long& position, bool retried = false);
+    UINT ReadMainFields(CKSRecord* record, bool retried = false);
+    UINT ReadRecords(KSDBRecordList& list, ProgressCallback progress, void* context, bool retried = false);
+
+    UINT GetFields(CStringList& fields);
+    UINT GetFirstKey(CStringList& keys, int primaryOnly);
+    UINT GetNextKey(CStringList& keys, int primaryOnly);
+    UINT JumpTo(CKSRecord* record, long& position);
+    UINT JumpTo(CStringList& keys, long& position);
+    UINT JumpTo(long position);
+    UINT JumpTo(long& position, CStringList& keys, int primaryOnly);
+    UINT GetBlock(long& position, long& count, CStringList& keys, int primaryOnly);
+
+    UINT FindRecord(int& found, CKSRecord* record);
+    UINT CountRecords(UINT& count);
+    UINT WriteRecord(CKSRecord* record);
+    UINT WriteRecords(const KSDBRecordList& list, ProgressCallback progress, void* context);
+    UINT DeleteRecord(CKSRecord* record);
+    UINT DeleteRecords(KSDBRecordList& list, ProgressCallback progress, void* context);
+    UINT DeleteRecords();
+
+    CDaoTableDef m_TableDef;
+    CRuntimeClass* m_pRecordClass = nullptr;
+
+private:
+    enum class Blob { Skip, Read };
+    UINT OpenSource(CRuntimeClass* recordClass, int openType, const CString& source, bool retried, bool whole);
+    UINT CheckReady() const;
+    UINT CheckRecord(CKSRecord* record) const;
+    bool HasRow();
+    void ReadRow(CKSRecord* record, Blob blob);
+    void AppendKeys(CStringList& keys, int primaryOnly);
+    bool SeekFirstIndex(const CDaoIndexInfo& index, const COleVariant* values, int count);
+    bool SeekRecord(CKSRecord* record);
+    void WriteOne(CKSRecord* record);
+    void DeleteOne(CKSRecord* record);
+    CDaoIndexInfo FirstIndexOfTable();
+    // Retries a read once after creating a missing table.
+    template <class Body>
+    UINT WithSchemaRetry(CRuntimeClass* recordClass, bool retried, Body&& body);
+};
+
+// The key condition of a record: each field of its first index equal to the
+// record's key value, as quoted literals joined with AND. 4 without an index.
+UINT KSDBKeyCondition(CKSRecord* record, CString& condition, bool checkKeyCount);
