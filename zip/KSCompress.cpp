@@ -289,6 +289,21 @@ bool AttachFileContents(const char* path, CMemFile* out)
     return true;
 }
 
+// Writes the block to a new file of the scratch folder, named from `pattern`.
+bool WriteScratchFile(const CScratchFolder& scratch, const char* pattern, const void* data, DWORD size, CString& path)
+{
+    if (!scratch.IsValid()) {
+        AfxMessageBox(FormatText(kTextWriteError, CScratchFolder::Root()));
+        return false;
+    }
+    path = scratch.PathOf(CScratchFolder::TickName(pattern));
+    if (!WriteWholeFile(path, data, size)) {
+        AfxMessageBox(FormatText(kTextWriteError, path));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CKSCompress::~CKSCompress() = default;
@@ -380,15 +395,9 @@ int CKSCompress::PackData(void* data, DWORD size, CMemFile* out)
     if (!out || (!data && size))
         return 0;
     CScratchFolder scratch;  // private 0700 folder: no other process or thread shares its names
-    if (!scratch.IsValid()) {
-        AfxMessageBox(FormatText(kTextWriteError, CScratchFolder::Root()));
+    CString source;
+    if (!WriteScratchFile(scratch, "~KSCOMP%010u.tmp", data, size, source))
         return 0;
-    }
-    CString source = scratch.PathOf(CScratchFolder::TickName("~KSCOMP%010u.tmp"));
-    if (!WriteWholeFile(source, data, size)) {
-        AfxMessageBox(FormatText(kTextWriteError, source));
-        return 0;
-    }
     CString zipPath = scratch.PathOf(CScratchFolder::TickName("~KSZIP%010u.tmp"));
     if (!PackFile(source, zipPath))
         return 0;
@@ -404,15 +413,9 @@ int CKSCompress::UnPackData(void* data, DWORD size, CMemFile* out)
     if (!out || (!data && size))
         return 0;
     CScratchFolder scratch;
-    if (!scratch.IsValid()) {
-        AfxMessageBox(FormatText(kTextWriteError, CScratchFolder::Root()));
+    CString zipPath;
+    if (!WriteScratchFile(scratch, "~KSZ%010u.zip", data, size, zipPath))
         return 0;
-    }
-    CString zipPath = scratch.PathOf(CScratchFolder::TickName("~KSZ%010u.zip"));
-    if (!WriteWholeFile(zipPath, data, size)) {
-        AfxMessageBox(FormatText(kTextWriteError, zipPath));
-        return 0;
-    }
     CStringList names;
     if (!GetFilesFromZip(zipPath, &names))
         return 0;

@@ -422,6 +422,21 @@ TEST_F(ZipTest, UnPackDataRefusesWhatPackDataNeverMakes)
     }
 }
 
+TEST_F(ZipTest, MemoryFormsFailClearlyWithoutATemporaryFolder)
+{
+    TempDirScope tmp(m_dir / "tmp");
+    const std::string missing = (m_dir / "missing").string();
+    ::setenv("TMPDIR", missing.c_str(), 1);
+    std::string data = "text";
+    CKSCompress zip;
+    CMemFile packed;
+    CMemFile unpacked;
+    EXPECT_EQ(zip.PackData(data.data(), static_cast<DWORD>(data.size()), &packed), 0);
+    EXPECT_EQ(zip.UnPackData(data.data(), static_cast<DWORD>(data.size()), &unpacked), 0);
+    const std::string text = FormatText(kTextWriteError, missing.c_str()).str();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{text, text}));
+}
+
 // Round trips of distinct blocks; true when every one came back whole.
 static bool RoundTrips(unsigned seed, int count)
 {
