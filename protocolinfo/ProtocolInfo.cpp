@@ -337,24 +337,9 @@ void CProtocolInfo::EnumerateTableNames(CStringArray& names)
         names[i++] = m_TableDefinitions.GetNext(pos)->m_strTableName;
 }
 
-CTableDefinition* CProtocolInfo::GetNextTableDefinition()
-{
-    if (m_bTableCursorReset) {
-        m_TablePos = m_TableDefinitions.GetHeadPosition();
-        m_bTableCursorReset = false;
-    }
-    if (!m_TablePos) {
-        ResetTableDefinitionList();
-        return nullptr;
-    }
-    return m_TableDefinitions.GetNext(m_TablePos);
-}
+CTableDefinition* CProtocolInfo::GetNextTableDefinition() { return m_TableCursor.Next(m_TableDefinitions); }
 
-void CProtocolInfo::ResetTableDefinitionList()
-{
-    m_TablePos = nullptr;
-    m_bTableCursorReset = true;
-}
+void CProtocolInfo::ResetTableDefinitionList() { m_TableCursor.Reset(); }
 
 void CProtocolInfo::DestroyTableDefinitions()
 {
@@ -376,28 +361,18 @@ void CProtocolInfo::FormatOffsetRange(CString* table, CString& text)
     CKSLocation* first = GetFirstValidOffset(table);
     if (!first)
         return;
-    CKSLocation low(*first);
-    CKSLocation high(*first);
-    low.SetAsMin();
-    high.SetAsMax();
-    CString lowText;
-    CString highText;
-    low.Format(lowText);
-    high.Format(highText);
-    text = lowText + "-" + highText;
+    CString low;
+    CString high;
+    CTableDefinition::FormatOffsetLimits(*first, low, high);
+    text = low + "-" + high;
 }
 
 void CProtocolInfo::FormatDeviceRange(CString& text)
 {
-    CKSLocation low(m_DeviceAddress);
-    CKSLocation high(m_DeviceAddress);
-    low.SetAsMin();
-    high.SetAsMax();
-    CString lowText;
-    CString highText;
-    low.Format(lowText);
-    high.Format(highText);
-    text = lowText + "-" + highText;
+    CString low;
+    CString high;
+    CTableDefinition::FormatOffsetLimits(m_DeviceAddress, low, high);
+    text = low + "-" + high;
 }
 
 void CProtocolInfo::FormatTableDefinition(CString* table, CString& text)

@@ -97,8 +97,7 @@ protected:
     CString m_strDLLName;
     CKSLocation m_DeviceAddress;
     CTableDefinitionList m_TableDefinitions;
-    POSITION m_TablePos = nullptr;
-    bool m_bTableCursorReset = true;
+    CListCursor<CTableDefinitionList, CTableDefinition*> m_TableCursor;
     CDeviceProperties m_DeviceProperties;
     CKSSheet m_DevicePropertySheet;
 };

@@ -75,19 +75,6 @@ UINT RadixTextId(LocationRadix radix)
 
 }  // namespace
 
-TableOffsetRange* CTableDefinition::RangeCursor::Next(const CTableRangeList& list)
-{
-    if (reset) {
-        pos = list.GetHeadPosition();
-        reset = false;
-    }
-    if (!pos) {
-        Reset();
-        return nullptr;
-    }
-    return list.GetNext(pos);
-}
-
 CTableDefinition::CTableDefinition()
     : CKSObject(kSchema), m_FirstValidOffset(TableOffsetRange{0, 0}, KSLocationDescriptor{1, RADIX_DECIMAL, 1, 1})
 {
@@ -179,18 +166,23 @@ void CTableDefinition::FormatOffsetComponents(const CKSLocation& location, CStri
     text += kCrLf;
 }
 
+void CTableDefinition::FormatOffsetLimits(const CKSLocation& location, CString& low, CString& high)
+{
+    CKSLocation lowest(location);
+    CKSLocation highest(location);
+    lowest.SetAsMin();
+    highest.SetAsMax();
+    lowest.Format(low);
+    highest.Format(high);
+}
+
 CString CTableDefinition::FormatOffsetRangeLine(const CKSLocation& location)
 {
-    CKSLocation low(location);
-    CKSLocation high(location);
-    low.SetAsMin();
-    high.SetAsMax();
-    CString lowText;
-    CString highText;
-    low.Format(lowText);
-    high.Format(highText);
+    CString low;
+    CString high;
+    FormatOffsetLimits(location, low, high);
     CString line;
-    line.Format(DalmireString(IDS_OFFSET_RANGE), lowText.GetString(), highText.GetString());
+    line.Format(DalmireString(IDS_OFFSET_RANGE), low.GetString(), high.GetString());
     return line;
 }
 

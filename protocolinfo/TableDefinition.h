@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comms/KSLocation.h"
+#include "protocolinfo/ListCursor.h"
 #include "toolmere/KSObject.h"
 
 // The unit in which a table's offsets count. Stored as a 32-bit value; values
@@ -74,6 +75,8 @@ public:
     static void FormatOffsetComponents(const CKSLocation& location, CString& text);
     // "Offset range:\t<min>-<max>" for an offset's form, without a line end.
     static CString FormatOffsetRangeLine(const CKSLocation& location);
+    // The smallest and largest offset of a form as text; the location is not changed.
+    static void FormatOffsetLimits(const CKSLocation& location, CString& low, CString& high);
 
     // Members in declared order; drivers assign them directly after construction.
     CString m_strTableName;
@@ -89,16 +92,7 @@ public:
     CTableRangeList m_ExcludedRanges;
 
 private:
-    struct RangeCursor {
-        POSITION pos = nullptr;
-        bool reset = true;
-        void Reset()
-        {
-            pos = nullptr;
-            reset = true;
-        }
-        TableOffsetRange* Next(const CTableRangeList& list);
-    };
+    using RangeCursor = CListCursor<CTableRangeList, TableOffsetRange*>;
     void CopyFrom(const CTableDefinition& other);
     void ResetCursors();
 

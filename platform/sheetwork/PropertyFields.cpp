@@ -105,15 +105,22 @@ void CUpdateFieldVisitor::Take(const char* name, T& value, Parse parse)
         value = parsed;
 }
 
-void CUpdateFieldVisitor::Field(const char* name, WORD& value)
+namespace {
+// An unsigned member from its decimal text, refused when it does not fit.
+template <class T>
+bool ParseUnsignedAs(const CString& text, T& value)
 {
-    Take(name, value, [](const CString& t, WORD& v) {
-        unsigned long long n = 0;
-        bool ok = ParseUnsigned(t, std::numeric_limits<WORD>::max(), n);
-        v = static_cast<WORD>(n);
-        return ok;
-    });
+    unsigned long long n = 0;
+    if (!ParseUnsigned(text, std::numeric_limits<T>::max(), n))
+        return false;
+    value = static_cast<T>(n);
+    return true;
 }
+}  // namespace
+
+void CUpdateFieldVisitor::Field(const char* name, WORD& value) { Take(name, value, ParseUnsignedAs<WORD>); }
+void CUpdateFieldVisitor::Field(const char* name, DWORD& value) { Take(name, value, ParseUnsignedAs<DWORD>); }
+void CUpdateFieldVisitor::Field(const char* name, ULONGLONG& value) { Take(name, value, ParseUnsignedAs<ULONGLONG>); }
 
 void CUpdateFieldVisitor::Field(const char* name, LONG& value)
 {
@@ -121,26 +128,6 @@ void CUpdateFieldVisitor::Field(const char* name, LONG& value)
         long long n = 0;
         bool ok = ParseSigned(t, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max(), n);
         v = static_cast<LONG>(n);
-        return ok;
-    });
-}
-
-void CUpdateFieldVisitor::Field(const char* name, DWORD& value)
-{
-    Take(name, value, [](const CString& t, DWORD& v) {
-        unsigned long long n = 0;
-        bool ok = ParseUnsigned(t, std::numeric_limits<DWORD>::max(), n);
-        v = static_cast<DWORD>(n);
-        return ok;
-    });
-}
-
-void CUpdateFieldVisitor::Field(const char* name, ULONGLONG& value)
-{
-    Take(name, value, [](const CString& t, ULONGLONG& v) {
-        unsigned long long n = 0;
-        bool ok = ParseUnsigned(t, std::numeric_limits<ULONGLONG>::max(), n);
-        v = n;
         return ok;
     });
 }
@@ -186,12 +173,12 @@ void CUpdateFieldVisitor::Field(const char* name, CWordArray& value)
     while (!text.IsEmpty() && start <= text.GetLength()) {
         int comma = text.Find(',', start);
         CString item = comma < 0 ? text.Mid(start) : text.Mid(start, comma - start);
-        unsigned long long n = 0;
-        if (!ParseUnsigned(item, std::numeric_limits<WORD>::max(), n)) {
+        WORD n = 0;
+        if (!ParseUnsignedAs(item, n)) {
             m_ok = false;
             return;
         }
-        parsed.Add(static_cast<WORD>(n));
+        parsed.Add(n);
         if (comma < 0)
             break;
         start = comma + 1;
