@@ -3,6 +3,8 @@
 // outside it; inside the buffer every range convention is kept as documented.
 #include "Combuf.h"
 
+#include "toolmere/Conversions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -115,24 +117,16 @@ struct Value {
     double real = 0;
 };
 
-template <class T>
-T ReadLittle(const BYTE* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-Value ReadElement(WORD type, const BYTE* p)
+Value ReadElement(WORD type, const CByteArray& bytes, int at)
 {
     Value v;
     switch (type) {
-    case COMBUF_VT_I2: v.integer = ReadLittle<SHORT>(p); break;
-    case COMBUF_VT_I4: v.integer = ReadLittle<LONG>(p); break;
-    case COMBUF_VT_R4: v.floating = true; v.real = ReadLittle<float>(p); break;
-    case COMBUF_VT_R8: v.floating = true; v.real = ReadLittle<double>(p); break;
-    case COMBUF_VT_BOOL: v.integer = p[0] ? -1 : 0; break;  // one byte of the element
-    case COMBUF_VT_UI1: v.integer = p[0]; break;
+    case COMBUF_VT_I2: v.integer = ByteArrayToShort(bytes, at); break;
+    case COMBUF_VT_I4: v.integer = ByteArrayToLong(bytes, at); break;
+    case COMBUF_VT_R4: v.floating = true; v.real = ByteArrayToFloat(bytes, at); break;
+    case COMBUF_VT_R8: v.floating = true; v.real = ByteArrayToDouble(bytes, at); break;
+    case COMBUF_VT_BOOL: v.integer = ByteArrayToChar(bytes, at) ? -1 : 0; break;  // one byte of the element
+    case COMBUF_VT_UI1: v.integer = static_cast<BYTE>(ByteArrayToChar(bytes, at)); break;
     }
     return v;
 }
@@ -153,21 +147,18 @@ DWORD LowBits(const Value& v)
 
 double AsDouble(const Value& v) { return v.floating ? v.real : static_cast<double>(v.integer); }
 
-template <class T>
-void WriteLittle(BYTE* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-void WriteElement(WORD type, BYTE* p, const Value& v)
+// Appends one element of the target type.
+void WriteElement(WORD type, CByteArray& out, const Value& v)
 {
     switch (type) {
-    case COMBUF_VT_I2: WriteLittle(p, static_cast<WORD>(LowBits(v))); break;
-    case COMBUF_VT_I4: WriteLittle(p, LowBits(v)); break;
-    case COMBUF_VT_R4: WriteLittle(p, static_cast<float>(AsDouble(v))); break;
-    case COMBUF_VT_R8: WriteLittle(p, AsDouble(v)); break;
-    case COMBUF_VT_BOOL: p[0] = AsDouble(v) != 0 ? 0xFF : 0x00; break;  // first byte of the element
-    case COMBUF_VT_UI1: p[0] = static_cast<BYTE>(LowBits(v)); break;
+    case COMBUF_VT_I2: ShortToByteArray(static_cast<short>(static_cast<WORD>(LowBits(v))), out); break;
+    case COMBUF_VT_I4: LongToByteArray(static_cast<LONG>(LowBits(v)), out); break;
+    case COMBUF_VT_R4: FloatToByteArray(static_cast<float>(AsDouble(v)), out); break;
+    case COMBUF_VT_R8: DoubleToByteArray(AsDouble(v), out); break;
+    case COMBUF_VT_BOOL:  // one byte, in the first place of the element
+        LongToByteArray(AsDouble(v) != 0 ? 0xFF : 0x00, out);
+        break;
+    case COMBUF_VT_UI1: out.Add(static_cast<BYTE>(LowBits(v))); break;
     }
 }
 
@@ -303,10 +294,10 @@ int CCombuf::ConvertDataIntoBuffer(WORD sourceType, WORD targetType, CByteArray*
     const Span span = Clamp(start, end == -1 ? size : end, size);
     const int count = (span.last - span.first) / sourceSize;
 
-    std::vector<BYTE> target(static_cast<size_t>(count) * static_cast<size_t>(targetSize), 0);
-    const BYTE* source = GetData() + span.first;
+    CByteArray target;
+    target.SetSize(0, static_cast<INT_PTR>(count) * targetSize);
     for (int i = 0; i < count; ++i)
-        WriteElement(targetType, target.data() + i * targetSize, ReadElement(sourceType, source + i * sourceSize));
-    Assign(*out, target);
+        WriteElement(targetType, target, ReadElement(sourceType, *this, span.first + i * sourceSize));
+    out->Copy(target);
     return 1;
 }

@@ -2,7 +2,7 @@
 // next address and packing an address for the device.
 #include "EDFFormat.h"
 
-#include "DigitText.h"
+#include "toolmere/Conversions.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -15,8 +15,8 @@ bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
 LONG ConvertByRadix(const CString& value, int radix)
 {
     switch (radix) {
-    case 8: return wirekit::OctalToLong(value);
-    case 16: return wirekit::HexToLong(value);
+    case 8: return OctalToLong(value);
+    case 16: return HexToLong(value);
     default: return std::atoi(value);
     }
 }
@@ -639,7 +639,8 @@ EDF_RET CEDFFormat::CheckRange(const CEDFField& field, const CString& value) con
     if (field.m_Items.empty())
         return EDF_OK;
     const int radix = field.m_nRadix;
-    if (value.IsEmpty() || !wirekit::AllDigits(value, radix == 10 || radix == 16 || radix == 8 ? radix : 10))
+    const BOOL number = radix == 16 ? IsHexadecimal(value) : radix == 8 ? IsOctal(value) : IsNumeric(value);
+    if (!number)
         return EDF_NOT_A_NUMBER;
     for (const auto& item : field.m_Items) {
         bool inside;
@@ -704,8 +705,8 @@ CString SteppedValue(const CEDFField& field, const CString& value)
         return next;
     }
     switch (field.m_nRadix) {
-    case 16: next.Format("%.*X", field.m_nWidth, static_cast<unsigned>(wirekit::HexToLong(value) + field.m_nStep)); break;
-    case 8: next.Format("%.*o", field.m_nWidth, static_cast<unsigned>(wirekit::OctalToLong(value) + field.m_nStep)); break;
+    case 16: next.Format("%.*X", field.m_nWidth, static_cast<unsigned>(HexToLong(value) + field.m_nStep)); break;
+    case 8: next.Format("%.*o", field.m_nWidth, static_cast<unsigned>(OctalToLong(value) + field.m_nStep)); break;
     default: next.Format("%.*d", field.m_nWidth, static_cast<int>(std::atol(value) + field.m_nStep)); break;
     }
     return next;

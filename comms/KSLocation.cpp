@@ -3,7 +3,7 @@
 #include "KSLocation.h"
 
 #include "CommsStrings.h"
-#include "DigitText.h"
+#include "toolmere/Conversions.h"
 
 #include <cstdlib>
 
@@ -274,9 +274,9 @@ BOOL CKSLocation::ValidateString(const CString& text)
             return fail(LOCERR_DELIMITER);
     }
     switch (m_Radix) {
-    case RADIX_OCTAL: return wirekit::IsOctal(digits) ? TRUE : fail(LOCERR_OCTAL);
-    case RADIX_HEXADECIMAL: return wirekit::IsHexadecimal(digits) ? TRUE : fail(LOCERR_HEXADECIMAL);
-    case RADIX_DECIMAL: return wirekit::IsNumeric(digits) ? TRUE : fail(LOCERR_DECIMAL);
+    case RADIX_OCTAL: return IsOctal(digits) ? TRUE : fail(LOCERR_OCTAL);
+    case RADIX_HEXADECIMAL: return IsHexadecimal(digits) ? TRUE : fail(LOCERR_HEXADECIMAL);
+    case RADIX_DECIMAL: return IsNumeric(digits) ? TRUE : fail(LOCERR_DECIMAL);
     case RADIX_ALPHABETIC: {
         const char first = digits.IsEmpty() ? '\0' : digits[0];
         return (first == ' ' || (first >= 'A' && first <= 'Z')) ? TRUE : fail(LOCERR_ALPHABETIC);
@@ -288,8 +288,8 @@ BOOL CKSLocation::ValidateString(const CString& text)
 int CKSLocation::ParseDigits(const CString& digits) const
 {
     switch (m_Radix) {
-    case RADIX_OCTAL: return wirekit::OctalToLong(digits);
-    case RADIX_HEXADECIMAL: return wirekit::HexToLong(digits);
+    case RADIX_OCTAL: return OctalToLong(digits);
+    case RADIX_HEXADECIMAL: return HexToLong(digits);
     case RADIX_DECIMAL: return std::atoi(digits);
     case RADIX_ALPHABETIC:
         if (digits == " ")
