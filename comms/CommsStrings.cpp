@@ -2,6 +2,8 @@
 // n + 10000; both languages of the table carry the same English texts.
 #include "CommsStrings.h"
 
+#include "toolmere/StringResources.h"
+
 namespace {
 
 const CModuleStrings& Table()
@@ -65,4 +67,4 @@ const CModuleStrings& Table()
 
 HINSTANCE WirekitModule() { return Table().Handle(); }
 
-bool WirekitLoadString(UINT nID, CString& text) { return AfxLoadModuleString(WirekitModule(), nID, text); }
+bool WirekitLoadString(UINT nID, CString& text) { return ModuleLoadString(&text, nID, WirekitModule()) != 0; }
