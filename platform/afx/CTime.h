@@ -47,7 +47,7 @@ public:
     CTime() = default;
     CTime(time_t time) : m_time(time) {}
     // A local date and time; nDST < 0 lets the C library decide on daylight saving.
-    // An impossible date gives the time -1, as mktime does.
+    // Fields out of range carry over as mktime carries them (31 April is 1 May).
     CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST = -1);
     explicit CTime(const FILETIME& fileTime);
 

@@ -271,8 +271,9 @@ Hive Parse(const std::string& text, const char* rootName)
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        // Long hex data goes on over lines that end in "\".
-        while (!line.empty() && line.back() == '\\' && line[0] != '[' && pos < text.size()) {
+        // Long hex data goes on over lines that end in "\"; no other line continues.
+        while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos && line[0] != ';' &&
+               pos < text.size()) {
             end = text.find('\n', pos);
             if (end == std::string::npos)
                 end = text.size();

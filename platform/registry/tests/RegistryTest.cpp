@@ -151,11 +151,11 @@ TEST_F(RegistryTest, FileEditedByAPersonIsReadAndKept)
 {
     WriteFile("HKEY_LOCAL_MACHINE",
               "REGEDIT4\r\n\r\n"
-              "; panels of the line\r\n"
+              "; panels of the line, ending in \\\r\n"
               "[HKEY_LOCAL_MACHINE\\Software\\Kestrine Solutions\\Vantrel\\Runtime Location]\r\n"
               "@=\"default\"\r\n"
               "\"Location\"=\"/opt/runtime\"\r\n"
-              "; kept with its key\r\n"
+              "; kept with its key, even ending in \\\r\n"
               "\"Blob\"=hex:01,02,\\\r\n  03\r\n"
               "[HKEY_CURRENT_USER\\Elsewhere]\r\n"
               "\"Other\"=\"x\"\r\n");
@@ -171,7 +171,7 @@ TEST_F(RegistryTest, FileEditedByAPersonIsReadAndKept)
     ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Runtime Location",
                                   "Added", DWORD(1)));
     const std::string after = FileText("HKEY_LOCAL_MACHINE");
-    EXPECT_NE(after.find("@=\"default\"\n\"Location\"=\"/opt/runtime\"\n; kept with its key\n"
+    EXPECT_NE(after.find("@=\"default\"\n\"Location\"=\"/opt/runtime\"\n; kept with its key, even ending in \\\n"
                          "\"Blob\"=hex:01,02,\\\n  03\n\"Added\"=dword:00000001\n"),
               std::string::npos)
         << after;
