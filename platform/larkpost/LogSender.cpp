@@ -129,6 +129,7 @@ void CLogSender::ResetAfterFork()
         close(m_wakeFd);
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_retryAtNs = 0;
+    m_dropped = 0;
     m_application = ProgramName();
 }
 

@@ -107,6 +107,9 @@ BOOL CLogServerThread::Listen(CKestrineTracewellDoc* pDoc)
     socklen_t len = sizeof addr;
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     m_boundPort = ntohs(addr.sin_port);
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+    m_boundAddress = text;
     m_listener = std::move(listener);
     Watch(fd, true);
     return TRUE;

@@ -72,6 +72,8 @@ public:
     // The port actually listened on (the configured one, or the one the system
     // chose for port 0).
     DWORD GetPort() const { return m_boundPort; }
+    // The address listened on, "127.0.0.1" unless the settings say otherwise.
+    const CString& GetBoundAddress() const { return m_boundAddress; }
     const CString& GetListenError() const { return m_listenError; }
     size_t GetSenderCount() const { return m_clients.size(); }
     CLazyWrite* GetLazyWrite() const { return m_lazyWrite.get(); }
@@ -94,5 +96,6 @@ private:
     std::list<std::unique_ptr<CClientSocket>> m_clients;
     SocketWatcher m_watcher;
     DWORD m_boundPort = 0;
+    CString m_boundAddress;
     CString m_listenError;
 };

@@ -7,10 +7,12 @@ namespace {
 
 struct ColumnSpec {
     const char* title;
-    int width;
+    int width;           // at least this many pixels
+    const char* sample;  // and room for this text
 };
 const ColumnSpec kColumns[CLogObject::kColumnCount] = {
-    {"Date", 70}, {"Time", 70}, {"Level", 70}, {"Application", 150}, {"Message", 350},
+    {"Date", 70, "00/00/0000"},  {"Time", 70, "00:00:00"}, {"Level", 70, "Level"},
+    {"Application", 150, "Application"}, {"Message", 350, ""},
 };
 
 // The characters of 0x80..0x9F in Windows-1252; the rest of the code page is Latin-1.
@@ -100,8 +102,10 @@ CKestrineTracewellView::CKestrineTracewellView(CKestrineTracewellDoc& doc, QWidg
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    // Fonts here are wider than the ones the widths were chosen for: a date must
+    // never be cut.
     for (int c = 0; c < CLogObject::kColumnCount; ++c)
-        setColumnWidth(c, kColumns[c].width);
+        setColumnWidth(c, std::max(kColumns[c].width, fontMetrics().horizontalAdvance(kColumns[c].sample) + 20));
     m_doc.SetView(this, [this] { QMetaObject::invokeMethod(this, [this] { ShowWaitingRecords(); }, Qt::QueuedConnection); });
 }
 

@@ -124,7 +124,7 @@ void CMainFrame::ShowListenState()
         return;
     }
     statusBar()->showMessage(
-        QString("Listening on %1 port %2").arg(TextFromBytes(server->GetSettings().listenAddress)).arg(server->GetPort()));
+        QString("Listening on %1 port %2").arg(TextFromBytes(server->GetBoundAddress())).arg(server->GetPort()));
 }
 
 void CMainFrame::OnEmptyLog() { m_doc.OnEmptyLog(); }
