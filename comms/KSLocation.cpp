@@ -445,56 +445,47 @@ bool CKSLocation::operator==(const CKSLocation& other) const
     return !m_pFriend || *m_pFriend == *other.m_pFriend;
 }
 
+// The friends decide an ordering unless they are equal: for ">" and ">=" a smaller
+// friend gives false and any other unequal friend true; "<" and "<=" mirror it.
+std::optional<bool> CKSLocation::FriendsDecide(const CKSLocation& other, bool greater) const
+{
+    if (!m_pFriend)
+        return std::nullopt;
+    const CKSLocation& mine = *m_pFriend;
+    const CKSLocation& theirs = *other.m_pFriend;
+    if (greater ? mine < theirs : mine > theirs)
+        return false;
+    if (!(mine == theirs))
+        return true;
+    return std::nullopt;
+}
+
 bool CKSLocation::operator>(const CKSLocation& other) const
 {
     if (!SameForm(other) || !SameChainLength(other))
         return false;
-    if (m_pFriend) {
-        if (*m_pFriend < *other.m_pFriend)
-            return false;
-        if (!(*m_pFriend == *other.m_pFriend))
-            return true;
-    }
-    return m_nValue > other.m_nValue;
+    return FriendsDecide(other, true).value_or(m_nValue > other.m_nValue);
 }
 
 bool CKSLocation::operator>=(const CKSLocation& other) const
 {
     if (!SameForm(other) || !SameChainLength(other))
         return false;
-    if (m_pFriend) {
-        if (*m_pFriend < *other.m_pFriend)
-            return false;
-        if (!(*m_pFriend == *other.m_pFriend))
-            return true;
-    }
-    return m_nValue >= other.m_nValue;
+    return FriendsDecide(other, true).value_or(m_nValue >= other.m_nValue);
 }
 
 bool CKSLocation::operator<(const CKSLocation& other) const
 {
     if (!SameForm(other) || !SameChainLength(other))
         return false;
-    if (m_pFriend) {
-        if (*m_pFriend > *other.m_pFriend)
-            return false;
-        if (!(*m_pFriend == *other.m_pFriend))
-            return true;
-    }
-    return m_nValue < other.m_nValue;
+    return FriendsDecide(other, false).value_or(m_nValue < other.m_nValue);
 }
 
 bool CKSLocation::operator<=(const CKSLocation& other) const
 {
     if (!SameForm(other) || !SameChainLength(other))
         return false;
-    if (m_pFriend) {
-        if (*m_pFriend > *other.m_pFriend)
-            return false;
-        if (!(*m_pFriend == *other.m_pFriend))
-            return true;
-    }
-    return m_nValue <= other.m_nValue;
+    return FriendsDecide(other, false).value_or(m_nValue <= other.m_nValue);
 }
 
 CKSLocation CKSLocation::Temporary(int n) const

@@ -5,6 +5,7 @@
 #include "toolmere/KSObject.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Number base of one component's text. Stored and exchanged as a 32-bit value.
@@ -130,6 +131,7 @@ private:
     int StepHigh() const;
     bool SameForm(const CKSLocation& other) const;
     bool SameChainLength(const CKSLocation& other) const;
+    std::optional<bool> FriendsDecide(const CKSLocation& other, bool greater) const;
     CKSLocation Temporary(int n) const;
     enum class Extreme { Low, High, Zero };
     void SetChainTo(Extreme which);

@@ -18,30 +18,25 @@ CKSLocation WordBit()
     return bit;
 }
 
-void BM_UpdateFormatOneComponent(benchmark::State& state)
+void UpdateAndFormat(benchmark::State& state, CKSLocation location, const char* input)
 {
-    CKSLocation location(0, TableOffsetRange{0, 0xFFFF}, KSLocationDescriptor{1, RADIX_HEXADECIMAL, 4, 1});
-    CString text("1A2F");
+    CString text(input);
     CString out;
     for (auto _ : state) {
         benchmark::DoNotOptimize(location.Update(&text));
         location.Format(out);
         benchmark::DoNotOptimize(out.GetString());
     }
+}
+
+void BM_UpdateFormatOneComponent(benchmark::State& state)
+{
+    UpdateAndFormat(state, CKSLocation(0, TableOffsetRange{0, 0xFFFF}, KSLocationDescriptor{1, RADIX_HEXADECIMAL, 4, 1}),
+                    "1A2F");
 }
 BENCHMARK(BM_UpdateFormatOneComponent);
 
-void BM_UpdateFormatWordBit(benchmark::State& state)
-{
-    CKSLocation location = WordBit();
-    CString text("123.07");
-    CString out;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(location.Update(&text));
-        location.Format(out);
-        benchmark::DoNotOptimize(out.GetString());
-    }
-}
+void BM_UpdateFormatWordBit(benchmark::State& state) { UpdateAndFormat(state, WordBit(), "123.07"); }
 BENCHMARK(BM_UpdateFormatWordBit);
 
 // A rejected text restores the offset and builds the error text.

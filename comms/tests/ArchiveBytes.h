@@ -28,6 +28,19 @@ void Load(Bytes bytes, Fn fn)
     fn(ar);
 }
 
+// True when running fn throws one of the class library's exceptions.
+template <class Fn>
+bool ThrowsLibraryException(Fn fn)
+{
+    try {
+        fn();
+    } catch (CException* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 inline void PutLong(Bytes& bytes, LONG v)
 {
     for (int i = 0; i < 4; ++i)

@@ -323,14 +323,8 @@ TEST(ComBlock, CorruptDataCountIsRefused)
     const size_t at = bytes.size() - (4 + 3 + 4 + 4);
     bytes[at + 3] = 0x7F;
     CComBlock read;
-    bool refused = false;
-    try {
-        commstest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); });
-    } catch (CException* e) {
-        refused = true;
-        e->Delete();
-    }
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(commstest::ThrowsLibraryException(
+        [&] { commstest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); }); }));
 }
 
 }  // namespace

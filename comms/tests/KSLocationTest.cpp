@@ -311,24 +311,28 @@ TEST(Location, VersionOneArchiveTakesShortestFromFormatLength)
     EXPECT_EQ(read.GetLoadedVersion(), 1);
 }
 
-TEST(Location, ArchiveWithEndlessFriendsIsRefused)
+TEST(Location, ArchiveWithAbsurdChainIsRefused)
 {
-    Bytes bytes;
-    for (int i = 0; i < 100; ++i) {
-        for (LONG v : {2, 0, 2, 3, 1, 0, 255, 1})
-            commstest::PutLong(bytes, v);
-        bytes.push_back(0);
-        commstest::PutLong(bytes, 1);
-    }
+    // A complete, well-formed chain of the given number of components.
+    auto chain = [](int components) {
+        Bytes bytes;
+        for (int i = 0; i < components; ++i) {
+            for (LONG v : {2, 0, 2, 3, 1, 0, 255, 1})
+                commstest::PutLong(bytes, v);
+            bytes.push_back(0);
+            commstest::PutLong(bytes, i + 1 < components ? 1 : 0);
+        }
+        for (int i = 0; i < components; ++i) {
+            commstest::PutLong(bytes, 1);
+            commstest::PutLong(bytes, 0);
+        }
+        return bytes;
+    };
     CKSLocation read;
-    bool refused = false;
-    try {
-        commstest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); });
-    } catch (CException* e) {
-        refused = true;
-        e->Delete();
-    }
-    EXPECT_TRUE(refused);
+    commstest::Load(chain(8), [&](CArchive& ar) { read.Serialize(ar); });
+    EXPECT_EQ(read.GetTotalFormatLength(), 24);
+    EXPECT_TRUE(commstest::ThrowsLibraryException(
+        [&] { commstest::Load(chain(100000), [&](CArchive& ar) { read.Serialize(ar); }); }));
 }
 
 TEST(Location, DegenerateFormsNeitherCrashNorHang)
