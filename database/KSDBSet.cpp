@@ -338,7 +338,8 @@ UINT CKSDBSet::GetFields(CStringList& fields)
     return KSDBGuard([&] {
         if (!HasRow())
             return KSDB_NO_RECORD;
-        if (m_TableDef.GetFieldCount() <= 1)
+        // A table of one key column and the blob has no fields to show.
+        if (m_TableDef.GetFieldCount() <= 2)
             return KSDB_TOO_FEW_FIELDS;
         for (int i = 0; i < m_TableDef.GetFieldCount() - 1; ++i) {
             CDaoFieldInfo info;

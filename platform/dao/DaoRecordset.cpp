@@ -329,7 +329,7 @@ void CDaoRecordset::MoveNext()
 {
     CheckOpen();
     long n = RowCount();
-    if (m_where == Where::EOF_ || n == 0)
+    if (m_where == Where::EOF_ || (n == 0 && !m_onDeleted))
         DaoThrowError(DAOERR_NO_CURRENT_RECORD);
     if (m_where == Where::BOF)
         SetPos(0);
@@ -341,7 +341,7 @@ void CDaoRecordset::MovePrev()
 {
     CheckOpen();
     long n = RowCount();
-    if (m_where == Where::BOF || n == 0)
+    if (m_where == Where::BOF || (n == 0 && !m_onDeleted))
         DaoThrowError(DAOERR_NO_CURRENT_RECORD);
     SetPos(m_where == Where::EOF_ ? n - 1 : m_pos - 1);
 }

@@ -1,0 +1,357 @@
+// The database API against a real project file: schema, version check, record
+// operations, codes and texts, SQL.
+#include "DbFixture.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace {
+std::string RunSqlite3(const std::string& path, const std::string& command)
+{
+    std::string shell = "sqlite3 '" + path + "' \"" + command + "\" 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(shell.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 512> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get()))
+        out += buffer.data();
+    return out;
+}
+
+CString ErrorText(UINT code)
+{
+    CString text = "none";
+    KSDBGetErrCodeMessage(text, code);
+    return text;
+}
+
+void SetStoredVersion(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+}  // namespace
+
+using DatabaseApiTest = DbTest;
+
+TEST_F(DatabaseApiTest, CreatedFileHoldsOneTablePerClassWithQualifiedIndexesAndVersion)
+{
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    std::string schema = RunSqlite3(m_path, ".schema");
+    EXPECT_NE(schema.find("\"CKSSystemRec\" (\"TagName\" TEXT(20) COLLATE NOCASE"), std::string::npos)
+        << schema;
+    EXPECT_NE(schema.find("\"Version\" TEXT(50)"), std::string::npos);
+    EXPECT_NE(schema.find("\"CKSTestRec\" (\"TagName\" TEXT(20)"), std::string::npos);
+    EXPECT_NE(schema.find("\"DeviceName\" TEXT(50) COLLATE NOCASE"), std::string::npos);
+    EXPECT_NE(schema.find("\"Blob\" BLOB)"), std::string::npos);
+    EXPECT_NE(schema.find("CREATE UNIQUE INDEX \"CKSTestRec_A\" ON \"CKSTestRec\" (\"TagName\", \"PanelName\")"),
+              std::string::npos);
+    EXPECT_NE(schema.find("CREATE INDEX \"CKSTestRec_B\" ON \"CKSTestRec\" (\"DeviceName\")"), std::string::npos);
+    EXPECT_NE(schema.find("CREATE UNIQUE INDEX \"CKSSystemRec_PrimaryIndex\""), std::string::npos);
+    EXPECT_EQ(RunSqlite3(m_path, "SELECT TagName, Version FROM CKSSystemRec"), "DATABASEINFO|1\n");
+}
+
+TEST_F(DatabaseApiTest, ConnectChecksTheStoredVersion)
+{
+    struct Case {
+        const char* sql;
+        UINT code;
+        const char* versionAfter;
+    } cases[] = {
+        {"UPDATE CKSSystemRec SET Version='0'", KSDB_OLD_VERSION, "0"},
+        {"UPDATE CKSSystemRec SET Version='1'", KSDB_OK, "1"},
+        {"UPDATE CKSSystemRec SET Version='2'", KSDB_OK, "2"},
+        {"DELETE FROM CKSSystemRec", KSDB_OK, "1"},  // a missing row is written
+    };
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    for (const auto& c : cases) {
+        SetStoredVersion(m_path, c.sql);
+        CDaoDatabase* db = nullptr;
+        EXPECT_EQ(KSDBConnectToDatabase(db, m_path.c_str()), c.code) << c.sql;
+        ASSERT_NE(db, nullptr) << "the handle stays open whatever the check says";
+        EXPECT_EQ(KSDBDisconnectFromDatabase(db), KSDB_OK);
+        EXPECT_EQ(RunSqlite3(m_path, "SELECT Version FROM CKSSystemRec WHERE TagName='DATABASEINFO'"),
+                  std::string(c.versionAfter) + "\n");
+    }
+}
+
+TEST_F(DatabaseApiTest, ConnectWithoutSystemTableGivesTheMissingTableError)
+{
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "DROP TABLE CKSSystemRec", 0), KSDB_OK);
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    EXPECT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), 3265u);
+    EXPECT_EQ(ErrorText(3265), "Item not found in this collection.");
+}
+
+TEST_F(DatabaseApiTest, OpenAndCreateFailures)
+{
+    CDaoDatabase* db = nullptr;
+    EXPECT_EQ(KSDBCreateDatabase(db, m_path.c_str()), 3204u);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(KSDBConnectToDatabase(db, (m_dir + "/missing.mdb").c_str()), 3024u);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(ErrorText(3024), CString(("Could not find file '" + m_dir + "/missing.mdb'.").c_str()));
+    std::string notDb = m_dir + "/text.mdb";
+    FILE* f = fopen(notDb.c_str(), "w");
+    fputs("this is not a database, only some text that is long enough to fill a header page...........", f);
+    fclose(f);
+    EXPECT_EQ(KSDBConnectToDatabase(db, notDb.c_str()), 3049u);
+    EXPECT_EQ(db, nullptr);
+}
+
+TEST_F(DatabaseApiTest, DroppedTableIsRecreatedWhenASetOpensIt)
+{
+    ASSERT_EQ(Write("Pump1"), KSDB_OK);
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "DROP TABLE CKSTestRec", 0), KSDB_OK);
+    ASSERT_EQ(Write("Pump2"), KSDB_OK);
+    EXPECT_EQ(Count(), 1u);
+    CDaoTableDef table(m_db);
+    table.Open("CKSTestRec");
+    EXPECT_EQ(table.GetFieldCount(), 4);
+    EXPECT_EQ(table.GetIndexCount(), 2);
+}
+
+TEST_F(DatabaseApiTest, UpdateSchemaNeverAltersAnExistingTable)
+{
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "DROP TABLE CKSTestRec", 0), KSDB_OK);
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "CREATE TABLE CKSTestRec (TagName TEXT(20), Blob BLOB)", 0), KSDB_OK);
+    EXPECT_EQ(KSDBUpdateScheama(m_db, CKSTestRec::SGetTableInfo(), RUNTIME_CLASS(CKSTestRec)), KSDB_OK);
+    CDaoTableDef table(m_db);
+    table.Open("CKSTestRec");
+    EXPECT_EQ(table.GetFieldCount(), 2);
+    CDaoDatabase* none = nullptr;
+    EXPECT_EQ(KSDBUpdateScheama(none, CKSTestRec::SGetTableInfo(), RUNTIME_CLASS(CKSTestRec)), KSDB_NULL_HANDLE);
+}
+
+TEST_F(DatabaseApiTest, WriteReadFindCountDeleteSingly)
+{
+    CKSTestRec pump("Pump1", "Panel1", "Dev1");
+    pump.m_Value = 12;
+    pump.m_Payload = "first";
+    ASSERT_EQ(KSDBWriteRecord(m_db, &pump), KSDB_OK);
+    pump.m_Value = 13;  // the same key replaces the row
+    ASSERT_EQ(KSDBWriteRecord(m_db, &pump), KSDB_OK);
+    EXPECT_EQ(Count(), 1u);
+
+    CKSTestRec read("PUMP1", "panel1");  // key text compares without regard to case
+    ASSERT_EQ(KSDBReadRecord(m_db, &read), KSDB_OK);
+    EXPECT_EQ(read.m_TagName, "Pump1");
+    EXPECT_EQ(read.m_DeviceName, "Dev1");
+    EXPECT_EQ(read.m_Value, 13);
+    EXPECT_EQ(read.m_Payload, "first");
+
+    int found = -1;
+    EXPECT_EQ(KSDBFindRecord(m_db, found, &read), KSDB_OK);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(KSDBDeleteRecord(m_db, &read), KSDB_OK);
+    EXPECT_EQ(KSDBFindRecord(m_db, found, &read), KSDB_OK);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(Count(), 0u);
+}
+
+TEST_F(DatabaseApiTest, KeysDifferingOnlyInCaseAreOneKey)
+{
+    ASSERT_EQ(Write("Pump1", "Panel1", 1), KSDB_OK);
+    ASSERT_EQ(Write("PUMP1", "PANEL1", 2), KSDB_OK);
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(Count("TagName='pump1'"), 1u);
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "INSERT INTO CKSTestRec (TagName, PanelName) VALUES ('pump1', 'panel1')", 0), 3022u);
+    EXPECT_NE(ErrorText(3022).Find("duplicate values"), -1);
+}
+
+TEST_F(DatabaseApiTest, NamesWithApostrophesAreQuotedNotInterpreted)
+{
+    ASSERT_EQ(Write("O'Brien"), KSDB_OK);
+    ASSERT_EQ(Write("x' OR '1'='1"), KSDB_OK);
+    ASSERT_EQ(Write("Other"), KSDB_OK);
+    CKSTestRec rec("O'Brien", "Panel1");
+    ASSERT_EQ(KSDBReadRecord(m_db, &rec), KSDB_OK);
+    int found = 0;
+    ASSERT_EQ(KSDBFindRecord(m_db, found, &rec), KSDB_OK);
+    EXPECT_EQ(found, 1);
+    CKSTestRec trick("x' OR '1'='1", "Panel1");
+    ASSERT_EQ(KSDBDeleteRecord(m_db, &trick), KSDB_OK);
+    EXPECT_EQ(Count(), 2u);
+    CKSTestRec absent("nobody' OR '1'='1", "Panel1");
+    EXPECT_EQ(KSDBFindRecord(m_db, found, &absent), KSDB_OK);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(KSDBReadRecord(m_db, &absent), KSDB_READ_NOT_FOUND);
+}
+
+TEST_F(DatabaseApiTest, CodesAndTheirTexts)
+{
+    ASSERT_EQ(Write("Pump1"), KSDB_OK);
+    CKSTestRec missing("Nothing", "Panel1");
+    CKSTestRec tooLong("ABCDEFGHIJKLMNOPQRSTU", "Panel1");  // 21 characters in a 20-character column
+    CDaoDatabase* none = nullptr;
+    UINT count = 99;
+    struct Case {
+        const char* what;
+        UINT code;
+        const char* text;
+    } cases[] = {
+        {"read null", KSDBReadRecord(m_db, nullptr), "Database passed a NULL record when expecting an existing record"},
+        {"read missing", KSDBReadRecord(m_db, &missing), "Fail to find record requested for read"},
+        {"delete missing", KSDBDeleteRecord(m_db, &missing), "Record requested for delete was not found"},
+        {"delete where none", KSDBDeleteRecords(m_db, RUNTIME_CLASS(CKSTestRec), "PanelName='Nope'"),
+         "Record requested for delete was not found"},
+        {"count null handle", KSDBCountRecords(none, count, RUNTIME_CLASS(CKSTestRec), nullptr),
+         "A NULL handle was passed to a KS Database function expecting an assigned handle"},
+        {"sql null handle", KSDBExecuteSQL(none, "DELETE FROM CKSTestRec", 0),
+         "A NULL handle was passed to a KS Database function expecting an assigned handle"},
+        {"too long", KSDBWriteRecord(m_db, &tooLong),
+         "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less "
+         "data."},
+        {"disconnect null", KSDBDisconnectFromDatabase(none),
+         "A NULL handle was passed to a KS Database function expecting an assigned handle"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(c.code, KSDB_OK) << c.what;
+        EXPECT_EQ(ErrorText(c.code), c.text) << c.what;
+    }
+    EXPECT_EQ(count, 99u);
+    CString untouched = "kept";
+    EXPECT_FALSE(KSDBGetErrCodeMessage(untouched, 13));
+    EXPECT_FALSE(KSDBGetErrCodeMessage(untouched, 0));
+    EXPECT_FALSE(KSDBGetErrCodeMessage(untouched, 2001));
+    EXPECT_EQ(untouched, "kept");
+    EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(DatabaseApiTest, CountWithAndWithoutCondition)
+{
+    EXPECT_EQ(Count(), 0u);
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_EQ(Write(name, "Panel1"), KSDB_OK);
+    ASSERT_EQ(Write("D", "Panel2"), KSDB_OK);
+    EXPECT_EQ(Count(), 4u);
+    EXPECT_EQ(Count("PanelName='panel1'"), 3u);
+    UINT count = 0;
+    EXPECT_EQ(KSDBCountRecords(m_db, count, RUNTIME_CLASS(CKSTestRec), "NoSuchColumn=1"), 3061u);
+}
+
+namespace {
+struct Progress {
+    static void Callback(unsigned long index, CKSRecord* record, void* context)
+    {
+        static_cast<Progress*>(context)->seen.emplace_back(index, record->m_TagName);
+    }
+    std::vector<std::pair<unsigned long, CString>> seen;
+};
+}  // namespace
+
+TEST_F(DatabaseApiTest, ListWriteStopsAtTheFailingRecordAndKeepsTheOnesBefore)
+{
+    OwnedRecords records;
+    for (const char* name : {"A", "B", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "D"})
+        records.list.AddTail(new CKSTestRec(name, "Panel1"));
+    Progress progress;
+    EXPECT_EQ(KSDBWriteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), &Progress::Callback, &progress), 3163u);
+    ASSERT_EQ(progress.seen.size(), 2u);
+    EXPECT_EQ(progress.seen[1], std::make_pair(1ul, CString("B")));
+    EXPECT_EQ(Count(), 2u);
+    EXPECT_EQ(records.list.GetCount(), 4) << "the list stays the caller's";
+}
+
+TEST_F(DatabaseApiTest, ListReadFollowsConditionAndOrder)
+{
+    for (const char* name : {"b", "C", "a", "D"})
+        ASSERT_EQ(Write(name, "Panel1"), KSDB_OK);
+    ASSERT_EQ(Write("E", "Panel2"), KSDB_OK);
+    OwnedRecords records;
+    Progress progress;
+    ASSERT_EQ(KSDBReadRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), "PanelName='Panel1'", "TagName",
+                              &Progress::Callback, &progress),
+              KSDB_OK);
+    std::vector<CString> names;
+    for (POSITION pos = records.list.GetHeadPosition(); pos;) {
+        CKSRecord* rec = records.list.GetNext(pos);
+        EXPECT_TRUE(rec->IsKindOf(RUNTIME_CLASS(CKSTestRec)));
+        names.push_back(rec->m_TagName);
+    }
+    EXPECT_EQ(names, (std::vector<CString>{"a", "b", "C", "D"}));
+    EXPECT_EQ(progress.seen.size(), 4u);
+}
+
+TEST_F(DatabaseApiTest, ListDeleteFreesRecordsAndStopsAtAMissingOne)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_EQ(Write(name), KSDB_OK);
+    OwnedRecords records;
+    for (const char* name : {"A", "B", "Missing", "C"})
+        records.list.AddTail(new CKSTestRec(name, "Panel1"));
+    Progress progress;
+    EXPECT_EQ(KSDBDeleteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), &Progress::Callback, &progress),
+              KSDB_DELETE_NOT_FOUND);
+    ASSERT_EQ(records.list.GetCount(), 2);
+    EXPECT_EQ(records.list.GetHead()->m_TagName, "Missing");
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(progress.seen.size(), 2u);
+
+    delete records.list.RemoveHead();
+    EXPECT_EQ(KSDBDeleteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+    EXPECT_TRUE(records.list.IsEmpty());
+    EXPECT_EQ(Count(), 0u);
+}
+
+TEST_F(DatabaseApiTest, DeleteByCondition)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_EQ(Write(name, "Panel1"), KSDB_OK);
+    ASSERT_EQ(Write("D", "Panel2"), KSDB_OK);
+    EXPECT_EQ(KSDBDeleteRecords(m_db, RUNTIME_CLASS(CKSTestRec), "PanelName='PANEL1'"), KSDB_OK);
+    EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(DatabaseApiTest, ExecuteSqlRunsOneStatementAndLogsTheCount)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_EQ(Write(name, "Panel1"), KSDB_OK);
+    setenv("KS_LOG_LEVEL", "32", 1);
+    testing::internal::CaptureStderr();
+    UINT code = KSDBExecuteSQL(m_db, "UPDATE CKSTestRec SET DeviceName='Dev2' WHERE TagName<>'B'", 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("KS_LOG_LEVEL");
+    EXPECT_EQ(code, KSDB_OK);
+    EXPECT_NE(log.find("2 records affected by 'UPDATE CKSTestRec SET DeviceName='Dev2' WHERE TagName<>'B''"),
+              std::string::npos)
+        << log;
+
+    struct Case {
+        const char* statement;
+        UINT code;
+    } cases[] = {
+        {"DELETE FROM CKSTestRec; DROP TABLE CKSSystemRec", 3142},
+        {"SELECT * FROM CKSTestRec", 3065},
+        {"DELETE FROM NoSuchTable", 3078},
+        {"DELETE FROM CKSTestRec WHERE", 3075},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KSDBExecuteSQL(m_db, c.statement, 0), c.code) << c.statement;
+    EXPECT_EQ(Count(), 3u) << "nothing of a refused statement ran";
+    EXPECT_EQ(Count(nullptr, CRuntimeClass::FromName("CKSSystemRec")), 1u);
+}
+
+TEST_F(DatabaseApiTest, ReAssignHandle)
+{
+    EXPECT_EQ(KSDBReAssignHandleToDatabase(nullptr, (m_dir + "/other.mdb").c_str()), KSDB_NULL_HANDLE);
+    EXPECT_EQ(KSDBReAssignHandleToDatabase(m_db, m_path.c_str()), KSDB_PATH_EXISTS);
+    EXPECT_EQ(Write("StillOpen"), KSDB_OK);
+    std::string other = m_dir + "/other.mdb";
+    ASSERT_EQ(KSDBReAssignHandleToDatabase(m_db, other.c_str()), KSDB_OK);
+    EXPECT_EQ(m_db->GetName(), CString(other.c_str()));
+    EXPECT_EQ(Count(), 0u);
+    EXPECT_EQ(Write("New"), KSDB_OK);
+}
+
+TEST_F(DatabaseApiTest, BrowseWithoutUserInterfaceIsCancelled)
+{
+    CString choice = "Pump1";
+    EXPECT_EQ(KSDBBrowse(m_db, "Points", choice, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, 0),
+              KSDB_BROWSE_CANCELLED);
+    EXPECT_EQ(choice, "Pump1");
+}
