@@ -14,6 +14,9 @@ namespace {
 // Archives from outside may nest friends; a real offset has a handful of components.
 constexpr int kMaxArchivedComponents = 64;
 
+// Sums wrap at 32 bits, as the panels' hosts compute them, instead of overflowing.
+int Wrapped(long long value) { return static_cast<int>(static_cast<unsigned>(value)); }
+
 }  // namespace
 
 // ---- construction -----------------------------------------------------------
@@ -48,6 +51,11 @@ CKSLocation::~CKSLocation() = default;
 CKSLocation& CKSLocation::operator=(const CKSLocation& other)
 {
     if (this != &other) {
+        // The other location may be part of this chain (our own friend): take
+        // everything from it before the old chain goes.
+        std::unique_ptr<CKSLocation> copiedFriend(other.m_pFriend ? new CKSLocation(*other.m_pFriend) : nullptr);
+        m_nCurrentVersion = other.m_nCurrentVersion;
+        m_nLoadedVersion = other.m_nLoadedVersion;
         m_nValue = other.m_nValue;
         m_nIncrement = other.m_nIncrement;
         m_Radix = other.m_Radix;
@@ -58,9 +66,7 @@ CKSLocation& CKSLocation::operator=(const CKSLocation& other)
         m_bValid = other.m_bValid;
         m_strDelimiter = other.m_strDelimiter;
         m_nError = other.m_nError;
-        m_pFriend.reset(other.m_pFriend ? new CKSLocation(*other.m_pFriend) : nullptr);
-        m_nCurrentVersion = other.m_nCurrentVersion;
-        m_nLoadedVersion = other.m_nLoadedVersion;
+        m_pFriend = std::move(copiedFriend);
     }
     CheckRange();
     return *this;
@@ -97,15 +103,16 @@ void CKSLocation::CarryToFriend()
         return;
     const int lo = StepLow();
     const int hi = StepHigh();
+    const long long steps = static_cast<long long>(hi) + 1;
     // A component whose range ends below zero has no carry: the loops would never end.
-    if (hi + 1 > 0) {
+    if (steps > 0) {
         while (m_nValue > hi) {
             ++*m_pFriend;
-            m_nValue -= hi + 1;
+            m_nValue = Wrapped(m_nValue - steps);
         }
         while (m_nValue < lo) {
             --*m_pFriend;
-            m_nValue += hi + 1;
+            m_nValue = Wrapped(m_nValue + steps);
         }
     }
     m_pFriend->CheckRange();
@@ -131,7 +138,8 @@ int CKSLocation::GetRawLocation() const
 {
     if (!m_pFriend)
         return m_nValue;
-    return m_pFriend->GetRawLocation() * (StepHigh() + 1) + m_nValue;
+    return Wrapped(static_cast<long long>(m_pFriend->GetRawLocation()) * (static_cast<long long>(StepHigh()) + 1) +
+                   m_nValue);
 }
 
 BOOL CKSLocation::IsValid() const
@@ -399,14 +407,14 @@ void CKSLocation::FormatError(CString& text)
 
 CKSLocation& CKSLocation::operator+=(int n)
 {
-    m_nValue += n;
+    m_nValue = Wrapped(static_cast<long long>(m_nValue) + n);
     CheckRange();
     return *this;
 }
 
 CKSLocation& CKSLocation::operator-=(int n)
 {
-    m_nValue -= n;
+    m_nValue = Wrapped(static_cast<long long>(m_nValue) - n);
     CheckRange();
     return *this;
 }

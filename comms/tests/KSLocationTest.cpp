@@ -275,6 +275,10 @@ TEST(Location, CopiesAreDeep)
     EXPECT_NE(copy.GetFriendLocation(), original.GetFriendLocation());
     copy = copy;
     EXPECT_EQ(copy.GetRawLocation(), 35);
+
+    copy = *copy.GetFriendLocation();  // the word alone, taken from inside the chain
+    EXPECT_STREQ(Text(copy), "002.");
+    EXPECT_EQ(copy.GetFriendLocation(), nullptr);
 }
 
 TEST(Location, ArchiveRoundTripKeepsTheChain)
@@ -344,6 +348,13 @@ TEST(Location, DegenerateFormsNeitherCrashNorHang)
     low.AttatchFriendLocation(new CKSLocation(TableOffsetRange{0, 9}, kDecimal3));
     low += 5;
     EXPECT_FALSE(low.IsValid());
+
+    const int top = 0x7FFFFFFF;
+    CKSLocation wide(top, TableOffsetRange{0, top}, KSLocationDescriptor{1, RADIX_DECIMAL, 10, 1});
+    wide.AttatchFriendLocation(new CKSLocation(TableOffsetRange{0, 3}, kDecimal3));
+    ++wide;  // wraps instead of overflowing
+    EXPECT_FALSE(wide.IsValid());
+    EXPECT_EQ(wide.GetRawLocation(), static_cast<int>(0x80000000u));
 }
 
 }  // namespace
