@@ -3,6 +3,7 @@
 // shows the page and goes with the sheet, as the class library's pages do.
 #pragma once
 
+#include "KSQtSheet.h"
 #include "sheetwork/KSPage.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-class CKSQtSheet;
 class QFormLayout;
 class QLabel;
 

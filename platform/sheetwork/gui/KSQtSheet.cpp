@@ -2,6 +2,7 @@
 #include "KSQtSheet.h"
 
 #include "KSQtPage.h"
+#include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 #include "qtui/Wnd.h"
@@ -44,6 +45,7 @@ CKSQtSheet::CKSQtSheet(Kind kind, const QString& caption, const std::vector<CKSP
     } else {
         m_pTabs = new QTabWidget(this);
         m_pTabs->setObjectName("Pages");
+        m_pTabs->setMinimumWidth(340);
         layout->addWidget(m_pTabs, 1);
     }
     // Every page's window is built at once, so the sheet is sized for the largest.

@@ -1,0 +1,126 @@
+// The pages of the link settings objects: serial port, flow control, timing,
+// TCP/IP and a lone time-out. Each checks what it writes back and refuses a bad
+// value with a message and the focus on the control.
+#pragma once
+
+#include "KSQtPage.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class CPortProperties;
+class CFlowProperties;
+class CTimingProperties;
+class CTCPIPProperties;
+class CTimeoutOnlyProperties;
+
+// Dialog ids of the pages (their windows' object names).
+enum : UINT {
+    IDD_PORT_PAGE = 31000,
+    IDD_FLOW_PAGE = 31001,
+    IDD_TIMING_PAGE = 31002,
+    IDD_TCPIP_PAGE = 31003,
+    IDD_TIMEOUT_PAGE = 31004,
+    IDD_DEVICE_PAGE = 31005,
+};
+
+// A page whose user edits mark it modified.
+class CKSSettingsPage : public CKSQtPage {
+    Q_OBJECT
+public:
+    using CKSQtPage::CKSQtPage;
+
+protected:
+    // Connects the user-edit signals of every input on the page to SetModified.
+    void WatchChanges();
+    // The edit's text as a whole number within low..high, else the text refused.
+    bool ReadNumber(QLineEdit* edit, DWORD low, DWORD high, DWORD& value, const char* refusal);
+};
+
+class CPortPage : public CKSSettingsPage {
+    Q_OBJECT
+public:
+    explicit CPortPage(CPortProperties& owner);
+    bool UpdatePage(const CKSProperties* pOwner) override;
+    bool UpdateProperties(CKSProperties* pOwner) override;
+    void ProcessAccess(DWORD dwAccess) override;
+
+protected:
+    void BuildControls(QWidget* pPage) override;
+
+private:
+    void UpdateEnables();
+    QComboBox* m_pPort = nullptr;
+    QComboBox* m_pBaud = nullptr;
+    QComboBox* m_pDataBits = nullptr;
+    QCheckBox* m_pEnableParity = nullptr;
+    QComboBox* m_pParity = nullptr;
+    QComboBox* m_pStopBits = nullptr;
+    QComboBox* m_pMedia = nullptr;
+    QLineEdit* m_pTelephone = nullptr;
+    bool m_bReadOnly = false;
+};
+
+class CFlowPage : public CKSSettingsPage {
+    Q_OBJECT
+public:
+    explicit CFlowPage(CFlowProperties& owner);
+    bool UpdatePage(const CKSProperties* pOwner) override;
+    bool UpdateProperties(CKSProperties* pOwner) override;
+
+protected:
+    void BuildControls(QWidget* pPage) override;
+
+private:
+    QCheckBox* m_pEnable = nullptr;
+    QComboBox* m_pRTS = nullptr;
+    QComboBox* m_pDTR = nullptr;
+    QLineEdit* m_pDelay = nullptr;
+};
+
+class CTimingPage : public CKSSettingsPage {
+    Q_OBJECT
+public:
+    explicit CTimingPage(CTimingProperties& owner);
+    bool UpdatePage(const CKSProperties* pOwner) override;
+    bool UpdateProperties(CKSProperties* pOwner) override;
+
+protected:
+    void BuildControls(QWidget* pPage) override;
+
+private:
+    QLineEdit* m_pRetries = nullptr;
+    QLineEdit* m_pTimeout = nullptr;
+    QLineEdit* m_pDelay = nullptr;
+};
+
+class CTCPIPPage : public CKSSettingsPage {
+    Q_OBJECT
+public:
+    explicit CTCPIPPage(CTCPIPProperties& owner);
+    bool UpdatePage(const CKSProperties* pOwner) override;
+    bool UpdateProperties(CKSProperties* pOwner) override;
+    void ProcessAccess(DWORD dwAccess) override;
+
+protected:
+    void BuildControls(QWidget* pPage) override;
+
+private:
+    QCheckBox* m_pUseTCPIP = nullptr;
+    QLineEdit* m_pSocket = nullptr;
+    bool m_bReadOnly = false;
+};
+
+class CTimeoutPage : public CKSSettingsPage {
+    Q_OBJECT
+public:
+    explicit CTimeoutPage(CTimeoutOnlyProperties& owner);
+    bool UpdatePage(const CKSProperties* pOwner) override;
+    bool UpdateProperties(CKSProperties* pOwner) override;
+
+protected:
+    void BuildControls(QWidget* pPage) override;
+
+private:
+    QLineEdit* m_pTimeout = nullptr;
+};
