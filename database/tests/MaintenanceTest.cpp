@@ -1,0 +1,136 @@
+// Compaction and repair of a closed project file.
+#include "DbFixture.h"
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+namespace {
+std::string Exec(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string result;
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int columns, char** values, char**) {
+            for (int i = 0; i < columns; ++i)
+                *static_cast<std::string*>(out) += std::string(values[i] ? values[i] : "") + "\n";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+}  // namespace
+
+class MaintenanceTest : public DbTest {
+protected:
+    void FillAndClose(int records, int deleted)
+    {
+        KSDBRecordList list;
+        for (int i = 0; i < records; ++i) {
+            CString name;
+            name.Format("P%04d", i);
+            auto* rec = new CKSTestRec(name, "Panel1", "Dev1");
+            rec->m_Value = i;
+            rec->m_Payload = CString('p', 300);
+            list.AddTail(rec);
+        }
+        ASSERT_EQ(KSDBWriteRecords(m_db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+        while (!list.IsEmpty())
+            delete list.RemoveHead();
+        if (deleted)
+            ASSERT_EQ(KSDBExecuteSQL(m_db, ("DELETE FROM CKSTestRec WHERE rowid <= " + std::to_string(deleted)).c_str(), 0),
+                      KSDB_OK);
+        ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    }
+    void ExpectRecords(int from, int to)
+    {
+        ASSERT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), KSDB_OK);
+        EXPECT_EQ(Count(), static_cast<UINT>(to - from));
+        for (int i = from; i < to; i += 97) {
+            CString name;
+            name.Format("P%04d", i);
+            CKSTestRec rec(name, "Panel1");
+            ASSERT_EQ(KSDBReadRecord(m_db, &rec), KSDB_OK) << name;
+            EXPECT_EQ(rec.m_Value, i);
+            EXPECT_EQ(rec.m_Payload.GetLength(), 300);
+        }
+    }
+};
+
+TEST_F(MaintenanceTest, CompactionKeepsEveryRecordAndLeavesNoCopy)
+{
+    FillAndClose(1000, 600);
+    long long before = FileSize(m_path);
+    ASSERT_EQ(KSDBCompactDatabase(m_path.c_str()), KSDB_OK);
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+    EXPECT_LT(FileSize(m_path), before);
+    ExpectRecords(600, 1000);
+}
+
+TEST_F(MaintenanceTest, FailedCompactionLeavesTheDatabaseAsItWas)
+{
+    FillAndClose(300, 0);
+    ASSERT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), KSDB_OK);  // held: the compaction cannot open it
+    EXPECT_EQ(KSDBCompactDatabase(m_path.c_str()), 3356u);
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    ExpectRecords(0, 300);
+}
+
+TEST_F(MaintenanceTest, ReadOnlyOrMissingFileIsLeftAlone)
+{
+    FillAndClose(10, 0);
+    chmod(m_path.c_str(), 0444);
+    struct stat before {};
+    stat(m_path.c_str(), &before);
+    EXPECT_EQ(KSDBCompactDatabase(m_path.c_str()), KSDB_OK);
+    struct stat after {};
+    stat(m_path.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+    EXPECT_EQ(KSDBCompactDatabase((m_dir + "/missing.mdb").c_str()), KSDB_OK);
+    chmod(m_path.c_str(), 0644);
+}
+
+TEST_F(MaintenanceTest, RepairOfASoundFileChangesNothing)
+{
+    FillAndClose(200, 0);
+    ASSERT_EQ(KSDBRepairDatabase(m_path.c_str()), KSDB_OK);
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+    ExpectRecords(0, 200);
+}
+
+TEST_F(MaintenanceTest, RepairRebuildsADamagedIndexAndKeepsEveryRow)
+{
+    FillAndClose(500, 0);
+    // Point index A at index B's pages: the rows are intact, the index is wrong.
+    std::string roots = Exec(m_path, "SELECT rootpage FROM sqlite_master WHERE name IN ('CKSTestRec_A','CKSTestRec_B') ORDER BY name");
+    std::string a = roots.substr(0, roots.find('\n'));
+    std::string b = roots.substr(roots.find('\n') + 1);
+    b.pop_back();
+    Exec(m_path, ("PRAGMA writable_schema=ON; UPDATE sqlite_master SET rootpage=" + b + " WHERE name='CKSTestRec_A'; UPDATE sqlite_master SET rootpage=" + a + " WHERE name='CKSTestRec_B';").c_str());
+    ASSERT_NE(Exec(m_path, "PRAGMA integrity_check"), "ok\n");
+
+    ASSERT_EQ(KSDBRepairDatabase(m_path.c_str()), KSDB_OK);
+    EXPECT_EQ(Exec(m_path, "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+    ExpectRecords(0, 500);
+}
+
+TEST_F(MaintenanceTest, RepairOfSomethingThatIsNoDatabase)
+{
+    FillAndClose(1, 0);
+    FILE* f = fopen(m_path.c_str(), "w");
+    fputs("plain text, no database header at all, long enough to be read as a header page.....", f);
+    fclose(f);
+    EXPECT_EQ(KSDBRepairDatabase(m_path.c_str()), 3049u);
+}
