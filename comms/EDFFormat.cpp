@@ -12,6 +12,12 @@ namespace {
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// n * 10 + digit, wrapping at 32 bits: a runaway number in a pattern must not overflow.
+int AppendDigit(int n, char digit)
+{
+    return static_cast<int>(static_cast<unsigned>(n) * 10u + static_cast<unsigned>(digit - '0'));
+}
+
 LONG ConvertByRadix(const CString& value, int radix)
 {
     switch (radix) {
@@ -174,7 +180,7 @@ void CEDFParser::OnAfterBracket(char ch)
 void CEDFParser::OnStepDigits(char ch)
 {
     if (IsDecimalDigit(ch)) {
-        m_stepNumber = m_stepNumber * 10 + (ch - '0');
+        m_stepNumber = AppendDigit(m_stepNumber, ch);
     } else if (ch == 'N' || ch == 'T') {
         m_field->m_bStepped = TRUE;
         m_field->m_nStep = m_stepSign * m_stepNumber;
@@ -234,7 +240,7 @@ void CEDFParser::OnWidth(char ch)
 {
     const bool keyword = m_field->m_cType == 'T';
     if (IsDecimalDigit(ch)) {
-        m_field->m_nWidth = m_field->m_nWidth * 10 + (ch - '0');
+        m_field->m_nWidth = AppendDigit(m_field->m_nWidth, ch);
     } else if (ch == ' ') {
         if (keyword)
             StartKeywords();
@@ -705,8 +711,8 @@ CString SteppedValue(const CEDFField& field, const CString& value)
         return next;
     }
     switch (field.m_nRadix) {
-    case 16: next.Format("%.*X", field.m_nWidth, static_cast<unsigned>(HexToLong(value) + field.m_nStep)); break;
-    case 8: next.Format("%.*o", field.m_nWidth, static_cast<unsigned>(OctalToLong(value) + field.m_nStep)); break;
+    case 16: next.Format("%.*X", field.m_nWidth, static_cast<unsigned>(static_cast<long long>(HexToLong(value)) + field.m_nStep)); break;
+    case 8: next.Format("%.*o", field.m_nWidth, static_cast<unsigned>(static_cast<long long>(OctalToLong(value)) + field.m_nStep)); break;
     default: next.Format("%.*d", field.m_nWidth, static_cast<int>(std::atol(value) + field.m_nStep)); break;
     }
     return next;

@@ -56,6 +56,7 @@ const ValidateCase kValidateCases[] = {
     {"A[N3D(x) 0 to 9", "A", EDF_OK},
     {"[+1N1D 0 to 9][-1N1D 0 to 9]", "5", EDF_OK},
     {"[N3 0 to 9]", "001", EDF_TRAILING_TEXT},  // a numeric width must be followed by a modifier
+    {"[+99999999999999N99999999999999D 0 to 9]", "1", EDF_TOO_SHORT},  // runaway numbers wrap
 };
 
 TEST(EDFFormat, ValidatesAddresses)
