@@ -711,8 +711,16 @@ CString SteppedValue(const CEDFField& field, const CString& value)
         return next;
     }
     switch (field.m_nRadix) {
-    case 16: next.Format("%.*X", field.m_nWidth, static_cast<unsigned>(static_cast<long long>(HexToLong(value)) + field.m_nStep)); break;
-    case 8: next.Format("%.*o", field.m_nWidth, static_cast<unsigned>(static_cast<long long>(OctalToLong(value)) + field.m_nStep)); break;
+    case 16: {
+        const long long stepped = static_cast<long long>(HexToLong(value)) + field.m_nStep;
+        next.Format("%.*X", field.m_nWidth, static_cast<unsigned>(stepped));
+        break;
+    }
+    case 8: {
+        const long long stepped = static_cast<long long>(OctalToLong(value)) + field.m_nStep;
+        next.Format("%.*o", field.m_nWidth, static_cast<unsigned>(stepped));
+        break;
+    }
     default: next.Format("%.*d", field.m_nWidth, static_cast<int>(std::atol(value) + field.m_nStep)); break;
     }
     return next;
