@@ -52,12 +52,8 @@ CLazyWrite::~CLazyWrite() { Stop(); }
 
 void CLazyWrite::Start(int pauseMs)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_thread.joinable())
-        return;
-    m_pauseMs = pauseMs > 0 ? pauseMs : 1;
-    m_stop = false;
-    m_thread = std::thread([this] { Run(); });
+    SetPause(pauseMs);
+    StartThread(1);
 }
 
 void CLazyWrite::QueueLine(const char* text)
@@ -68,24 +64,15 @@ void CLazyWrite::QueueLine(const char* text)
 
 void CLazyWrite::Run()
 {
-    std::unique_lock lock(m_mutex);
-    while (!m_stop) {
-        lock.unlock();
+    while (!ShouldTerminate()) {
         WriteLines();
-        lock.lock();
-        m_wake.wait_for(lock, std::chrono::milliseconds(m_pauseMs), [this] { return m_stop; });
+        ThreadSleep(-1);
     }
 }
 
 void CLazyWrite::Stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopThread();
     WriteLines();
     // A folder that still cannot be written at exit would take these lines with
     // it; standard error is the last place they can go.

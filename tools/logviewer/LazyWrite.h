@@ -3,20 +3,19 @@
 #pragma once
 
 #include "afx/afx.h"
+#include "toolmere/WinThreadPlus.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
-class CLazyWrite {
+class CLazyWrite : public CWinThreadPlus {
 public:
     // The moment of writing; tests give their own clock.
     using Clock = std::function<COleDateTime()>;
 
     explicit CLazyWrite(CString folder, Clock clock = {});
-    ~CLazyWrite();
+    ~CLazyWrite() override;
     CLazyWrite(const CLazyWrite&) = delete;
     CLazyWrite& operator=(const CLazyWrite&) = delete;
 
@@ -44,19 +43,17 @@ public:
 
     const CString& GetFolder() const { return m_folder; }
 
+protected:
+    void Run() override;
+
 private:
-    void Run();
     void ArchiveCheck(const COleDateTime& now);
     void Requeue(std::deque<CString>& lines, size_t from);
 
     CString m_folder;
     Clock m_clock;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    mutable std::mutex m_mutex;  // guards the queue and the count written
     std::deque<CString> m_queue;
-    bool m_stop = false;
-    int m_pauseMs = 100;
-    std::thread m_thread;
     unsigned long long m_written = 0;
     COleDateTime m_lastArchive{1980, 3, 19, 22, 15, 0};
     bool m_reportedFailure = false;

@@ -60,3 +60,25 @@ void CKestrineTracewellDoc::OnEmptyLog()
     if (m_view)
         m_view->RemoveAllRows();
 }
+
+void CKestrineTracewellDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_waiting.size());
+        for (const auto& record : m_waiting)
+            record->Serialize(ar);
+        return;
+    }
+    OnEmptyLog();
+    DWORD count = 0;
+    ar >> count;
+    // The count comes from the file: nothing is reserved by it, and a short file
+    // ends the loop with the archive's end-of-file error.
+    for (DWORD i = 0; i < count; ++i) {
+        auto record = std::make_unique<CLogObject>();
+        record->Serialize(ar);
+        m_waiting.push_back(std::move(record));
+        if (m_view)
+            m_view->ShowWaitingRecords();
+    }
+}

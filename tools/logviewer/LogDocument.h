@@ -49,6 +49,11 @@ public:
     // "Empty Log": the waiting records and every row go.
     void OnEmptyLog();
 
+    // A saved log: the number of waiting records as a DWORD, then each record's own
+    // form. Loading empties the log first and shows every record read; a damaged
+    // file throws CArchiveException after showing what could be read.
+    void Serialize(CArchive& ar);
+
     DWORD GetLevelMask() const { return m_levelMask; }
     void SetLevelMask(DWORD mask) { m_levelMask = mask; }
     // Bit n-1 for level n in 1..32; 0 for every other level, which never shows.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -73,6 +74,21 @@ void CMainFrame::CreateActions()
     topics->setShortcut(QKeySequence::HelpContents);
     m_aboutAction = help->addAction("&About Tracewell...", this, &CMainFrame::OnAbout);
 
+    const struct {
+        QKeySequence keys;
+        void (CMainFrame::*handler)();
+    } kDocumentKeys[] = {
+        {QKeySequence::New, &CMainFrame::OnFileNew},
+        {QKeySequence::Open, &CMainFrame::OnFileOpen},
+        {QKeySequence::Save, &CMainFrame::OnFileSave},
+    };
+    for (const auto& k : kDocumentKeys) {
+        auto* action = new QAction(this);
+        action->setShortcut(k.keys);
+        connect(action, &QAction::triggered, this, k.handler);
+        addAction(action);
+    }
+
     QToolBar* toolbar = addToolBar("Standard");
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -128,6 +144,47 @@ void CMainFrame::ShowListenState()
 }
 
 void CMainFrame::OnEmptyLog() { m_doc.OnEmptyLog(); }
+
+void CMainFrame::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, "Open", QString(), "Tracewell log (*.*)");
+    if (!path.isEmpty() && !LoadLog(path))
+        QMessageBox::warning(this, "Tracewell", QString("%1 is not a complete Tracewell log.").arg(path));
+}
+
+void CMainFrame::OnFileSave()
+{
+    const QString path = QFileDialog::getSaveFileName(this, "Save As", QString(), "Tracewell log (*.*)");
+    if (!path.isEmpty() && !SaveLog(path))
+        QMessageBox::warning(this, "Tracewell", QString("%1 could not be written.").arg(path));
+}
+
+bool CMainFrame::LoadLog(const QString& path)
+{
+    try {
+        CFile file(path.toLocal8Bit().constData(), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        m_doc.Serialize(ar);
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+}
+
+bool CMainFrame::SaveLog(const QString& path)
+{
+    try {
+        CFile file(path.toLocal8Bit().constData(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        m_doc.Serialize(ar);
+        ar.Close();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+}
 
 void CMainFrame::OnFilter()
 {

@@ -27,6 +27,12 @@ public:
     void ShowListenState();
 
     void OnEmptyLog();
+    // The document commands, reached only by Ctrl+N, Ctrl+O and Ctrl+S.
+    void OnFileNew() { OnEmptyLog(); }
+    void OnFileOpen();
+    void OnFileSave();
+    bool LoadLog(const QString& path);
+    bool SaveLog(const QString& path);
     void OnFilter();
     void OnAbout();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

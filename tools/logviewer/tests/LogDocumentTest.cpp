@@ -82,3 +82,45 @@ TEST(LogDocument, EmptyLogClearsEverythingAndLaterRecordsShowAgain)
     doc.AddRecord(Record(1));
     EXPECT_EQ(doc.GetWaitingCount(), 1u);
 }
+
+TEST(LogDocument, SavedLogHoldsTheWaitingRecordsAndLoadsBack)
+{
+    CKestrineTracewellDoc doc;
+    doc.AddRecord(Record(2, "first"));
+    doc.AddRecord(Record(5, "second"));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        doc.Serialize(ar);
+    }
+    std::vector<BYTE> bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 4), (std::vector<BYTE>{2, 0, 0, 0}));
+
+    const struct {
+        size_t keep;    // bytes of the file given to the loader
+        size_t shown;   // records shown
+        bool complete;  // loaded without error
+    } cases[] = {{bytes.size(), 2, true}, {bytes.size() - 1, 1, false}, {2, 0, false}};
+    for (const auto& c : cases) {
+        std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        CMemFile in(part.data(), static_cast<UINT>(part.size()));
+        CKestrineTracewellDoc loaded;
+        loaded.AddRecord(Record(1, "emptied by the load"));
+        bool complete = true;
+        try {
+            CArchive ar(&in, CArchive::load);
+            loaded.Serialize(ar);
+        } catch (CException* e) {
+            complete = false;
+            e->Delete();
+        }
+        EXPECT_EQ(complete, c.complete) << c.keep;
+        const auto records = loaded.TakeWaitingRecords();
+        ASSERT_EQ(records.size(), c.shown) << c.keep;
+        if (c.shown == 2) {
+            EXPECT_STREQ(records[1]->GetMessage(), "second");
+            EXPECT_EQ(records[1]->GetLevel(), 5);
+        }
+    }
+}
