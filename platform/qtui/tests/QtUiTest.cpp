@@ -228,3 +228,28 @@ TEST_F(QtUiTest, DirectoryDialogReturnsTheChosenFolder)
 }
 
 }  // namespace
+
+#include "qtui/QtProgram.h"
+#include "toolmere/MessagePump.h"
+
+namespace {
+
+TEST_F(QtUiTest, ProgramScopeLetsWaitsRunTheEventLoop)
+{
+    bool delivered = false;
+    {
+        CQtProgramScope program;
+        EXPECT_NE(dynamic_cast<QtUiServices*>(&GetUiServices()), nullptr);
+        QTimer::singleShot(0, [&] { delivered = true; });
+        ProcessWindowMessages();
+        EXPECT_TRUE(delivered);
+    }
+    EXPECT_EQ(dynamic_cast<QtUiServices*>(&GetUiServices()), nullptr);
+    delivered = false;
+    QTimer::singleShot(0, [&] { delivered = true; });
+    ProcessWindowMessages();  // no pump installed any more
+    EXPECT_FALSE(delivered);
+    QApplication::processEvents();
+}
+
+}  // namespace
