@@ -1,6 +1,8 @@
 // The library's texts, exactly as the engineer sees them.
 #include "DalmireStrings.h"
 
+#include "toolmere/StringResources.h"
+
 namespace {
 const CModuleStrings& Strings()
 {
@@ -44,6 +46,6 @@ HINSTANCE DalmireModule() { return Strings().Handle(); }
 CString DalmireString(UINT nID)
 {
     CString text;
-    AfxLoadModuleString(DalmireModule(), nID, text);
+    ModuleLoadString(&text, nID, DalmireModule());
     return text;
 }

@@ -5,6 +5,7 @@
 #include "DriverLibrary.h"
 #include "larkpost/UiServices.h"
 #include "registry/KSRegAccess.h"
+#include "toolmere/ObjectUtils.h"
 
 #include <new>
 
@@ -145,46 +146,21 @@ void CProtocolInfo::SerializeProperties(CArchive& ar)
 
 void CProtocolInfo::AddProperties(CPropertiesArray& properties) { properties.Add(&m_DeviceProperties); }
 
-bool CProtocolInfo::PackProperties(CByteArray* bytes)
-{
-    if (!bytes)
-        return false;
-    try {
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            Serialize(ar);
-        }
-        bytes->SetSize(static_cast<INT_PTR>(file.GetLength()));
-        file.SeekToBegin();
-        if (bytes->GetSize() > 0)
-            file.Read(bytes->GetData(), static_cast<UINT>(bytes->GetSize()));
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        return false;
-    }
-}
+bool CProtocolInfo::PackProperties(CByteArray* bytes) { return bytes && PackObject(this, bytes); }
 
 bool CProtocolInfo::UnPackProperties(CByteArray* bytes)
 {
     if (!bytes)
         return false;
-    // Bytes from a database or a panel are read through a copy of the settings, so
-    // a short or foreign block leaves the driver as it was.
+    // Bytes from a database or a panel that do not read leave the driver's settings
+    // as they were, rather than half loaded.
     CDeviceProperties kept(m_DeviceProperties);
-    try {
-        CMemFile file(bytes->GetData(), static_cast<UINT>(bytes->GetSize()));
-        CArchive ar(&file, CArchive::load);
-        Serialize(ar);
+    if (UnpackObject(this, bytes))
         return true;
-    } catch (CException* e) {
-        e->Delete();
-        m_DeviceProperties = kept;
-        DeviceAddressInfo();
-        TableInfo();
-        return false;
-    }
+    m_DeviceProperties = kept;
+    DeviceAddressInfo();
+    TableInfo();
+    return false;
 }
 
 int CProtocolInfo::GetPLCModelIndex() { return m_DeviceProperties.m_nModelIndex; }

@@ -1,6 +1,8 @@
 // The bodies that every driver shares.
 #include "DriverInfoBase.h"
 
+#include "toolmere/StringResources.h"
+
 bool CDriverInfoBase::GetOffsetFromDeviceAddress(CKSLocation& device, CString* text, CString& error)
 {
     if (!CProtocolInfo::GetOffsetFromDeviceAddress(device, text, error))
@@ -72,6 +74,6 @@ void CDriverInfoBase::SetModelWarnings(std::initializer_list<WORD> matrix)
 CString DriverString(HINSTANCE strings, UINT id)
 {
     CString text;
-    AfxLoadModuleString(strings, id, text);
+    ModuleLoadString(&text, id, strings);
     return text;
 }

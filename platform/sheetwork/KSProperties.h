@@ -42,7 +42,9 @@ public:
 
     const CString& GetName() const { return m_strName; }
 
-    // The GUI programs register the page of each property class at start.
+    // The GUI programs register the page of each property class at start. The
+    // factory must stay loaded while it is registered: a library that registers one
+    // removes it (null factory) before it is unloaded.
     static void RegisterPageFactory(const CRuntimeClass* pClass, PageFactory factory);
 
     static CString StringListHeader(const CRuntimeClass* pClass);

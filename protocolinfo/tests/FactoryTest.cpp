@@ -5,6 +5,7 @@
 #include "registry/KSRegAccess.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,6 +97,13 @@ TEST_F(Factory, DriverFolderComesFromTheEnvironment)
     EXPECT_EQ(path, CString(KS_TEST_DRIVER_DIR) + "/libOssaret.so");
     EXPECT_FALSE(GetDriverLibraryPath("a/b.dll", path, error));
     EXPECT_EQ(error, "The driver name 'a/b.dll' is not a bare library name");
+
+    // Without the variable, the installation's folder beside the program's own.
+    unsetenv("KS_DRIVER_DIR");
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string program(self);
+    EXPECT_EQ(std::string(GetDriverFolder().GetString()), program.substr(0, program.rfind('/')) + "/../drivers");
 }
 
 }  // namespace
