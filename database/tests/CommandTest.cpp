@@ -1,0 +1,69 @@
+// vantrel db: exit codes and texts, run as a separate program.
+#include "DbFixture.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sys/wait.h>
+
+namespace {
+struct CommandRun {
+    int exitCode;
+    std::string output;
+};
+
+std::string Vantrel()
+{
+    const char* build = std::getenv("KS_BUILD_DIR");
+    return std::string(build ? build : KS_TEST_BINARY_DIR) + "/bin/vantrel";
+}
+
+CommandRun RunVantrel(const std::string& args)
+{
+    std::string command = Vantrel() + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 512> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+}  // namespace
+
+class CommandTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(Vantrel()))
+            GTEST_SKIP() << "vantrel is not built";
+        DbTest::SetUp();
+    }
+};
+
+TEST_F(CommandTest, DbCommands)
+{
+    const std::string other = m_dir + "/other.mdb";
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* text;
+    } cases[] = {
+        {"db create '" + other + "'", 0, "created"},
+        {"db create '" + other + "'", 1, "Database already exists. (code 3204)"},
+        {"db sql '" + other + "' \"UPDATE CKSSystemRec SET Version='1'\"", 0, "1 records affected"},
+        {"db sql '" + other + "' \"DELETE FROM CKSSystemRec; DROP TABLE CKSSystemRec\"", 1,
+         "Characters found after end of SQL statement. (code 3142)"},
+        {"db info '" + other + "'", 0, "CKSSystemRec             1 records"},
+        {"db compact '" + other + "'", 0, "compacted"},
+        {"db repair '" + other + "'", 0, "repaired"},
+        {"db info '" + m_dir + "/none.mdb'", 1, "Could not find file"},
+        {"db info '" + m_path + "'", 1, "already opened exclusively by another user"},  // the fixture holds it
+        {"db frobnicate x", 2, "usage: vantrel db create"},
+    };
+    for (const auto& c : cases) {
+        CommandRun run = RunVantrel(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << c.args << "\n" << run.output;
+    }
+}
