@@ -57,7 +57,7 @@ CComBlock::CComBlock(CString* table, int plcDeviceType, CKSLocation* offset, Pro
     m_bSizeFromBaseUnit = TRUE;
 }
 
-// A copy starts from the base version 1, as the blocks stored so far carry it.
+// A copy starts from base version 1 and keeps that number in its archive form.
 CComBlock::CComBlock(const CComBlock& other) : CKSObject(1) { *this = other; }
 
 CComBlock::~CComBlock() = default;
