@@ -89,6 +89,15 @@ int CKSRegAccess::GetKeyValue(HKEY root, const char* key, const char* value, DWO
     return 1;
 }
 
+int CKSRegAccess::GetKeyValue(HKEY root, const char* key, const char* value, unsigned long* out)
+{
+    DWORD number = 0;
+    if (!out || !GetKeyValue(root, key, value, &number))
+        return 0;
+    *out = number;
+    return 1;
+}
+
 BOOL CKSRegAccess::SetKeyValue(HKEY root, const char* key, const char* value, const char* text)
 {
     return Registry::SetString(root, key, value, text ? text : "") ? TRUE : FALSE;

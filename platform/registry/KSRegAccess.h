@@ -22,6 +22,8 @@ public:
     // so callers preset their default.
     int GetKeyValue(HKEY root, const char* key, const char* value, CString& out);
     int GetKeyValue(HKEY root, const char* key, const char* value, DWORD* out);
+    // Windows' unsigned long is 32 bits: callers that declare one get the same DWORD.
+    int GetKeyValue(HKEY root, const char* key, const char* value, unsigned long* out);
     // Creates missing keys; FALSE when the file cannot be written or a name holds
     // control characters.
     BOOL SetKeyValue(HKEY root, const char* key, const char* value, const char* text);

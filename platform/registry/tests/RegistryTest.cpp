@@ -102,6 +102,11 @@ TEST_F(RegistryTest, MissingValuesLeaveThePreset)
     EXPECT_EQ(number, 42u);
     EXPECT_NE(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Number", &number), 0);
     EXPECT_EQ(number, 7u);
+    unsigned long wide = 9;
+    EXPECT_EQ(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Absent", &wide), 0);
+    EXPECT_EQ(wide, 9ul);
+    EXPECT_NE(m_reg.GetKeyValue(HKEY_CURRENT_USER, kVantrel, "Number", &wide), 0);
+    EXPECT_EQ(wide, 7ul);
 }
 
 TEST_F(RegistryTest, FileIsReadableRegedit4)
