@@ -220,11 +220,16 @@ TEST(KSLog, ViewerThatStopsReadingNeverBlocksTheCaller)
     registry.SetViewerPort(viewer.Port());
     viewer.WaitForSender();
     const unsigned long long droppedBefore = KSLogDroppedCount();
+    // 40 MB: far more than the connection's buffers hold, so the sender stalls.
     const std::string text(2000, 'z');
-    const auto start = Clock::now();
-    for (int i = 0; i < 50000; ++i)
+    Clock::duration longest{};
+    for (int i = 0; i < 20000; ++i) {
+        const auto start = Clock::now();
         KSLogMessage(KS_LOG_TRACE, "%s", text.c_str());
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+        longest = std::max(longest, Clock::now() - start);
+    }
+    // A caller held up by the stalled connection would wait the sender's 2 s.
+    EXPECT_LT(longest, std::chrono::milliseconds(1000));
     KSLogFlush(5000);
     EXPECT_GT(KSLogDroppedCount(), droppedBefore);
 }

@@ -1,6 +1,7 @@
 // The window: rows and columns, "Empty Log", the filter dialog, minimising with and
 // without a tray, and a picture of the window for the build folder.
 #include "FilterLevelDlg.h"
+#include "TestSupport.h"
 #include "LogDocument.h"
 #include "LogView.h"
 #include "MainFrame.h"
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "logviewer_tests";
     static char* argv[] = {name, nullptr};
+    // The tests never need a display, however they are started.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Lives until the process ends; Qt wants exactly one.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
@@ -205,4 +210,35 @@ TEST(MainFrame, MinimisingHidesOnlyWhenATrayCanBringItBack)
         EXPECT_TRUE(frame.isVisible());
         EXPECT_FALSE(frame.isMinimized());
     }
+}
+
+TEST(MainFrame, RecordsFromSendersReachTheListThroughTheEventLoop)
+{
+    App();
+    testsupport::TempFolder logs;
+    CKestrineTracewellDoc doc;
+    CMainFrame frame(doc, false);
+    ASSERT_TRUE(doc.StartServer(testsupport::LocalSettings(logs.Path()), frame.SocketWatcher()));
+    LogRecordModel& model = frame.GetView()->GetModel();
+    auto waitFor = [&](auto done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    {
+        testsupport::RawSender first(doc.GetServer()->GetPort());
+        testsupport::RawSender second(doc.GetServer()->GetPort());
+        first.SendRecord("from the first", 2);
+        second.SendRecord("from the second", 4);
+        second.Send(testsupport::RecordBytes("Exit Msg", 1, "tester", true));
+        ASSERT_TRUE(waitFor([&] { return model.rowCount() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return doc.GetServer()->GetSenderCount() == 1; }));
+    }
+    ASSERT_TRUE(waitFor([&] { return doc.GetServer()->GetSenderCount() == 0; }));
+    testsupport::RawSender third(doc.GetServer()->GetPort());
+    third.SendRecord("from the third", 3);
+    ASSERT_TRUE(waitFor([&] { return model.rowCount() == 3; }));
+    EXPECT_EQ(Cell(model, 2, 4), "from the third");
 }
