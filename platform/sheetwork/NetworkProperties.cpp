@@ -23,7 +23,7 @@ void CTimeoutOnlyProperties::ExchangeFields(CPropertyFieldVisitor& fields) { fie
 void CPollListItem::ExchangeFields(CPropertyFieldVisitor& fields)
 {
     fields.Field("BlockId", m_dwBlockId);
-    fields.Byte("Station", m_byStation);
+    fields.Field("Station", m_byStation);
     fields.Field("Data", m_Data);
     fields.Field("LastReply", m_ftLastReply);
     fields.Field("LastSend", m_ftLastSend);

@@ -49,6 +49,7 @@ int HexDigit(char c)
 
 void CDumpFieldVisitor::Add(const char* name, const CString& text) { m_list.AddTail(m_prefix + name + "=" + text); }
 
+void CDumpFieldVisitor::Field(const char* name, BYTE& value) { Add(name, CString(std::to_string(value))); }
 void CDumpFieldVisitor::Field(const char* name, WORD& value) { Add(name, CString(std::to_string(value))); }
 void CDumpFieldVisitor::Field(const char* name, LONG& value) { Add(name, CString(std::to_string(value))); }
 void CDumpFieldVisitor::Field(const char* name, DWORD& value) { Add(name, CString(std::to_string(value))); }
@@ -118,6 +119,7 @@ bool ParseUnsignedAs(const CString& text, T& value)
 }
 }  // namespace
 
+void CUpdateFieldVisitor::Field(const char* name, BYTE& value) { Take(name, value, ParseUnsignedAs<BYTE>); }
 void CUpdateFieldVisitor::Field(const char* name, WORD& value) { Take(name, value, ParseUnsignedAs<WORD>); }
 void CUpdateFieldVisitor::Field(const char* name, DWORD& value) { Take(name, value, ParseUnsignedAs<DWORD>); }
 void CUpdateFieldVisitor::Field(const char* name, ULONGLONG& value) { Take(name, value, ParseUnsignedAs<ULONGLONG>); }

@@ -11,6 +11,7 @@ class CPropertyFieldVisitor {
 public:
     virtual ~CPropertyFieldVisitor() = default;
 
+    virtual void Field(const char* name, BYTE& value) = 0;
     virtual void Field(const char* name, WORD& value) = 0;
     virtual void Field(const char* name, LONG& value) = 0;
     virtual void Field(const char* name, DWORD& value) = 0;
@@ -28,20 +29,14 @@ public:
         Field(name, raw);
         value = static_cast<E>(raw);
     }
-    // A BYTE kept in a 32-bit slot would change the archive, so bytes travel as WORDs.
-    void Byte(const char* name, BYTE& value)
-    {
-        WORD raw = value;
-        Field(name, raw);
-        value = static_cast<BYTE>(raw);
-    }
 };
 
-// Archive forms: WORD 2 bytes, LONG/DWORD 4, ULONGLONG 8, strings and arrays in the
+// Archive forms: BYTE 1 byte, WORD 2 bytes, LONG/DWORD 4, ULONGLONG 8, strings and arrays in the
 // class library's forms.
 class CArchiveFieldVisitor : public CPropertyFieldVisitor {
 public:
     explicit CArchiveFieldVisitor(CArchive& ar) : m_ar(ar) {}
+    void Field(const char*, BYTE& value) override { Exchange(value); }
     void Field(const char*, WORD& value) override { Exchange(value); }
     void Field(const char*, LONG& value) override { Exchange(value); }
     void Field(const char*, DWORD& value) override { Exchange(value); }
@@ -66,6 +61,7 @@ private:
 class CDumpFieldVisitor : public CPropertyFieldVisitor {
 public:
     CDumpFieldVisitor(CStringList& list, CString prefix = CString()) : m_list(list), m_prefix(std::move(prefix)) {}
+    void Field(const char* name, BYTE& value) override;
     void Field(const char* name, WORD& value) override;
     void Field(const char* name, LONG& value) override;
     void Field(const char* name, DWORD& value) override;
@@ -89,6 +85,7 @@ public:
         : m_list(list), m_apply(apply), m_prefix(std::move(prefix)) {}
     bool Ok() const { return m_ok; }
 
+    void Field(const char* name, BYTE& value) override;
     void Field(const char* name, WORD& value) override;
     void Field(const char* name, LONG& value) override;
     void Field(const char* name, DWORD& value) override;
