@@ -155,21 +155,23 @@ void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
     auto& values = record->GetFieldValues();
     for (INT_PTR i = 0; i < values.GetSize(); ++i) {
         if (info && i < info->m_Fields.GetSize())
-            values[i] = GetFieldValue(info->m_Fields[i].m_strName);
+            values[i] = FieldValueRef(GetFieldIndex(info->m_Fields[i].m_strName));
         else
-            values[i] = GetFieldValue(static_cast<int>(i));
+            values[i] = FieldValueRef(static_cast<int>(i));
     }
     if (blob == Blob::Skip)
         return;
-    COleVariant data = GetFieldValue("Blob");
+    const COleVariant& data = FieldValueRef(GetFieldIndex("Blob"));
     record->UpdateKeyFields(1);
     // A row without a byte array (never written by this library) keeps the
     // record's other fields as they were.
     if (!data.IsByteArray())
         return;
-    std::vector<BYTE> bytes = data.GetBytes();
-    CKSDatabaseFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load, 4096);
+    // The file only reads the bytes; the archive buffer need not exceed the blob.
+    auto* bytes = const_cast<BYTE*>(data.GetBytes().data());
+    UINT size = static_cast<UINT>(data.GetBytes().size());
+    CKSDatabaseFile file(bytes, size);
+    CArchive ar(&file, CArchive::load, static_cast<int>(size < 4096 ? size : 4096));
     record->Serialize(ar);
     ar.Close();
 }
@@ -523,7 +525,7 @@ void CKSDBSet::WriteOne(CKSRecord* record)
 {
     CKSDatabaseFile file(512);
     {
-        CArchive ar(&file, CArchive::store, 4096);
+        CArchive ar(&file, CArchive::store, 512);
         record->UpdateKeyFields(0);
         record->Serialize(ar);
         ar.Close();

@@ -117,8 +117,9 @@ DaoStatement::DaoStatement(CDaoDatabase* db, const std::string& sql, bool cache)
 
 DaoStatement::~DaoStatement() { m_db->CheckInStatement(m_sql, m_stmt, m_owned); }
 
-void DaoStatement::Bind(int index, const COleVariant& value)
+void DaoStatement::Bind(int index, const COleVariant& value, bool keep)
 {
+    auto lifetime = keep ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int rc = SQLITE_OK;
     switch (value.vt) {
     case VT_EMPTY:
@@ -126,11 +127,11 @@ void DaoStatement::Bind(int index, const COleVariant& value)
         rc = sqlite3_bind_null(m_stmt, index);
         break;
     case VT_BSTR:
-        rc = sqlite3_bind_text(m_stmt, index, value.GetText(), value.GetText().GetLength(), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, value.GetText(), value.GetText().GetLength(), lifetime);
         break;
     case VT_ARRAY | VT_UI1:
         rc = sqlite3_bind_blob(m_stmt, index, value.GetBytes().data(), static_cast<int>(value.GetBytes().size()),
-                               SQLITE_TRANSIENT);
+                               lifetime);
         break;
     case VT_R4:
         rc = sqlite3_bind_double(m_stmt, index, value.fltVal);
@@ -195,24 +196,26 @@ bool DaoStatement::Step()
     DaoThrowSqlite(m_db->GetHandle(), rc, m_db->GetName());
 }
 
-COleVariant DaoStatement::Column(int index) const
+COleVariant DaoStatement::Column(int index) const { return DaoColumnValue(m_stmt, index); }
+
+COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index)
 {
     COleVariant value;
-    switch (sqlite3_column_type(m_stmt, index)) {
+    switch (sqlite3_column_type(stmt, index)) {
     case SQLITE_INTEGER:
-        value = COleVariant(static_cast<LONG>(sqlite3_column_int64(m_stmt, index)));
+        value = COleVariant(static_cast<LONG>(sqlite3_column_int64(stmt, index)));
         break;
     case SQLITE_FLOAT:
-        value = COleVariant(sqlite3_column_double(m_stmt, index));
+        value = COleVariant(sqlite3_column_double(stmt, index));
         break;
     case SQLITE_TEXT: {
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-        value.SetString(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, index)));
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        value.SetString(text, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
         break;
     }
     case SQLITE_BLOB: {
-        auto bytes = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, index));
-        value = COleVariant(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, index)));
+        auto bytes = static_cast<const BYTE*>(sqlite3_column_blob(stmt, index));
+        value = COleVariant(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
         break;
     }
     default:

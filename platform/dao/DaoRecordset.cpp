@@ -137,6 +137,8 @@ void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
     while (keys.Step())
         m_keys.push_back(sqlite3_column_int64(keys.get(), 0));
     m_keysLoaded = true;
+    if (nOpenType == dbOpenSnapshot)
+        m_cursorSql = "SELECT rowid, * FROM " + DaoQuoteIdentifier(m_strTable) + rest;
     SetPos(0);
 }
 
@@ -171,6 +173,7 @@ void CDaoRecordset::OpenOnTable(const CString& table, int nOpenType)
         def.GetIndexInfo(i, info);
         m_indexes.push_back(info);
     }
+    m_fetchSql = "SELECT * FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE rowid=?";
     m_nOpenType = nOpenType;
     m_bOpen = true;
     if (nOpenType != dbOpenTable)
@@ -212,13 +215,53 @@ void CDaoRecordset::OpenStatic(const CString& sql)
     SetPos(0);
 }
 
+void CDaoRecordset::DropCursor()
+{
+    if (m_cursor)
+        sqlite3_finalize(m_cursor);
+    m_cursor = nullptr;
+    m_cursorPos = -1;
+}
+
+bool CDaoRecordset::ReadFromCursor()
+{
+    if (m_cursorSql.empty() || !m_pDatabase->IsOpen())
+        return false;
+    if (m_pos == 0 && !m_cursor) {
+        if (sqlite3_prepare_v2(m_pDatabase->GetHandle(), m_cursorSql.c_str(), -1, &m_cursor, nullptr) != SQLITE_OK) {
+            DropCursor();
+            m_cursorSql.clear();
+            return false;
+        }
+    }
+    if (!m_cursor || m_cursorPos != m_pos - 1 || sqlite3_step(m_cursor) != SQLITE_ROW ||
+        sqlite3_column_int64(m_cursor, 0) != m_rowid) {
+        DropCursor();
+        return false;
+    }
+    m_cursorPos = m_pos;
+    size_t columns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
+    m_row.resize(columns);
+    for (size_t i = 0; i < columns; ++i)
+        m_row[i] = DaoColumnValue(m_cursor, static_cast<int>(i + 1));
+    m_rowValid = true;
+    return true;
+}
+
 void CDaoRecordset::Close()
 {
+    DropCursor();
+    m_cursorSql.clear();
     m_bOpen = false;
     m_strTable.Empty();
     m_fields.clear();
     m_indexes.clear();
     m_curIndex = CDaoIndexInfo{};
+    m_fetchSql.clear();
+    m_seekSql.clear();
+    m_seekFields = 0;
+    m_insertSql.clear();
+    m_insertColumns.clear();
     m_keys.clear();
     m_keysLoaded = false;
     m_rows.clear();
@@ -299,6 +342,7 @@ void CDaoRecordset::SetPos(long pos)
         m_where = Where::EOF_;
         m_pos = n;
         m_visited = std::max(m_visited, n);
+        DropCursor();
         return;
     }
     m_where = Where::Row;
@@ -417,7 +461,9 @@ void CDaoRecordset::EnsureRow()
         m_rowValid = true;
         return;
     }
-    DaoStatement st(m_pDatabase, "SELECT * FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE rowid=?");
+    if (ReadFromCursor())
+        return;
+    DaoStatement st(m_pDatabase, m_fetchSql);
     st.BindInt64(1, m_rowid);
     if (!st.Step())
         DaoThrowError(DAOERR_RECORD_DELETED);
@@ -426,6 +472,25 @@ void CDaoRecordset::EnsureRow()
     for (int i = 0; i < columns; ++i)
         m_row[static_cast<size_t>(i)] = st.Column(i);
     m_rowValid = true;
+}
+
+const COleVariant& CDaoRecordset::FieldValueRef(int nIndex)
+{
+    CheckOpen();
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    if (m_editMode != EditMode::None && m_edit[static_cast<size_t>(nIndex)])
+        return *m_edit[static_cast<size_t>(nIndex)];
+    EnsureRow();
+    if (m_editMode == EditMode::Add || nIndex >= static_cast<int>(m_row.size())) {
+        static const COleVariant null = [] {
+            COleVariant v;
+            v.SetNull();
+            return v;
+        }();
+        return null;
+    }
+    return m_row[static_cast<size_t>(nIndex)];
 }
 
 COleVariant CDaoRecordset::GetFieldValue(int nIndex)
@@ -512,16 +577,19 @@ void CDaoRecordset::Update()
     }
     const std::string table = DaoQuoteIdentifier(m_strTable);
     if (m_editMode == EditMode::Add) {
-        std::string columns, values;
-        for (size_t i : changed) {
-            columns += (columns.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName);
-            values += values.empty() ? "?" : ", ?";
-        }
-        std::string sql = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+        if (m_insertSql.empty() || m_insertColumns != changed) {
+            std::string columns, values;
+            for (size_t i : changed) {
+                columns += (columns.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName);
+                values += values.empty() ? "?" : ", ?";
+            }
+            m_insertSql = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                           : "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
-        DaoStatement st(m_pDatabase, sql);
+            m_insertColumns = changed;
+        }
+        DaoStatement st(m_pDatabase, m_insertSql);
         for (size_t k = 0; k < changed.size(); ++k)
-            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]]);
+            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]], true);
         st.Step();
         long long rowid = sqlite3_last_insert_rowid(m_pDatabase->GetHandle());
         // A new row joins the set: at its id's place in a table, at the end of a dynaset.
@@ -541,7 +609,7 @@ void CDaoRecordset::Update()
             sets += (sets.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName) + "=?";
         DaoStatement st(m_pDatabase, "UPDATE " + table + " SET " + sets + " WHERE rowid=?");
         for (size_t k = 0; k < changed.size(); ++k)
-            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]]);
+            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]], true);
         st.BindInt64(static_cast<int>(changed.size() + 1), m_rowid);
         st.Step();
     }
@@ -577,11 +645,16 @@ void CDaoRecordset::SetCurrentIndex(const char* lpszIndex)
     CheckOpen();
     if (m_nOpenType != dbOpenTable)
         DaoThrowError(DAOERR_NOT_SUPPORTED);
+    if (!m_seekSql.empty() && m_curIndex.m_strName.CompareNoCase(lpszIndex ? lpszIndex : "") == 0)
+        return;
     for (const auto& index : m_indexes) {
-        if (index.m_strName.CompareNoCase(lpszIndex ? lpszIndex : "") == 0) {
-            m_curIndex = index;
-            return;
-        }
+        if (index.m_strName.CompareNoCase(lpszIndex ? lpszIndex : "") != 0)
+            continue;
+        m_curIndex = index;
+        // The seek compares at most three leading fields of the index.
+        m_seekFields = std::min<int>(3, index.m_nFields);
+        m_seekSql.clear();
+        return;
     }
     DaoThrowError(DAOERR_ITEM_NOT_FOUND);
 }
@@ -599,11 +672,14 @@ BOOL CDaoRecordset::Seek(const char* lpszComparison, COleVariant* pKey1, COleVar
     int n = 0;
     while (n < 3 && n < m_curIndex.m_nFields && keys[n])
         ++n;
-    std::string sql = "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE ";
-    for (int i = 0; i < n; ++i)
-        sql += (i ? " AND " : "") + DaoQuoteIdentifier(m_curIndex.m_pFieldInfos[i].m_strName) + "=?";
-    sql += " ORDER BY rowid LIMIT 1";
-    DaoStatement st(m_pDatabase, sql);
+    if (m_seekSql.empty() || n != m_seekFields) {
+        m_seekSql = "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + " WHERE ";
+        for (int i = 0; i < n; ++i)
+            m_seekSql += (i ? " AND " : "") + DaoQuoteIdentifier(m_curIndex.m_pFieldInfos[i].m_strName) + "=?";
+        m_seekSql += " ORDER BY rowid LIMIT 1";
+        m_seekFields = n;
+    }
+    DaoStatement st(m_pDatabase, m_seekSql);
     for (int i = 0; i < n; ++i)
         st.Bind(i + 1, *keys[i]);
     if (!st.Step())

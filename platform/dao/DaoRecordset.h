@@ -8,6 +8,7 @@
 #include "OleVariant.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class CDaoRecordset : public CObject {
@@ -50,6 +51,10 @@ public:
     COleVariant GetFieldValue(const char* lpszName);
     COleVariant GetFieldValue(int nIndex);
     void GetFieldValue(const char* lpszName, COleVariant& varValue) { varValue = GetFieldValue(lpszName); }
+    // The current row's value without a copy; valid until the set moves or changes.
+    const COleVariant& FieldValueRef(int nIndex);
+    // The column number of a field (names compare without regard to case); 3265 when absent.
+    int GetFieldIndex(const char* lpszName) const { return FieldIndex(lpszName); }
     void SetFieldValue(const char* lpszName, const COleVariant& varValue);
     void SetFieldValue(int nIndex, const COleVariant& varValue);
     void SetFieldValueNull(const char* lpszName);
@@ -106,6 +111,22 @@ private:
     long long m_rowid = 0;
     bool m_onDeleted = false;  // the current row was deleted; m_pos is the row after it
     long m_visited = 0;
+
+    // Statements of this set, built once: a row by id, the seek of the current index,
+    // and the last insert (with the columns it sets).
+    std::string m_fetchSql;
+    std::string m_seekSql;
+    int m_seekFields = 0;
+    std::string m_insertSql;
+    std::vector<size_t> m_insertColumns;
+
+    // A snapshot walked in order reads its rows from one running statement instead
+    // of looking each row up by id; any step out of order drops it.
+    bool ReadFromCursor();
+    void DropCursor();
+    std::string m_cursorSql;
+    sqlite3_stmt* m_cursor = nullptr;
+    long m_cursorPos = -1;
 
     std::vector<COleVariant> m_row;
     bool m_rowValid = false;

@@ -20,7 +20,8 @@ public:
     DaoStatement& operator=(const DaoStatement&) = delete;
 
     sqlite3_stmt* get() const { return m_stmt; }
-    void Bind(int index, const COleVariant& value);
+    // `keep`: the value outlives the statement's next step, so SQLite need not copy it.
+    void Bind(int index, const COleVariant& value, bool keep = false);
     void BindText(int index, const CString& text);
     void BindInt64(int index, sqlite3_int64 value);
     // SQLITE_ROW -> true, SQLITE_DONE -> false, anything else throws.
@@ -33,6 +34,9 @@ private:
     bool m_owned = false;  // not from the cache (the cached one was in use)
     std::string m_sql;
 };
+
+// The value of a result column: integers as 32-bit longs, reals, text, byte arrays, null.
+COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index);
 
 // Throws the CDaoException (or CMemoryException) that matches an SQLite result.
 // `detail` names the file, table or statement for the error text.

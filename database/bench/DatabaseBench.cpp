@@ -1,0 +1,177 @@
+// Multi-record writes and reads through the database API beside the same rows
+// written and read with plain prepared SQLite statements in one transaction.
+#include "database/KSDB.h"
+#include "database/tests/TestRecord.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+const CString kPayload('x', 200);
+
+struct TempDatabase {
+    TempDatabase()
+    {
+        char pattern[] = "/tmp/ksdb-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        path = folder + "/bench.mdb";
+        KSDBInit();
+        KSDBCreateDatabase(db, path.c_str());
+    }
+    ~TempDatabase()
+    {
+        if (db)
+            KSDBDisconnectFromDatabase(db);
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    std::string path;
+    CDaoDatabase* db = nullptr;
+};
+
+CString Name(long i)
+{
+    CString name;
+    name.Format("Point%06ld", i);
+    return name;
+}
+
+void MakeList(KSDBRecordList& list, long count)
+{
+    for (long i = 0; i < count; ++i) {
+        auto* rec = new CKSTestRec(Name(i), "Panel1", "Dev1");
+        rec->m_Value = static_cast<LONG>(i);
+        rec->m_Payload = kPayload;
+        list.AddTail(rec);
+    }
+}
+
+void FreeList(KSDBRecordList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+void PlainWrite(sqlite3* db, long count)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO CKSTestRec (TagName, PanelName, DeviceName, Blob) VALUES (?, ?, ?, ?)", -1,
+                       &insert, nullptr);
+    for (long i = 0; i < count; ++i) {
+        CString name = Name(i);
+        sqlite3_bind_text(insert, 1, name, name.GetLength(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, "Panel1", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, "Dev1", -1, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 4, kPayload.GetString(), kPayload.GetLength(), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_KSDBWriteRecords(benchmark::State& state)
+{
+    KSDBRecordList list;
+    MakeList(list, state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TempDatabase temp;
+            state.ResumeTiming();
+            if (KSDBWriteRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr) != KSDB_OK)
+                state.SkipWithError("write failed");
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    FreeList(list);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PlainWrite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TempDatabase temp;
+            state.ResumeTiming();
+            PlainWrite(temp.db->GetHandle(), state.range(0));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Both reads see the rows the database API wrote (key columns and archived blob).
+void Fill(TempDatabase& temp, long count)
+{
+    KSDBRecordList list;
+    MakeList(list, count);
+    KSDBWriteRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr);
+    FreeList(list);
+}
+
+void BM_KSDBReadRecords(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, state.range(0));
+    KSDBRecordList list;
+    for (auto _ : state) {
+        if (KSDBReadRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, nullptr) != KSDB_OK)
+            state.SkipWithError("read failed");
+        state.PauseTiming();
+        FreeList(list);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+struct PlainRow {
+    CString name, panel, device;
+    std::vector<BYTE> blob;
+};
+
+void BM_PlainRead(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, state.range(0));
+    sqlite3* db = temp.db->GetHandle();
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
+        // The rows are kept in memory, as the API keeps its records.
+        std::vector<PlainRow> rows;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            PlainRow row;
+            row.name = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), sqlite3_column_bytes(select, 0));
+            row.panel = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)), sqlite3_column_bytes(select, 1));
+            row.device = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)), sqlite3_column_bytes(select, 2));
+            auto blob = static_cast<const BYTE*>(sqlite3_column_blob(select, 3));
+            row.blob.assign(blob, blob + sqlite3_column_bytes(select, 3));
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(select);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+}  // namespace
+
+BENCHMARK(BM_KSDBWriteRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KSDBReadRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
