@@ -7,6 +7,8 @@
 #include "sheetwork/DeviceProperties.h"
 #include "sheetwork/KSSheet.h"
 
+#include <memory>
+
 struct SProtocolInfo;
 
 using CTableDefinitionList = CTypedPtrList<CPtrList, CTableDefinition*>;

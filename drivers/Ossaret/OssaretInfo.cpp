@@ -4,7 +4,6 @@
 #include "OssaretStrings.h"
 #include "drivers/common/DriverRegistration.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
