@@ -253,3 +253,41 @@ TEST(ProtocolInfo, PackedPropertiesRoundTripAndBadBytesChangeNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A page as a GUI program would register it: on OK it writes the chosen model back.
+class ModelPage : public CKSPage {
+public:
+    explicit ModelPage(CKSProperties* owner) : CKSPage(owner, 1) {}
+    bool UpdatePage(const CKSProperties*) override { return true; }
+    bool UpdateProperties(CKSProperties* owner) override
+    {
+        static_cast<CDeviceProperties*>(owner)->m_nModelIndex = 2;
+        return true;
+    }
+};
+
+TEST(ProtocolInfo, RegisteredDevicePageRunsOnTheDriversSheet)
+{
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties),
+                                       [](CKSProperties& owner) { return std::make_unique<ModelPage>(&owner); });
+    CTestDriverInfo driver;
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), nullptr);
+    CKSSheet* sheet = driver.GetDevicePropertySheet();
+    ASSERT_EQ(sheet->GetPageCount(), 1);
+    EXPECT_EQ(sheet->GetPage(0)->GetOwner(), driver.GetDeviceProperties());
+
+    const INT_PTR kOk = 1;
+    CKSSheet::SetModalRunner([](CKSSheet& s) {
+        for (int i = 0; i < s.GetPageCount(); ++i)
+            s.GetPage(i)->UpdateProperties(s.GetPage(i)->GetOwner());
+        return kOk;
+    });
+    EXPECT_EQ(driver.DisplayModalPropertySheet(0), 0u);
+    CKSSheet::SetModalRunner(nullptr);
+    CString w("W Table");
+    EXPECT_TRUE(driver.IsValidTableName(&w)) << "the model chosen on the page takes effect";
+}
+
+}  // namespace
