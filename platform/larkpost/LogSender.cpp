@@ -1,6 +1,7 @@
 // CLogSender: queue, connection to the log viewer and the sender thread.
 #include "LogSender.h"
 
+#include "LogWire.h"
 #include "ViewerSettings.h"
 
 #include <arpa/inet.h>
@@ -44,6 +45,10 @@ CLogSender& CLogSender::Instance()
     // drains the queue and ends the thread instead.
     static CLogSender* const instance = [] {
         auto* sender = new CLogSender;
+        // The sender thread reads the registry until the exit handler has joined
+        // it, so the registry's own statics must come before the handler: what is
+        // registered earlier is destroyed later.
+        (void)ReadLogViewerEndpoint();
         std::atexit([] { Instance().Shutdown(kAtExitDrainMs); });
         pthread_atfork([] { Instance().m_mutex.lock(); }, [] { Instance().m_mutex.unlock(); },
                        [] {
@@ -230,27 +235,11 @@ bool CLogSender::Connect()
     return true;
 }
 
+// A viewer that stops reading for longer than the stall limit costs it the
+// connection, never the caller its time.
 bool CLogSender::SendAll(const std::vector<BYTE>& bytes)
 {
-    const int sock = m_socket.load();
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        // A viewer that stops reading for longer than this costs it the connection,
-        // never the caller its time.
-        pollfd pfd{sock, POLLOUT, 0};
-        if (poll(&pfd, 1, kSendStallMs) <= 0 || (pfd.revents & (POLLERR | POLLHUP)))
-            return false;
-    }
-    return true;
+    return SendLogBytes(m_socket.load(), bytes.data(), bytes.size(), kSendStallMs);
 }
 
 // The viewer sends nothing but its closing record, when it quits; either that or

@@ -3,6 +3,7 @@
 
 #include "LogDocument.h"
 #include "larkpost/KSLog.h"
+#include "larkpost/LogWire.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -26,26 +27,6 @@ int RemainingMs(SteadyClock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-bool SendWithDeadline(int fd, const std::vector<BYTE>& bytes, SteadyClock::time_point deadline)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        pollfd pfd{fd, POLLOUT, 0};
-        if (poll(&pfd, 1, RemainingMs(deadline)) <= 0)
-            return false;
-    }
-    return true;
 }
 
 bool ParseListenAddress(const CString& text, in_addr& address)
@@ -257,7 +238,7 @@ void CLogServerThread::CloseAllSenders()
     std::vector<pollfd> open;
     for (const auto& client : m_clients) {
         Watch(client->GetSocket(), false);
-        if (SendWithDeadline(client->GetSocket(), bytes, deadline)) {
+        if (SendLogBytes(client->GetSocket(), bytes.data(), bytes.size(), kCloseWaitMs, deadline)) {
             shutdown(client->GetSocket(), SHUT_WR);
             open.push_back({client->GetSocket(), POLLIN, 0});
         }
