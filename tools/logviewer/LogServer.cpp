@@ -227,6 +227,12 @@ void CLogServerThread::Stop()
 // all, so a sender that never closes cannot keep the viewer from ending.
 void CLogServerThread::CloseAllSenders()
 {
+    // Records that arrived before the stop still reach the document and the file.
+    std::vector<int> fds;
+    for (const auto& client : m_clients)
+        fds.push_back(client->GetSocket());
+    for (int fd : fds)
+        OnReadable(fd);
     if (m_clients.empty())
         return;
     CLogObject closing("Exit Msg", 1, "Exit Msg");

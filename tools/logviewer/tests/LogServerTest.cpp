@@ -182,6 +182,8 @@ TEST_F(LogServerTest, StopSendsEverySenderOneClosingRecordAndEndsInBoundedTime)
     RawSender polite(Port());
     RawSender stubborn(Port());  // never closes its side
     ASSERT_TRUE(PumpUntil(Server(), [&] { return Server().GetSenderCount() == 2; }));
+    stubborn.SendRecord("sent just before the stop");
+    usleep(50 * 1000);
     std::vector<BYTE> politeBytes;
     std::thread politeReader([&] {
         politeBytes = polite.ReadUntilClosed(5000);
@@ -201,6 +203,7 @@ TEST_F(LogServerTest, StopSendsEverySenderOneClosingRecordAndEndsInBoundedTime)
         EXPECT_STREQ(records[0].GetMessage(), "Exit Msg");
         EXPECT_STREQ(records[0].GetApplication(), "Exit Msg");
     }
+    EXPECT_EQ(TakeMessages(), (std::vector<CString>{"sent just before the stop"}));
     bool closed = false;
     const auto records = DecodeAll(stubborn.ReadUntilClosed(2000, &closed));
     ASSERT_EQ(records.size(), 1u);

@@ -116,6 +116,22 @@ TEST(MainFrame, EmptyLogClearsRowsAndLaterRecordsShow)
     EXPECT_EQ(frame.GetView()->GetModel().rowCount(), 1);
 }
 
+TEST(MainFrame, ListKeepsTheNewestRows)
+{
+    LogRecordModel model;
+    std::vector<std::unique_ptr<CLogObject>> records;
+    for (int i = 0; i < LogRecordModel::kMaxRows + 10; ++i)
+        records.push_back(std::make_unique<CLogObject>(std::to_string(i).c_str(), 3, "tester"));
+    model.AppendRecords(records);
+    ASSERT_EQ(model.rowCount(), LogRecordModel::kMaxRows);
+    EXPECT_EQ(Cell(model, 0, 4), "10");
+    records.resize(5);
+    model.AppendRecords(records);
+    EXPECT_EQ(model.rowCount(), LogRecordModel::kMaxRows);
+    EXPECT_EQ(Cell(model, 0, 4), "15");
+    EXPECT_EQ(Cell(model, LogRecordModel::kMaxRows - 1, 4), "4");
+}
+
 TEST(MainFrame, TextsAreShownFromTheirCodePage)
 {
     const struct {
