@@ -105,13 +105,16 @@ int CBrowserList::RowsPerPage() const
     // From the list's own height: the viewport is laid out only once it is shown.
     const int frame = 2 * m_pView->frameWidth();
     const int header = m_pView->horizontalHeader()->isHidden() ? 0 : m_pView->horizontalHeader()->sizeHint().height();
-    const int visible = std::max(1, (m_pView->height() - frame - header) / RowHeight());
+    const int visible = std::max(1, (height() - frame - header) / RowHeight());
     return static_cast<int>(std::min<long>(visible, m_nTotal));
 }
 
-void CBrowserList::resizeEvent(QResizeEvent*)
+void CBrowserList::resizeEvent(QResizeEvent*) { PlaceChildren(); }
+
+// Placed by hand, not by a resize event: a hidden dialog gets those only when shown,
+// and the first page is read before that.
+void CBrowserList::PlaceChildren()
 {
-    // The list's own scroll bar sits beside the rows when it is needed.
     const int bar = m_pScroll->isHidden() ? 0 : m_pScroll->sizeHint().width();
     m_pView->setGeometry(0, 0, width() - bar, height());
     m_pScroll->setGeometry(width() - bar, 0, bar, height());
@@ -152,6 +155,7 @@ void CBrowserList::SizeColumns()
         widths.push_back(metrics.horizontalAdvance(caption) + 16);
         total += widths.back();
     }
+    PlaceChildren();
     const int client = m_pView->width() - 2 * m_pView->frameWidth();
     if (total < client) {
         const int spare = client - total;
@@ -223,7 +227,7 @@ void CBrowserList::UpdateScrollBar()
     const bool needed = m_nTotal > rows;
     if (m_pScroll->isHidden() == needed) {
         m_pScroll->setVisible(needed);
-        resizeEvent(nullptr);
+        PlaceChildren();
     }
     if (!needed)
         return;
@@ -497,6 +501,8 @@ void CBrowserDlg::OnInitDialog()
     m_pItemsGroup->setTitle(ToQString(items));
     if (m_pResult && !m_pResult->IsEmpty() && m_nResult == 0)
         m_pBrowseList->JumpToKeys(*m_pResult);
+    else if (m_nResult == 0 && m_pBrowseList->GetTotal() > 0)
+        m_pBrowseList->SelectRecord(0);  // the row shown as selected is the one OK returns
     m_pIconButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     m_bInitDone = true;
 }
@@ -523,6 +529,7 @@ void CBrowserDlg::LayoutControls()
     const int itemsHeight = m_pOkButton->y() - 16 - itemsTop;
     m_pItemsGroup->setGeometry(11, itemsTop, W - 22, itemsHeight);
     m_pBrowseList->setGeometry(22, itemsTop + titleHeight, listWidth + 24, itemsHeight - titleHeight - 8);
+    m_pBrowseList->PlaceChildren();
     m_pSelectionList->raise();
     m_pIconButton->raise();
     m_pBrowseList->raise();

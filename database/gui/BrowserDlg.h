@@ -49,6 +49,7 @@ public:
     // Column widths: captions at least, the spare width shared out.
     void SizeColumns();
     void UpdateScrollBar();
+    void PlaceChildren();
     // The current page again after a size change.
     void Refresh();
 

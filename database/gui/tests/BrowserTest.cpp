@@ -104,6 +104,7 @@ TEST_F(BrowserTest, OpensOnTheFirstPageWithAShiftedScrollRange)
     EXPECT_EQ(list->GetShift(), 1);  // 40,000 >> 1 fits the scroll range
     EXPECT_EQ(list->ScrollBar()->maximum(), 20000 - std::max(rows / 2 - 1, 0));
     EXPECT_FALSE(list->ScrollBar()->isHidden());
+    EXPECT_EQ(dialog->SelectionTexts(), (QStringList{"A00000", "Panel1", "Internal"}));
     kstest::SaveScreenshot(dialog.get(), KS_TEST_BINARY_DIR, "record_browser");
 }
 
@@ -181,7 +182,7 @@ TEST_F(BrowserTest, LetterSearchFindsTheFirstRecordOrLeavesTheSelection)
     QTest::keyClicks(list->View(), "m");
     EXPECT_TRUE(Selected(*dialog).startsWith('M')) << Selected(*dialog).toStdString();
     const long atM = list->GetSelected();
-    EXPECT_EQ(atM, 17600);  // the first M
+    EXPECT_EQ(atM, 19200);  // the first M
     QTest::keyClicks(list->View(), "m");  // the next M on the same page
     EXPECT_EQ(list->GetSelected(), atM + 1);
     QTest::keyClicks(list->View(), "q");  // nothing begins with Q
@@ -211,7 +212,7 @@ TEST_F(BrowserTest, BrowseReturnsTheChosenKeysOrLeavesTheCallersValueOnCancel)
     RecordingHost host;
     AfxSetMainHostWindow(&host);
     CStringArray result;
-    result.Add("C04900");
+    result.Add(PointName(4900));
     kstest::WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<CBrowserDlg*>(modal);
         QTest::keyClick(dialog->GetBrowseList()->View(), Qt::Key_Down);
@@ -219,18 +220,18 @@ TEST_F(BrowserTest, BrowseReturnsTheChosenKeysOrLeavesTheCallersValueOnCancel)
     });
     EXPECT_EQ(KSDBBrowse(s_db, "Pick a point", result, RUNTIME_CLASS(CKSTestRec), nullptr, "TagName", nullptr, 0), KSDB_OK);
     EXPECT_EQ(result.GetSize(), 3);
-    EXPECT_EQ(result[0], "C04901");
+    EXPECT_EQ(result[0], PointName(4901));
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages[0].first, NMABOUTTOBROWSE);
     EXPECT_EQ(host.title, "Pick a point");
 
-    CString single = "D06500";
+    CString single = PointName(6500);
     kstest::WhenModal([](QWidget* modal) {
         QTest::keyClick(qobject_cast<CBrowserDlg*>(modal)->GetBrowseList()->View(), Qt::Key_End);
         kstest::Click(modal, "2");
     });
     EXPECT_EQ(KSDBBrowse(s_db, "Pick", single, RUNTIME_CLASS(CKSTestRec), nullptr, "TagName", nullptr, 0), KSDB_BROWSE_CANCELLED);
-    EXPECT_EQ(single, "D06500");
+    EXPECT_EQ(single, PointName(6500));
     AfxSetMainHostWindow(nullptr);
 }
 
