@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
@@ -89,9 +90,13 @@ void CMainFrame::CreateActions()
         addAction(action);
     }
 
+    m_aboutAction->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    empty->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    filter->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     QToolBar* toolbar = addToolBar("Standard");
     toolbar->setMovable(false);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar->addAction(m_aboutAction);
     toolbar->addAction(empty);
     toolbar->addAction(filter);
