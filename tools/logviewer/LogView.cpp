@@ -5,12 +5,12 @@
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* title;
     int width;           // at least this many pixels
     const char* sample;  // and room for this text
 };
-const ColumnSpec kColumns[CLogObject::kColumnCount] = {
+const ColumnLayout kColumns[CLogObject::kColumnCount] = {
     {"Date", 70, "00/00/0000"},  {"Time", 70, "00:00:00"}, {"Level", 70, "Level"},
     {"Application", 150, "Application"}, {"Message", 350, ""},
 };
