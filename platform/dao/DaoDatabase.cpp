@@ -38,8 +38,10 @@ void DaoThrowSqlite(sqlite3* db, int rc, const char* detail)
     case SQLITE_NOMEM:
         AfxThrowMemoryException();
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
         DaoThrowError(DAOERR_OPENED_EXCLUSIVELY, detail);
+    case SQLITE_LOCKED:
+        // Another statement of this connection still reads the table.
+        DaoThrowError(DAOERR_TABLE_IN_USE, detail);
     case SQLITE_CONSTRAINT:
         // The only checks the stand-in declares are the text widths.
         if (extended == SQLITE_CONSTRAINT_CHECK)
@@ -201,6 +203,12 @@ COleVariant DaoStatement::Column(int index) const { return DaoColumnValue(m_stmt
 COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index)
 {
     COleVariant value;
+    DaoReadColumn(stmt, index, value);
+    return value;
+}
+
+void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value)
+{
     switch (sqlite3_column_type(stmt, index)) {
     case SQLITE_INTEGER:
         value = COleVariant(static_cast<LONG>(sqlite3_column_int64(stmt, index)));
@@ -215,14 +223,13 @@ COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index)
     }
     case SQLITE_BLOB: {
         auto bytes = static_cast<const BYTE*>(sqlite3_column_blob(stmt, index));
-        value = COleVariant(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
+        value.SetBytes(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
         break;
     }
     default:
         value.SetNull();
         break;
     }
-    return value;
 }
 
 // ---- CDaoDatabase -----------------------------------------------------------------

@@ -14,6 +14,9 @@ struct DaoErrorEntry {
 constexpr DaoErrorEntry kTexts[] = {
     {DAOERR_RESERVED, "Reserved error (%s); there is no message for this error."},
     {DAOERR_INVALID_ARGUMENT, "Invalid argument."},
+    {DAOERR_TABLE_IN_USE,
+     "The table '%s' is already opened exclusively by another user, or it is already open through the user "
+     "interface and cannot be manipulated programmatically."},
     {DAOERR_TABLE_EXISTS, "Table '%s' already exists."},
     {DAOERR_NO_CURRENT_INDEX, "Operation invalid without a current index."},
     {DAOERR_UPDATE_WITHOUT_EDIT, "Update or CancelUpdate without AddNew or Edit."},

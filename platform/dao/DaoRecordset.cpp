@@ -243,7 +243,7 @@ bool CDaoRecordset::ReadFromCursor()
     size_t columns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
     m_row.resize(columns);
     for (size_t i = 0; i < columns; ++i)
-        m_row[i] = DaoColumnValue(m_cursor, static_cast<int>(i + 1));
+        DaoReadColumn(m_cursor, static_cast<int>(i + 1), m_row[i]);
     m_rowValid = true;
     return true;
 }
@@ -470,7 +470,7 @@ void CDaoRecordset::EnsureRow()
     int columns = std::min<int>(sqlite3_column_count(st.get()), static_cast<int>(m_fields.size()));
     m_row.resize(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i)
-        m_row[static_cast<size_t>(i)] = st.Column(i);
+        DaoReadColumn(st.get(), i, m_row[static_cast<size_t>(i)]);
     m_rowValid = true;
 }
 

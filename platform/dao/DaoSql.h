@@ -37,6 +37,8 @@ private:
 
 // The value of a result column: integers as 32-bit longs, reals, text, byte arrays, null.
 COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index);
+// The same into an existing value, keeping its storage where it can (rows read in a loop).
+void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value);
 
 // Throws the CDaoException (or CMemoryException) that matches an SQLite result.
 // `detail` names the file, table or statement for the error text.

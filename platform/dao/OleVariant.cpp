@@ -46,9 +46,21 @@ void COleVariant::Clear()
 
 void COleVariant::SetString(const char* pch, size_t nLength)
 {
-    Clear();
     vt = VT_BSTR;
-    m_text = CString(pch, static_cast<int>(nLength));
+    llVal = 0;
+    m_bytes.clear();
+    m_text.str().assign(pch ? pch : "", pch ? nLength : 0);
+}
+
+void COleVariant::SetBytes(const BYTE* pBytes, size_t nCount)
+{
+    vt = VT_ARRAY | VT_UI1;
+    llVal = 0;
+    m_text.Empty();
+    if (pBytes && nCount)
+        m_bytes.assign(pBytes, pBytes + nCount);
+    else
+        m_bytes.clear();
 }
 
 bool COleVariant::operator==(const COleVariant& other) const

@@ -76,6 +76,8 @@ public:
     void Clear();
     void SetNull() { Clear(); vt = VT_NULL; }
     void SetString(const char* pch, size_t nLength);
+    // A one-dimensional byte array; keeps the value's storage when it can.
+    void SetBytes(const BYTE* pBytes, size_t nCount);
 
     bool IsText() const { return vt == VT_BSTR; }
     bool IsByteArray() const { return vt == (VT_ARRAY | VT_UI1); }
