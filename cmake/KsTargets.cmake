@@ -2,7 +2,8 @@
 
 # ks_add_test(NAME <target> LABELS <l>... SOURCES <s>... LIBS <l>...)
 # One GoogleTest program per deliverable; each test case becomes a CTest test
-# with the given labels. Every test gets a private registry folder.
+# with the given labels. cmake/KsTestEnv.cpp sets the environment every test
+# expects (offscreen Qt, the build's driver folder).
 function(ks_add_test)
   if(NOT KS_BUILD_TESTS)
     return()
@@ -11,15 +12,15 @@ function(ks_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/KsTestEnv.cpp)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   target_compile_definitions(${T_NAME} PRIVATE
     KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    KS_TEST_DRIVER_DIR="${KS_DRIVER_OUTPUT_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KS_DRIVER_DIR=${KS_DRIVER_OUTPUT_DIR};KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # ks_add_bench(NAME <target> SOURCES <s>... LIBS <l>...)

@@ -518,11 +518,13 @@ HiveFile* HiveFor(HKEY root)
     const char* rootName = RootName(root);
     if (!rootName)
         return nullptr;
-    static std::mutex s_mutex;
-    static std::map<std::string, std::unique_ptr<HiveFile>> s_files;
+    // Never destroyed: threads of other libraries (the log sender among them) may
+    // still read settings while the process runs its exit handlers.
+    static auto* s_mutex = new std::mutex;
+    static auto* s_files = new std::map<std::string, std::unique_ptr<HiveFile>>;
     std::string path = FilePath(root).str();
-    std::lock_guard<std::mutex> guard(s_mutex);
-    auto& slot = s_files[path];
+    std::lock_guard<std::mutex> guard(*s_mutex);
+    auto& slot = (*s_files)[path];
     if (!slot)
         slot = std::make_unique<HiveFile>(Folder().str(), path, rootName);
     return slot.get();

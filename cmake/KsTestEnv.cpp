@@ -1,0 +1,16 @@
+// Linked into every test program: the environment the tests expect, set before
+// main so that a test program run by hand behaves as it does under CTest.
+// Values already set by the caller win.
+#include <cstdlib>
+
+namespace {
+struct TestEnvironment {
+    TestEnvironment()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("KS_DRIVER_DIR", KS_TEST_DRIVER_DIR, 0);
+        setenv("KS_BUILD_DIR", KS_TEST_BINARY_DIR, 0);
+    }
+};
+const TestEnvironment environment;
+}  // namespace
