@@ -531,14 +531,37 @@ void CKSDBSet::WriteOne(CKSRecord* record)
         ar.Close();
     }
     STableInfo* info = record->GetTableInfo();
+    if (!info || info->m_Indexes.IsEmpty())
+        throw CKSDBException(KSDB_NO_INDEXES);
+    auto& values = record->GetFieldValues();
+    const COleVariant blob(file.GetBuffer(), static_cast<size_t>(file.GetLength()));
+    auto fill = [&] {
+        for (INT_PTR i = 0; i < info->m_Fields.GetSize() && i < values.GetSize(); ++i)
+            SetFieldValue(info->m_Fields[i].m_strName, values[i]);
+        SetFieldValue("Blob", blob);
+    };
+    // With a unique first index a new row is tried first, so that adding costs one
+    // statement; an existing key is refused (3022) and then found and edited.
+    const CDaoIndexInfo& first = info->m_Indexes[0];
+    if (first.m_bPrimary && first.m_nFields <= values.GetSize()) {
+        AddNew();
+        fill();
+        try {
+            Update();
+            return;
+        } catch (CDaoException* e) {
+            bool duplicate = e->m_pErrorInfo && e->m_pErrorInfo->m_lErrorCode == DAOERR_DUPLICATE_KEY;
+            if (!duplicate)
+                throw;
+            e->Delete();
+            CancelUpdate();
+        }
+    }
     if (SeekRecord(record))
         Edit();
     else
         AddNew();
-    auto& values = record->GetFieldValues();
-    for (INT_PTR i = 0; i < info->m_Fields.GetSize() && i < values.GetSize(); ++i)
-        SetFieldValue(info->m_Fields[i].m_strName, values[i]);
-    SetFieldValue("Blob", COleVariant(file.GetBuffer(), static_cast<size_t>(file.GetLength())));
+    fill();
     Update();
 }
 
