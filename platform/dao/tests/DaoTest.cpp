@@ -1,0 +1,148 @@
+// The DAO stand-in on its own: navigation and update errors with the engine's
+// numbers, rows deleted under a set, nested transactions, read-only query copies.
+#include "dao/Dao.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+LONG ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (CDaoException* e) {
+        LONG code = e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : -1;
+        e->Delete();
+        return code;
+    }
+    return 0;
+}
+}  // namespace
+
+class DaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/dao-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_db.Create((m_dir + "/t.db").c_str());
+        CDaoTableDef table(&m_db);
+        table.Create("Items");
+        table.CreateField("Name", dbText, 10);
+        table.CreateField("Number", dbLong, 4);
+        CDaoIndexFieldInfo field{"Name", FALSE};
+        CDaoIndexInfo index;
+        index.m_strName = "Key";
+        index.m_bPrimary = TRUE;
+        index.SetFields(&field, 1);
+        table.CreateIndex(index);
+        table.Append();
+    }
+    void TearDown() override
+    {
+        m_db.Close();
+        std::filesystem::remove_all(m_dir);
+    }
+    void Add(const char* name, LONG number)
+    {
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenTable, "Items");
+        set.AddNew();
+        set.SetFieldValue("Name", COleVariant(name));
+        set.SetFieldValue("Number", COleVariant(number));
+        set.Update();
+    }
+    long Count()
+    {
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenTable, "Items");
+        return set.GetRecordCount();
+    }
+
+    std::string m_dir;
+    CDaoDatabase m_db;
+};
+
+TEST_F(DaoTest, ErrorNumbers)
+{
+    CDaoRecordset empty(&m_db);
+    empty.Open(dbOpenDynaset, "SELECT * FROM Items");
+    Add("a", 1);
+    CDaoRecordset snapshot(&m_db);
+    snapshot.Open(dbOpenSnapshot, "SELECT * FROM Items");
+    CDaoRecordset table(&m_db);
+    table.Open(dbOpenTable, "Items");
+    COleVariant key("a");
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        LONG code;
+    } cases[] = {
+        {"move in an empty set", [&] { empty.MoveFirst(); }, DAOERR_NO_CURRENT_RECORD},
+        {"next past the end", [&] { empty.MoveNext(); }, DAOERR_NO_CURRENT_RECORD},
+        {"add to a snapshot", [&] { snapshot.AddNew(); }, DAOERR_READ_ONLY},
+        {"seek on a dynaset", [&] { empty.Seek("=", &key); }, DAOERR_NOT_SUPPORTED},
+        {"seek without index", [&] { table.Seek("=", &key); }, DAOERR_NO_CURRENT_INDEX},
+        {"set without edit", [&] { table.SetFieldValue("Number", COleVariant(LONG(2))); }, DAOERR_UPDATE_WITHOUT_EDIT},
+        {"unknown field", [&] { table.GetFieldValue("Nope"); }, DAOERR_ITEM_NOT_FOUND},
+        {"unknown table", [&] { CDaoTableDef def(&m_db); def.Open("Nope"); }, DAOERR_ITEM_NOT_FOUND},
+        {"query on unknown table", [&] { CDaoRecordset s(&m_db); s.Open(dbOpenSnapshot, "SELECT * FROM Nope"); },
+         DAOERR_NO_INPUT_TABLE},
+        {"text too long", [&] { Add("ABCDEFGHIJK", 3); }, DAOERR_FIELD_TOO_SMALL},
+        {"duplicate key", [&] { Add("A", 3); }, DAOERR_DUPLICATE_KEY},
+        {"stacked statement", [&] { m_db.Execute("DELETE FROM Items; DELETE FROM Items"); }, DAOERR_TRAILING_CHARACTERS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.action), c.code) << c.what;
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(DaoTest, RowDeletedUnderASetAndDeletingWhileWalking)
+{
+    for (const char* name : {"a", "b", "c"})
+        Add(name, 1);
+    CDaoRecordset walker(&m_db);
+    walker.Open(dbOpenDynaset, "SELECT * FROM Items ORDER BY Name");
+    m_db.Execute("DELETE FROM Items WHERE Name='b'");
+    walker.MoveNext();
+    EXPECT_EQ(walker.GetAbsolutePosition(), 1);
+    EXPECT_EQ(ErrorOf([&] { walker.GetFieldValue("Name"); }), DAOERR_RECORD_DELETED);
+
+    CDaoRecordset remover(&m_db);
+    remover.Open(dbOpenDynaset, "SELECT * FROM Items");
+    int deleted = 0;
+    for (remover.MoveFirst(); !remover.IsEOF(); remover.MoveNext()) {
+        remover.Delete();
+        ++deleted;
+    }
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(DaoTest, NestedTransactions)
+{
+    m_db.BeginTrans();
+    Add("kept", 1);
+    m_db.BeginTrans();
+    Add("undone", 2);
+    m_db.Rollback();
+    m_db.CommitTrans();
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(m_db.GetTransactionDepth(), 0);
+}
+
+TEST_F(DaoTest, QueryCopyIsReadOnly)
+{
+    Add("a", 5);
+    Add("b", 7);
+    CDaoRecordset sum(&m_db);
+    sum.Open(dbOpenDynaset, "SELECT sum(Number) AS Total FROM Items");
+    EXPECT_EQ(sum.GetFieldValue("Total").lVal, 12);
+    EXPECT_FALSE(sum.CanUpdate());
+    EXPECT_EQ(ErrorOf([&] { sum.Edit(); }), DAOERR_READ_ONLY);
+}
