@@ -25,3 +25,10 @@ enum : UINT {
     IDS_LOCATION_BOUNDARY = 13009,
     IDS_LOCATION_NOT_ALPHABETIC = 13010,
 };
+
+// Texts of the ports: the differences ConfirmPortSettings shows (13100 to 13159)
+// and the settings a device cannot take (13200 on).
+enum : UINT {
+    IDS_PORT_TIMEOUT_CHANGED = 13100,
+    IDS_PORT_SETTING_REFUSED = 13200,
+};

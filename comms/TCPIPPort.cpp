@@ -1,0 +1,383 @@
+// CTCPIPPort and its listen thread on non-blocking POSIX sockets. Connects are
+// confirmed by waiting for the socket to turn writable; reads wait for it to turn
+// readable; the listen thread polls accept once per cycle, so stopping it never
+// waits on the network.
+#include "comms/TCPIPPort.h"
+
+#include "comms/ComBlock.h"
+#include "comms/Combuf.h"
+#include "comms/CommsStats.h"
+#include "comms/Protocol.h"
+#include "sheetwork/NetworkProperties.h"
+#include "sheetwork/SerialProperties.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int MakeStreamSocket()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    const int on = 1;
+    if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+int PendingError(int s)
+{
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return errno;
+    return error;
+}
+
+}  // namespace
+
+// ---- CSlaveListenThread ----
+
+CSlaveListenThread::~CSlaveListenThread()
+{
+    StopThread();
+    CloseListeningSocket();
+}
+
+void CSlaveListenThread::CloseListeningSocket()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_listenSocket >= 0)
+        ::close(m_listenSocket);
+    m_listenSocket = -1;
+}
+
+int CSlaveListenThread::StartListen(int pause, CTCPIPPort* port)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_bListening = FALSE;
+        m_bConnected = FALSE;
+        CloseListeningSocket();
+        m_pPort = port;
+        if (port == nullptr)
+            return 0;
+        m_bListening = TRUE;
+        m_listenSocket = MakeStreamSocket();
+        if (m_listenSocket < 0)
+            return errno;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = BindAddress();
+        address.sin_port = htons(static_cast<uint16_t>(port->GetTCPIPPortNumber() & 0xFFFF));
+        if (::bind(m_listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listenSocket, 5) != 0) {
+            const int error = errno;
+            CloseListeningSocket();
+            return error;
+        }
+    }
+    SetPause(pause);
+    StartThread(1);
+    return 0;
+}
+
+void CSlaveListenThread::StopListen()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        CloseListeningSocket();
+        if (m_bListening) {
+            m_bListening = FALSE;
+            m_bConnected = FALSE;
+        }
+    }
+    // Not under the lock: the thread may be waiting for it to end its cycle.
+    StopThread();
+}
+
+void CSlaveListenThread::ListenAgain()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    CloseListeningSocket();
+    StartListen(GetPause(), m_pPort);
+}
+
+int CSlaveListenThread::GetListeningPort() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (m_listenSocket < 0 || getsockname(m_listenSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+int CSlaveListenThread::ListenForMsg()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_bListening || m_pPort == nullptr || m_listenSocket < 0)
+        return 0;
+    const int s = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (s < 0)
+        return -1;
+    m_pPort->SetSocket(s);
+    m_bConnected = TRUE;
+    m_pPort->OnConnect();
+    return 0;
+}
+
+void CSlaveListenThread::Run()
+{
+    while (!ShouldTerminate()) {
+        CSingleLock* work = NotifyWorking();
+        if (!m_bConnected)
+            ListenForMsg();
+        NotifyFinishedWork(work);
+        ThreadSleepAfterWork();
+    }
+}
+
+// ---- CTCPIPPort ----
+
+CTCPIPPort::CTCPIPPort(const CTCPIPProperties* tcpip, const CTimingProperties* timing, CProtocol* owner)
+    : CComObject(0, owner),
+      m_pTCPIPProperties(tcpip),
+      m_pTimingProperties(timing),
+      m_pListenThread(std::make_unique<CSlaveListenThread>())
+{
+}
+
+CTCPIPPort::~CTCPIPPort()
+{
+    if (m_pListenThread)
+        m_pListenThread->StopListen();
+}
+
+void CTCPIPPort::SetListenThread(std::unique_ptr<CSlaveListenThread> thread)
+{
+    if (m_pListenThread)
+        m_pListenThread->StopListen();
+    m_pListenThread = std::move(thread);
+}
+
+int CTCPIPPort::UseTCPIP() const { return m_pTCPIPProperties != nullptr ? m_pTCPIPProperties->m_bTCPIP : 0; }
+int CTCPIPPort::GetTCPIPPortNumber() const
+{
+    return m_pTCPIPProperties != nullptr ? m_pTCPIPProperties->m_iSocketNum : 0;
+}
+int CTCPIPPort::GetTimeout() const
+{
+    return m_pTimingProperties != nullptr ? static_cast<int>(m_pTimingProperties->m_Timeout) : 0;
+}
+
+bool CTCPIPPort::IsMaster() const { return m_pOwner == nullptr || m_pOwner->GetProtocolStyle() == 0; }
+
+bool CTCPIPPort::DeviceAddress(sockaddr_in& address) const
+{
+    CString text = m_strIPAddress;
+    if (m_pOwner != nullptr) {
+        text.Empty();
+        m_pOwner->GetFirstIPAddress(text);
+    }
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(GetTCPIPPortNumber() & 0xFFFF));
+    return inet_pton(AF_INET, text, &address.sin_addr) == 1;
+}
+
+int CTCPIPPort::WaitSocket(short events) const
+{
+    const int s = m_socket;
+    if (s < 0)
+        return -1;
+    for (;;) {
+        pollfd p{s, events, 0};
+        const int r = poll(&p, 1, GetTimeout() < 0 ? 0 : GetTimeout());
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return r;
+        return (p.revents & POLLNVAL) != 0 ? -1 : 1;
+    }
+}
+
+DWORD CTCPIPPort::Open()
+{
+    m_bConnected = FALSE;
+    m_bConnectPending = FALSE;
+    if (!IsMaster())
+        return COMMS_NO_ERROR;
+    if (m_socket >= 0)
+        Close();
+    sockaddr_in address;
+    if (!DeviceAddress(address))
+        return TCPIP_PORT_SOCKET_ERROR;
+    const int s = MakeStreamSocket();
+    if (s < 0)
+        return TCPIP_PORT_SOCKET_ERROR;
+    m_socket = s;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+        NoteSystemError();
+        return TCPIP_PORT_SOCKET_ERROR;
+    }
+    m_bConnectPending = TRUE;
+    return COMMS_NO_ERROR;
+}
+
+DWORD CTCPIPPort::Close()
+{
+    m_bConnected = FALSE;
+    m_bConnectPending = FALSE;
+    const int s = m_socket.exchange(-1);
+    if (s >= 0) {
+        ::shutdown(s, SHUT_RDWR);
+        ::close(s);
+    }
+    return COMMS_NO_ERROR;
+}
+
+void CTCPIPPort::Reconnect()
+{
+    Close();
+    Open();
+}
+
+// A refused connect shows as a writable socket with a pending error here, not as
+// a time-out; either way the master starts a fresh attempt.
+BOOL CTCPIPPort::TestConnection()
+{
+    if (!m_bConnectPending) {
+        if (IsMaster())
+            Open();
+        return FALSE;
+    }
+    const int ready = WaitSocket(POLLOUT);
+    const int error = ready >= 0 && m_socket >= 0 ? PendingError(m_socket) : -1;
+    if (ready > 0 && error == 0) {
+        m_bConnectPending = FALSE;
+        m_bConnected = TRUE;
+        return TRUE;
+    }
+    m_bConnected = FALSE;
+    if (error == ECONNREFUSED) {
+        Reconnect();
+        return FALSE;
+    }
+    if (ready != 0)
+        m_bConnectPending = FALSE;
+    return FALSE;
+}
+
+DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
+{
+    if (!m_bConnected && !TestConnection()) {
+        if (IsMaster())
+            OnDisconnect();
+        return TCPIP_PORT_NOT_CONNECTED;
+    }
+    buffer->SetSize(static_cast<INT_PTR>(bytes));
+    const int ready = WaitSocket(POLLIN);
+    if (ready == 0)
+        return PROTOCOL_TIMEOUT;
+    if (ready < 0) {
+        OnDisconnect();
+        return TCPIP_PORT_SOCKET_ERROR;
+    }
+    const ssize_t k = ::recv(m_socket, buffer->GetData(), bytes, 0);
+    if (k <= 0) {
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return TCPIP_PORT_WOULD_BLOCK;
+        OnDisconnect();
+        return TCPIP_PORT_SOCKET_ERROR;
+    }
+    stats->AddBytesIn(static_cast<DWORD>(k));
+    stats->AddToCommsLog(*buffer, TRUE);
+    return static_cast<DWORD>(k) < bytes ? PROTOCOL_TIMEOUT : COMMS_NO_ERROR;
+}
+
+DWORD CTCPIPPort::Write(CCombuf* buffer, CCommsStats* stats)
+{
+    if (!m_bConnected && !TestConnection()) {
+        if (IsMaster())
+            OnDisconnect();
+        return TCPIP_PORT_NOT_CONNECTED;
+    }
+    const size_t size = static_cast<size_t>(buffer->GetSize());
+    // No SIGPIPE for a peer that has gone: the error code says so.
+    const ssize_t k = ::send(m_socket, buffer->GetData(), size, MSG_NOSIGNAL);
+    if (k <= 0) {
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return TCPIP_PORT_WOULD_BLOCK;
+        OnDisconnect();
+        return TCPIP_PORT_SOCKET_ERROR;
+    }
+    stats->AddBytesOut(static_cast<DWORD>(k));
+    stats->AddToCommsLog(*buffer, FALSE);
+    return static_cast<size_t>(k) < size ? PROTOCOL_TIMEOUT : COMMS_NO_ERROR;
+}
+
+DWORD CTCPIPPort::Clear()
+{
+    if (!m_bConnected)
+        return COMMS_NO_ERROR;
+    for (;;) {
+        BYTE discard = 0;
+        const ssize_t k = ::recv(m_socket, &discard, 1, 0);
+        if (k == 1)
+            continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return COMMS_NO_ERROR;
+        if (k < 0 && errno == EINTR)
+            continue;
+        OnDisconnect();
+        return TCPIP_PORT_SOCKET_ERROR;
+    }
+}
+
+DWORD CTCPIPPort::StartListen()
+{
+    if (!m_pListenThread)
+        return TCPIP_PORT_LISTEN_NOT_RUNNING;
+    return m_pListenThread->StartListen(100, this) != 0 ? TCPIP_PORT_SOCKET_ERROR : COMMS_NO_ERROR;
+}
+
+DWORD CTCPIPPort::StopListen()
+{
+    if (!m_pListenThread)
+        return TCPIP_PORT_LISTEN_NOT_RUNNING;
+    m_pListenThread->StopListen();
+    return COMMS_NO_ERROR;
+}
+
+void CTCPIPPort::OnConnect()
+{
+    m_bConnected = TRUE;
+    if (m_pOwner != nullptr)
+        m_pOwner->MasterConnected();
+}
+
+// A slave also closes the connection that dropped, so that each lost master does
+// not leave a descriptor behind.
+void CTCPIPPort::OnDisconnect()
+{
+    m_bConnected = FALSE;
+    m_bConnectPending = FALSE;
+    if (IsMaster()) {
+        Reconnect();
+        return;
+    }
+    Close();
+    if (m_pListenThread)
+        m_pListenThread->ListenAgain();
+    if (m_pOwner != nullptr)
+        m_pOwner->MasterDisconnected();
+}
