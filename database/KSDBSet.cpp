@@ -96,8 +96,7 @@ UINT CKSDBSet::OpenSource(CRuntimeClass* recordClass, int openType, const CStrin
     if (!m_pDatabase)
         return KSDB_NULL_HANDLE;
     UINT code = KSDBGuard([&] {
-        CDaoRecordset::Close();
-        m_TableDef.Close();
+        Close();
         m_TableDef.Open(recordClass->m_lpszClassName);
         if (openType == dbOpenTable)
             CDaoRecordset::Open(&m_TableDef, dbOpenTable, dbDenyWrite);
@@ -117,6 +116,9 @@ UINT CKSDBSet::OpenSource(CRuntimeClass* recordClass, int openType, const CStrin
 
 UINT CKSDBSet::Close()
 {
+    m_pMappedInfo = nullptr;
+    m_keyColumns.clear();
+    m_blobColumn = -1;
     if (!m_pDatabase)
         return KSDB_NULL_HANDLE;
     CDaoRecordset::Close();
@@ -149,19 +151,29 @@ UINT CKSDBSet::CheckRecord(CKSRecord* record) const
 
 bool CKSDBSet::HasRow() { return !IsBOF() && !IsEOF(); }
 
+void CKSDBSet::MapColumns(const STableInfo* info)
+{
+    if (info == m_pMappedInfo && m_blobColumn >= 0)
+        return;
+    m_keyColumns.clear();
+    for (INT_PTR i = 0; info && i < info->m_Fields.GetSize(); ++i)
+        m_keyColumns.push_back(GetFieldIndex(info->m_Fields[i].m_strName));
+    m_blobColumn = GetFieldIndex("Blob");
+    m_pMappedInfo = info;
+}
+
 void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
 {
-    STableInfo* info = record->GetTableInfo();
+    MapColumns(record->GetTableInfo());
     auto& values = record->GetFieldValues();
     for (INT_PTR i = 0; i < values.GetSize(); ++i) {
-        if (info && i < info->m_Fields.GetSize())
-            values[i] = FieldValueRef(GetFieldIndex(info->m_Fields[i].m_strName));
-        else
-            values[i] = FieldValueRef(static_cast<int>(i));
+        int column = i < static_cast<INT_PTR>(m_keyColumns.size()) ? m_keyColumns[static_cast<size_t>(i)]
+                                                                   : static_cast<int>(i);
+        values[i] = FieldValueRef(column);
     }
     if (blob == Blob::Skip)
         return;
-    const COleVariant& data = FieldValueRef(GetFieldIndex("Blob"));
+    const COleVariant& data = FieldValueRef(m_blobColumn);
     record->UpdateKeyFields(1);
     // A row without a byte array (never written by this library) keeps the
     // record's other fields as they were.

@@ -5,6 +5,8 @@
 
 #include "KSDB.h"
 
+#include <vector>
+
 class CKSDBSet : public CDaoRecordset {
     DECLARE_DYNAMIC(CKSDBSet)
 public:
@@ -59,6 +61,12 @@ private:
     void WriteOne(CKSRecord* record);
     void DeleteOne(CKSRecord* record);
     CDaoIndexInfo FirstIndexOfTable();
+    // The set's column numbers of a description's key columns and of the blob,
+    // found once per description while the set stays open.
+    void MapColumns(const STableInfo* info);
+    const STableInfo* m_pMappedInfo = nullptr;
+    std::vector<int> m_keyColumns;
+    int m_blobColumn = -1;
     // Retries a read once after creating a missing table.
     template <class Body>
     UINT WithSchemaRetry(CRuntimeClass* recordClass, bool retried, Body&& body);

@@ -80,8 +80,10 @@ bool KSKeyValueToText(const COleVariant& value, CString& text)
 
 CKSRecord::CKSRecord(const char* tagName) : CKSObject(1), m_TagName(tagName)
 {
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    // Room for the key columns that derived classes add, so that building a record
+    // (thousands of times in a multi-record read) allocates the array once.
+    m_FieldValues.SetSize(4);
+    m_FieldValues.SetSize(1);
 }
 
 void CKSRecord::Serialize(CArchive& ar)
