@@ -78,7 +78,7 @@ TEST_F(TimeTest, Arithmetic)
 TEST_F(TimeTest, FileTimeConversion)
 {
     struct Case {
-        time_t unix;
+        time_t seconds;
         ULONGLONG ticks;
     };
     const Case cases[] = {
@@ -86,12 +86,12 @@ TEST_F(TimeTest, FileTimeConversion)
         {1709211909, 116444736000000000ULL + 1709211909ULL * 10000000ULL},
     };
     for (const Case& c : cases) {
-        FILETIME ft = AfxFileTimeFromUnix(c.unix);
+        FILETIME ft = AfxFileTimeFromUnix(c.seconds);
         EXPECT_EQ(ft.dwLowDateTime, static_cast<DWORD>(c.ticks & 0xFFFFFFFF));
         EXPECT_EQ(ft.dwHighDateTime, static_cast<DWORD>(c.ticks >> 32));
-        EXPECT_EQ(CTime(ft).GetTime(), c.unix);
+        EXPECT_EQ(CTime(ft).GetTime(), c.seconds);
         FILETIME back{};
-        EXPECT_TRUE(CTime(c.unix).GetAsFileTime(back));
+        EXPECT_TRUE(CTime(c.seconds).GetAsFileTime(back));
         EXPECT_EQ(back.dwLowDateTime, ft.dwLowDateTime);
         EXPECT_EQ(back.dwHighDateTime, ft.dwHighDateTime);
     }
