@@ -71,6 +71,36 @@ void CDriverInfoBase::SetModelWarnings(std::initializer_list<WORD> matrix)
         warnings[i++] = w;
 }
 
+bool CDriverInfoBase::FindTableByPrefix(CString& table, int& prefixLength, const CString& address, CString& error,
+                                        const CString& tooShort, const CString& notValid)
+{
+    int shortest = 0;
+    int longest = 0;
+    for (POSITION pos = m_TableDefinitions.GetHeadPosition(); pos;) {
+        const CString& name = m_TableDefinitions.GetNext(pos)->m_strTableName;
+        CString prefix = TablePrefix(name);
+        int n = prefix.GetLength();
+        if (shortest == 0 || n < shortest)
+            shortest = n;
+        if (n > longest && n <= address.GetLength() && address.Left(n) == prefix) {
+            longest = n;
+            table = name;
+        }
+    }
+    if (shortest == 0)
+        shortest = 1;  // a model without tables: every address names a table it lacks
+    prefixLength = longest > 0 ? longest : shortest;
+    if (address.GetLength() < shortest) {
+        error.Format(tooShort, shortest);
+        return false;
+    }
+    if (longest == 0) {
+        error.Format(notValid, address.Left(shortest).GetString(), GetModelName().GetString());
+        return false;
+    }
+    return true;
+}
+
 CString DriverString(HINSTANCE strings, UINT id)
 {
     CString text;

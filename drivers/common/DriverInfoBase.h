@@ -30,6 +30,15 @@ protected:
                                KSLocationDescriptor form);
     // Sets the warning matrix, N x N row after row.
     void SetModelWarnings(std::initializer_list<WORD> matrix);
+
+    // The table of an address found by the longest prefix (TablePrefix) of the
+    // current tables that begins it; a longer prefix counts only when all its
+    // characters are there. An address shorter than the shortest prefix gives
+    // `tooShort` formatted with that length; one that no prefix begins gives
+    // `notValid` formatted with its first characters (as many as the shortest
+    // prefix has) and the model name.
+    bool FindTableByPrefix(CString& table, int& prefixLength, const CString& address, CString& error,
+                           const CString& tooShort, const CString& notValid);
 };
 
 // Ranges as written in the drivers' tables: "19, 28-29, 32" (each a number or
