@@ -115,6 +115,7 @@ const CModuleStrings& Table()
         {13206, "%s: DTR handshake is not available on this system"},
         {13207, "%s: two stop bits are not possible with 5 data bits"},
         {13208, "%s has no modem control lines; RTS and DTR were not set"},
+        {13209, "%s: the device does not take the data bits, parity or stop bits asked for"},
     });
     return strings;
 }

@@ -20,6 +20,26 @@ CString WirekitText(UINT id)
 
 std::atomic<CSerialProtocol::PortDataReader> g_portDataReader{nullptr};
 
+// The lines of one settings object in a list that several objects dumped into:
+// its header up to the next header. A list without that header is passed whole,
+// so that the object refuses it as before.
+bool UpdateSection(CKSProperties& properties, CStringList* list)
+{
+    if (list == nullptr)
+        return properties.UpdateFromStringList(list);
+    const CString header = CKSProperties::StringListHeader(properties.GetRuntimeClass());
+    CStringList section;
+    bool inside = false;
+    for (POSITION pos = list->GetHeadPosition(); pos != nullptr;) {
+        const CString& line = list->GetNext(pos);
+        if (!line.IsEmpty() && line[0] == '[')
+            inside = line == header;
+        if (inside)
+            section.AddTail(line);
+    }
+    return properties.UpdateFromStringList(section.IsEmpty() ? list : &section);
+}
+
 }  // namespace
 
 CProtocol::CProtocol() : CKSObject(2) { Construct(); }
@@ -232,8 +252,8 @@ bool CSerialProtocol::DumpToStringList(CStringList& list)
 
 bool CSerialProtocol::UpdateFromStringList(CStringList* list)
 {
-    return m_PortProperties.UpdateFromStringList(list) && m_FlowProperties.UpdateFromStringList(list) &&
-           m_TimingProperties.UpdateFromStringList(list);
+    return UpdateSection(m_PortProperties, list) && UpdateSection(m_FlowProperties, list) &&
+           UpdateSection(m_TimingProperties, list);
 }
 
 int CSerialProtocol::IsParityEnabled() { return m_PortProperties.m_bEnableParity; }

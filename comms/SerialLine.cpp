@@ -112,8 +112,15 @@ bool Apply(int fd, const Settings& settings, Failure& failure)
         failure.error = errno;
         return false;
     }
+    // Drivers may round a rate or keep a frame they cannot send (a pseudo-terminal
+    // keeps 8 data bits without parity); the line must run what was asked.
     if (actual.baud != settings.baud) {
         failure = {EINVAL, 13200};
+        return false;
+    }
+    if (actual.dataBits != settings.dataBits || actual.parity != settings.parity ||
+        actual.stopBits != settings.stopBits) {
+        failure = {EINVAL, 13209};
         return false;
     }
     return true;
