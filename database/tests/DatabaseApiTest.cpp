@@ -232,6 +232,14 @@ TEST_F(DatabaseApiTest, CountWithAndWithoutCondition)
     EXPECT_EQ(Count("PanelName='panel1'"), 3u);
     UINT count = 0;
     EXPECT_EQ(KSDBCountRecords(m_db, count, RUNTIME_CLASS(CKSTestRec), "NoSuchColumn=1"), 3061u);
+    // A condition cannot carry a second statement.
+    EXPECT_EQ(KSDBCountRecords(m_db, count, RUNTIME_CLASS(CKSTestRec), "1=1; DROP TABLE CKSSystemRec"), 3142u);
+    OwnedRecords records;
+    EXPECT_EQ(KSDBReadRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), "1=1; DELETE FROM CKSTestRec", nullptr,
+                              nullptr, nullptr),
+              3142u);
+    EXPECT_EQ(Count(), 4u);
+    EXPECT_EQ(Count(nullptr, CRuntimeClass::FromName("CKSSystemRec")), 1u);
 }
 
 namespace {
