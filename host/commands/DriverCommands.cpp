@@ -1,6 +1,7 @@
 // vantrel driver ...: ask a protocol driver about addresses without the editors:
 // the registered protocols, a driver's models and tables, conversions between
 // external addresses and table offsets, byte forms, device addresses and advice.
+#include "GuiHost.h"
 #include "HostCommand.h"
 #include "protocolinfo/DriverLibrary.h"
 #include "protocolinfo/ProtocolInfo.h"
@@ -33,6 +34,8 @@ const char kUsage[] =
     "      whether an address is usable, not available, read only or write only\n"
     "  driver device <driver> <device address> [--model N]\n"
     "      checks a device address and shows its packed byte and the device address form\n"
+    "  driver sheet <driver> [--model N]\n"
+    "      the driver's property sheet (needs a display), then the model chosen\n"
     "      <driver> is a registered entry (\"Ossaret\") or a driver file (\"Ossaret.dll\")";
 
 struct DriverDeleter {
@@ -264,6 +267,8 @@ int Device(CProtocolInfo& driver, const Arguments& a)
     return 0;
 }
 
+int ShowSheet(CProtocolInfo& driver, const Arguments&) { return RunDriverSheet(driver); }
+
 int RunDriverCommand(const std::vector<std::string>& args)
 {
     struct SubCommand {
@@ -272,7 +277,7 @@ int RunDriverCommand(const std::vector<std::string>& args)
     };
     static const SubCommand kSubCommands[] = {
         {"models", ShowModels}, {"tables", ShowTables}, {"parse", Parse},   {"address", Address},
-        {"compress", Compress}, {"advice", Advice},     {"device", Device},
+        {"compress", Compress}, {"advice", Advice},     {"device", Device},  {"sheet", ShowSheet},
     };
     if (args.empty()) {
         std::fprintf(stderr, "usage: vantrel %s\n", kUsage);

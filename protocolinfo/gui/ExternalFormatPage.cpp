@@ -69,7 +69,8 @@ void CExternalFormatProp::BuildControls(QWidget* pPage)
     m_pDescription->setObjectName(Id(IDC_TABLE_DESCRIPTION));
     m_pDescription->setReadOnly(true);
     m_pDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pDescription->setMinimumSize(240, 170);
+    m_pDescription->setMinimumSize(330, 190);
+    m_pDescription->setTabStopDistance(m_pDescription->fontMetrics().horizontalAdvance("Table base unit:  "));
 
     auto label = [pPage](const char* text, QWidget* buddy) {
         auto* l = new QLabel(ToQString(text), pPage);
@@ -78,7 +79,7 @@ void CExternalFormatProp::BuildControls(QWidget* pPage)
     };
     grid->addWidget(label("&Table", m_pTables), 0, 0);
     grid->addWidget(m_pTables, 0, 1);
-    grid->addWidget(label("Offset", m_pScroll), 1, 0, Qt::AlignBottom);
+    grid->addWidget(label("Offset", m_pScroll), 1, 0, Qt::AlignVCenter);
     grid->addLayout(offsetColumn, 1, 1);
     grid->addWidget(label("&Address", m_pAddress), 2, 0);
     grid->addLayout(addressRow, 2, 1);
@@ -306,8 +307,8 @@ void CExternalFormatProp::OnSelchangeTableSelect()
 
 void CExternalFormatProp::OnExtAddEnter()
 {
-    if (m_pProperties && m_pProperties->m_pDriver)
-        ExtToLoc();
+    if (m_pProperties && m_pProperties->m_pDriver && ExtToLoc())
+        SetModified();
 }
 
 void CExternalFormatProp::OnHScroll(int action)

@@ -30,7 +30,8 @@ QWidget* CKSQtPage::Create(QWidget* pParent, CKSQtSheet* pSheet)
     m_pSheet = pSheet;
     m_bModified = false;
     m_pWnd = new QWidget(pParent);  // owned by the sheet from here on
-    m_pWnd->setObjectName(QString::number(GetDialogId()));
+    // The dialog id names the window; a control may carry the same number.
+    m_pWnd->setObjectName(QStringLiteral("Dialog%1").arg(GetDialogId()));
     BuildControls(m_pWnd);
     OnInitDialog();
     if (GetOwner())

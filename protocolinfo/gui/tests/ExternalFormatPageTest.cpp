@@ -179,7 +179,8 @@ TEST_F(ExternalFormatPageTest, ScrollingStaysInsideTheTable)
             bar->triggerAction(c.action);
         }
         EXPECT_EQ(Text(sheet.get(), 22022), c.expected);
-        EXPECT_EQ(bar->sliderPosition(), QString(c.expected).mid(1).toInt());
+        // The thumb's last place is the maximum less one page (42 - 5 + 1).
+        EXPECT_EQ(bar->sliderPosition(), std::min(QString(c.expected).mid(1).toInt(), 38));
     }
     EXPECT_TRUE(m_ui.Texts().empty());
 }

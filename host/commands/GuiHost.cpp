@@ -1,0 +1,93 @@
+// The GUI session of vantrel's window commands, and the driver's property sheet.
+#include "GuiHost.h"
+
+#include "protocolinfo/ProtocolInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef KS_HAVE_GUI
+#include "database/gui/Browse.h"
+#include "protocolinfo/gui/ExternalFormatPage.h"
+#include "qtui/QtProgram.h"
+#include "sheetwork/gui/SheetworkPages.h"
+
+#include <QApplication>
+
+struct CGuiSession::Impl {
+    int argc = 1;
+    char name[8] = "vantrel";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+    CQtProgramScope program;
+};
+
+namespace {
+// Qt aborts the process when it finds no display; say so plainly instead.
+bool HaveDisplay()
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+CGuiSession::CGuiSession()
+{
+    if (!HaveDisplay()) {
+        m_strError = "this command shows a window and needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)";
+        return;
+    }
+    if (QCoreApplication::instance()) {
+        m_strError = "a window session is already open";
+        return;
+    }
+    m_pImpl = std::make_unique<Impl>();
+    QApplication::setApplicationName("Vantrel");
+    RegisterSheetworkPages();
+    RegisterDalmirePages();
+    InstallRecordBrowser();
+}
+
+CGuiSession::~CGuiSession() = default;
+
+int RunDriverSheet(CProtocolInfo& driver)
+{
+    CGuiSession session;
+    if (!session.IsReady()) {
+        std::fprintf(stderr, "vantrel driver sheet: %s\n", session.Error().GetString());
+        return 1;
+    }
+    // The driver was made before the pages existed: a fresh one gets them.
+    CString name;
+    driver.GetDLLName(name);
+    std::unique_ptr<CProtocolInfo, void (*)(CProtocolInfo*)> shown(CProtocolInfo::CreateProtocolInfo(&name), DeleteProtocolInfo);
+    if (!shown) {
+        std::fprintf(stderr, "vantrel driver sheet: cannot load %s\n", name.GetString());
+        return 1;
+    }
+    shown->SetPLCModelIndex(driver.GetPLCModelIndex());
+    if (const DWORD code = shown->DisplayModalPropertySheet(0)) {
+        std::fprintf(stderr, "vantrel driver sheet: the sheet could not be shown (%lu)\n", static_cast<unsigned long>(code));
+        return 1;
+    }
+    std::printf("model %d: %s\n", shown->GetPLCModelIndex(), shown->GetModelName().GetString());
+    return 0;
+}
+
+#else
+
+struct CGuiSession::Impl {};
+CGuiSession::CGuiSession() : m_strError("this vantrel was built without its windows") {}
+CGuiSession::~CGuiSession() = default;
+
+int RunDriverSheet(CProtocolInfo&)
+{
+    std::fprintf(stderr, "vantrel driver sheet: this vantrel was built without its windows\n");
+    return 1;
+}
+
+#endif
