@@ -199,3 +199,28 @@ TEST_F(RecordSetTest, OpenCreatesAMissingTableOnlyForDescribedClasses)
     CKSDBSet system(m_db);
     EXPECT_EQ(system.Open(CRuntimeClass::FromName("CKSSystemRec"), dbOpenSnapshot, nullptr, nullptr), 3265u);
 }
+
+TEST_F(RecordSetTest, OpenOnAStatement)
+{
+    Fill({"B", "A"});
+    ASSERT_EQ(Write("C", "Panel2"), KSDB_OK);
+    struct Case {
+        int type;
+        const char* statement;
+        std::vector<CString> names;
+    } cases[] = {
+        {dbOpenSnapshot, "Select * from CKSTestRec where PanelName='Panel1' order by TagName;", {"A", "B"}},
+        {dbOpenDynaset, "SELECT * FROM [CKSTestRec] ORDER BY TagName DESC", {"C", "B", "A"}},
+        {dbOpenTable, "ignored for a table", {"B", "A", "C"}},  // the table's own order
+    };
+    for (const auto& c : cases) {
+        CKSDBSet set(m_db);
+        ASSERT_EQ(set.OpenSQL(RUNTIME_CLASS(CKSTestRec), c.type, c.statement), KSDB_OK) << c.statement;
+        EXPECT_EQ(set.GetRecordCount(), static_cast<long>(c.names.size())) << c.statement;
+        std::vector<CString> names;
+        CKSTestRec rec;
+        for (UINT code = set.GetFirstRec(&rec); code == KSDB_OK; code = set.GetNextRec(&rec))
+            names.push_back(rec.m_TagName);
+        EXPECT_EQ(names, c.names) << c.statement;
+    }
+}
