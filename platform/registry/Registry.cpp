@@ -530,15 +530,34 @@ HiveFile* HiveFor(HKEY root)
     return slot.get();
 }
 
-// Runs fn on the entries of one existing key.
+// Runs fn(hive, path) on the root's contents; false for anything but the two roots
+// and for key names that no file line can hold.
 template <class Fn>
-bool ReadKey(HKEY root, const char* key, Fn fn)
+bool ReadHive(HKEY root, const char* key, Fn fn)
 {
     HiveFile* file = HiveFor(root);
     CString path;
     if (!file || !NormalizeKey(key, path))
         return false;
-    return file->Read([&](const Hive& hive) {
+    return file->Read([&](const Hive& hive) { return fn(hive, path); });
+}
+
+// The same for a change: fn(hive, path) changes a fresh copy and says what it did.
+template <class Fn>
+bool WriteHive(HKEY root, const char* key, Fn fn)
+{
+    HiveFile* file = HiveFor(root);
+    CString path;
+    if (!file || !NormalizeKey(key, path))
+        return false;
+    return file->Write([&](Hive& hive) { return fn(hive, path); });
+}
+
+// Runs fn on the entries of one existing key.
+template <class Fn>
+bool ReadKey(HKEY root, const char* key, Fn fn)
+{
+    return ReadHive(root, key, [&](const Hive& hive, const CString& path) {
         auto it = hive.find(path);
         if (it == hive.end())
             return path.IsEmpty() ? fn(Entries()) : false;
@@ -548,11 +567,11 @@ bool ReadKey(HKEY root, const char* key, Fn fn)
 
 bool SetValue(HKEY root, const char* key, const char* value, const ValueInfo& info)
 {
-    HiveFile* file = HiveFor(root);
-    CString path;
-    if (!file || !NormalizeKey(key, path) || path.IsEmpty() || HasControl(value ? value : ""))
+    if (HasControl(value ? value : ""))
         return false;
-    return file->Write([&](Hive& hive) {
+    return WriteHive(root, key, [&](Hive& hive, const CString& path) {
+        if (path.IsEmpty())
+            return Change::Refused;  // the roots hold no values of their own
         Entries& entries = EnsureKey(hive, path);
         Entry* existing = FindValue(entries, value);
         if (!existing) {
@@ -646,14 +665,8 @@ bool SetDword(HKEY root, const char* key, const char* value, DWORD number)
 
 bool CreateKey(HKEY root, const char* key)
 {
-    HiveFile* file = HiveFor(root);
-    CString path;
-    if (!file || !NormalizeKey(key, path))
-        return false;
-    if (path.IsEmpty())
-        return true;
-    return file->Write([&](Hive& hive) {
-        if (hive.count(path))
+    return WriteHive(root, key, [&](Hive& hive, const CString& path) {
+        if (path.IsEmpty() || hive.count(path))
             return Change::None;
         EnsureKey(hive, path);
         return Change::Made;
@@ -667,11 +680,7 @@ bool KeyExists(HKEY root, const char* key)
 
 bool ListSubKeys(HKEY root, const char* key, CStringArray& names)
 {
-    HiveFile* file = HiveFor(root);
-    CString path;
-    if (!file || !NormalizeKey(key, path))
-        return false;
-    return file->Read([&](const Hive& hive) {
+    return ReadHive(root, key, [&](const Hive& hive, const CString& path) {
         if (!path.IsEmpty() && hive.find(path) == hive.end())
             return false;
         names.RemoveAll();
@@ -708,11 +717,7 @@ bool ListValues(HKEY root, const char* key, CStringArray& names)
 
 bool DeleteValue(HKEY root, const char* key, const char* value)
 {
-    HiveFile* file = HiveFor(root);
-    CString path;
-    if (!file || !NormalizeKey(key, path))
-        return false;
-    return file->Write([&](Hive& hive) {
+    return WriteHive(root, key, [&](Hive& hive, const CString& path) {
         auto it = hive.find(path);
         if (it == hive.end())
             return Change::Refused;
@@ -729,12 +734,8 @@ bool DeleteValue(HKEY root, const char* key, const char* value)
 
 bool DeleteKey(HKEY root, const char* key)
 {
-    HiveFile* file = HiveFor(root);
-    CString path;
-    if (!file || !NormalizeKey(key, path) || path.IsEmpty())
-        return false;
-    return file->Write([&](Hive& hive) {
-        auto it = hive.find(path);
+    return WriteHive(root, key, [&](Hive& hive, const CString& path) {
+        auto it = path.IsEmpty() ? hive.end() : hive.find(path);
         if (it == hive.end())
             return Change::Refused;
         // Subkeys sort directly after their key (see PathLess).

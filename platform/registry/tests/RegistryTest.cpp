@@ -149,6 +149,7 @@ TEST_F(RegistryTest, ValuesCannotForgeLinesOfTheFile)
     const std::string before = FileText("HKEY_LOCAL_MACHINE");
     EXPECT_FALSE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software]\n[HKEY_LOCAL_MACHINE\\Forged", "v", "1"));
     EXPECT_FALSE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, kVantrel, "v\n\"x", "1"));
+    EXPECT_FALSE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "\\", "v", "1"));  // the root holds no values
     EXPECT_EQ(FileText("HKEY_LOCAL_MACHINE"), before);
 }
 
