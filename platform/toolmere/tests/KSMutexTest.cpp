@@ -33,6 +33,18 @@ void IncrementUnderLock(const CString& name, const std::string& counterFile, int
     }
 }
 
+bool AnotherThreadLocks(const CString& name, DWORD timeout)
+{
+    bool gotIt = false;
+    std::thread([&] {
+        CKSMutex theirs(name);
+        gotIt = theirs.Lock(timeout) != nullptr;
+        if (gotIt)
+            theirs.Unlock();
+    }).join();
+    return gotIt;
+}
+
 }  // namespace
 
 TEST(KSMutex, ExcludesAnotherProcess)
@@ -93,22 +105,9 @@ TEST(KSMutex, SameThreadMayLockAgainOtherThreadsWait)
     CKSMutex mine(name);
     ASSERT_NE(mine.Lock(), nullptr);
     ASSERT_NE(mine.Lock(0), nullptr);
-    bool otherGotIt = true;
-    std::thread([&] {
-        CKSMutex theirs(name);
-        otherGotIt = theirs.Lock(30) != nullptr;
-        if (otherGotIt)
-            theirs.Unlock();
-    }).join();
-    EXPECT_FALSE(otherGotIt);
+    EXPECT_FALSE(AnotherThreadLocks(name, 30));
     EXPECT_TRUE(mine.Unlock());
     EXPECT_TRUE(mine.Unlock());
     EXPECT_FALSE(mine.Unlock());
-    std::thread([&] {
-        CKSMutex theirs(name);
-        otherGotIt = theirs.Lock(1000) != nullptr;
-        if (otherGotIt)
-            theirs.Unlock();
-    }).join();
-    EXPECT_TRUE(otherGotIt);
+    EXPECT_TRUE(AnotherThreadLocks(name, 1000));
 }
