@@ -34,12 +34,18 @@ function(ks_add_bench)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main pthread)
 endfunction()
 
-# ks_add_driver(NAME <Name> SOURCES <s>... LIBS <l>...)
+# ks_add_driver(NAME <Name> [LINKABLE] SOURCES <s>... LIBS <l>...)
 # A protocol driver: a MODULE library lib<Name>.so in the drivers folder, only
-# ever loaded by name at run time.
+# ever loaded by name at run time. LINKABLE builds it as a shared library instead,
+# for a driver whose class another driver extends: that driver links it and finds
+# it beside itself ($ORIGIN).
 function(ks_add_driver)
-  cmake_parse_arguments(D "" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_library(${D_NAME} MODULE ${D_SOURCES})
+  cmake_parse_arguments(D "LINKABLE" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(D_LINKABLE)
+    add_library(${D_NAME} SHARED ${D_SOURCES})
+  else()
+    add_library(${D_NAME} MODULE ${D_SOURCES})
+  endif()
   target_link_libraries(${D_NAME} PRIVATE ${D_LIBS})
   set_target_properties(${D_NAME} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${KS_DRIVER_OUTPUT_DIR}
