@@ -3,6 +3,7 @@
 #include "protocolinfo/gui/ExternalFormatPage.h"
 #include "larkpost/UiServices.h"
 #include "protocolinfo/DalmireStrings.h"
+#include "qtui/HostWindow.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "sheetwork/gui/KSQtSheet.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -31,6 +33,7 @@ protected:
     void SetUp() override
     {
         kstest::App();
+        setenv("KS_REGISTRY_DIR", m_registry.path().toUtf8().constData(), 1);
 #ifdef KS_TEST_DRIVER_OUTPUT_DIR
         setenv("KS_DRIVER_DIR", KS_TEST_DRIVER_OUTPUT_DIR, 0);
 #endif
@@ -72,6 +75,7 @@ protected:
         kstest::Click(root, "22015");
     }
 
+    QTemporaryDir m_registry;
     DriverPtr m_driver;
     ScriptedUiServices m_ui;
     UiServicesScope m_scope{m_ui};
@@ -98,11 +102,21 @@ TEST_F(ExternalFormatPageTest, ShowsTheAddressTableOffsetAndDescription)
     EXPECT_TRUE(m_ui.Texts().empty());
     kstest::SaveScreenshot(sheet.get(), KS_TEST_BINARY_DIR, "external_address_shown");
 
-    CString file;
-    DWORD context = 0;
-    EXPECT_TRUE(Page(*sheet)->GetHelpInfo(file, context));
-    EXPECT_EQ(file, "Protocols.chm");
-    EXPECT_EQ(context, 10005u);
+    // The sheet's Help asks the host for the page's context.
+    struct Host : CHostWindow {
+        LRESULT OnRegisteredMessage(UINT message, WPARAM, LPARAM lParam) override
+        {
+            if (message == NMLAUNCHHELP)
+                context = lParam;
+            return 0;
+        }
+        LPARAM context = 0;
+    } host;
+    AfxSetMainHostWindow(&host);
+    kstest::Click(sheet.get(), "9");
+    QApplication::processEvents();
+    AfxSetMainHostWindow(nullptr);
+    EXPECT_EQ(host.context, 10005);
 }
 
 TEST_F(ExternalFormatPageTest, AnInvalidAddressIsDefaultedWithOneWarning)
