@@ -50,6 +50,7 @@ function(ks_add_driver)
   set_target_properties(${D_NAME} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${KS_DRIVER_OUTPUT_DIR}
     PREFIX "lib"
-    BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/lib")
+    BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/lib"
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/../lib")
   set_property(GLOBAL APPEND PROPERTY KS_DRIVERS ${D_NAME})
 endfunction()
