@@ -313,3 +313,36 @@ TEST_F(BrowserTest, PlacementIsKeptBetweenRuns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BrowserTest, AFailedPageReadEndsTheDialogWithItsCode)
+{
+    const std::string path = s_dir + "/lost.mdb";
+    CDaoDatabase* db = nullptr;
+    ASSERT_EQ(KSDBCreateDatabase(db, path.c_str()), KSDB_OK);
+    KSDBRecordList list;
+    for (int i = 0; i < 200; ++i)
+        list.AddTail(new CKSTestRec(PointName(i), "Panel1", "Drive1"));
+    ASSERT_EQ(KSDBWriteRecords(db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+
+    CStringArray result;
+    result.Add("kept");
+    auto set = std::make_unique<CKSDBSet>(db);
+    ASSERT_EQ(set->Open(RUNTIME_CLASS(CKSTestRec), dbOpenSnapshot, nullptr, "TagName"), KSDB_OK);
+    auto dialog = std::make_unique<CBrowserDlg>("Points", &result, set.release(), nullptr, 0);
+    dialog->show();
+    ASSERT_EQ(KSDBExecuteSQL(db, "DROP TABLE CKSTestRec", 0), KSDB_OK);
+    QTest::keyClick(dialog->GetBrowseList()->View(), Qt::Key_End);
+    EXPECT_NE(dialog->m_nResult, KSDB_OK);
+    EXPECT_NE(dialog->m_nResult, KSDB_BROWSE_CANCELLED);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(result.GetSize(), 1);
+    EXPECT_EQ(result[0], "kept");
+    dialog.reset();
+    KSDBDisconnectFromDatabase(db);
+}
+
+}  // namespace
