@@ -1,0 +1,57 @@
+// The smart relay driver's texts.
+#include "QuillonStrings.h"
+
+HINSTANCE QuillonStrings()
+{
+    static const CModuleStrings strings(
+        "Quillon",
+        {
+            {IDS_QUILLON_TABLE_NOT_VALID, "The table %s is not valid on the device %s"},
+            {IDS_QUILLON_TOO_SHORT, "The external address is too short, at least %d characters are needed to determin the table type"},
+            {100, "Quillon RS232"},
+            {101, "Quillon RS232 V2"},
+            {102, "Quillon RS232 V3"},
+            {200, "T Table"},    {201, "C Table"},    {202, "R Table"},    {203, "G Table"},   {204, "I Table"},
+            {205, "Q Table"},    {206, "M Table"},    {207, "N Table"},    {208, "H Table"},   {209, "X Table"},
+            {210, "Y Table"},    {211, "L Table"},    {212, "P Table"},    {213, "RTC Table"}, {214, "A Table"},
+            {215, "TFB Table"},  {216, "CFB Table"},  {217, "U Table"},    {218, "AP Table"},  {219, "TFBP Table"},
+            {220, "CFBP Table"}, {221, "CL Table"},   {222, "HMI Table"},  {223, "PWM Table"}, {224, "RUN Table"},
+            {225, "Z Table"},    {226, "AS Table"},   {227, "MD Table"},   {228, "PI Table"},  {229, "MX Table"},
+            {230, "AR Table"},   {231, "DR Table"},   {232, "AT Table"},   {233, "AQ Table"},
+            {300, "Timers"},
+            {301, "Counters"},
+            {302, "Real Time Clock"},
+            {303, "Analogs"},
+            {304, "Inputs"},
+            {305, "Outputs"},
+            {306, "M Coil"},
+            {307, "Node Coil"},
+            {308, "Text"},
+            {309, "Expansion Module Input"},
+            {310, "Expansion Module Output"},
+            {311, "Data Link"},
+            {312, "Pulse Width Modulation"},
+            {313, "Real Time Clock Function Block Status"},
+            {314, "Analog Function Block Status"},
+            {315, "Timer Function Block Status"},
+            {316, "Counter Function Block Status"},
+            {317, "User Character Strings"},
+            {318, "Analog Function Block Preset Values"},
+            {319, "Timer Function Block Preset Values"},
+            {320, "Counter Function Block Preset Values"},
+            {321, "Coil Status Data"},
+            {322, "FBD coil read/write (HMI read/write)"},
+            {323, "Pulse Width Modulation Function Block Read/Preset Write"},
+            {324, "Run/Stop Control"},
+            {325, "Z Key Read (Quillon Arrow Keys when Z SET enabled)"},
+            {326, "Add / Subtract Values"},
+            {327, "Multiply / Divide Values"},
+            {328, "PID CV Values"},
+            {329, "Multiplex Output Values"},
+            {330, "Analogue Ramp Output Values"},
+            {331, "Data Register Values"},
+            {332, "Analogue Temperature Values"},
+            {333, "Analogue Output Values"},
+        });
+    return strings.Handle();
+}
