@@ -302,3 +302,43 @@ TEST_F(ExternalFormatPageTest, AWideTableScrollsWithAShiftedRange)
 }
 
 }  // namespace
+
+#include "sheetwork/gui/SheetworkPages.h"
+
+namespace {
+
+TEST_F(ExternalFormatPageTest, TheDriversSheetChangesTheModelWithItsWarning)
+{
+    RegisterSheetworkPages();  // before the driver is made, so its sheet gets the device page
+    CString name("Ossaret.dll");
+    DriverPtr driver(CProtocolInfo::CreateProtocolInfo(&name));
+    ASSERT_NE(driver, nullptr);
+    struct Case { int model; int answer; int expected; size_t warnings; };
+    const Case cases[] = {
+        {2, IDOK, 2, 0},   // models 1 and 2 change without a word
+        {3, IDOK, 3, 1},   // the driver grades 2 -> 3 with a warning
+    };
+    for (const Case& c : cases) {
+        m_ui.Clear();
+        m_ui.QueueAnswer(c.answer);
+        QStringList models;
+        kstest::WhenModal([&](QWidget* w) {
+            auto* combo = Find<QComboBox>(w, "Model");
+            for (int i = 0; i < combo->count(); ++i)
+                models << combo->itemText(i);
+            combo->setCurrentIndex(c.model - 1);
+            emit combo->activated(c.model - 1);
+            if (c.model == 3)
+                kstest::SaveScreenshot(w, KS_TEST_BINARY_DIR, "driver_sheet");
+            kstest::Click(w, "1");
+        });
+        EXPECT_EQ(driver->DisplayModalPropertySheet(0), 0u);
+        EXPECT_EQ(models.size(), 5);
+        EXPECT_EQ(driver->GetPLCModelIndex(), c.expected);
+        EXPECT_EQ(m_ui.Texts().size(), c.warnings);
+    }
+    CString table("J Table");
+    EXPECT_TRUE(driver->IsValidTableName(&table));  // model 3's tables are in place
+}
+
+}  // namespace

@@ -232,9 +232,12 @@ TEST_F(SheetTest, WizardCancelLeavesTheObjectsAndAllowFinishOffersFinishEarly)
 {
     CPortProperties port;
     CTimingProperties timing;
+    CKSPropertiesArray objects;
+    objects.Add(&port);
+    objects.Add(&timing);
     CKSWizSheet wizard(0, "New Port", nullptr, 0);
-    wizard.AddPage(port.CreatePage());
-    wizard.AddPage(timing.CreatePage());
+    wizard.AddPageSet(&objects, true);
+    EXPECT_EQ(wizard.GetPageCount(), 2);
     EXPECT_EQ(Run(wizard, [](QWidget* w) {
         SetText(w, "BaudRate", "1200");
         kstest::Click(w, "12324");
