@@ -362,6 +362,16 @@ DWORD CComPort::Poll(CCombuf* buffer, DWORD bytes, CCommsStats* stats, DWORD tim
     return Read(buffer, bytes, stats);
 }
 
+// A fixed line reads back as disable (low) or enable (high); a device without
+// control lines keeps what Init asked for.
+int CComPort::ActualLine(bool rts, int applied) const
+{
+    bool raised = false;
+    if (!SerialLine::GetLine(m_hFile, rts, raised))
+        return applied;
+    return raised ? 1 : 0;
+}
+
 void CComPort::ShowDifference(BOOL& same, const CString& text)
 {
     AfxMessageBox(text);
@@ -408,11 +418,11 @@ BOOL CComPort::ConfirmPortSettings()
     if ((flow.m_bEnableFlowControl != FALSE) != actual.ctsFlow)
         ShowDifference(same, Text(13126));
     const int rtsActual = actual.ctsFlow ? static_cast<int>(SerialLine::RtsMode::Handshake)
-                                         : static_cast<int>(m_eAppliedRts);
+                                         : ActualLine(true, static_cast<int>(m_eAppliedRts));
     const int rtsSetting = static_cast<int>(WantedRts(flow));
     if (rtsActual != rtsSetting)
         ShowDifference(same, Text(kRtsChangedText + rtsSetting * 4 + rtsActual));
-    const int dtrActual = static_cast<int>(m_eAppliedDtr);
+    const int dtrActual = ActualLine(false, static_cast<int>(m_eAppliedDtr));
     const int dtrSetting = static_cast<int>(WantedDtr(flow));
     if (dtrActual != dtrSetting)
         ShowDifference(same, Text(kDtrChangedText + dtrSetting * 3 + dtrActual));

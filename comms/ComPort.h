@@ -82,4 +82,5 @@ protected:
 private:
     bool ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dtr);
     void ShowDifference(BOOL& same, const CString& text);
+    int ActualLine(bool rts, int applied) const;
 };

@@ -277,13 +277,20 @@ BOOL CTCPIPPort::TestConnection()
     return FALSE;
 }
 
+// A master whose connect has not come through starts a fresh attempt.
+bool CTCPIPPort::EnsureConnected()
+{
+    if (m_bConnected || TestConnection())
+        return true;
+    if (IsMaster())
+        OnDisconnect();
+    return false;
+}
+
 DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
 {
-    if (!m_bConnected && !TestConnection()) {
-        if (IsMaster())
-            OnDisconnect();
+    if (!EnsureConnected())
         return TCPIP_PORT_NOT_CONNECTED;
-    }
     buffer->SetSize(static_cast<INT_PTR>(bytes));
     const int ready = WaitSocket(POLLIN);
     if (ready == 0)
@@ -306,11 +313,8 @@ DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
 
 DWORD CTCPIPPort::Write(CCombuf* buffer, CCommsStats* stats)
 {
-    if (!m_bConnected && !TestConnection()) {
-        if (IsMaster())
-            OnDisconnect();
+    if (!EnsureConnected())
         return TCPIP_PORT_NOT_CONNECTED;
-    }
     const size_t size = static_cast<size_t>(buffer->GetSize());
     // No SIGPIPE for a peer that has gone: the error code says so.
     const ssize_t k = ::send(m_socket, buffer->GetData(), size, MSG_NOSIGNAL);

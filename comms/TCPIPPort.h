@@ -89,6 +89,7 @@ private:
     // 1 ready, 0 time-out, -1 failure.
     int WaitSocket(short events) const;
     void Reconnect();
+    bool EnsureConnected();
 
     const CTCPIPProperties* m_pTCPIPProperties;
     const CTimingProperties* m_pTimingProperties;

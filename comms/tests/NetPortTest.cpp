@@ -146,14 +146,6 @@ public:
     std::atomic<int> repliesSeen{0};
 };
 
-template <typename Condition>
-bool WaitUntil(Condition condition, int ms = 3000)
-{
-    for (int i = 0; i < ms / 10 && !condition(); ++i)
-        std::this_thread::sleep_for(10ms);
-    return condition();
-}
-
 class NetPortTest : public testing::Test {
 protected:
     void SetUp() override

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -143,4 +145,13 @@ inline void Fill(CByteArray& array, const std::vector<BYTE>& bytes)
     array.SetSize(0);
     for (BYTE b : bytes)
         array.Add(b);
+}
+
+// Polls the condition every 10 ms for up to `ms`; its last answer.
+template <typename Condition>
+bool WaitUntil(Condition condition, int ms = 3000)
+{
+    for (int i = 0; i < ms / 10 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
 }

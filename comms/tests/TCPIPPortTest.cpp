@@ -255,14 +255,6 @@ int ConnectTo(int port)
     return s;
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i)
-        std::this_thread::sleep_for(10ms);
-    return condition();
-}
-
 TEST(TCPIPSlave, TakesAMasterAndListensAgainWhenItLeaves)
 {
     CTCPIPProperties tcpip;
