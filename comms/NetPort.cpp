@@ -227,6 +227,9 @@ DWORD CNetPort::Write(BYTE station, CCombuf* frame, CCommsStats* stats, BOOL wai
     PutWord(record + 4, length);
     if (length > 0)
         std::memcpy(record + 8, frame->GetData(), length);
+    // One transmit at a time: the card has one transmitter and one transmit event,
+    // and the poll thread and the owner may both send.
+    std::lock_guard<std::mutex> transmitting(m_transmitLock);
     DWORD error = 0;
     if (!Io(IOCTL_ARC_TRANSMIT, record, sizeof record, nullptr, 0, error)) {
         if (error != ARC_ERROR_BUSY)

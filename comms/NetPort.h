@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class CCommsStats;
 class CPollListItem;
@@ -156,4 +157,5 @@ private:
     std::vector<std::unique_ptr<CPollListItem>> m_WriteList;
     std::atomic<BYTE> m_byLastSource{0};
     std::deque<CByteArray> m_PacketList;
+    std::mutex m_transmitLock;
 };

@@ -292,6 +292,9 @@ DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
     if (!EnsureConnected())
         return TCPIP_PORT_NOT_CONNECTED;
     buffer->SetSize(static_cast<INT_PTR>(bytes));
+    // Asking for nothing must not look like a peer that closed (recv answers 0).
+    if (bytes == 0)
+        return COMMS_NO_ERROR;
     const int ready = WaitSocket(POLLIN);
     if (ready == 0)
         return PROTOCOL_TIMEOUT;
@@ -316,6 +319,8 @@ DWORD CTCPIPPort::Write(CCombuf* buffer, CCommsStats* stats)
     if (!EnsureConnected())
         return TCPIP_PORT_NOT_CONNECTED;
     const size_t size = static_cast<size_t>(buffer->GetSize());
+    if (size == 0)
+        return COMMS_NO_ERROR;
     // No SIGPIPE for a peer that has gone: the error code says so.
     const ssize_t k = ::send(m_socket, buffer->GetData(), size, MSG_NOSIGNAL);
     if (k <= 0) {

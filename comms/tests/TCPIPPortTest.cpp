@@ -167,6 +167,17 @@ TEST_F(TCPIPPortTest, SilenceAndShortRepliesTimeOut)
     port.Close();
 }
 
+TEST_F(TCPIPPortTest, EmptyTransfersKeepTheConnection)
+{
+    CTCPIPPort port(&m_tcpip, &m_timing, nullptr);
+    Connect(port);
+    CCombuf empty;
+    EXPECT_EQ(port.Write(&empty, &m_stats), COMMS_NO_ERROR);
+    EXPECT_EQ(port.Read(&empty, 0, &m_stats), COMMS_NO_ERROR);
+    EXPECT_TRUE(port.IsConnected());
+    port.Close();
+}
+
 TEST_F(TCPIPPortTest, ClearDiscardsWaitingBytes)
 {
     CTCPIPPort port(&m_tcpip, &m_timing, nullptr);
