@@ -40,18 +40,10 @@ void CCalvettoInfo::TableInfo()
 
 bool CCalvettoInfo::GetTableFromRemoteAddress(CString& table, int& prefixLength, CString* address, CString& error)
 {
-    prefixLength = 1;
-    if (!address || address->GetLength() < prefixLength) {
-        error.Format(DriverString(CalvettoStrings(), IDS_CALVETTO_TOO_SHORT), prefixLength);
+    if (!address)
         return false;
-    }
-    if (address->GetAt(0) != 'C') {
-        error.Format(DriverString(CalvettoStrings(), IDS_CALVETTO_TABLE_NOT_VALID), address->Left(1).GetString(),
-                     GetModelName().GetString());
-        return false;
-    }
-    table = m_strTableName;
-    return true;
+    return FindTableByPrefix(table, prefixLength, *address, error, DriverString(CalvettoStrings(), IDS_CALVETTO_TOO_SHORT),
+                             DriverString(CalvettoStrings(), IDS_CALVETTO_TABLE_NOT_VALID));
 }
 
 void CCalvettoInfo::CompressAddress(const char* address, CByteArray& bytes, int)

@@ -62,8 +62,8 @@ bool CPelloryInfo::GetTableFromRemoteAddress(CString& table, int& prefixLength, 
 {
     if (!address)
         return false;
-    return DirectAddress::FindTable(*this, *address, m_TableNames, DriverString(PelloryStrings(), IDS_PELLORY_TOO_SHORT),
-                                    DriverString(PelloryStrings(), IDS_PELLORY_TABLE_NOT_VALID), table, prefixLength, error);
+    return FindTableByPrefix(table, prefixLength, *address, error, DriverString(PelloryStrings(), IDS_PELLORY_TOO_SHORT),
+                             DriverString(PelloryStrings(), IDS_PELLORY_TABLE_NOT_VALID));
 }
 
 void CPelloryInfo::CompressAddress(const char* address, CByteArray& bytes, int) { DirectAddress::Compress(address, bytes); }

@@ -85,43 +85,6 @@ void BuildTables(int model, const SBlockSizes& sizes, const CString* names, cons
     }
 }
 
-int TableIndex(const CString& address)
-{
-    if (address.GetLength() < kPrefixLength || address[0] != '%')
-        return -1;
-    const int area = IndexIn(kAreas, address[1]);
-    const int size = IndexIn(kSizes, address[2]);
-    return (area < 0 || size < 0) ? -1 : area * 4 + size;
-}
-
-CString Prefix(int index)
-{
-    if (index < 0 || index >= kTableCount)
-        return CString();
-    CString prefix("%");
-    prefix += kAreas[index / 4];
-    prefix += kSizes[index % 4];
-    return prefix;
-}
-
-bool FindTable(CProtocolInfo& driver, const CString& address, const CString* names, const CString& tooShort,
-               const CString& notValid, CString& table, int& prefixLength, CString& error)
-{
-    prefixLength = kPrefixLength;
-    if (address.GetLength() < kPrefixLength) {
-        error.Format(tooShort, kPrefixLength);
-        return false;
-    }
-    const int index = TableIndex(address);
-    CString name = index >= 0 ? names[index] : CString();
-    if (index < 0 || !driver.FindTableDefinition(&name)) {
-        error.Format(notValid, address.Left(kPrefixLength).GetString(), driver.GetModelName().GetString());
-        return false;
-    }
-    table = name;
-    return true;
-}
-
 void Compress(const char* address, CByteArray& bytes)
 {
     CString text(address ? address : "");

@@ -12,7 +12,8 @@
 
 namespace DirectAddress {
 
-// Tables in creation order: %MX %MB %MW %MD, %QX ... %QD, %IX ... %ID.
+// Tables in creation order: %MX %MB %MW %MD, %QX ... %QD, %IX ... %ID; the first
+// three characters of a table's name are its prefix.
 constexpr int kTableCount = 12;
 constexpr int kPrefixLength = 3;
 // Models with direct-address tables: 1 Tolvane4, 2 Tolvane6, 3 Tolvane7.
@@ -30,19 +31,6 @@ struct SBlockSizes {
 // `names` and `descriptions` hold the twelve texts in table order.
 void BuildTables(int model, const SBlockSizes& sizes, const CString* names, const CString* descriptions,
                  const std::function<void(std::unique_ptr<CTableDefinition>)>& add);
-
-// The index of an address's table from its first three characters; -1 when they are
-// no table's prefix.
-int TableIndex(const CString& address);
-
-// "%MX" ... "%ID" for the table at that index.
-CString Prefix(int index);
-
-// The common finding of a table: the too-short text (with 3) for fewer than three
-// characters, the not-valid text (with the prefix and the model name) for another
-// prefix or one the driver's current model has no table for; else the table's name.
-bool FindTable(CProtocolInfo& driver, const CString& address, const CString* names, const CString& tooShort,
-               const CString& notValid, CString& table, int& prefixLength, CString& error);
 
 // M areas: area, size, then the number as 4 bytes; Q and I areas: area, size, base,
 // slot, point. An address whose area or size is unknown leaves the bytes as they were.

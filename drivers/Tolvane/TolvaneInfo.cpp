@@ -86,8 +86,8 @@ bool CTolvaneInfo::GetTableFromRemoteAddress(CString& table, int& prefixLength, 
         return CCorranInfo::GetTableFromRemoteAddress(table, prefixLength, address, error);
     if (!address)
         return false;
-    return DirectAddress::FindTable(*this, *address, m_DirectNames, DriverString(TolvaneStrings(), IDS_TOLVANE_TOO_SHORT),
-                                    DriverString(TolvaneStrings(), IDS_TOLVANE_TABLE_NOT_VALID), table, prefixLength, error);
+    return FindTableByPrefix(table, prefixLength, *address, error, DriverString(TolvaneStrings(), IDS_TOLVANE_TOO_SHORT),
+                             DriverString(TolvaneStrings(), IDS_TOLVANE_TABLE_NOT_VALID));
 }
 
 CString CTolvaneInfo::TablePrefix(const CString& table)

@@ -1,10 +1,10 @@
 // The temperature controller driver loaded by its registered name: registration, no
 // models, the command-code table and its two-byte form, device addresses 0 to 95.
-#include "drivers/Corran/tests/DriverTestSupport.h"
+#include "drivers/Corran/tests/AddressTestSupport.h"
 
 namespace {
 
-using namespace drivertest;
+using namespace family_test;
 
 class Calvetto : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ TEST_F(Calvetto, NoModelsAndOneTable)
     EXPECT_TRUE(ModelNames(*driver).empty());
     EXPECT_TRUE(Warnings(*driver).empty());
     EXPECT_EQ(driver->GetModelName(), "");
-    EXPECT_EQ(TableNames(*driver), (std::vector<std::string>{"C Table"}));
+    EXPECT_EQ(TableNames(*driver), (std::vector<CString>{"C Table"}));
     CString name("C Table");
     CTableDefinition* table = driver->FindTableDefinition(&name);
     ASSERT_NE(table, nullptr);
@@ -33,7 +33,7 @@ TEST_F(Calvetto, NoModelsAndOneTable)
     // Asking for a model keeps the one table.
     driver->SetPLCModelIndex(3);
     EXPECT_EQ(driver->GetPLCModelIndex(), 0);
-    EXPECT_EQ(TableNames(*driver), (std::vector<std::string>{"C Table"}));
+    EXPECT_EQ(TableNames(*driver), (std::vector<CString>{"C Table"}));
 }
 
 TEST_F(Calvetto, CommandCodes)
@@ -82,13 +82,13 @@ TEST_F(Calvetto, DeviceAddressesUpTo95)
     EXPECT_EQ(bytes[0], 95);
 }
 
-class CalvettoRegistration : public RegistryFixture {};
+class CalvettoRegistration : public RegistryTest {};
 
 TEST_F(CalvettoRegistration, OneSerialEntryUnderEachKey)
 {
     ASSERT_EQ(RunRegdriver("Calvetto.dll"), 0);
-    EXPECT_EQ(SubKeys(kVantrelProtocols), (std::vector<std::string>{"Calvetto"}));
-    EXPECT_EQ(SubKeys(kOpcProtocols), (std::vector<std::string>{"Calvetto"}));
+    ExpectSubKeys(kVantrelProtocols, {"Calvetto"});
+    ExpectSubKeys(kOpcProtocols, {"Calvetto"});
     ExpectEntry({"Calvetto", "Calvetto", "ZEL Temperature Controller.dll", "Calvetto.dll", "ZEL Temperature Controller",
                  "ZEL Temperature Controller", 27, "Serial", true});
 }

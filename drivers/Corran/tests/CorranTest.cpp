@@ -1,11 +1,11 @@
 // The V-series driver loaded by its registered name: registration, models, the tables
 // of each model, address conversions (the two P tables of the V18P3, contacts with
 // their closing "0"), byte forms and device addresses.
-#include "DriverTestSupport.h"
+#include "AddressTestSupport.h"
 
 namespace {
 
-using namespace drivertest;
+using namespace family_test;
 
 const char kTwoPTables[] =
     "The ZEL V18P3 has two 'P' tables, P inputs range from 0000-0007, and P outputs range from 0010-0015. "
@@ -25,15 +25,15 @@ TEST_F(Corran, NewObjectIsOnTheFirstModel)
 {
     EXPECT_EQ(driver->GetPLCModelIndex(), 1);
     EXPECT_EQ(driver->GetModelName(), "ZEL V18P3");
-    EXPECT_EQ(ModelNames(*driver), (std::vector<std::string>{"ZEL V18P3", "ZEL V52P", "ZEL V96R"}));
+    EXPECT_EQ(ModelNames(*driver), (std::vector<CString>{"ZEL V18P3", "ZEL V52P", "ZEL V96R"}));
     EXPECT_EQ(Warnings(*driver), (std::vector<WORD>{0, 4, 4, 6, 0, 0, 6, 2, 0}));
 }
 
 TEST_F(Corran, TableListOfEachModel)
 {
-    const std::vector<std::string> first = {"M Table", "P Inputs Table", "P Outputs Table", "K Table", "L Table", "F Table",
+    const std::vector<CString> first = {"M Table", "P Inputs Table", "P Outputs Table", "K Table", "L Table", "F Table",
                                             "D Table", "T Table", "T0 Table", "C Table", "C0 Table"};
-    const std::vector<std::string> others = {"M Table", "P Table", "K Table", "L Table", "F Table",
+    const std::vector<CString> others = {"M Table", "P Table", "K Table", "L Table", "F Table",
                                              "D Table", "T Table", "T0 Table", "C Table", "C0 Table"};
     EXPECT_EQ(TableNames(*driver), first);
     driver->SetPLCModelIndex(2);
@@ -254,15 +254,15 @@ TEST_F(Corran, SettingsSurvivePacking)
     EXPECT_EQ(TableSpan(*other, "P Table"), "P0000-P005F");
 }
 
-class CorranRegistration : public RegistryFixture {};
+class CorranRegistration : public RegistryTest {};
 
 TEST_F(CorranRegistration, WritesOneEntryUnderEachKey)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(RunRegdriver("Corran.dll"), 0);
-        EXPECT_EQ(SubKeys(kVantrelProtocols), (std::vector<std::string>{"ZEL V18P3, V52P, V96R"}));
-        EXPECT_EQ(SubKeys(kOpcProtocols), (std::vector<std::string>{"ZEL V18P3, V52P, V96R"}));
+        ExpectSubKeys(kVantrelProtocols, {"ZEL V18P3, V52P, V96R"});
+        ExpectSubKeys(kOpcProtocols, {"ZEL V18P3, V52P, V96R"});
         ExpectEntry({"ZEL V18P3, V52P, V96R", "ZEL V18P3, V52P, V96R", "V18P3 and V52P.dll", "Corran.dll",
                      "ZEL V18P3, V52P, V96R", "ZEL V18P3, V52P, V96R", 2, "Serial", true});
     }

@@ -1,10 +1,10 @@
 // The Pellory driver loaded by its registered name: registration, the Tolvane4 and
 // Tolvane6 direct-address tables with the network's block sizes, and the byte form.
-#include "drivers/Corran/tests/DriverTestSupport.h"
+#include "drivers/Corran/tests/AddressTestSupport.h"
 
 namespace {
 
-using namespace drivertest;
+using namespace family_test;
 
 class Pellory : public ::testing::Test {
 protected:
@@ -20,7 +20,7 @@ TEST_F(Pellory, ModelsAreTolvane4AndTolvane6Only)
 {
     EXPECT_EQ(driver->GetPLCModelIndex(), 1);
     EXPECT_EQ(driver->GetModelName(), "Tolvane4");
-    EXPECT_EQ(ModelNames(*driver), (std::vector<std::string>{"Tolvane4", "Tolvane6"}));
+    EXPECT_EQ(ModelNames(*driver), (std::vector<CString>{"Tolvane4", "Tolvane6"}));
     EXPECT_EQ(Warnings(*driver), (std::vector<WORD>{0, 2, 2, 0}));
     EXPECT_EQ(TableNames(*driver).size(), 12u);
     driver->SetPLCModelIndex(3);
@@ -91,13 +91,13 @@ TEST_F(Pellory, DeviceAddressesUpTo99)
     EXPECT_EQ(error, "The device address specified has too many characters, it should be 2 characters max");
 }
 
-class PelloryRegistration : public RegistryFixture {};
+class PelloryRegistration : public RegistryTest {};
 
 TEST_F(PelloryRegistration, OneNetworkEntryUnderEachKey)
 {
     ASSERT_EQ(RunRegdriver("Pellory.dll"), 0);
-    EXPECT_EQ(SubKeys(kVantrelProtocols), (std::vector<std::string>{"Pellory"}));
-    EXPECT_EQ(SubKeys(kOpcProtocols), (std::vector<std::string>{"Pellory"}));
+    ExpectSubKeys(kVantrelProtocols, {"Pellory"});
+    ExpectSubKeys(kOpcProtocols, {"Pellory"});
     ExpectEntry({"Pellory", "Pellory", "Pellory Protocol.dll", "Pellory.dll", "Pellory", "Pellory", 32, "Network", true});
 }
 

@@ -1,11 +1,11 @@
 // The Quarnet TCP driver loaded by its registered name: registration (no Test value),
 // the plain and Harlo layouts, prefixes of two to four characters, and the four-byte
 // form with the Harlo tables' fixed offsets.
-#include "drivers/Corran/tests/DriverTestSupport.h"
+#include "drivers/Corran/tests/AddressTestSupport.h"
 
 namespace {
 
-using namespace drivertest;
+using namespace family_test;
 
 const char kTooShort[] = "The external address is too short, at least 2 characters are needed to determin the table type";
 
@@ -23,12 +23,12 @@ TEST_F(Skellan, ModelsAndTheirTables)
 {
     EXPECT_EQ(driver->GetPLCModelIndex(), 1);
     EXPECT_EQ(driver->GetModelName(), "Standard Modicon");
-    EXPECT_EQ(ModelNames(*driver), (std::vector<std::string>{"Standard Modicon", "Harlo"}));
+    EXPECT_EQ(ModelNames(*driver), (std::vector<CString>{"Standard Modicon", "Harlo"}));
     EXPECT_EQ(Warnings(*driver), (std::vector<WORD>{0, 8, 8, 0}));
-    EXPECT_EQ(TableNames(*driver), (std::vector<std::string>{"Coils", "Inputs", "Holding registers", "Input registers"}));
+    EXPECT_EQ(TableNames(*driver), (std::vector<CString>{"Coils", "Inputs", "Holding registers", "Input registers"}));
     driver->SetPLCModelIndex(2);
     EXPECT_EQ(TableNames(*driver),
-              (std::vector<std::string>{"%I Table", "%IG Table", "%S Table", "%K Table", "%Q Table", "%M Table", "%T Table",
+              (std::vector<CString>{"%I Table", "%IG Table", "%S Table", "%K Table", "%Q Table", "%M Table", "%T Table",
                                         "%QG Table", "%AI Table", "%AIG Table", "%SR Table", "%AQ Table", "%R Table",
                                         "%AQG Table"}));
 }
@@ -166,13 +166,13 @@ TEST_F(Skellan, DeviceAddressesUpTo255)
     EXPECT_EQ(error, "The offset specified is out of range, the valid range is 000-255 for the selected table");
 }
 
-class SkellanRegistration : public RegistryFixture {};
+class SkellanRegistration : public RegistryTest {};
 
 TEST_F(SkellanRegistration, EntryWithoutTestValue)
 {
     ASSERT_EQ(RunRegdriver("Skellan.dll"), 0);
-    EXPECT_EQ(SubKeys(kVantrelProtocols), (std::vector<std::string>{"Quarnet TCP"}));
-    EXPECT_EQ(SubKeys(kOpcProtocols), (std::vector<std::string>{"Quarnet TCP"}));
+    ExpectSubKeys(kVantrelProtocols, {"Quarnet TCP"});
+    ExpectSubKeys(kOpcProtocols, {"Quarnet TCP"});
     ExpectEntry({"Quarnet TCP", "Quarnet TCP", "Skellan Protocol.dll", "Skellan.dll", "Quarnet TCP", "Quarnet TCP", 49,
                  "Network", false});
 }

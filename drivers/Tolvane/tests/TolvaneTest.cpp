@@ -1,11 +1,11 @@
 // The Tolvane driver loaded by its registered name: its two protocol entries, the
 // direct-address tables of Tolvane4, Tolvane6 and Tolvane7, their byte forms, and the
 // fourth model, Corran7, whose addresses go through the V-series driver it extends.
-#include "drivers/Corran/tests/DriverTestSupport.h"
+#include "drivers/Corran/tests/AddressTestSupport.h"
 
 namespace {
 
-using namespace drivertest;
+using namespace family_test;
 
 class Tolvane : public ::testing::Test {
 protected:
@@ -17,7 +17,7 @@ protected:
     DriverPtr driver;
 };
 
-const std::vector<std::string> kDirectTables = {"%MX Table", "%MB Table", "%MW Table", "%MD Table",
+const std::vector<CString> kDirectTables = {"%MX Table", "%MB Table", "%MW Table", "%MD Table",
                                                 "%QX Table", "%QB Table", "%QW Table", "%QD Table",
                                                 "%IX Table", "%IB Table", "%IW Table", "%ID Table"};
 
@@ -26,7 +26,7 @@ TEST_F(Tolvane, NewObjectListsTheTolvane4TablesNotTheCorranOnes)
     EXPECT_EQ(driver->GetPLCModelIndex(), 1);
     EXPECT_EQ(driver->GetModelName(), "Tolvane4");
     EXPECT_EQ(TableNames(*driver), kDirectTables);
-    EXPECT_EQ(ModelNames(*driver), (std::vector<std::string>{"Tolvane4", "Tolvane6", "Tolvane7", "Corran7"}));
+    EXPECT_EQ(ModelNames(*driver), (std::vector<CString>{"Tolvane4", "Tolvane6", "Tolvane7", "Corran7"}));
     EXPECT_EQ(Warnings(*driver), (std::vector<WORD>{0, 2, 2, 9, 2, 0, 2, 9, 2, 0, 0, 9, 9, 9, 9, 0}));
 }
 
@@ -146,7 +146,7 @@ TEST_F(Tolvane, Corran7UsesTheCorranTablesThroughTheDerivedClass)
 {
     driver->SetPLCModelIndex(4);
     EXPECT_EQ(driver->GetModelName(), "Corran7");
-    EXPECT_EQ(TableNames(*driver), (std::vector<std::string>{"M Table", "P Table", "K Table", "L Table", "F Table", "D Table",
+    EXPECT_EQ(TableNames(*driver), (std::vector<CString>{"M Table", "P Table", "K Table", "L Table", "F Table", "D Table",
                                                              "T Table", "T0 Table", "C Table", "C0 Table"}));
     const Corran7TableCase cases[] = {
         {"M Table", "M0000-M191F", ProtocolBaseUnit::PackedBit, 16}, {"P Table", "P0000-P031F", ProtocolBaseUnit::PackedBit, 16},
@@ -230,17 +230,15 @@ TEST_F(Tolvane, TheLinkedCorranDriverStaysItself)
     EXPECT_EQ(TableNames(*second), kDirectTables) << "freeing the Corran library leaves the one Tolvane needs";
 }
 
-class TolvaneRegistration : public RegistryFixture {};
+class TolvaneRegistration : public RegistryTest {};
 
 TEST_F(TolvaneRegistration, TwoEntriesUnderEachKeyAfterRegisteringTwice)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(RunRegdriver("Tolvane.dll"), 0);
-        EXPECT_EQ(SubKeys(kVantrelProtocols),
-                  (std::vector<std::string>{"Tolvane Series Loader", "Tolvane4, Tolvane6, Tolvane7 & Corran7"}));
-        EXPECT_EQ(SubKeys(kOpcProtocols),
-                  (std::vector<std::string>{"Tolvane Series Loader", "Tolvane4, Tolvane6, Tolvane7, Corran7"}));
+        ExpectSubKeys(kVantrelProtocols, {"Tolvane Series Loader", "Tolvane4, Tolvane6, Tolvane7 & Corran7"});
+        ExpectSubKeys(kOpcProtocols, {"Tolvane Series Loader", "Tolvane4, Tolvane6, Tolvane7, Corran7"});
         ExpectEntry({"Tolvane4, Tolvane6, Tolvane7 & Corran7", "Tolvane4, Tolvane6, Tolvane7, Corran7",
                      "Tolvane4 and Tolvane6.dll", "Tolvane.dll", "Tolvane4, Tolvane6, Tolvane7 & Corran7",
                      "Tolvane4, Tolvane6, Tolvane7, Corran7", 3, "Serial", true});
