@@ -133,6 +133,8 @@ public:
     DWORD GetBlockIdFromPacket(const CCombuf* frame) override
     {
         ++repliesSeen;
+        while (holdPollThread)
+            std::this_thread::sleep_for(1ms);
         return frame->GetSize() > 0 ? frame->GetAt(0) : 0;
     }
     DWORD GetDataOffsetInPacket() override { return 1; }
@@ -144,6 +146,8 @@ public:
         return 0;
     }
     std::atomic<int> repliesSeen{0};
+    // Keeps the poll thread inside the reply it is reading, so the list stays full.
+    std::atomic<bool> holdPollThread{false};
 };
 
 class NetPortTest : public testing::Test {
@@ -234,11 +238,14 @@ TEST_F(NetPortTest, AFullPacketListDropsTheNextPacket)
 {
     CNetPort port(&m_poll, &m_timeout, &m_stats, 0, &m_owner);
     ASSERT_EQ(port.Open(), COMMS_NO_ERROR);
-    std::this_thread::sleep_for(30ms);  // past the poll thread's first reading
+    m_owner.holdPollThread = true;
+    m_device->Deliver({{0, {0x7F, 0x01}}});
+    ASSERT_TRUE(WaitUntil([&] { return m_owner.repliesSeen == 1; }));  // the poll thread reads no more
     std::vector<std::pair<DWORD, std::vector<BYTE>>> packets(101, {0, {0x7F, 0x01}});
     m_device->Deliver(packets);
-    ASSERT_TRUE(WaitUntil([&] { return m_device->Drained() && m_stats.GetTotalBytesIn() == 202u; }));
-    EXPECT_EQ(Kept(port), 100);
+    ASSERT_TRUE(WaitUntil([&] { return m_device->Drained() && m_stats.GetTotalBytesIn() == 204u; }));
+    EXPECT_EQ(port.GetPacketCount(), 100);
+    m_owner.holdPollThread = false;
     port.Close();
     EXPECT_EQ(port.GetPacketCount(), 0) << "Close empties the list";
 }
