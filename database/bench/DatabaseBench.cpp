@@ -175,3 +175,34 @@ BENCHMARK(BM_KSDBWriteRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_PlainWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_KSDBReadRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+namespace {
+// One record at a time, as the editors read and save them.
+void BM_KSDBReadRecordByKey(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, 10000);
+    long i = 0;
+    for (auto _ : state) {
+        CKSTestRec rec(Name(i++ % 10000), "Panel1");
+        if (KSDBReadRecord(temp.db, &rec) != KSDB_OK)
+            state.SkipWithError("read failed");
+    }
+}
+
+void BM_KSDBWriteRecordSingly(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, 10000);
+    long i = 0;
+    for (auto _ : state) {
+        CKSTestRec rec(Name(i % 10000), "Panel1", "Dev1");
+        rec.m_Value = static_cast<LONG>(i++);
+        if (KSDBWriteRecord(temp.db, &rec) != KSDB_OK)
+            state.SkipWithError("write failed");
+    }
+}
+}  // namespace
+
+BENCHMARK(BM_KSDBReadRecordByKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KSDBWriteRecordSingly)->Unit(benchmark::kMicrosecond);

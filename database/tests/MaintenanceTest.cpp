@@ -81,8 +81,8 @@ TEST_F(MaintenanceTest, FailedCompactionLeavesTheDatabaseAsItWas)
     FillAndClose(300, 0);
     ASSERT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), KSDB_OK);  // held: the compaction cannot open it
     EXPECT_EQ(KSDBCompactDatabase(m_path.c_str()), 3356u);
-    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
     ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
     ExpectRecords(0, 300);
 }
 

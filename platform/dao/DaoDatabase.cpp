@@ -315,6 +315,9 @@ void CDaoDatabase::TakeLock(BOOL bExclusive)
     // In exclusive locking mode the lock of the first write transaction is kept
     // until the connection closes; take it now so that a second opener fails at once.
     ExecSimple("PRAGMA locking_mode=EXCLUSIVE");
+    // A commit appends to the write-ahead log: one sync instead of a journal made,
+    // synced and removed for every single-record write.
+    ExecSimple("PRAGMA journal_mode=WAL");
     ExecSimple("BEGIN EXCLUSIVE");
     ExecSimple("COMMIT");
 }
@@ -336,6 +339,8 @@ void CDaoDatabase::Close()
             sqlite3_finalize(cached.stmt);
     }
     m_statements.clear();
+    m_shapes.clear();
+    m_shapeVersion = -1;
     if (m_nTransDepth > 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_nTransDepth = 0;
@@ -344,6 +349,20 @@ void CDaoDatabase::Close()
     m_strName.Empty();
     m_bExclusive = FALSE;
 }
+
+const DaoTableShape* CDaoDatabase::FindTableShape(const CString& key)
+{
+    DaoStatement version(this, "PRAGMA schema_version");
+    long long current = version.Step() ? sqlite3_column_int64(version.get(), 0) : -1;
+    if (current != m_shapeVersion) {
+        m_shapes.clear();
+        m_shapeVersion = current;
+    }
+    auto it = m_shapes.find(key.str());
+    return it == m_shapes.end() ? nullptr : &it->second;
+}
+
+void CDaoDatabase::StoreTableShape(const CString& key, DaoTableShape shape) { m_shapes[key.str()] = std::move(shape); }
 
 sqlite3_stmt* CDaoDatabase::CheckOutStatement(const std::string& sql, bool& owned)
 {

@@ -8,10 +8,18 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 class CDaoWorkspace;
+
+// The columns and indexes of one table as the file declares them.
+struct DaoTableShape {
+    CString name;
+    std::vector<CDaoFieldInfo> fields;
+    std::vector<CDaoIndexInfo> indexes;
+};
 
 class CDaoDatabase : public CObject {
     DECLARE_DYNAMIC(CDaoDatabase)
@@ -56,6 +64,10 @@ public:
     void CheckInStatement(const std::string& sql, sqlite3_stmt* stmt, bool owned);
     // Throws 3420 when the database is not open.
     void CheckOpen() const;
+    // Table descriptions read before, kept while the file's schema stays the same
+    // (every table open would otherwise read the schema again). Keys are lower case.
+    const DaoTableShape* FindTableShape(const CString& key);
+    void StoreTableShape(const CString& key, DaoTableShape shape);
 
     CDaoWorkspace* m_pWorkspace;
 
@@ -74,6 +86,8 @@ private:
         bool inUse = false;
     };
     std::unordered_map<std::string, CachedStatement> m_statements;
+    std::unordered_map<std::string, DaoTableShape> m_shapes;
+    long long m_shapeVersion = -1;
 };
 
 class CDaoWorkspace : public CObject {

@@ -78,13 +78,25 @@ void CDaoTableDef::Open(const char* lpszName)
     if (!m_pDatabase)
         DaoThrowError(DAOERR_OBJECT_INVALID);
     m_pDatabase->CheckOpen();
-    DaoStatement st(m_pDatabase, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
-    st.BindText(1, lpszName ? lpszName : "");
-    if (!st.Step())
-        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
-    m_strName = st.Column(0).GetText();
+    CString key = lpszName ? lpszName : "";
+    key.MakeLower();
+    if (const DaoTableShape* shape = m_pDatabase->FindTableShape(key)) {
+        m_strName = shape->name;
+        m_fields = shape->fields;
+        m_indexes = shape->indexes;
+        m_bOpen = true;
+        return;
+    }
+    {
+        DaoStatement st(m_pDatabase, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+        st.BindText(1, lpszName ? lpszName : "");
+        if (!st.Step())
+            DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+        m_strName = st.Column(0).GetText();
+    }
     Load();
     m_bOpen = true;
+    m_pDatabase->StoreTableShape(key, DaoTableShape{m_strName, m_fields, m_indexes});
 }
 
 void CDaoTableDef::Load()
