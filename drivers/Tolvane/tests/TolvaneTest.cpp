@@ -179,6 +179,24 @@ TEST_F(Tolvane, Corran7UsesTheCorranTablesThroughTheDerivedClass)
     EXPECT_EQ(Parse(*driver, 2, "%MW4095").back, "%MW04095");
 }
 
+TEST_F(Tolvane, SheetOffersTheFourModelsAndFollowsTheChoice)
+{
+    EXPECT_EQ(driver->DisplayModalPropertySheet(0), 2009u) << "no display";
+    EXPECT_EQ(driver->GetDeviceProperties()->GetModelList().GetSize(), 4);
+
+    // The engineer picks Corran7 on the sheet: the V-series tables and device form follow.
+    CKSSheet::SetModalRunner([this](CKSSheet&) {
+        driver->GetDeviceProperties()->m_nModelIndex = 4;
+        return INT_PTR{1};
+    });
+    EXPECT_EQ(driver->DisplayModalPropertySheet(0), 0u);
+    CKSSheet::SetModalRunner(nullptr);
+    EXPECT_EQ(TableSpan(*driver, "D Table"), "D0000-D4999");
+    CString text;
+    driver->FormatDeviceRange(text);
+    EXPECT_EQ(text, "00-FF");
+}
+
 TEST_F(Tolvane, PackedAddressBytes)
 {
     struct Case {
