@@ -91,6 +91,17 @@ UINT WithSet(CDaoDatabase* handle, CRuntimeClass* recordClass, int type, const c
     set.Close();
     return code;
 }
+
+// The single-record operations: argument checks, then body on a set of the record's class.
+template <class Body>
+UINT WithRecordSet(CDaoDatabase* handle, CKSRecord* record, int type, const char* where, Body&& body)
+{
+    if (UINT code = CheckRecordArgument(record))
+        return code;
+    if (!handle)
+        return KSDB_NULL_HANDLE;
+    return WithSet(handle, record->GetRuntimeClass(), type, where, nullptr, body);
+}
 }  // namespace
 
 // ---- errors -------------------------------------------------------------------------
@@ -276,14 +287,11 @@ UINT KSDBReadRecord(CDaoDatabase* handle, CKSRecord* record)
 {
     if (UINT code = CheckRecordArgument(record))
         return code;
-    if (!handle)
-        return KSDB_NULL_HANDLE;
     CString condition;
-    UINT code = KSDBGuard([&] { return KSDBKeyCondition(record, condition, false); });
-    if (code)
+    if (UINT code = KSDBGuard([&] { return KSDBKeyCondition(record, condition, false); }))
         return code;
-    return WithSet(handle, record->GetRuntimeClass(), dbOpenSnapshot, condition, nullptr,
-                   [&](CKSDBSet& set) { return set.ReadRecord(record); });
+    return WithRecordSet(handle, record, dbOpenSnapshot, condition,
+                         [&](CKSDBSet& set) { return set.ReadRecord(record); });
 }
 
 UINT KSDBReadRecords(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass, const char* where,
@@ -328,12 +336,7 @@ UINT KSDBCountRecords(CDaoDatabase* handle, UINT& count, CRuntimeClass* recordCl
 
 UINT KSDBWriteRecord(CDaoDatabase* handle, CKSRecord* record)
 {
-    if (UINT code = CheckRecordArgument(record))
-        return code;
-    if (!handle)
-        return KSDB_NULL_HANDLE;
-    return WithSet(handle, record->GetRuntimeClass(), dbOpenTable, nullptr, nullptr,
-                   [&](CKSDBSet& set) { return set.WriteRecord(record); });
+    return WithRecordSet(handle, record, dbOpenTable, nullptr, [&](CKSDBSet& set) { return set.WriteRecord(record); });
 }
 
 UINT KSDBWriteRecords(CDaoDatabase* handle, const KSDBRecordList& list, CRuntimeClass* recordClass,
@@ -356,12 +359,7 @@ UINT KSDBWriteRecords(CDaoDatabase* handle, const KSDBRecordList& list, CRuntime
 
 UINT KSDBDeleteRecord(CDaoDatabase* handle, CKSRecord* record)
 {
-    if (UINT code = CheckRecordArgument(record))
-        return code;
-    if (!handle)
-        return KSDB_NULL_HANDLE;
-    return WithSet(handle, record->GetRuntimeClass(), dbOpenTable, nullptr, nullptr,
-                   [&](CKSDBSet& set) { return set.DeleteRecord(record); });
+    return WithRecordSet(handle, record, dbOpenTable, nullptr, [&](CKSDBSet& set) { return set.DeleteRecord(record); });
 }
 
 UINT KSDBDeleteRecords(CDaoDatabase* handle, CRuntimeClass* recordClass, const char* where)

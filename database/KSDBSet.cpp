@@ -259,13 +259,23 @@ UINT CKSDBSet::GetNextRec(CKSRecord* record)
     });
 }
 
-UINT CKSDBSet::ReadRecord(CKSRecord* record, bool retried)
+// The common frame of the reads that take a record: argument checks, 7 without a
+// current row, one retry after creating a missing table.
+template <class Body>
+UINT CKSDBSet::ReadIntoRecord(CKSRecord* record, bool retried, Body&& body)
 {
     if (UINT code = CheckRecord(record))
         return code;
     return WithSchemaRetry(record->GetRuntimeClass(), retried, [&] {
         if (!HasRow())
             return KSDB_READ_NOT_FOUND;
+        return body();
+    });
+}
+
+UINT CKSDBSet::ReadRecord(CKSRecord* record, bool retried)
+{
+    return ReadIntoRecord(record, retried, [&] {
         MoveFirst();
         ReadRow(record, Blob::Read);
         return KSDB_OK;
@@ -274,11 +284,7 @@ UINT CKSDBSet::ReadRecord(CKSRecord* record, bool retried)
 
 UINT CKSDBSet::ReadRecord(CKSRecord* record, long& position, bool retried)
 {
-    if (UINT code = CheckRecord(record))
-        return code;
-    return WithSchemaRetry(record->GetRuntimeClass(), retried, [&] {
-        if (!HasRow())
-            return KSDB_READ_NOT_FOUND;
+    return ReadIntoRecord(record, retried, [&] {
         UINT code = JumpTo(record, position);
         if (code == KSDB_OK)
             ReadRow(record, Blob::Read);
@@ -288,11 +294,7 @@ UINT CKSDBSet::ReadRecord(CKSRecord* record, long& position, bool retried)
 
 UINT CKSDBSet::ReadMainFields(CKSRecord* record, bool retried)
 {
-    if (UINT code = CheckRecord(record))
-        return code;
-    return WithSchemaRetry(record->GetRuntimeClass(), retried, [&] {
-        if (!HasRow())
-            return KSDB_READ_NOT_FOUND;
+    return ReadIntoRecord(record, retried, [&] {
         ReadRow(record, Blob::Skip);
         return KSDB_OK;
     });

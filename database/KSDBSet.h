@@ -70,6 +70,8 @@ private:
     // Retries a read once after creating a missing table.
     template <class Body>
     UINT WithSchemaRetry(CRuntimeClass* recordClass, bool retried, Body&& body);
+    template <class Body>
+    UINT ReadIntoRecord(CKSRecord* record, bool retried, Body&& body);
 };
 
 // The key condition of a record: each field of its first index equal to the
