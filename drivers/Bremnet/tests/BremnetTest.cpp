@@ -145,13 +145,6 @@ TEST_F(Bremnet, ModelChangeWarningMatrix)
             EXPECT_EQ(device->GetModelChangeWarning(r + 1, c + 1), expected[r][c]) << r + 1 << "," << c + 1;
 }
 
-struct AddressCase {
-    int model;
-    const char* address;
-    const char* table;  // null: rejected with `text` as the error
-    std::string text;   // accepted: the address written back from the offset
-};
-
 const char kTooShort[] = "The external address is too short, at least %d characters are needed to determin the table type";
 
 std::string TooShort(int n)
@@ -163,7 +156,6 @@ std::string TooShort(int n)
 
 TEST_F(Bremnet, ExternalAddressesToTablesAndBack)
 {
-    const std::string modicon = "Standard Modicon";
     const AddressCase cases[] = {
         {1, "HR00001", "Holding registers", "HR00001"},
         {1, "hr00010", "Holding registers", "HR00010"},
@@ -225,53 +217,23 @@ TEST_F(Bremnet, ExternalAddressesToTablesAndBack)
         {10, "%I01", nullptr, "The table %I is not valid on the device Kelvo I/O, KXB-R67"},
         {12, "%Q31", "%Q Table", "%Q31"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
-        driver->SetPLCModelIndex(c.model);
-        CKSLocation offset;
-        CString table;
-        CString address(c.address);
-        CString error;
-        bool ok = driver->GetOffsetFromRemoteAddress(offset, table, &address, error);
-        ASSERT_EQ(ok, c.table != nullptr) << error.GetString();
-        if (!ok) {
-            EXPECT_EQ(error, c.text.c_str());
-            continue;
-        }
-        EXPECT_EQ(table, c.table);
-        CString back;
-        ASSERT_TRUE(driver->GetRemoteAddressFromOffset(back, &offset, &table, error)) << error.GetString();
-        EXPECT_EQ(back, c.text.c_str());
-    }
+    for (const auto& c : cases)
+        ExpectAddress(*driver, c);
 }
 
 TEST_F(Bremnet, OffsetAdvice)
 {
-    struct Case {
-        int model;
-        const char* address;
-        OFFSET_ADVICE advice;
-    } const cases[] = {
+    const AdviceCase cases[] = {
         {1, "CL00001", OFFSET_ADVICE::Usable}, {1, "IN00001", OFFSET_ADVICE::ReadOnly}, {2, "%AI001", OFFSET_ADVICE::ReadOnly},
         {4, "TFB1", OFFSET_ADVICE::ReadOnly},  {4, "TFBP1", OFFSET_ADVICE::Usable},     {9, "%I05", OFFSET_ADVICE::ReadOnly},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
-        CString address(c.address);
-        CString error;
-        OFFSET_ADVICE advice = OFFSET_ADVICE::WriteOnly;
-        ASSERT_TRUE(driver->GetAddressAdvice(address, advice, error, c.model)) << error.GetString();
-        EXPECT_EQ(advice, c.advice);
-    }
+    for (const auto& c : cases)
+        ExpectAdvice(*driver, c);
 }
 
 TEST_F(Bremnet, FourByteForms)
 {
-    struct Case {
-        int model;
-        const char* address;
-        std::vector<BYTE> bytes;  // {0xEE}: left as it was
-    } const cases[] = {
+    const CompressCase cases[] = {
         {1, "CL00017", {0, 17, 0, 0}},
         {1, "HR65535", {2, 255, 255, 0}},
         {1, "in00003", {1, 3, 0, 0}},
@@ -331,16 +293,9 @@ TEST_F(Bremnet, FourByteForms)
         {12, "%Q16", {2, 2, 0, 0}},
         {8, "%Q00", {0xEE}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
-        driver->SetPLCModelIndex(c.model);
-        CByteArray bytes;
-        bytes.Add(0xEE);
-        // The model argument plays no part: the current model decides.
-        driver->CompressAddress(c.address, bytes, c.model == 1 ? 2 : 1);
-        EXPECT_EQ(Bytes(bytes), c.bytes);
-        EXPECT_EQ(driver->GetPLCModelIndex(), c.model);
-    }
+    // The model argument plays no part: the current model decides.
+    for (const auto& c : cases)
+        ExpectCompressed(*driver, c, c.model == 1 ? 2 : 1);
 }
 
 TEST_F(Bremnet, LoggedFormCarriesTheDataLoggingSettings)
@@ -485,28 +440,16 @@ TEST_F(Bremnet, PropertySheetRebuildsAfterCancel)
 
 // ---- registration ----------------------------------------------------------
 
-using Registration = RegistryTest;
+using BremnetRegistration = RegistryTest;
 
-TEST_F(Registration, WritesExactlyTheQuarnetEntriesWithoutATestValue)
+TEST_F(BremnetRegistration, WritesExactlyTheQuarnetEntriesWithoutATestValue)
 {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(RunRegdriver("Bremnet.dll"), 0);
-        ExpectSubKeys("Software\\Kestrine Solutions\\Vantrel\\Protocols", {"Quarnet"});
-        ExpectSubKeys("Software\\Kestrine Solutions\\Kestrine OPC Server\\Protocols", {"Quarnet"});
-        ExpectValues("Software\\Kestrine Solutions\\Vantrel\\Protocols\\Quarnet",
-                     {{"DLL", "Bremnet Protocol.dll", 0}, {"DLLName", "Bremnet.dll", 0}, {"Name", "Quarnet", 0},
-                      {"Enum", nullptr, 38}, {"Type", "NetSerial", 0}, {"Style", "Master", 0}});
-        ExpectValues("Software\\Kestrine Solutions\\Kestrine OPC Server\\Protocols\\Quarnet",
-                     {{"DLL", "Bremnet Protocol.dll", 0}, {"DLLName", "Bremnet.dll", 0}, {"Help", "", 0},
-                      {"Name", "Quarnet", 0}, {"Wrapped", nullptr, 1}, {"Enum", nullptr, 38},
-                      {"Type", "NetSerial", 0}, {"Style", "Master", 0}});
-    }
-    SProtocolInfo info;
-    ASSERT_TRUE(CKSRegAccess::ReadProtocolInfo("Quarnet", info, 0));
-    EXPECT_EQ(info.m_dwProtocol, 38u);
-    DriverPtr driver(CProtocolInfo::CreateProtocolInfo(info));
-    EXPECT_NE(driver, nullptr) << "the registered record loads the driver";
+    ExpectRegistersOneEntry("Bremnet.dll", "Quarnet", 38,
+                            {{"DLL", "Bremnet Protocol.dll", 0}, {"DLLName", "Bremnet.dll", 0}, {"Name", "Quarnet", 0},
+                             {"Enum", nullptr, 38}, {"Type", "NetSerial", 0}, {"Style", "Master", 0}},
+                            {{"DLL", "Bremnet Protocol.dll", 0}, {"DLLName", "Bremnet.dll", 0}, {"Help", "", 0},
+                             {"Name", "Quarnet", 0}, {"Wrapped", nullptr, 1}, {"Enum", nullptr, 38},
+                             {"Type", "NetSerial", 0}, {"Style", "Master", 0}});
 }
 
 }  // namespace

@@ -3,25 +3,8 @@
 # every answer (standard output, error text and exit code) against the expected text.
 # Usage: vantrel_driver_test.sh <vantrel> <regdriver> <driver folder>
 set -u
-VANTREL=$1
-REGDRIVER=$2
-KS_DRIVER_DIR=$3
-KS_REGISTRY_DIR=$(mktemp -d)
-export KS_DRIVER_DIR KS_REGISTRY_DIR
-trap 'rm -rf "$KS_REGISTRY_DIR"' EXIT
-"$REGDRIVER" Bremnet.dll >/dev/null || { echo "regdriver failed"; exit 1; }
-
-failures=0
-# check "<expected output>" <arguments...>: output is stdout and stderr together, then "rc=<code>".
-check() {
-    expected=$1
-    shift
-    actual=$("$VANTREL" driver "$@" 2>&1; echo "rc=$?")
-    if [ "$actual" != "$expected" ]; then
-        printf 'FAIL: vantrel driver %s\n--- expected\n%s\n--- actual\n%s\n' "$*" "$expected" "$actual"
-        failures=$((failures + 1))
-    fi
-}
+DRIVER_FILE=Bremnet.dll
+. "$(dirname "$0")/../../common/testing/vantrel_driver_check.sh"
 
 check "Entry                                    Number  Name                                     Driver
 Quarnet                                      38  Quarnet                                  Bremnet.dll
@@ -70,20 +53,19 @@ rc=1" device Quarnet 1000
 logged=$("$VANTREL" driver compress Quarnet %RL0001 --model 3)
 count=$(printf '%s\n' "$logged" | wc -w)
 case "$logged" in
-"04 11 27 00 00 00 00 00 00"*) [ "$count" -eq 264 ] || { echo "FAIL: logged form has $count bytes"; failures=$((failures + 1)); } ;;
-*) echo "FAIL: logged form"; echo "$logged"; failures=$((failures + 1)) ;;
+"04 11 27 00 00 00 00 00 00"*) [ "$count" -eq 264 ] || fail "logged form has $count bytes" "$logged" ;;
+*) fail "logged form" "$logged" ;;
 esac
 
 models=$("$VANTREL" driver models Quarnet)
 case "$models" in
 *"12  Kelvo I/O, KXB-T71"*"   3    8   4   0   8"*"   8    8   8   8   8   8   8   4   0   0   8   8   8"*"  12    8   8   8   8   8   8   8   8   8   4   4   0"*) ;;
-*) echo "FAIL: warning matrix"; echo "$models"; failures=$((failures + 1)) ;;
+*) fail "warning matrix" "$models" ;;
 esac
 tables=$("$VANTREL" driver tables Quarnet --model 4)
 case "$tables" in
 *"== RTC Table"*"1 char hex with increment 1"*"Table base unit:	Byte"*"== PWM Table"*"Offset range:	01-10"*) ;;
-*) echo "FAIL: tables"; echo "$tables"; failures=$((failures + 1)) ;;
+*) fail "tables" "$tables" ;;
 esac
 
-[ "$failures" -eq 0 ] && echo "all answers as expected"
-exit "$failures"
+finish

@@ -136,12 +136,7 @@ TEST_F(Quillon, ModelChangeWarningMatrix)
 
 TEST_F(Quillon, ExternalAddressesToTablesAndBack)
 {
-    struct Case {
-        int model;
-        const char* address;
-        const char* table;  // null: rejected with `text` as the error
-        const char* text;   // accepted: the address written back from the offset
-    } const cases[] = {
+    const AddressCase cases[] = {
         {1, "T1", "T Table", "T1"},
         {1, "tf", "T Table", "TF"},
         {1, "TFB1", "TFB Table", "TFB1"},
@@ -187,54 +182,24 @@ TEST_F(Quillon, ExternalAddressesToTablesAndBack)
         {3, "HMI1F/4", "HMI Table", "HMI1F/4"},
         {3, "M3F", "M Table", "M3F"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
-        driver->SetPLCModelIndex(c.model);
-        CKSLocation offset;
-        CString table;
-        CString address(c.address);
-        CString error;
-        bool ok = driver->GetOffsetFromRemoteAddress(offset, table, &address, error);
-        ASSERT_EQ(ok, c.table != nullptr) << error.GetString();
-        if (!ok) {
-            EXPECT_EQ(error, c.text);
-            continue;
-        }
-        EXPECT_EQ(table, c.table);
-        CString back;
-        ASSERT_TRUE(driver->GetRemoteAddressFromOffset(back, &offset, &table, error)) << error.GetString();
-        EXPECT_EQ(back, c.text);
-    }
+    for (const auto& c : cases)
+        ExpectAddress(*driver, c);
 }
 
 TEST_F(Quillon, OffsetAdvice)
 {
-    struct Case {
-        int model;
-        const char* address;
-        OFFSET_ADVICE advice;
-    } const cases[] = {
+    const AdviceCase cases[] = {
         {1, "T1", OFFSET_ADVICE::Usable},        {1, "TFBP1", OFFSET_ADVICE::WriteOnly}, {2, "AP1", OFFSET_ADVICE::WriteOnly},
         {3, "TFBP01", OFFSET_ADVICE::Usable},    {2, "Z1", OFFSET_ADVICE::ReadOnly},     {1, "I1", OFFSET_ADVICE::ReadOnly},
         {3, "AT1", OFFSET_ADVICE::ReadOnly},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
-        CString address(c.address);
-        CString error;
-        OFFSET_ADVICE advice = OFFSET_ADVICE::Excluded;
-        ASSERT_TRUE(driver->GetAddressAdvice(address, advice, error, c.model)) << error.GetString();
-        EXPECT_EQ(advice, c.advice);
-    }
+    for (const auto& c : cases)
+        ExpectAdvice(*driver, c);
 }
 
 TEST_F(Quillon, ThreeByteForms)
 {
-    struct Case {
-        int model;
-        const char* address;
-        std::vector<BYTE> bytes;  // {0xEE}: left as it was
-    } const cases[] = {
+    const CompressCase cases[] = {
         {1, "T1", {0, 1, 0}},
         {1, "U05/3", {17, 5, 8}},
         {1, "HMI0F/4", {22, 15, 16}},
@@ -260,16 +225,9 @@ TEST_F(Quillon, ThreeByteForms)
         {3, "AQ4", {33, 4, 0}},
         {3, "HMI1F/2", {22, 31, 4}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
-        driver->SetPLCModelIndex(c.model);
-        CByteArray bytes;
-        bytes.Add(0xEE);
-        // The model argument plays no part: the current model decides.
-        driver->CompressAddress(c.address, bytes, c.model == 3 ? 1 : 3);
-        EXPECT_EQ(Bytes(bytes), c.bytes);
-        EXPECT_EQ(driver->GetPLCModelIndex(), c.model);
-    }
+    // The model argument plays no part: the current model decides.
+    for (const auto& c : cases)
+        ExpectCompressed(*driver, c, c.model == 3 ? 1 : 3);
 }
 
 TEST_F(Quillon, SeriesCarryIntoTheNextCharacter)
@@ -321,7 +279,7 @@ TEST_F(Quillon, DeviceAddresses)
 // table builders are exported from the module.
 TEST(QuillonModule, ExportsTheWholeClass)
 {
-    void* module = dlopen(KS_TEST_BINARY_DIR "/drivers/libQuillon.so", RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(KS_TEST_DRIVER_DIR "/libQuillon.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     for (const char* symbol : {"DllRegisterServer", "ProtocolInfoClassFactory", "_ZN12CQuillonInfoC1Ev", "_ZN12CQuillonInfoD1Ev",
                                "_ZN12CQuillonInfo14TableInfoRS232Ev", "_ZN12CQuillonInfo17TableInfoRS232_V2Ev",
@@ -333,29 +291,16 @@ TEST(QuillonModule, ExportsTheWholeClass)
 
 // ---- registration ----------------------------------------------------------
 
-using Registration = RegistryTest;
+using QuillonRegistration = RegistryTest;
 
-TEST_F(Registration, WritesExactlyTheQuillonEntries)
+TEST_F(QuillonRegistration, WritesExactlyTheQuillonEntries)
 {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(RunRegdriver("Quillon.dll"), 0);
-        ExpectSubKeys("Software\\Kestrine Solutions\\Vantrel\\Protocols", {"Quillon"});
-        ExpectSubKeys("Software\\Kestrine Solutions\\Kestrine OPC Server\\Protocols", {"Quillon"});
-        ExpectValues("Software\\Kestrine Solutions\\Vantrel\\Protocols\\Quillon",
-                     {{"DLL", "Quillon Protocol.dll", 0}, {"DLLName", "Quillon.dll", 0}, {"Name", "Quillon", 0},
-                      {"Enum", nullptr, 34}, {"Type", "Serial", 0}, {"Style", "Master", 0}});
-        ExpectValues("Software\\Kestrine Solutions\\Kestrine OPC Server\\Protocols\\Quillon",
-                     {{"DLL", "Quillon Protocol.dll", 0}, {"DLLName", "Quillon.dll", 0}, {"Help", "", 0},
-                      {"Name", "Quillon", 0}, {"Test", "", 0}, {"Wrapped", nullptr, 1}, {"Enum", nullptr, 34},
-                      {"Type", "Serial", 0}, {"Style", "Master", 0}});
-    }
-    SProtocolInfo info;
-    ASSERT_TRUE(CKSRegAccess::ReadProtocolInfo("Quillon", info, 0));
-    EXPECT_EQ(info.m_dwProtocol, 34u);
-    DriverPtr driver(CProtocolInfo::CreateProtocolInfo(info));
-    ASSERT_NE(driver, nullptr) << "the registered record loads the driver";
-    EXPECT_EQ(driver->GetPLCModelIndex(), 1);
+    ExpectRegistersOneEntry("Quillon.dll", "Quillon", 34,
+                            {{"DLL", "Quillon Protocol.dll", 0}, {"DLLName", "Quillon.dll", 0}, {"Name", "Quillon", 0},
+                             {"Enum", nullptr, 34}, {"Type", "Serial", 0}, {"Style", "Master", 0}},
+                            {{"DLL", "Quillon Protocol.dll", 0}, {"DLLName", "Quillon.dll", 0}, {"Help", "", 0},
+                             {"Name", "Quillon", 0}, {"Test", "", 0}, {"Wrapped", nullptr, 1}, {"Enum", nullptr, 34},
+                             {"Type", "Serial", 0}, {"Style", "Master", 0}});
 }
 
 }  // namespace

@@ -3,25 +3,8 @@
 # every answer (standard output, error text and exit code) against the expected text.
 # Usage: vantrel_driver_test.sh <vantrel> <regdriver> <driver folder>
 set -u
-VANTREL=$1
-REGDRIVER=$2
-KS_DRIVER_DIR=$3
-KS_REGISTRY_DIR=$(mktemp -d)
-export KS_DRIVER_DIR KS_REGISTRY_DIR
-trap 'rm -rf "$KS_REGISTRY_DIR"' EXIT
-"$REGDRIVER" Quillon.dll >/dev/null || { echo "regdriver failed"; exit 1; }
-
-failures=0
-# check "<expected output>" <arguments...>: output is stdout and stderr together, then "rc=<code>".
-check() {
-    expected=$1
-    shift
-    actual=$("$VANTREL" driver "$@" 2>&1; echo "rc=$?")
-    if [ "$actual" != "$expected" ]; then
-        printf 'FAIL: vantrel driver %s\n--- expected\n%s\n--- actual\n%s\n' "$*" "$expected" "$actual"
-        failures=$((failures + 1))
-    fi
-}
+DRIVER_FILE=Quillon.dll
+. "$(dirname "$0")/../../common/testing/vantrel_driver_check.sh"
 
 check "Entry                                    Number  Name                                     Driver
 Quillon                                      34  Quillon                                  Quillon.dll
@@ -66,13 +49,12 @@ rc=1" device Quillon 100
 models=$("$VANTREL" driver models Quillon)
 case "$models" in
 *"3  Quillon RS232 V3"*"   1    0   4   8"*"   2    4   0   8"*"   3    8   8   0"*) ;;
-*) echo "FAIL: warning matrix"; echo "$models"; failures=$((failures + 1)) ;;
+*) fail "warning matrix" "$models" ;;
 esac
 tables=$("$VANTREL" driver tables Quillon --model 3)
 case "$tables" in
 *"== U Table"*"2 char hex with increment 1"*"/"*"1 char decimal with increment 1"*"== AQ Table"*) ;;
-*) echo "FAIL: tables"; echo "$tables"; failures=$((failures + 1)) ;;
+*) fail "tables" "$tables" ;;
 esac
 
-[ "$failures" -eq 0 ] && echo "all answers as expected"
-exit "$failures"
+finish

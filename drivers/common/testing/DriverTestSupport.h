@@ -22,7 +22,7 @@ using DriverPtr = std::unique_ptr<CProtocolInfo, DriverDeleter>;
 // Run by hand a test program finds the build's drivers; CTest sets the folder.
 inline DriverPtr LoadDriver(const char* dllName)
 {
-    setenv("KS_DRIVER_DIR", KS_TEST_BINARY_DIR "/drivers", 0);
+    setenv("KS_DRIVER_DIR", KS_TEST_DRIVER_DIR, 0);
     CString name(dllName);
     return DriverPtr(CProtocolInfo::CreateProtocolInfo(&name));
 }
@@ -42,34 +42,6 @@ inline std::vector<CString> ModelNames(CProtocolInfo& info)
 }
 
 inline std::vector<BYTE> Bytes(const CByteArray& bytes) { return std::vector<BYTE>(bytes.GetData(), bytes.GetData() + bytes.GetSize()); }
-
-// A fresh registry folder for each test, removed afterwards.
-class RegistryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("KS_DRIVER_DIR", KS_TEST_BINARY_DIR "/drivers", 0);
-        char pattern[] = "/tmp/driver-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        const char* old = std::getenv("KS_REGISTRY_DIR");
-        m_saved = old ? old : "";
-        setenv("KS_REGISTRY_DIR", m_folder.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        setenv("KS_REGISTRY_DIR", m_saved.c_str(), 1);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-    static int RunRegdriver(const char* arguments)
-    {
-        std::string command = std::string(KS_REGDRIVER) + " " + arguments + " >/dev/null 2>&1";
-        return std::system(command.c_str());
-    }
-
-    std::string m_folder;
-    std::string m_saved;
-};
 
 struct ExpectedValue {
     const char* name;
@@ -105,6 +77,58 @@ inline void ExpectSubKeys(const char* key, const std::vector<CString>& expected)
     EXPECT_EQ(std::vector<CString>(names.begin(), names.end()), expected);
 }
 
+// A fresh registry folder for each test, removed afterwards.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("KS_DRIVER_DIR", KS_TEST_DRIVER_DIR, 0);
+        char pattern[] = "/tmp/driver-registry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        const char* old = std::getenv("KS_REGISTRY_DIR");
+        m_saved = old ? old : "";
+        setenv("KS_REGISTRY_DIR", m_folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("KS_REGISTRY_DIR", m_saved.c_str(), 1);
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    static int RunRegdriver(const char* arguments)
+    {
+        std::string command = std::string(KS_REGDRIVER) + " " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+
+    // A driver serving one protocol `entry` (the same name under both keys):
+    // registered twice, each key holds exactly that entry with exactly these
+    // values, and the registered record loads the driver on its first model.
+    static void ExpectRegistersOneEntry(const char* dllName, const char* entry, DWORD number,
+                                        const std::vector<ExpectedValue>& vantrel, const std::vector<ExpectedValue>& opc)
+    {
+        const std::string vantrelKey = "Software\\Kestrine Solutions\\Vantrel\\Protocols";
+        const std::string opcKey = "Software\\Kestrine Solutions\\Kestrine OPC Server\\Protocols";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(RunRegdriver(dllName), 0);
+            ExpectSubKeys(vantrelKey.c_str(), {entry});
+            ExpectSubKeys(opcKey.c_str(), {entry});
+            ExpectValues((vantrelKey + "\\" + entry).c_str(), vantrel);
+            ExpectValues((opcKey + "\\" + entry).c_str(), opc);
+        }
+        SProtocolInfo info;
+        ASSERT_TRUE(CKSRegAccess::ReadProtocolInfo(entry, info, 0));
+        EXPECT_EQ(info.m_dwProtocol, number);
+        DriverPtr driver(CProtocolInfo::CreateProtocolInfo(info));
+        ASSERT_NE(driver, nullptr) << "the registered record loads the driver";
+        EXPECT_EQ(driver->GetPLCModelIndex(), 1);
+    }
+
+    std::string m_folder;
+    std::string m_saved;
+};
+
 // One line per table of the current model: what an engineer reads of it.
 inline std::string DescribeTable(CTableDefinition& t)
 {
@@ -135,6 +159,72 @@ inline std::vector<std::string> DescribeTables(CProtocolInfo& info)
     while (CTableDefinition* t = info.GetNextTableDefinition())
         lines.push_back(DescribeTable(*t));
     return lines;
+}
+
+// An external address on a model: accepted as `table` and written back as `text`,
+// or (table null) rejected with `text` as the error.
+struct AddressCase {
+    int model;
+    const char* address;
+    const char* table;
+    std::string text;
+};
+
+inline void ExpectAddress(CProtocolInfo& driver, const AddressCase& c)
+{
+    SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
+    driver.SetPLCModelIndex(c.model);
+    CKSLocation offset;
+    CString table;
+    CString address(c.address);
+    CString error;
+    bool ok = driver.GetOffsetFromRemoteAddress(offset, table, &address, error);
+    ASSERT_EQ(ok, c.table != nullptr) << error.GetString();
+    if (!ok) {
+        EXPECT_EQ(error, c.text.c_str());
+        return;
+    }
+    EXPECT_EQ(table, c.table);
+    CString back;
+    ASSERT_TRUE(driver.GetRemoteAddressFromOffset(back, &offset, &table, error)) << error.GetString();
+    EXPECT_EQ(back, c.text.c_str());
+}
+
+struct AdviceCase {
+    int model;
+    const char* address;
+    OFFSET_ADVICE advice;
+};
+
+inline void ExpectAdvice(CProtocolInfo& driver, const AdviceCase& c)
+{
+    SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
+    CString address(c.address);
+    CString error;
+    // Start from an answer no case expects, so an untouched result shows.
+    OFFSET_ADVICE advice = c.advice == OFFSET_ADVICE::Excluded ? OFFSET_ADVICE::Usable : OFFSET_ADVICE::Excluded;
+    ASSERT_TRUE(driver.GetAddressAdvice(address, advice, error, c.model)) << error.GetString();
+    EXPECT_EQ(advice, c.advice);
+}
+
+// The packed form of an address on the current model `model`; {0xEE} means the
+// bytes were left as they were. The model argument given to CompressAddress is
+// `argument`, so a driver that packs by its current model shows it ignores it.
+struct CompressCase {
+    int model;
+    const char* address;
+    std::vector<BYTE> bytes;
+};
+
+inline void ExpectCompressed(CProtocolInfo& driver, const CompressCase& c, int argument)
+{
+    SCOPED_TRACE(std::to_string(c.model) + " '" + c.address + "'");
+    driver.SetPLCModelIndex(c.model);
+    CByteArray bytes;
+    bytes.Add(0xEE);
+    driver.CompressAddress(c.address, bytes, argument);
+    EXPECT_EQ(Bytes(bytes), c.bytes);
+    EXPECT_EQ(driver.GetPLCModelIndex(), c.model);
 }
 
 }  // namespace driver_test
