@@ -20,6 +20,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr long kPoints = 40000;
@@ -41,15 +45,54 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_dir = pattern;
         ASSERT_EQ(KSDBInit(), KSDB_OK);
-        ASSERT_EQ(KSDBCreateDatabase(s_db, (s_dir + "/points.mdb").c_str()), KSDB_OK);
+        const std::string path = s_dir + "/points.mdb";
+        // Each test runs in its own process: the 40,000 points are written once into
+        // a template in the build folder, and every process opens its own copy.
+        for (int attempt = 0; attempt < 2 && !s_db; ++attempt) {
+            CopyTemplate(path, attempt > 0);
+            UINT count = 0;
+            if (KSDBConnectToDatabase(s_db, path.c_str()) == KSDB_OK &&
+                KSDBCountRecords(s_db, count, RUNTIME_CLASS(CKSTestRec), nullptr) == KSDB_OK && count == kPoints)
+                break;
+            if (s_db)
+                KSDBDisconnectFromDatabase(s_db);
+        }
+        ASSERT_NE(s_db, nullptr);
+        InstallRecordBrowser();
+    }
+    static void WritePoints(const std::string& path)
+    {
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBCreateDatabase(db, path.c_str()), KSDB_OK);
         KSDBRecordList list;
         for (long i = 0; i < kPoints; ++i)
             list.AddTail(new CKSTestRec(PointName(i), i % 2 ? "Panel2" : "Panel1", i % 7 == 0 ? "__Internal__" : "Drive1"));
-        const UINT code = KSDBWriteRecords(s_db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr);
+        const UINT code = KSDBWriteRecords(db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr);
         while (!list.IsEmpty())
             delete list.RemoveHead();
+        KSDBDisconnectFromDatabase(db);
         ASSERT_EQ(code, KSDB_OK);
-        InstallRecordBrowser();
+    }
+    // Under a lock, so that parallel test processes write the template once.
+    static void CopyTemplate(const std::string& path, bool rebuild)
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(KS_TEST_BINARY_DIR) / "storvikgui";
+        fs::create_directories(folder);
+        const fs::path templatePath = folder / "points-40000.mdb";
+        const int lock = ::open((folder / "template.lock").c_str(), O_CREAT | O_RDWR, 0600);
+        ASSERT_GE(lock, 0);
+        ::flock(lock, LOCK_EX);
+        if (rebuild || !fs::exists(templatePath)) {
+            const fs::path scratch = folder / ("points-" + std::to_string(::getpid()) + ".mdb");
+            fs::remove(scratch);
+            WritePoints(scratch.string());
+            fs::rename(scratch, templatePath);
+        }
+        fs::remove(path);
+        fs::copy_file(templatePath, path);
+        ::flock(lock, LOCK_UN);
+        ::close(lock);
     }
     static void TearDownTestSuite()
     {

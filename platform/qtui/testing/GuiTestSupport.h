@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,20 @@ inline void WhenModal(std::function<void(QWidget*)> action, QWidget* except = nu
         action(modal);
     });
     timer->start();
+}
+
+// Lets the event loop run until the condition holds (true) or the time is up (false):
+// timers fire late on a loaded machine.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 template <class T = QWidget>

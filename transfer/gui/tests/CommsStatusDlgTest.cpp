@@ -63,14 +63,13 @@ TEST_F(CommsStatusDlgTest, RefreshesWhileShownAndResetClearsEveryCounter)
     EXPECT_TRUE(dialog.IsRefreshing());
     m_stats.AddBytesOut(77);
     m_stats.IncrementRetryCount();
-    QTest::qWait(50);
-    EXPECT_EQ(Shown(&dialog, CCommsStatusDlg::IDC_BYTES_OUT), "77");
+    EXPECT_TRUE(kstest::WaitFor([&] { return Shown(&dialog, CCommsStatusDlg::IDC_BYTES_OUT) == "77"; }));
 
     kstest::Click(&dialog, "1063");
-    QTest::qWait(50);
-    for (const QString& text : {Shown(&dialog, CCommsStatusDlg::IDC_BYTES_OUT), Shown(&dialog, CCommsStatusDlg::IDC_RETRY_COUNT)})
-        EXPECT_EQ(text, "0");
     EXPECT_EQ(m_stats.GetTotalBytesOut(), 0u);
+    EXPECT_TRUE(kstest::WaitFor([&] {
+        return Shown(&dialog, CCommsStatusDlg::IDC_BYTES_OUT) == "0" && Shown(&dialog, CCommsStatusDlg::IDC_RETRY_COUNT) == "0";
+    }));
 
     dialog.hide();
     EXPECT_FALSE(dialog.IsRefreshing());
