@@ -34,7 +34,8 @@ class MaintenanceTest : public DbTest {
 protected:
     void FillAndClose(int records, int deleted)
     {
-        KSDBRecordList list;
+        OwnedRecords owned;
+        KSDBRecordList& list = owned.list;
         for (int i = 0; i < records; ++i) {
             CString name;
             name.Format("P%04d", i);
@@ -44,11 +45,10 @@ protected:
             list.AddTail(rec);
         }
         ASSERT_EQ(KSDBWriteRecords(m_db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
-        while (!list.IsEmpty())
-            delete list.RemoveHead();
-        if (deleted)
-            ASSERT_EQ(KSDBExecuteSQL(m_db, ("DELETE FROM CKSTestRec WHERE rowid <= " + std::to_string(deleted)).c_str(), 0),
-                      KSDB_OK);
+        if (deleted) {
+            std::string sql = "DELETE FROM CKSTestRec WHERE rowid <= " + std::to_string(deleted);
+            ASSERT_EQ(KSDBExecuteSQL(m_db, sql.c_str(), 0), KSDB_OK);
+        }
         ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
     }
     void ExpectRecords(int from, int to)
