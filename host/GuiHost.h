@@ -6,6 +6,7 @@
 #include "afx/afx.h"
 
 #include <memory>
+#include <string>
 
 class CProtocolInfo;
 
@@ -25,6 +26,9 @@ private:
     std::unique_ptr<Impl> m_pImpl;
     CString m_strError;
 };
+
+// A stored text (Windows-1252) as the terminal shows it (UTF-8).
+std::string TextForTerminal(const CString& text);
 
 // vantrel driver sheet: the driver's device property sheet, then the model chosen.
 int RunDriverSheet(CProtocolInfo& driver);

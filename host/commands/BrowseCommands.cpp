@@ -69,7 +69,7 @@ int RunBrowse(const std::vector<std::string>& args)
         return Fail(text);
     }
     for (INT_PTR i = 0; i < result.GetSize(); ++i)
-        std::printf("%s%s", i ? "\t" : "", result[i].GetString());
+        std::printf("%s%s", i ? "\t" : "", TextForTerminal(result[i]).c_str());
     std::printf("\n");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "database/gui/Browse.h"
 #include "protocolinfo/gui/ExternalFormatPage.h"
 #include "qtui/QtProgram.h"
+#include "qtui/QtText.h"
 #include "sheetwork/gui/SheetworkPages.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ CGuiSession::CGuiSession()
 
 CGuiSession::~CGuiSession() = default;
 
+std::string TextForTerminal(const CString& text) { return ToQString(text).toStdString(); }
+
 int RunDriverSheet(CProtocolInfo& driver)
 {
     CGuiSession session;
@@ -74,7 +77,7 @@ int RunDriverSheet(CProtocolInfo& driver)
         std::fprintf(stderr, "vantrel driver sheet: the sheet could not be shown (%lu)\n", static_cast<unsigned long>(code));
         return 1;
     }
-    std::printf("model %d: %s\n", shown->GetPLCModelIndex(), shown->GetModelName().GetString());
+    std::printf("model %d: %s\n", shown->GetPLCModelIndex(), TextForTerminal(shown->GetModelName()).c_str());
     return 0;
 }
 
@@ -83,6 +86,8 @@ int RunDriverSheet(CProtocolInfo& driver)
 struct CGuiSession::Impl {};
 CGuiSession::CGuiSession() : m_strError("this vantrel was built without its windows") {}
 CGuiSession::~CGuiSession() = default;
+
+std::string TextForTerminal(const CString& text) { return text.str(); }
 
 int RunDriverSheet(CProtocolInfo&)
 {
