@@ -281,7 +281,10 @@ UINT CBremnetInfo::NameId(const CString& table)
 
 CString CBremnetInfo::TablePrefix(const CString& table)
 {
-    const STableRow* row = RowOfTable(m_TableNames, GetPLCModelIndex(), table);
+    // Only the plain register layout's tables are named apart from their prefix.
+    if (GetPLCModelIndex() != 1)
+        return WithoutTableSuffix(table);
+    const STableRow* row = RowOfTable(m_TableNames, 1, table);
     return row ? CString(row->prefix) : table;
 }
 

@@ -10,8 +10,6 @@ const SDriverProtocolEntry kQuillonProtocols[] = {
     {"Quillon", "Quillon", "Quillon Protocol.dll", "Quillon.dll", "Quillon", "Quillon", 34, "Serial", "Master", true},
 };
 
-const char kTableSuffix[] = " Table";
-
 }  // namespace
 
 // One table of a generation. U and HMI have a second, decimal component after
@@ -218,13 +216,7 @@ int CQuillonInfo::TableCode(const CString& table) const
     return -1;
 }
 
-CString CQuillonInfo::TablePrefix(const CString& table)
-{
-    const int suffix = static_cast<int>(sizeof(kTableSuffix) - 1);
-    if (table.GetLength() > suffix && table.Right(suffix) == kTableSuffix)
-        return table.Left(table.GetLength() - suffix);
-    return table;
-}
+CString CQuillonInfo::TablePrefix(const CString& table) { return WithoutTableSuffix(table); }
 
 bool CQuillonInfo::GetTableFromRemoteAddress(CString& table, int& prefixLength, CString* address, CString& error)
 {

@@ -101,6 +101,15 @@ bool CDriverInfoBase::FindTableByPrefix(CString& table, int& prefixLength, const
     return true;
 }
 
+CString WithoutTableSuffix(const CString& name)
+{
+    static const char kSuffix[] = " Table";
+    const int n = static_cast<int>(sizeof(kSuffix) - 1);
+    if (name.GetLength() > n && name.Right(n) == kSuffix)
+        return name.Left(name.GetLength() - n);
+    return name;
+}
+
 CString DriverString(HINSTANCE strings, UINT id)
 {
     CString text;

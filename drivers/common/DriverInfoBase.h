@@ -46,6 +46,10 @@ protected:
 template <class Add>
 void ForEachRange(const char* text, Add add);
 
+// A table name without its trailing " Table" ("TFB Table" -> "TFB"), the prefix
+// of most drivers' tables; a name without that ending is returned as it is.
+CString WithoutTableSuffix(const CString& name);
+
 // A text of a driver's own string table; empty when it has none.
 CString DriverString(HINSTANCE strings, UINT id);
 

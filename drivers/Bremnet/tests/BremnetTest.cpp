@@ -438,6 +438,28 @@ TEST_F(Bremnet, PropertySheetRebuildsAfterCancel)
     EXPECT_EQ(TableNames(*driver), (std::vector<CString>{"S Table", "M Table"}));
 }
 
+class PlainPage : public CKSPage {
+public:
+    explicit PlainPage(CKSProperties* owner) : CKSPage(owner, 1) {}
+    bool UpdatePage(const CKSProperties*) override { return true; }
+    bool UpdateProperties(CKSProperties*) override { return true; }
+};
+
+TEST(BremnetSheet, DataLoggingPageFollowsTheDevicePage)
+{
+    auto factory = [](CKSProperties& owner) { return std::make_unique<PlainPage>(&owner); };
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), factory);
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CHarloLogProperties), factory);
+    DriverPtr driver = LoadDriver("Bremnet.dll");
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), nullptr);
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CHarloLogProperties), nullptr);
+    ASSERT_NE(driver, nullptr);
+    CKSSheet* sheet = driver->GetDevicePropertySheet();
+    ASSERT_EQ(sheet->GetPageCount(), 2);
+    EXPECT_EQ(sheet->GetPage(0)->GetOwner(), driver->GetDeviceProperties());
+    EXPECT_EQ(sheet->GetPage(1)->GetOwner(), LogOf(*driver));
+}
+
 // ---- registration ----------------------------------------------------------
 
 using BremnetRegistration = RegistryTest;
