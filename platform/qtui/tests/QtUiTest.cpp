@@ -253,3 +253,39 @@ TEST_F(QtUiTest, ProgramScopeLetsWaitsRunTheEventLoop)
 }
 
 }  // namespace
+
+#include <QColorDialog>
+#include <QInputDialog>
+
+namespace {
+
+TEST_F(QtUiTest, QuestionsAndColoursComeBackOrAreCancelled)
+{
+    QtUiServices services;
+    CString answer = "Pump";
+    kstest::WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->textValue(), "Pump");
+        dialog->setTextValue(QString::fromUtf8("Pümp 2"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(services.Question("Name?", "Rename", answer));
+    EXPECT_EQ(answer, "P\xFCmp 2");
+    kstest::WhenModal([](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject"); });
+    EXPECT_FALSE(services.Question("Name?", "Rename", answer));
+    EXPECT_EQ(answer, "P\xFCmp 2");
+
+    COLORREF colour = 0x00FF0000;  // blue: red sits in the low byte
+    kstest::WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(0, 0, 255));
+        dialog->setCurrentColor(QColor(255, 128, 0));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(services.ColourDialog(colour));
+    EXPECT_EQ(colour, 0x000080FFu);
+}
+
+}  // namespace
