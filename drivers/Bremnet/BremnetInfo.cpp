@@ -211,6 +211,41 @@ const TRow* FindCode(const TRow (&rows)[N], UINT name)
     return nullptr;
 }
 
+struct SFourBytes {
+    BYTE code = 0;
+    unsigned value = 0;  // 16 bits are packed
+    BYTE last = 0;
+};
+
+// The four bytes of an accepted offset v of a table on the models other than the
+// plain register layout and the data-logging controller.
+bool FourByteForm(int model, UINT name, int v, SFourBytes& form)
+{
+    if (model == 2) {
+        const SHarloCode* code = FindCode(kHarloCodes, name);
+        if (code)
+            form = {code->code, static_cast<unsigned>(v + code->add), 0};
+        return code != nullptr;
+    }
+    if (model == 4) {
+        const SRelayCode* code = FindCode(kRelayCodes, name);
+        if (code)
+            form = {2, code->h + (code->plusOffset ? static_cast<unsigned>(v) : 0u), RelaySelectorByte(code->u, v)};
+        return code != nullptr;
+    }
+    if (model == 5) {
+        form = {2, static_cast<unsigned>(v + (name == IDS_BREMNET_NAME_S ? 231 : 240)), 0};
+        return true;
+    }
+    if (model == 6) {
+        form = {static_cast<BYTE>(name == IDS_BREMNET_NAME_B ? 0 : 2), static_cast<unsigned>(v), 0};
+        return true;
+    }
+    // The I/O blocks: which group of sixteen points, and the point in it.
+    form = {static_cast<BYTE>(name == IDS_BREMNET_NAME_PI ? 3 : 2), v < 16 ? 1u : 2u, static_cast<BYTE>(v < 16 ? v : v - 16)};
+    return true;
+}
+
 }  // namespace
 
 KS_DRIVER_EXPORTS(CBremnetInfo, kBremnetProtocols)
@@ -325,33 +360,14 @@ void CBremnetInfo::CompressAddress(const char* address, CByteArray& bytes, int)
     // With increment 1 the raw offset is the value of its text in the table's radix.
     const int v = offset.GetRawLocation();
     const UINT name = NameId(table);
-    if (model == 2 || model == 3) {
-        const SHarloCode* code = FindCode(kHarloCodes, name);
-        if (!code)
-            return;
-        if (model == 2)
-            SetFour(bytes, code->code, static_cast<unsigned>(v + code->add), 0);
-        else
+    if (model == 3) {
+        if (const SHarloCode* code = FindCode(kHarloCodes, name))
             CompressLogged(code->code, static_cast<WORD>(v + code->add), bytes);
         return;
     }
-    if (model == 4) {
-        const SRelayCode* code = FindCode(kRelayCodes, name);
-        if (code)
-            SetFour(bytes, 2, code->h + (code->plusOffset ? static_cast<unsigned>(v) : 0u), RelaySelectorByte(code->u, v));
-        return;
-    }
-    if (model == 5) {
-        SetFour(bytes, 2, static_cast<unsigned>(v + (name == IDS_BREMNET_NAME_S ? 231 : 240)), 0);
-        return;
-    }
-    if (model == 6) {
-        SetFour(bytes, name == IDS_BREMNET_NAME_B ? 0 : 2, static_cast<unsigned>(v), 0);
-        return;
-    }
-    // The I/O blocks: which group of sixteen points, and the point in it.
-    const BYTE code = name == IDS_BREMNET_NAME_PI ? 3 : 2;
-    SetFour(bytes, code, v < 16 ? 1 : 2, static_cast<BYTE>(v < 16 ? v : v - 16));
+    SFourBytes form;
+    if (FourByteForm(model, name, v, form))
+        SetFour(bytes, form.code, form.value, form.last);
 }
 
 void CBremnetInfo::CompressModicon(const CString& text, CByteArray& bytes) const
