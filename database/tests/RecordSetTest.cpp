@@ -224,3 +224,22 @@ TEST_F(RecordSetTest, OpenOnAStatement)
         EXPECT_EQ(names, c.names) << c.statement;
     }
 }
+
+TEST_F(RecordSetTest, WritesWhileASnapshotIsHalfWalked)
+{
+    Fill({"A", "B", "C"});
+    CKSDBSet set(m_db);
+    ASSERT_EQ(set.Open(RUNTIME_CLASS(CKSTestRec), dbOpenSnapshot, nullptr, "TagName"), KSDB_OK);
+    CKSTestRec rec;
+    ASSERT_EQ(set.GetFirstRec(&rec), KSDB_OK);
+    OwnedRecords records;
+    records.list.AddTail(new CKSTestRec("D", "Panel1"));
+    records.list.AddTail(new CKSTestRec("B", "Panel1"));
+    EXPECT_EQ(KSDBWriteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+    CKSTestRec gone("C", "Panel1");
+    EXPECT_EQ(KSDBDeleteRecord(m_db, &gone), KSDB_OK);
+    ASSERT_EQ(set.GetNextRec(&rec), KSDB_OK);
+    EXPECT_EQ(rec.m_TagName, "B");
+    EXPECT_EQ(set.GetNextRec(&rec), 3167u) << "a row deleted after the set opened";
+    EXPECT_EQ(Count(), 3u);
+}
