@@ -96,9 +96,9 @@ public:                                                 \
 
 // A checked downcast: null unless pObject is of that class or derived from it.
 template <class T>
-T* DYNAMIC_DOWNCAST_T(CObject* pObject)
+T* AfxDynamicDownCast(const CRuntimeClass* pClass, CObject* pObject)
 {
-    return (pObject && pObject->IsKindOf(RUNTIME_CLASS(T))) ? static_cast<T*>(pObject) : nullptr;
+    return (pObject && pObject->IsKindOf(pClass)) ? static_cast<T*>(pObject) : nullptr;
 }
-#define DYNAMIC_DOWNCAST(class_name, object) DYNAMIC_DOWNCAST_T<class_name>(object)
+#define DYNAMIC_DOWNCAST(class_name, object) AfxDynamicDownCast<class_name>(RUNTIME_CLASS(class_name), object)
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))

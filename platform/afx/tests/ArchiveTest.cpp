@@ -155,6 +155,9 @@ TEST(Archive, CreationByClassName)
     EXPECT_FALSE(p->IsKindOf(RUNTIME_CLASS(CFile)));
     EXPECT_EQ(CRuntimeClass::CreateObject("NoSuchClass"), nullptr);
     EXPECT_EQ(RUNTIME_CLASS(CSample)->m_wSchema, 3u);
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CSample, p.get()), p.get());
+    CMemFile file;
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CSample, &file), nullptr);
 }
 
 int CauseOf(const std::vector<BYTE>& bytes, bool asObject)
