@@ -177,7 +177,10 @@ DWORD CProtocol::ValidateRemoteAddress(CRemoteAddress* address)
     return address != nullptr ? static_cast<DWORD>(address->Validate()) : static_cast<DWORD>(EDF_FAILED);
 }
 
-DWORD CProtocol::ValidateDeviceAddress(CRemoteAddress* address) { return ValidateRemoteAddress(address); }
+DWORD CProtocol::ValidateDeviceAddress(CRemoteAddress* address)
+{
+    return address != nullptr ? static_cast<DWORD>(address->Validate()) : static_cast<DWORD>(EDF_FAILED);
+}
 
 void CProtocol::GetProtocolTables(CStringArray* tables)
 {
