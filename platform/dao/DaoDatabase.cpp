@@ -207,23 +207,43 @@ COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index)
     return value;
 }
 
-void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value)
+bool DaoTextIsUtf8(sqlite3* db)
 {
-    switch (sqlite3_column_type(stmt, index)) {
+    sqlite3_stmt* stmt = nullptr;
+    bool utf8 = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        auto name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        utf8 = name && std::strcmp(name, "UTF-8") == 0;
+    }
+    sqlite3_finalize(stmt);
+    return utf8;
+}
+
+void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8Text)
+{
+    // Every sqlite3_column_* call takes the connection's lock; a multi-row read
+    // would spend much of its time there. The column's value is fetched under the
+    // lock once and then read in the type it is stored in, which neither converts
+    // nor allocates. Text goes through sqlite3_column_text, which may have to
+    // convert and terminate it, unless the caller knows the file keeps UTF-8.
+    sqlite3_value* column = sqlite3_column_value(stmt, index);
+    switch (sqlite3_value_type(column)) {
     case SQLITE_INTEGER:
-        value = COleVariant(static_cast<LONG>(sqlite3_column_int64(stmt, index)));
+        value = COleVariant(static_cast<LONG>(sqlite3_value_int64(column)));
         break;
     case SQLITE_FLOAT:
-        value = COleVariant(sqlite3_column_double(stmt, index));
+        value = COleVariant(sqlite3_value_double(column));
         break;
     case SQLITE_TEXT: {
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-        value.SetString(text, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
+        // Stored UTF-8 text is the value's bytes as they are (no terminator needed).
+        auto text = utf8Text ? static_cast<const char*>(sqlite3_value_blob(column))
+                             : reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        value.SetString(text, static_cast<size_t>(sqlite3_value_bytes(column)));
         break;
     }
     case SQLITE_BLOB: {
-        auto bytes = static_cast<const BYTE*>(sqlite3_column_blob(stmt, index));
-        value.SetBytes(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
+        auto bytes = static_cast<const BYTE*>(sqlite3_value_blob(column));
+        value.SetBytes(bytes, static_cast<size_t>(sqlite3_value_bytes(column)));
         break;
     }
     default:

@@ -233,6 +233,7 @@ bool CDaoRecordset::ReadFromCursor()
             m_cursorSql.clear();
             return false;
         }
+        m_cursorUtf8 = DaoTextIsUtf8(m_pDatabase->GetHandle());
     }
     if (!m_cursor || m_cursorPos != m_pos - 1 || sqlite3_step(m_cursor) != SQLITE_ROW ||
         sqlite3_column_int64(m_cursor, 0) != m_rowid) {
@@ -243,7 +244,7 @@ bool CDaoRecordset::ReadFromCursor()
     size_t columns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
     m_row.resize(columns);
     for (size_t i = 0; i < columns; ++i)
-        DaoReadColumn(m_cursor, static_cast<int>(i + 1), m_row[i]);
+        DaoReadColumn(m_cursor, static_cast<int>(i + 1), m_row[i], m_cursorUtf8);
     m_rowValid = true;
     return true;
 }

@@ -127,6 +127,7 @@ private:
     std::string m_cursorSql;
     sqlite3_stmt* m_cursor = nullptr;
     long m_cursorPos = -1;
+    bool m_cursorUtf8 = false;  // the file keeps text as UTF-8: columns read without conversion
 
     std::vector<COleVariant> m_row;
     bool m_rowValid = false;

@@ -38,7 +38,12 @@ private:
 // The value of a result column: integers as 32-bit longs, reals, text, byte arrays, null.
 COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index);
 // The same into an existing value, keeping its storage where it can (rows read in a loop).
-void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value);
+// `utf8Text`: the connection keeps its text as UTF-8 (DaoTextIsUtf8), so text can
+// be taken as it is stored, without the conversion call and its lock.
+void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8Text = false);
+// Whether the file's text encoding is UTF-8 (SQLite's default; a file made
+// elsewhere may hold UTF-16).
+bool DaoTextIsUtf8(sqlite3* db);
 
 // Throws the CDaoException (or CMemoryException) that matches an SQLite result.
 // `detail` names the file, table or statement for the error text.

@@ -3,11 +3,13 @@
 #include "dao/Dao.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 LONG ErrorOf(const std::function<void()>& action)
@@ -145,4 +147,41 @@ TEST_F(DaoTest, QueryCopyIsReadOnly)
     EXPECT_EQ(sum.GetFieldValue("Total").lVal, 12);
     EXPECT_FALSE(sum.CanUpdate());
     EXPECT_EQ(ErrorOf([&] { sum.Edit(); }), DAOERR_READ_ONLY);
+}
+
+// A snapshot walked in order reads its text straight from the statement when the
+// file keeps UTF-8 and through SQLite's conversion when it keeps UTF-16.
+TEST(DaoTextEncoding, SnapshotWalkReadsTextOfEitherEncoding)
+{
+    const char* texts[] = {"Pump1", "", "Z\xC3\xBCrich"};
+    for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+        char pattern[] = "/tmp/dao-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string dir = pattern;
+        std::string path = dir + "/e.db";
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        std::string setup = std::string("PRAGMA encoding='") + encoding +
+                            "'; CREATE TABLE Items (Name TEXT(10), Number INTEGER, Data BLOB);";
+        for (const char* text : texts)
+            setup += std::string("INSERT INTO Items VALUES ('") + text + "', 7, x'00ff');";
+        ASSERT_EQ(sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << encoding;
+        sqlite3_close(raw);
+
+        CDaoDatabase db;
+        db.Open(path.c_str());
+        CDaoRecordset set(&db);
+        set.Open(dbOpenSnapshot, "SELECT * FROM Items");
+        size_t row = 0;
+        for (; !set.IsEOF(); set.MoveNext(), ++row) {
+            ASSERT_LT(row, std::size(texts)) << encoding;
+            EXPECT_EQ(set.FieldValueRef(0).GetText(), CString(texts[row])) << encoding;
+            EXPECT_EQ(set.FieldValueRef(1).lVal, 7) << encoding;
+            EXPECT_EQ(set.FieldValueRef(2).GetBytes(), (std::vector<BYTE>{0x00, 0xFF})) << encoding;
+        }
+        EXPECT_EQ(row, std::size(texts)) << encoding;
+        set.Close();
+        db.Close();
+        std::filesystem::remove_all(dir);
+    }
 }
