@@ -1,21 +1,10 @@
 // The drive driver, loaded by its registered name as the suite loads it: its
 // registration, models, tables, address conversions, advice and byte forms.
-#include "protocolinfo/ProtocolInfo.h"
-#include "registry/KSRegAccess.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
+#include "drivers/common/testing/DriverTestSupport.h"
 
 namespace {
 
-struct DriverDeleter {
-    void operator()(CProtocolInfo* info) const { DeleteProtocolInfo(info); }
-};
-using DriverPtr = std::unique_ptr<CProtocolInfo, DriverDeleter>;
+using namespace driver_test;
 
 class Ossaret : public ::testing::Test {
 protected:
@@ -32,13 +21,6 @@ protected:
     }
     DriverPtr driver;
 };
-
-std::vector<CString> TableNames(CProtocolInfo& info)
-{
-    CStringArray names;
-    info.EnumerateTableNames(names);
-    return std::vector<CString>(names.begin(), names.end());
-}
 
 TEST_F(Ossaret, StartsOnModelOneWithItsTables)
 {
@@ -314,55 +296,7 @@ TEST_F(Ossaret, SettingsSurvivePacking)
 
 // ---- registration ----------------------------------------------------------
 
-class Registration : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("KS_DRIVER_DIR", KS_TEST_BINARY_DIR "/drivers", 0);
-        char pattern[] = "/tmp/ossaret-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        const char* old = std::getenv("KS_REGISTRY_DIR");
-        m_saved = old ? old : "";
-        setenv("KS_REGISTRY_DIR", m_folder.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        setenv("KS_REGISTRY_DIR", m_saved.c_str(), 1);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-    static int RunRegdriver(const char* arguments)
-    {
-        std::string command = std::string(KS_REGDRIVER) + " " + arguments + " >/dev/null 2>&1";
-        return std::system(command.c_str());
-    }
-    std::string m_folder;
-    std::string m_saved;
-};
-
-struct ExpectedValue {
-    const char* name;
-    const char* text;  // null: a DWORD
-    DWORD number;
-};
-
-void ExpectValues(const char* key, const std::vector<ExpectedValue>& expected)
-{
-    SCOPED_TRACE(key);
-    std::vector<Registry::ValueInfo> values;
-    ASSERT_TRUE(Registry::ReadValues(HKEY_LOCAL_MACHINE, key, values));
-    ASSERT_EQ(values.size(), expected.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        EXPECT_EQ(values[i].name, expected[i].name);
-        if (expected[i].text) {
-            EXPECT_EQ(values[i].kind, Registry::ValueKind::String);
-            EXPECT_EQ(values[i].text, expected[i].text);
-        } else {
-            EXPECT_EQ(values[i].kind, Registry::ValueKind::Dword);
-            EXPECT_EQ(values[i].number, expected[i].number);
-        }
-    }
-}
+using Registration = RegistryTest;
 
 TEST_F(Registration, WritesExactlyTheProtocolEntriesUnderBothKeys)
 {
