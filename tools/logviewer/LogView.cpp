@@ -1,6 +1,8 @@
 // CKestrineTracewellView and its row model.
 #include "LogView.h"
 
+#include "qtui/QtText.h"
+
 #include <QHeaderView>
 
 namespace {
@@ -15,23 +17,8 @@ const ColumnLayout kColumns[CLogObject::kColumnCount] = {
     {"Application", 150, "Application"}, {"Message", 350, ""},
 };
 
-// The characters of 0x80..0x9F in Windows-1252; the rest of the code page is Latin-1.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 }  // namespace
 
-QString TextFromBytes(const CString& text)
-{
-    QString out;
-    out.reserve(text.GetLength());
-    for (unsigned char c : text.str())
-        out.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
-    return out;
-}
 
 int LogRecordModel::rowCount(const QModelIndex& parent) const
 {
@@ -44,7 +31,7 @@ QVariant LogRecordModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    return TextFromBytes(m_rows[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+    return ToQString(m_rows[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
 }
 
 QVariant LogRecordModel::headerData(int section, Qt::Orientation orientation, int role) const

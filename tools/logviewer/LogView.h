@@ -47,5 +47,3 @@ private:
     LogRecordModel m_model;
 };
 
-// The suite's bytes (Windows-1252) as a person reads them.
-QString TextFromBytes(const CString& text);

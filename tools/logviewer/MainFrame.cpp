@@ -3,6 +3,7 @@
 
 #include "FilterLevelDlg.h"
 #include "LogDocument.h"
+#include "qtui/QtText.h"
 #include "LogServer.h"
 #include "LogView.h"
 
@@ -141,11 +142,11 @@ void CMainFrame::ShowListenState()
     if (!server)
         return;
     if (server->GetPort() == 0) {
-        statusBar()->showMessage(QString("Not listening: %1").arg(TextFromBytes(server->GetListenError())));
+        statusBar()->showMessage(QString("Not listening: %1").arg(ToQString(server->GetListenError())));
         return;
     }
     statusBar()->showMessage(
-        QString("Listening on %1 port %2").arg(TextFromBytes(server->GetBoundAddress())).arg(server->GetPort()));
+        QString("Listening on %1 port %2").arg(ToQString(server->GetBoundAddress())).arg(server->GetPort()));
 }
 
 void CMainFrame::OnEmptyLog() { m_doc.OnEmptyLog(); }

@@ -1,6 +1,7 @@
 // The window: rows and columns, "Empty Log", the filter dialog, minimising with and
 // without a tray, and a picture of the window for the build folder.
 #include "FilterLevelDlg.h"
+#include "qtui/QtText.h"
 #include "TestSupport.h"
 #include "LogDocument.h"
 #include "LogView.h"
@@ -143,7 +144,7 @@ TEST(MainFrame, TextsAreShownFromTheirCodePage)
         {"\x93quoted\x94", QString::fromUtf8("\u201Cquoted\u201D")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TextFromBytes(c.bytes), c.text);
+        EXPECT_EQ(ToQString(c.bytes), c.text);
 }
 
 TEST(FilterLevelDlg, ListsFollowTheMaskAndOkGivesItBack)
