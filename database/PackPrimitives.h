@@ -1,0 +1,70 @@
+// The packing primitives that every Pack and UnPack uses: the packed string, the
+// packed record reference (PackRecID/UnPackRecID, inline so each user compiles
+// them in), the long byte block and the text form of an unresolved reference.
+#pragma once
+
+#include "KSDBStrings.h"
+#include "KSRecord.h"
+
+// WORD byte count, then the bytes, no terminator. A text longer than 65535 bytes
+// is cut to 65535 so that the count never wraps round to a shorter text.
+void PackString(CFile& file, const CString& text);
+// Reads a packed string; zero bytes are dropped. Throws at a short read.
+CString UnPackString(CFile& file);
+
+// Count of a long byte block: WORD n below 65535, else WORD 65535 and DWORD n.
+void PackLength(CFile& file, DWORD length);
+DWORD UnPackLength(CFile& file);
+void PackBytes(CFile& file, const BYTE* data, DWORD length);
+void UnPackBytes(CFile& file, CByteArray& data);
+
+// "%010u%05u" of id and type: the name of a reference read without a callback.
+CString UnresolvedRecIDText(const SRecID& id);
+
+// Reads exactly `count` bytes or throws the end-of-file file exception.
+void ReadExact(CFile& file, void* buffer, UINT count);
+
+// Writes a reference to the record called `name`: WORD type, DWORD id as the
+// callback left them (id 0 without a callback).
+inline void PackRecID(CString name, UINT captionId, SRecID::EType type, CKSRecord* owner, CFile& file,
+                      PackCallback callback, void* context)
+{
+    SRecID id{type, 0};
+    if (callback) {
+        CAfxResourceScope resources(StorvikModule());
+        CString caption;
+        caption.LoadString(captionId);
+        CStringList keys;
+        keys.AddTail(name);
+        if (auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(owner))
+            keys.AddTail(panelBased->m_PanelName);
+        callback(owner, caption.GetString(), keys, id, context);
+    }
+    const WORD type16 = static_cast<WORD>(id.m_Type);
+    file.Write(&type16, sizeof type16);
+    file.Write(&id.m_Id, sizeof id.m_Id);
+}
+
+// Reads a reference; false (name unchanged) when the callback cannot resolve it.
+inline bool UnPackRecID(CString& name, UINT captionId, CKSRecord* owner, CFile& file, PackCallback callback,
+                        void* context)
+{
+    WORD type16 = 0;
+    SRecID id{SRecID::ePoint, 0};
+    ReadExact(file, &type16, sizeof type16);
+    ReadExact(file, &id.m_Id, sizeof id.m_Id);
+    id.m_Type = static_cast<SRecID::EType>(type16);
+    if (!callback) {
+        name = UnresolvedRecIDText(id);
+        return true;
+    }
+    CAfxResourceScope resources(StorvikModule());
+    CString caption;
+    caption.LoadString(captionId);
+    CStringList keys;
+    callback(owner, caption.GetString(), keys, id, context);
+    if (keys.IsEmpty())
+        return false;
+    name = keys.GetHead();
+    return true;
+}

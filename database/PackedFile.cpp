@@ -1,0 +1,396 @@
+// CPackedFile and CIndexFile: writing, reading and trimming the packed record
+// files of a panel and their indexes.
+#include "PackedFile.h"
+
+#include "KSDBErrors.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr DWORD kEntrySize = 8;
+constexpr DWORD kFrameHeaderSize = 8;
+
+// The code of a file error that was reported rather than thrown; its text is kept
+// for KSDBGetErrCodeMessage.
+UINT FileErrorCode(const CFileException& error)
+{
+    const UINT code = KSDB_FILE_ERROR + static_cast<UINT>(error.m_cause);
+    char text[256] = {};
+    error.GetErrorMessage(text, sizeof text);
+    KSDBStoreErrorText(code, text);
+    return code;
+}
+
+UINT FileErrorCode(int cause, const char* fileName)
+{
+    return FileErrorCode(CFileException(cause, -1, fileName));
+}
+
+// File and memory errors become status codes; anything else a record throws
+// (a packing exception among them) passes through to the caller.
+template <class Body>
+UINT FileGuard(Body&& body)
+{
+    try {
+        return body();
+    } catch (CFileException* e) {
+        return KSDBCodeFromException(e);
+    } catch (CMemoryException* e) {
+        return KSDBCodeFromException(e);
+    } catch (std::bad_alloc&) {
+        return KSDB_NO_MEMORY;
+    }
+}
+
+// Puts the file position back however the read ends.
+class CPositionRestorer {
+public:
+    explicit CPositionRestorer(CFile& file) : m_file(file), m_position(file.GetPosition()) {}
+    ~CPositionRestorer()
+    {
+        try {
+            m_file.Seek(static_cast<LONGLONG>(m_position), CFile::begin);
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    CPositionRestorer(const CPositionRestorer&) = delete;
+    CPositionRestorer& operator=(const CPositionRestorer&) = delete;
+
+private:
+    CFile& m_file;
+    ULONGLONG m_position;
+};
+
+// A name handed to Open must name a file inside the folder: one leading separator
+// is allowed, no further separator, no "." or "..".
+bool BareFileName(const char* name, CString& bare)
+{
+    bare = name ? name : "";
+    bare.Replace('\\', '/');
+    if (!bare.IsEmpty() && bare[0] == '/')
+        bare = bare.Mid(1);
+    return !bare.IsEmpty() && bare.Find('/') < 0 && bare != "." && bare != "..";
+}
+
+bool MakeFolder(const CString& folder)
+{
+    if (folder.IsEmpty())
+        return true;
+    struct stat info {};
+    if (stat(folder.GetString(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    return mkdir(folder.GetString(), 0777) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CIndexFile
+
+UINT CIndexFile::Open(const char* path)
+{
+    CFileException error;
+    const UINT flags = modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary;
+    if (!CFile::Open(path, flags, &error))
+        return FileErrorCode(error);
+    return 0;
+}
+
+UINT CIndexFile::AddIndex(DWORD id, LONG offset)
+{
+    // Id 0 has no entry; placing it would grow the index to 4 GB.
+    if (id == 0)
+        return FileErrorCode(CFileException::badSeek, GetFilePath());
+    return FileGuard([&]() -> UINT {
+        const ULONGLONG place = static_cast<ULONGLONG>(id - 1) * kEntrySize;
+        if (place > GetLength())
+            SetLength(place);
+        Seek(static_cast<LONGLONG>(place), begin);
+        const DWORD entry[2] = {id, static_cast<DWORD>(offset)};
+        Write(entry, sizeof entry);
+        return 0;
+    });
+}
+
+UINT CIndexFile::GetPos(DWORD id, LONG& offset)
+{
+    return FileGuard([&]() -> UINT {
+        const ULONGLONG place = static_cast<ULONGLONG>(id) * kEntrySize;
+        if (id == 0 || place > GetLength())
+            return KSDB_NO_RECORD;
+        Seek(static_cast<LONGLONG>(place - kEntrySize), begin);
+        DWORD entry[2] = {0, 0};
+        if (Read(entry, sizeof entry) != sizeof entry)
+            AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+        // A zero entry lies in a gap of ids that were never added: no record,
+        // rather than the first frame that its offset 0 would point at.
+        if (entry[0] == 0)
+            return KSDB_NO_RECORD;
+        offset = static_cast<LONG>(entry[1]);
+        return 0;
+    });
+}
+
+UINT CIndexFile::RemoveLast(DWORD& offset)
+{
+    return FileGuard([&]() -> UINT {
+        const ULONGLONG length = GetLength();
+        if (length < kEntrySize)
+            return 0;
+        Seek(static_cast<LONGLONG>(length - kEntrySize), begin);
+        DWORD entry[2] = {0, 0};
+        if (Read(entry, sizeof entry) != sizeof entry)
+            AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+        SetLength(length - kEntrySize);
+        offset = entry[1];
+        return 0;
+    });
+}
+
+UINT CIndexFile::CloseFile()
+{
+    if (!IsOpen())
+        return 0;
+    return FileGuard([&]() -> UINT {
+        Close();
+        return 0;
+    });
+}
+
+LONG CIndexFile::GetNumberOfEntries() const
+{
+    return static_cast<LONG>(GetSize() / kEntrySize);
+}
+
+DWORD CIndexFile::GetSize() const
+{
+    return IsOpen() ? static_cast<DWORD>(GetLength()) : 0;
+}
+
+// --------------------------------------------------------------- CPackedFile
+
+CPackedFile::CPackedFile(EScreenType panelType) : m_eScreenType(panelType) {}
+
+CPackedFile::~CPackedFile()
+{
+    m_Index.Abort();
+    Abort();
+}
+
+CString CPackedFile::IndexPathFor(const CString& path)
+{
+    const int nameStart = path.ReverseFind('/') + 1;
+    const int dot = path.ReverseFind('.');
+    if (dot < nameStart)
+        return path + ".IDX";
+    return path.Left(dot) + ".IDX";
+}
+
+UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
+{
+    m_dwFlags = flags;
+    CString bare;
+    if (!BareFileName(name, bare))
+        return FileErrorCode(CFileException::badPath, name);
+    CString folderPath = folder ? folder : "";
+    folderPath.Replace('\\', '/');
+    if ((flags & openCreate) && !MakeFolder(folderPath))
+        return KSDB_PATH_CREATE_FAILED;
+    // Folder and bare name joined by one separator.
+    const CString path = folderPath.IsEmpty() || folderPath.Right(1) == "/" ? folderPath + bare : folderPath + "/" + bare;
+    if (UINT code = OpenPackedFile(path))
+        return code;
+    if (!(flags & openWithIndex))
+        return 0;
+    if (UINT code = m_Index.Open(IndexPathFor(path))) {
+        Abort();
+        return code;
+    }
+    return 0;
+}
+
+UINT CPackedFile::OpenPackedFile(const CString& path)
+{
+    const UINT mode = (m_dwFlags & openCreate) ? modeCreate | modeReadWrite | shareDenyWrite | typeBinary
+                                               : modeReadWrite | shareExclusive | typeBinary;
+    CFileException error;
+    if (!CFile::Open(path, mode, &error))
+        return FileErrorCode(error);
+    return 0;
+}
+
+void CPackedFile::IdCallback(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id, void* context)
+{
+    auto* self = static_cast<CPackedFile*>(context);
+    if (self->m_pCallback)
+        self->m_pCallback(record, caption, keys, id, self->m_pContext);
+    if (!self->m_bHeaderPending)
+        return;
+    // The header goes where the record's first byte would, carrying the number
+    // the callback gave the record itself.
+    self->m_lFramePos = static_cast<LONG>(self->GetPosition());
+    self->m_FrameHeader = {id.m_Id, 0};
+    self->Write(&self->m_FrameHeader, sizeof self->m_FrameHeader);
+    self->m_bHeaderPending = false;
+}
+
+void CPackedFile::UpdateLength(DWORD length)
+{
+    m_FrameHeader.length = length;
+    const ULONGLONG end = GetPosition();
+    Seek(m_lFramePos + 4, begin);
+    Write(&length, sizeof length);
+    Seek(static_cast<LONGLONG>(end), begin);
+}
+
+UINT CPackedFile::AddRec(CKSRecord* record, PackCallback callback, void* context)
+{
+    m_pCallback = callback;
+    m_pContext = context;
+    m_bHeaderPending = true;
+    return FileGuard([&]() -> UINT {
+        const ULONGLONG start = GetPosition();
+        const DWORD id = record->Pack(*this, &CPackedFile::IdCallback, this, SRecID::ePoint);
+        if (m_bHeaderPending) {
+            // The record never announced itself, so its bytes have no frame:
+            // take them back rather than leave a body the readers cannot walk.
+            SetLength(start);
+            Seek(static_cast<LONGLONG>(start), begin);
+            return FileErrorCode(CFileException::invalidFile, GetFilePath());
+        }
+        UpdateLength(static_cast<DWORD>(GetPosition() - static_cast<ULONGLONG>(m_lFramePos)));
+        if (!(m_dwFlags & openWithIndex))
+            return 0;
+        return m_Index.AddIndex(id, m_lFramePos);
+    });
+}
+
+UINT CPackedFile::GetNextRec(LONG& counter, CKSRecord* record, PackCallback callback, void* context)
+{
+    return FileGuard([&]() -> UINT {
+        if (counter == 0)
+            SeekToBegin();
+        const ULONGLONG framePos = GetPosition();
+        SFrameHeader header{0, 0};
+        const UINT got = Read(&header, sizeof header);
+        if (got == 0)
+            return KSDB_NO_RECORD;
+        if (got != sizeof header)
+            AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+        if (header.length < kFrameHeaderSize)
+            AfxThrowFileException(CFileException::invalidFile, -1, GetFilePath());
+        m_FrameHeader = header;
+        m_lFramePos = static_cast<LONG>(framePos);
+        PrepareRecord(record);
+        record->UnPack(*this, callback, context);
+        ++counter;
+        return 0;
+    });
+}
+
+UINT CPackedFile::ReadRec(DWORD id, CKSRecord* record, PackCallback callback, void* context)
+{
+    m_pCallback = callback;
+    m_pContext = context;
+    CPositionRestorer restore(*this);
+    return FileGuard([&]() -> UINT {
+        const UINT code = (m_dwFlags & openWithIndex) ? SeekToFrame(id) : FindFrame(id);
+        if (code)
+            return code;
+        PrepareRecord(record);
+        record->UnPack(*this, callback, context);
+        return 0;
+    });
+}
+
+UINT CPackedFile::SeekToFrame(DWORD id)
+{
+    LONG offset = 0;
+    if (UINT code = m_Index.GetPos(id, offset))
+        return code;
+    Seek(offset, begin);
+    SFrameHeader header{0, 0};
+    if (Read(&header, sizeof header) != sizeof header)
+        AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+    if (header.length < kFrameHeaderSize)
+        AfxThrowFileException(CFileException::invalidFile, -1, GetFilePath());
+    m_FrameHeader = header;
+    m_lFramePos = offset;
+    return 0;
+}
+
+UINT CPackedFile::FindFrame(DWORD id)
+{
+    const ULONGLONG fileLength = GetLength();
+    SeekToBegin();
+    for (;;) {
+        const ULONGLONG framePos = GetPosition();
+        SFrameHeader header{0, 0};
+        const UINT got = Read(&header, sizeof header);
+        if (got == 0)
+            return KSDB_PACKED_NOT_FOUND;
+        if (got != sizeof header || framePos + header.length > fileLength)
+            AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+        // A length below the header's own would make the walk stand still.
+        if (header.length < kFrameHeaderSize)
+            AfxThrowFileException(CFileException::invalidFile, -1, GetFilePath());
+        if (header.id == id) {
+            m_FrameHeader = header;
+            m_lFramePos = static_cast<LONG>(framePos);
+            return 0;
+        }
+        Seek(static_cast<LONGLONG>(header.length - kFrameHeaderSize), current);
+    }
+}
+
+void CPackedFile::PrepareRecord(CKSRecord* record)
+{
+    auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(record);
+    if (panelBased && panelBased->m_PanelType == -1)
+        panelBased->m_PanelType = static_cast<int>(m_eScreenType);
+}
+
+UINT CPackedFile::RemoveLast()
+{
+    if (!(m_dwFlags & openWithIndex))
+        return 0;
+    return FileGuard([&]() -> UINT {
+        DWORD offset = static_cast<DWORD>(-1);
+        const UINT code = m_Index.RemoveLast(offset);
+        if (offset == static_cast<DWORD>(-1) || offset > GetLength())
+            return code;
+        const ULONGLONG position = GetPosition();
+        SetLength(offset);
+        if (position > offset)
+            Seek(offset, begin);
+        return code;
+    });
+}
+
+UINT CPackedFile::CloseFile()
+{
+    const UINT code = FileGuard([&]() -> UINT {
+        if (CFile::IsOpen())
+            Close();
+        return 0;
+    });
+    if (!(m_dwFlags & openWithIndex))
+        return code;
+    const UINT indexCode = m_Index.CloseFile();
+    return code ? code : indexCode;
+}
+
+LONG CPackedFile::GetRecordCount() const
+{
+    if (!(m_dwFlags & openWithIndex))
+        return -1;
+    return m_Index.GetNumberOfEntries();
+}
+
+DWORD CPackedFile::GetIndexSize() const
+{
+    return m_Index.GetSize();
+}

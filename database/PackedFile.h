@@ -1,0 +1,72 @@
+// The packed record files that a panel reads: CPackedFile, a sequence of frames
+// (DWORD id, DWORD length, body) one per record, and CIndexFile, its companion
+// index of 8-byte entries {DWORD id, LONG frame offset} at (id - 1) * 8.
+#pragma once
+
+#include "KSRecord.h"
+#include "include/PanelInfo.h"
+
+// The companion index of a packed record file; every operation positions itself.
+class CIndexFile : public CFile {
+public:
+    // Opens for reading and writing, created when missing, never truncated.
+    UINT Open(const char* path);
+    // Writes {id, offset} at (id - 1) * 8, growing the file with zero entries.
+    UINT AddIndex(DWORD id, LONG offset);
+    // The frame offset of id; 2000 when id has no entry (id 0, beyond the end, or
+    // an entry inside a gap that was never written).
+    UINT GetPos(DWORD id, LONG& offset);
+    // Drops the last entry and gives its frame offset; offset stays -1 when the
+    // index holds no entry.
+    UINT RemoveLast(DWORD& offset);
+    UINT CloseFile();
+    LONG GetNumberOfEntries() const;
+    DWORD GetSize() const;
+};
+
+// Writes (flags 3) or reads (flags 2) the packed record file of one record kind.
+class CPackedFile : public CFile {
+public:
+    enum : DWORD { openCreate = 1, openWithIndex = 2 };
+
+    explicit CPackedFile(EScreenType panelType);
+    ~CPackedFile() override;
+
+    // The path is folder and name joined; name is a bare file name, optionally
+    // behind one leading separator ("\DB0015.zdb").
+    UINT Open(const char* folder, const char* name, DWORD flags);
+    UINT AddRec(CKSRecord* record, PackCallback callback, void* context);
+    UINT GetNextRec(LONG& counter, CKSRecord* record, PackCallback callback, void* context);
+    UINT ReadRec(DWORD id, CKSRecord* record, PackCallback callback, void* context);
+    UINT RemoveLast();
+    UINT CloseFile();
+    BOOL IsOpen() const { return CFile::IsOpen(); }
+    LONG GetRecordCount() const;
+    DWORD GetIndexSize() const;
+
+    // The index path of a packed file: from the file name's last "." on replaced
+    // by ".IDX" (".IDX" appended when the name has none).
+    static CString IndexPathFor(const CString& path);
+
+private:
+    struct SFrameHeader {
+        DWORD id;
+        DWORD length;
+    };
+
+    static void IdCallback(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id, void* context);
+    void UpdateLength(DWORD length);
+    void PrepareRecord(CKSRecord* record);
+    UINT OpenPackedFile(const CString& path);
+    UINT SeekToFrame(DWORD id);
+    UINT FindFrame(DWORD id);
+
+    CIndexFile m_Index;
+    SFrameHeader m_FrameHeader{0, 0};
+    LONG m_lFramePos = 0;
+    DWORD m_dwFlags = 0;
+    EScreenType m_eScreenType;
+    PackCallback m_pCallback = nullptr;
+    void* m_pContext = nullptr;
+    bool m_bHeaderPending = true;
+};
