@@ -5,12 +5,10 @@
 #include <cstring>
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
-    : m_pFile(pFile), m_nMode(nMode), m_buffer(static_cast<size_t>(std::max(nBufSize, 128)))
+    : m_pFile(pFile), m_nMode(nMode), m_nBufSize(static_cast<size_t>(std::max(nBufSize, 128)))
 {
     if (pFile)
         m_strFileName = pFile->GetFilePath();
-    m_loadArray.push_back(nullptr);  // index 0 is the null tag
-    m_loadIsClass.push_back(false);
 }
 
 CArchive::~CArchive()
@@ -56,6 +54,15 @@ void CArchive::Abort()
 
 void CArchive::FillBuffer()
 {
+    if (m_buffer.empty()) {
+        // A memory file tells what is left: a short record needs no full buffer.
+        size_t size = m_nBufSize;
+        if (const auto* mem = dynamic_cast<const CMemFile*>(m_pFile)) {
+            ULONGLONG left = mem->GetLength() - std::min(mem->GetLength(), mem->GetPosition());
+            size = std::clamp<size_t>(static_cast<size_t>(std::min<ULONGLONG>(left, m_nBufSize)), 16, m_nBufSize);
+        }
+        m_buffer.resize(size);
+    }
     m_nBufPos = 0;
     m_nBufEnd = m_pFile->Read(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
 }
@@ -69,7 +76,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
     while (done < nMax) {
         if (m_nBufPos == m_nBufEnd) {
             // Large reads bypass the buffer.
-            if (nMax - done >= m_buffer.size()) {
+            if (nMax - done >= m_nBufSize) {
                 UINT n = m_pFile->Read(out + done, static_cast<UINT>(nMax - done));
                 done += n;
                 break;
@@ -102,10 +109,12 @@ void CArchive::Write(const void* lpBuf, UINT nMax)
     const auto* in = static_cast<const BYTE*>(lpBuf);
     if (m_nBufPos + nMax > m_buffer.size()) {
         Flush();
-        if (nMax >= m_buffer.size()) {
+        if (nMax >= m_nBufSize) {
             m_pFile->Write(in, nMax);
             return;
         }
+        if (m_buffer.empty())
+            m_buffer.resize(m_nBufSize);
     }
     std::memcpy(m_buffer.data() + m_nBufPos, in, nMax);
     m_nBufPos += nMax;
@@ -161,16 +170,21 @@ void CArchive::CheckCount()
         AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
+void CArchive::MapLoaded(const void* p, bool isClass)
+{
+    if (m_loadArray.empty())
+        m_loadArray.push_back({nullptr, false});  // index 0 is the null tag
+    m_loadArray.push_back({p, isClass});
+    ++m_nMapCount;
+}
+
 void CArchive::MapObject(const CObject* pOb)
 {
     CheckCount();
-    if (IsStoring()) {
+    if (IsStoring())
         m_storeMap[pOb] = m_nMapCount++;
-    } else {
-        m_loadArray.push_back(pOb);
-        m_loadIsClass.push_back(false);
-        ++m_nMapCount;
-    }
+    else
+        MapLoaded(pOb, false);
 }
 
 void CArchive::WriteClass(const CRuntimeClass* pClassRef)
@@ -252,14 +266,12 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
             AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
         CheckCount();
         m_classSchema[m_nMapCount] = nSchema;
-        m_loadArray.push_back(pClassRef);
-        m_loadIsClass.push_back(true);
-        ++m_nMapCount;
+        MapLoaded(pClassRef, true);
     } else {
         DWORD nClassIndex = obTag & ~dwBigClassTag;
-        if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadIsClass[nClassIndex])
+        if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadArray[nClassIndex].isClass)
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-        pClassRef = static_cast<CRuntimeClass*>(const_cast<void*>(m_loadArray[nClassIndex]));
+        pClassRef = static_cast<CRuntimeClass*>(const_cast<void*>(m_loadArray[nClassIndex].p));
         nSchema = m_classSchema[nClassIndex];
     }
 
@@ -280,9 +292,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     if (!pClassRef) {
-        if (obTag >= m_loadArray.size() || m_loadIsClass[obTag])
+        if (obTag == wNullTag)
+            return nullptr;
+        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-        auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag]));
+        auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag].p));
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
             AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
         return pOb;
@@ -292,10 +306,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     if (!pOb)
         AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     CheckCount();
-    size_t slot = m_loadArray.size();
-    m_loadArray.push_back(pOb);
-    m_loadIsClass.push_back(false);
-    ++m_nMapCount;
+    MapLoaded(pOb, false);
+    size_t slot = m_loadArray.size() - 1;
     UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     try {
@@ -303,7 +315,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     } catch (...) {
         // A half-read object is of no use to anyone: free it so that a corrupt
         // archive costs nothing but the exception.
-        m_loadArray[slot] = nullptr;
+        m_loadArray[slot].p = nullptr;
         delete pOb;
         m_nObjectSchema = nSchemaSave;
         throw;

@@ -115,10 +115,18 @@ private:
     }
     void FillBuffer();
     void CheckCount();
+    // Loading: records an object or class under the next map index.
+    void MapLoaded(const void* p, bool isClass);
+
+    struct LoadedEntry {
+        const void* p;
+        bool isClass;
+    };
 
     CFile* m_pFile;
     UINT m_nMode;
-    std::vector<BYTE> m_buffer;
+    size_t m_nBufSize;            // the buffer's size once it is needed
+    std::vector<BYTE> m_buffer;   // made on first use: most record archives are short
     size_t m_nBufPos = 0;  // next byte to read, or bytes waiting to be written
     size_t m_nBufEnd = 0;  // loading: bytes in the buffer
     bool m_bClosed = false;
@@ -126,8 +134,7 @@ private:
     UINT m_nObjectSchema = static_cast<UINT>(-1);
     DWORD m_nMapCount = 1;
     std::unordered_map<const void*, DWORD> m_storeMap;  // storing: object or class -> index
-    std::vector<const void*> m_loadArray;                // loading: index -> object or class
-    std::vector<bool> m_loadIsClass;
+    std::vector<LoadedEntry> m_loadArray;               // loading: index -> object or class (0: null)
     std::unordered_map<DWORD, UINT> m_classSchema;      // loading: class index -> schema read
 };
 

@@ -146,6 +146,15 @@ TEST(Archive, ObjectTagsAndBackReferences)
     });
 }
 
+TEST(Archive, NullTagFirstReadsAsNull)
+{
+    Load({0x00, 0x00}, [](CArchive& ar) {
+        CObject* p = reinterpret_cast<CObject*>(1);
+        ar >> p;
+        EXPECT_EQ(p, nullptr);
+    });
+}
+
 TEST(Archive, CreationByClassName)
 {
     std::unique_ptr<CObject> p(CRuntimeClass::CreateObject("CSample"));
