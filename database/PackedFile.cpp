@@ -230,20 +230,29 @@ void CPackedFile::IdCallback(CKSRecord* record, const char* caption, CStringList
     if (!self->m_bHeaderPending)
         return;
     // The header goes where the record's first byte would, carrying the number
-    // the callback gave the record itself.
-    self->m_lFramePos = static_cast<LONG>(self->GetPosition());
+    // the callback gave the record itself. Until the frame is written out, the
+    // frame position is its place in the memory frame.
+    self->m_lFramePos = static_cast<LONG>(self->m_Frame.GetPosition());
     self->m_FrameHeader = {id.m_Id, 0};
-    self->Write(&self->m_FrameHeader, sizeof self->m_FrameHeader);
+    self->m_Frame.Write(&self->m_FrameHeader, sizeof self->m_FrameHeader);
     self->m_bHeaderPending = false;
 }
 
 void CPackedFile::UpdateLength(DWORD length)
 {
     m_FrameHeader.length = length;
-    const ULONGLONG end = GetPosition();
-    Seek(m_lFramePos + 4, begin);
-    Write(&length, sizeof length);
-    Seek(static_cast<LONGLONG>(end), begin);
+    const ULONGLONG end = m_Frame.GetPosition();
+    m_Frame.Seek(m_lFramePos + 4, begin);
+    m_Frame.Write(&length, sizeof length);
+    m_Frame.Seek(static_cast<LONGLONG>(end), begin);
+}
+
+// Appends what the record packed so far and makes the frame position a file offset.
+void CPackedFile::WriteFrame(ULONGLONG start)
+{
+    Seek(static_cast<LONGLONG>(start), begin);
+    Write(m_Frame.GetBuffer(), static_cast<UINT>(m_Frame.GetLength()));
+    m_lFramePos = static_cast<LONG>(start + static_cast<ULONGLONG>(m_lFramePos));
 }
 
 UINT CPackedFile::AddRec(CKSRecord* record, PackCallback callback, void* context)
@@ -251,21 +260,43 @@ UINT CPackedFile::AddRec(CKSRecord* record, PackCallback callback, void* context
     m_pCallback = callback;
     m_pContext = context;
     m_bHeaderPending = true;
+    m_lFramePos = 0;
+    m_Frame.SetLength(0);
+    m_Frame.SeekToBegin();
     return FileGuard([&]() -> UINT {
         const ULONGLONG start = GetPosition();
-        const DWORD id = record->Pack(*this, &CPackedFile::IdCallback, this, SRecID::ePoint);
-        if (m_bHeaderPending) {
-            // The record never announced itself, so its bytes have no frame:
-            // take them back rather than leave a body the readers cannot walk.
-            SetLength(start);
-            Seek(static_cast<LONGLONG>(start), begin);
-            return FileErrorCode(CFileException::invalidFile, GetFilePath());
+        DWORD id = 0;
+        try {
+            id = record->Pack(m_Frame, &CPackedFile::IdCallback, this, SRecID::ePoint);
+        } catch (...) {
+            WriteFrame(start);  // a begun frame stays in the file, without an index entry
+            throw;
         }
-        UpdateLength(static_cast<DWORD>(GetPosition() - static_cast<ULONGLONG>(m_lFramePos)));
+        // A record that never announced itself has no frame: nothing is written
+        // rather than a body the readers cannot walk.
+        if (m_bHeaderPending)
+            return FileErrorCode(CFileException::invalidFile, GetFilePath());
+        UpdateLength(static_cast<DWORD>(m_Frame.GetLength() - static_cast<ULONGLONG>(m_lFramePos)));
+        WriteFrame(start);
         if (!(m_dwFlags & openWithIndex))
             return 0;
         return m_Index.AddIndex(id, m_lFramePos);
     });
+}
+
+// Reads the body of the frame whose header was just read and unpacks the record
+// from it; the file is left at the frame's end.
+void CPackedFile::UnPackBody(CKSRecord* record, PackCallback callback, void* context)
+{
+    const DWORD size = m_FrameHeader.length - kFrameHeaderSize;
+    if (size > GetLength() - GetPosition())
+        AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+    m_Body.resize(size ? size : 1);
+    if (Read(m_Body.data(), size) != size)
+        AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
+    CMemFile body(m_Body.data(), size);
+    PrepareRecord(record);
+    record->UnPack(body, callback, context);
 }
 
 UINT CPackedFile::GetNextRec(LONG& counter, CKSRecord* record, PackCallback callback, void* context)
@@ -284,8 +315,7 @@ UINT CPackedFile::GetNextRec(LONG& counter, CKSRecord* record, PackCallback call
             AfxThrowFileException(CFileException::invalidFile, -1, GetFilePath());
         m_FrameHeader = header;
         m_lFramePos = static_cast<LONG>(framePos);
-        PrepareRecord(record);
-        record->UnPack(*this, callback, context);
+        UnPackBody(record, callback, context);
         ++counter;
         return 0;
     });
@@ -300,8 +330,7 @@ UINT CPackedFile::ReadRec(DWORD id, CKSRecord* record, PackCallback callback, vo
         const UINT code = (m_dwFlags & openWithIndex) ? SeekToFrame(id) : FindFrame(id);
         if (code)
             return code;
-        PrepareRecord(record);
-        record->UnPack(*this, callback, context);
+        UnPackBody(record, callback, context);
         return 0;
     });
 }

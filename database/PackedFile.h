@@ -6,6 +6,8 @@
 #include "KSRecord.h"
 #include "include/PanelInfo.h"
 
+#include <vector>
+
 // The companion index of a packed record file; every operation positions itself.
 class CIndexFile : public CFile {
 public:
@@ -60,6 +62,8 @@ private:
     UINT OpenPackedFile(const CString& path);
     UINT SeekToFrame(DWORD id);
     UINT FindFrame(DWORD id);
+    void WriteFrame(ULONGLONG start);
+    void UnPackBody(CKSRecord* record, PackCallback callback, void* context);
 
     CIndexFile m_Index;
     SFrameHeader m_FrameHeader{0, 0};
@@ -69,4 +73,8 @@ private:
     PackCallback m_pCallback = nullptr;
     void* m_pContext = nullptr;
     bool m_bHeaderPending = true;
+    // A record is packed into memory and written with one call, and its body read
+    // with one call, rather than a file call for every field.
+    CMemFile m_Frame;
+    std::vector<BYTE> m_Body;
 };
