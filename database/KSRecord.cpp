@@ -3,6 +3,7 @@
 #include "KSRecord.h"
 
 #include "KSDBStrings.h"
+#include "PackPrimitives.h"
 
 #include <cstring>
 #include <vector>
@@ -121,10 +122,7 @@ DWORD CKSRecord::Pack(CFile& file, PackCallback callback, void* context, SRecID:
     SRecID id{type, 0};
     if (callback)
         callback(this, nullptr, keys, id, context);
-    // Packed string: WORD byte count (length modulo 65536), then the bytes.
-    WORD length = static_cast<WORD>(m_TagName.GetLength() & 0xFFFF);
-    file.Write(&length, sizeof length);
-    file.Write(m_TagName.GetString(), length);
+    PackString(file, m_TagName);
     return id.m_Id;
 }
 
