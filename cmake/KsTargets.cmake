@@ -18,9 +18,12 @@ function(ks_add_test)
     KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KS_TEST_DRIVER_DIR="${KS_DRIVER_OUTPUT_DIR}")
+  # The leak suppressions travel with each test, so `ctest` run by hand in the
+  # build folder (and every program a test starts) sees the same rules as `make test`.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+               TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
 
 # ks_add_bench(NAME <target> SOURCES <s>... LIBS <l>...)

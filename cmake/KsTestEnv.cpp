@@ -14,3 +14,13 @@ struct TestEnvironment {
 };
 const TestEnvironment environment;
 }  // namespace
+
+// The leak rules of cmake/lsan.supp, built in, so the test program itself needs
+// no environment: leaks owned by system libraries that live for the whole process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libQt6Gui\n"
+           "leak:libdbus\n"
+           "leak:libglib\n";
+}
