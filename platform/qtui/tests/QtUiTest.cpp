@@ -209,6 +209,38 @@ TEST_F(QtUiTest, MenuBuilderMergesTheEditorsMenusWhileTheFrameLives)
     EXPECT_FALSE(CMenuBuilder().MakeMenu(&editorMenu, CWnd::FromHandle(&loose)));
 }
 
+// An editor frame holds its builder as a member: the builder is gone before the
+// frame's destroyed signal, which must then reach nothing of it.
+TEST_F(QtUiTest, MenuBuilderAsAMemberOfTheFrameItWatches)
+{
+    struct EditorFrame : QWidget {
+        CMenuBuilder builder;
+    };
+    QMainWindow host;
+    host.menuBar()->addMenu("&File");
+    auto* frame = new EditorFrame;
+    host.setCentralWidget(frame);
+    QMenu editorMenu;
+    editorMenu.addMenu("&Edit");
+    ASSERT_TRUE(frame->builder.MakeMenu(&editorMenu, CWnd::FromHandle(frame)));
+    EXPECT_EQ(host.menuBar()->actions().size(), 2);
+    delete frame;
+    EXPECT_EQ(host.menuBar()->actions().size(), 1);
+
+    // A builder used again for another frame watches only the new one.
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    first->setParent(&host);
+    second->setParent(&host);
+    CMenuBuilder builder;
+    ASSERT_TRUE(builder.MakeMenu(&editorMenu, CWnd::FromHandle(first)));
+    ASSERT_TRUE(builder.MakeMenu(&editorMenu, CWnd::FromHandle(second)));
+    delete first;
+    EXPECT_EQ(builder.GetMenuCount(), 1);
+    delete second;
+    EXPECT_EQ(builder.GetMenuCount(), 0);
+}
+
 TEST_F(QtUiTest, DirectoryDialogReturnsTheChosenFolder)
 {
     QTemporaryDir folder;
