@@ -77,6 +77,8 @@ void CKSSettingsPage::WatchChanges()
 
 bool CKSSettingsPage::ReadNumber(QLineEdit* edit, DWORD low, DWORD high, DWORD& value, const char* refusal)
 {
+    if (!edit->isEnabled())
+        return true;
     bool ok = false;
     const qulonglong number = edit->text().trimmed().toULongLong(&ok);
     if (!ok || number < low || number > high)
@@ -96,8 +98,13 @@ void CPortPage::BuildControls(QWidget* pPage)
     m_pPort->setEditable(true);
     CStringArray ports;
     CKSRegAccess().EnumeratePorts(&ports);
-    for (INT_PTR i = 0; i < ports.GetSize(); ++i)
-        m_pPort->addItem(ToQString(ports[i]));
+    // The port is kept as its COM number: a registered name of another form
+    // could never be stored, so it is not offered.
+    for (INT_PTR i = 0; i < ports.GetSize(); ++i) {
+        const QString name = ToQString(ports[i]);
+        if (PortFromText(name) != 0)
+            m_pPort->addItem(name);
+    }
     AddLabelledRow(form, "&Port:", m_pPort);
 
     m_pMedia = MakeList(pPage, "Media", {"RS232", "RS422", "RS485", "Modem"});
@@ -168,7 +175,7 @@ bool CPortPage::UpdateProperties(CKSProperties* pOwner)
     const int portNumber = PortFromText(m_pPort->currentText());
     if (portNumber == 0)
         return Refuse(m_pPort, "Please choose a port such as COM1.");
-    DWORD baud = 0;
+    DWORD baud = port->m_dwBaudRate;
     if (!ReadNumber(m_pBaud->lineEdit(), 1, 4000000, baud, "The baud rate must be a whole number of bits per second from 1 to 4000000."))
         return false;
     const int dataBits = m_pDataBits->currentText().toInt();
@@ -180,7 +187,7 @@ bool CPortPage::UpdateProperties(CKSProperties* pOwner)
         return Refuse(m_pStopBits, "Two stop bits cannot be used with 5 data bits.");
     const auto media = static_cast<CPortProperties::MEDIA_ENUM>(m_pMedia->currentIndex());
     const QString telephone = m_pTelephone->text().trimmed();
-    if (media == CPortProperties::MEDIA_MODEM) {
+    if (media == CPortProperties::MEDIA_MODEM && m_pTelephone->isEnabled()) {
         static const QRegularExpression dialable("^[0-9 +\\-(),*#PTWptw]+$");
         if (telephone.isEmpty())
             return Refuse(m_pTelephone, "Please enter the telephone number the modem should dial.");
@@ -233,7 +240,7 @@ bool CFlowPage::UpdateProperties(CKSProperties* pOwner)
     auto* flow = dynamic_cast<CFlowProperties*>(pOwner);
     if (!GetSafeHwnd() || !flow)
         return false;
-    DWORD delay = 0;
+    DWORD delay = flow->m_dwRTSCTSDelay;
     if (!ReadNumber(m_pDelay, 0, 65535, delay, "The RTS/CTS delay must be a whole number of milliseconds from 0 to 65535."))
         return false;
     flow->m_bEnableFlowControl = m_pEnable->isChecked() ? TRUE : FALSE;
@@ -275,7 +282,7 @@ bool CTimingPage::UpdateProperties(CKSProperties* pOwner)
     auto* timing = dynamic_cast<CTimingProperties*>(pOwner);
     if (!GetSafeHwnd() || !timing)
         return false;
-    DWORD retries = 0, timeout = 0, delay = 0;
+    DWORD retries = timing->m_Retrys, timeout = timing->m_Timeout, delay = timing->m_InterBlockDelay;
     if (!ReadNumber(m_pRetries, 0, 100, retries, "The number of retries must be a whole number from 0 to 100.") ||
         !ReadNumber(m_pTimeout, 1, kMaxMilliseconds, timeout, "The time-out must be a whole number of milliseconds from 1 to 600000.") ||
         !ReadNumber(m_pDelay, 0, kMaxMilliseconds, delay, "The delay between blocks must be a whole number of milliseconds from 0 to 600000."))
@@ -325,7 +332,7 @@ bool CTCPIPPage::UpdateProperties(CKSProperties* pOwner)
     auto* tcp = dynamic_cast<CTCPIPProperties*>(pOwner);
     if (!GetSafeHwnd() || !tcp)
         return false;
-    DWORD socket = 0;
+    DWORD socket = static_cast<DWORD>(tcp->m_iSocketNum);
     if (!ReadNumber(m_pSocket, 1, 65535, socket, "The TCP port must be a whole number from 1 to 65535."))
         return false;
     tcp->m_bTCPIP = m_pUseTCPIP->isChecked() ? TRUE : FALSE;
@@ -359,7 +366,7 @@ bool CTimeoutPage::UpdateProperties(CKSProperties* pOwner)
     auto* timeout = dynamic_cast<CTimeoutOnlyProperties*>(pOwner);
     if (!GetSafeHwnd() || !timeout)
         return false;
-    DWORD value = 0;
+    DWORD value = timeout->m_Timeout;
     if (!ReadNumber(m_pTimeout, 1, kMaxMilliseconds, value, "The time-out must be a whole number of milliseconds from 1 to 600000."))
         return false;
     timeout->m_Timeout = value;

@@ -34,6 +34,8 @@ protected:
     // Connects the user-edit signals of every input on the page to SetModified.
     void WatchChanges();
     // The edit's text as a whole number within low..high, else the text refused.
+    // Reads a number within [low, high]. A disabled edit is not the user's to
+    // change: it is not checked and `value` keeps what the caller put in it.
     bool ReadNumber(QLineEdit* edit, DWORD low, DWORD high, DWORD& value, const char* refusal);
 };
 
