@@ -3,6 +3,7 @@
 
 #include "qtui/QtText.h"
 #include "registry/KSRegAccess.h"
+#include "sheetwork/GeneralProperties.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 
@@ -370,5 +371,61 @@ bool CTimeoutPage::UpdateProperties(CKSProperties* pOwner)
     if (!ReadNumber(m_pTimeout, 1, kMaxMilliseconds, value, "The time-out must be a whole number of milliseconds from 1 to 600000."))
         return false;
     timeout->m_Timeout = value;
+    return true;
+}
+
+// ---- data logging ----
+
+CHarloLogPage::CHarloLogPage(CHarloLogProperties& owner)
+    : CKSSettingsPage(&owner, IDD_HARLO_LOG_PAGE, tr("Data Logging"))
+{
+}
+
+void CHarloLogPage::BuildControls(QWidget* pPage)
+{
+    QFormLayout* form = MakeForm(pPage);
+    m_pText = new QLineEdit(pPage);
+    m_pText->setObjectName("LogText");
+    m_pText->setMaxLength(kMaxLogText);
+    m_pText->setMinimumWidth(220);
+    AddLabelledRow(form, "Logging &text:", m_pText);
+    m_pFirst = MakeNumberEdit(pPage, "LogFirst");
+    AddLabelledRow(form, "&First value (0-255):", m_pFirst);
+    m_pSecond = MakeNumberEdit(pPage, "LogSecond");
+    AddLabelledRow(form, "&Second value (0-255):", m_pSecond);
+    m_pThird = MakeNumberEdit(pPage, "LogThird");
+    AddLabelledRow(form, "T&hird value (0-65535):", m_pThird);
+    WatchChanges();
+}
+
+bool CHarloLogPage::UpdatePage(const CKSProperties* pOwner)
+{
+    const auto* log = dynamic_cast<const CHarloLogProperties*>(pOwner);
+    if (!GetSafeHwnd() || !log)
+        return false;
+    m_pText->setText(ToQString(log->m_strLogText));
+    SetNumber(m_pFirst, log->m_dwFirst);
+    SetNumber(m_pSecond, log->m_dwSecond);
+    SetNumber(m_pThird, log->m_dwThird);
+    return true;
+}
+
+bool CHarloLogPage::UpdateProperties(CKSProperties* pOwner)
+{
+    auto* log = dynamic_cast<CHarloLogProperties*>(pOwner);
+    if (!GetSafeHwnd() || !log)
+        return false;
+    DWORD first = log->m_dwFirst, second = log->m_dwSecond, third = log->m_dwThird;
+    if (!ReadNumber(m_pFirst, 0, 255, first, "The first value must be a whole number from 0 to 255.") ||
+        !ReadNumber(m_pSecond, 0, 255, second, "The second value must be a whole number from 0 to 255.") ||
+        !ReadNumber(m_pThird, 0, 65535, third, "The third value must be a whole number from 0 to 65535."))
+        return false;
+    const CString text = FromQString(m_pText->text());
+    if (text.GetLength() > kMaxLogText)
+        return Refuse(m_pText, "The logging text may hold at most 255 characters.");
+    log->m_strLogText = text;
+    log->m_dwFirst = first;
+    log->m_dwSecond = second;
+    log->m_dwThird = third;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "qtui/HostWindow.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "sheetwork/DeviceProperties.h"
+#include "sheetwork/GeneralProperties.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 #include "registry/KSRegAccess.h"
@@ -209,6 +210,35 @@ TEST_F(SheetTest, DisabledAndReadOnlyValuesAreNotChecked)
     EXPECT_TRUE(m_ui.Texts().empty());
     EXPECT_EQ(tcp.m_iSocketNum, 0);
     EXPECT_EQ(timing.m_Timeout, 0u);
+}
+
+TEST_F(SheetTest, DataLoggingPageRefusesNumbersBeyondTheirBytes)
+{
+    const struct {
+        const char* control;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"LogFirst", "256", "The first value must be a whole number from 0 to 255."},
+        {"LogSecond", "-1", "The second value must be a whole number from 0 to 255."},
+        {"LogThird", "65536", "The third value must be a whole number from 0 to 65535."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        m_ui.Clear();
+        CHarloLogProperties log;
+        CKSSheet sheet(0, "External Device Properties");
+        sheet.AddPage(log.CreatePage());
+        Run(sheet, [&](QWidget* w) {
+            SetText(w, "LogText", "kept back");
+            SetText(w, c.control, c.value);
+            kstest::Click(w, "1");
+            kstest::Click(w, "2");
+        });
+        ASSERT_EQ(m_ui.Texts().size(), 1u);
+        EXPECT_EQ(m_ui.Texts()[0], c.message);
+        EXPECT_EQ(log.m_strLogText, "");
+    }
 }
 
 // The port list offers only names the page can store.
