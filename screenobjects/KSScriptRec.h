@@ -1,8 +1,13 @@
-// CKSScriptRec: the script record. Its static operations check script names and
-// the parameter-values texts of script calls, and pack and unpack the parameter
-// block that every object calling a script writes after its reference.
+// CKSScriptRec: the script record. It keeps a script's name, panel, parameter
+// types and source text with the p-code and symbols of its last compilation,
+// archives them, and packs the script for the panel's script file. Its static
+// operations check script names and the parameter-values texts of script calls,
+// and pack and unpack the parameter block that every object calling a script
+// writes after its reference.
 #pragma once
 
+#include "KSPcode.h"
+#include "KSSymbols.h"
 #include "database/KSRecord.h"
 
 // String ids of the script texts.
@@ -21,7 +26,55 @@ enum : UINT {
 };
 
 class CKSScriptRec : public CKSPanelBasedRec {
+    DECLARE_SERIAL(CKSScriptRec)
 public:
+    // Forms of the packed text block (its first byte).
+    enum ETextForm : BYTE { ePlainText = 0, eZippedText = 1, eNoText = 2 };
+
+    CKSScriptRec();
+    ~CKSScriptRec() override = default;
+
+    void Serialize(CArchive& ar) override;
+    STableInfo* GetTableInfo() const override { return &m_TableInfo; }
+    // 0: the key fields (name, panel, parameter types) into m_FieldValues; else back.
+    void UpdateKeyFields(int direction) override;
+    // Writes the packed script; the record announces itself as a script (record
+    // type 6) whatever `type` says. Returns the id the callback gave it.
+    DWORD Pack(CFile& file, PackCallback callback, void* context, SRecID::EType type) override;
+    // Reads a packed script: name, types, texts and source; the compiled part is
+    // skipped, so the record comes back not compiled (error count -1).
+    void UnPack(CFile& file, PackCallback callback, void* context) override;
+
+    // The text block's form byte and data: compressed when that is not longer
+    // than the text (or when `force` is non-zero), else plain.
+    void ZipPack(CFile& file, int force);
+    // Reads `length` bytes of compressed text into m_SourceText; on failure the
+    // text stays as it was.
+    void ZipUnPack(CFile& file, DWORD length);
+    // Patches the jump operands of the p-code just written with the byte offsets
+    // of their targets within the instruction stream.
+    void Link(CFile& file);
+
+    static STableInfo& SGetTableInfo() { return m_TableInfo; }
+    static void SetUpTableInfo();
+
+    CString m_ParamTypes;  // first letter not a parameter; then one letter (A to F) per parameter
+    CString m_AuxText;
+    CString m_SourceText;
+    BYTE m_AuxByte;
+    CKSPcodeList m_PCode;
+    LONG m_ErrorCount;  // -1: not compiled
+    CKSSymbolTable m_Symbols;
+    LONG m_PackPos;
+    DWORD m_bPackSource;
+    DWORD m_bHelper;
+
+    // The symbol names of the script being packed, in packed order: p-code
+    // addresses symbols by their place in it.
+    static CStringList SymbolLookUp;
+    // Source line of the instruction being packed (for reference captions).
+    static LONG m_CurrentLine;
+
     // ---- names and call parameters ----
 
     // True when `name` may name a script; otherwise false with the reason in
@@ -53,4 +106,11 @@ public:
 private:
     // Non-zero when `word` is a reserved word of the script language, in any case.
     static int IsReserved(CString word);
+
+    void PackTextBlock(CFile& file);
+    void PackSymbols(CFile& file, PackCallback callback, void* context);
+    void ReportVariableSpace(PackCallback callback, void* context);
+    void UnPackTextBlock(CFile& file);
+
+    static STableInfo m_TableInfo;
 };
