@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,28 +205,49 @@ TEST(ScriptParamBlockTest, PackedValuesReadBackAsAValidText)
     EXPECT_EQ(CKSScriptRec::ValidateParam(values), -1);
 }
 
+// Switches LC_NUMERIC to a locale whose decimal mark is a comma: an installed one,
+// else one compiled into a scratch folder; false when neither is possible.
+bool UseDecimalCommaLocale(const std::string& scratch)
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name))
+            return true;
+    }
+    const std::string source = scratch + "/comma.src";
+    std::FILE* file = std::fopen(source.c_str(), "w");
+    if (!file)
+        return false;
+    std::fputs("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n", file);
+    std::fclose(file);
+    const std::string command = "localedef -c -i " + source +
+                                " -f /usr/share/i18n/charmaps/ANSI_X3.4-1968.gz " + scratch + "/xx_XX >/dev/null 2>&1";
+    std::system(command.c_str());
+    ::setenv("LOCPATH", scratch.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "xx_XX") != nullptr;
+}
+
 TEST(ScriptParamBlockTest, NumbersIgnoreTheProcessLocale)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            comma = name;
-            break;
-        }
-    }
+    char pattern[] = "/tmp/ksscript-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string scratch = pattern;
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = UseDecimalCommaLocale(scratch);
+    std::filesystem::remove_all(scratch);  // a loaded locale stays usable
     if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    ASSERT_EQ(std::strtod("2,5", nullptr), 2.5);  // the locale really is in force
+
     CMemFile file;
-    const bool ok = CKSScriptRec::PackParam(file, nullptr, nullptr, "", nullptr, "2.5", "AE", "S1");
-    const int position = CKSScriptRec::ValidateParam("2.5");
+    const bool ok = CKSScriptRec::PackParam(file, nullptr, nullptr, "", nullptr, "2.5, 1e2", "AEE", "S1");
+    const int position = CKSScriptRec::ValidateParam("2.5, -0.25");
     file.SeekToBegin();
     CString values;
     CKSScriptRec::UnPackParam(file, values);
-    std::setlocale(LC_ALL, previous.c_str());
+    std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_TRUE(ok);
     EXPECT_EQ(position, -1);
-    EXPECT_STREQ(values, "2.500000");
+    EXPECT_STREQ(values, "2.500000,100.000000");
 }
 
 TEST(ScriptCallTest, CallPacksTheReferenceThenTheBlockOfTheResolvedScript)
