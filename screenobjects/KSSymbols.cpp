@@ -1,7 +1,7 @@
 // CKSSymbols and CKSSymbolTable: archive forms, variable sizes and packed symbols.
 #include "KSSymbols.h"
 
-#include "ScriptReference.h"
+#include "ScriptPacking.h"
 #include "database/PackPrimitives.h"
 
 #include <set>
