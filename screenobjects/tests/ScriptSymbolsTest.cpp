@@ -53,6 +53,7 @@ TEST(ScriptSymbolTest, PackSizeByKindAndBound)
         {CKSSymbols::ePoint, 0, 0, 0},     {CKSSymbols::eBool, 0, 0, 1},     {CKSSymbols::eByte, 1, 3, 4},
         {CKSSymbols::eLong, 0, 0, 4},      {CKSSymbols::eSingle, 1, 1, 8},   {CKSSymbols::eInteger, 0, 5, 2},
         {CKSSymbols::eNoBlocking, 1, 9, 0}, {CKSSymbols::eText, 0, 0, 0},
+        {CKSSymbols::eString, 1, 0x7FFFFFFF, 0x7FFFFFFF},  // no wrap-round to a small size
     };
     for (const auto& c : cases) {
         CKSSymbols symbol;
