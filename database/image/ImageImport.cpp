@@ -47,43 +47,50 @@ bool JpegHasEndMarker(const QString& file)
     return tail.lastIndexOf(QByteArray("\xFF\xD9", 2)) >= 0;
 }
 
-template <class T>
-T LittleEndian(const QByteArray& bytes, int at)
-{
-    T value{};
-    std::memcpy(&value, bytes.constData() + at, sizeof value);
-    return value;
-}
+// The BMP header fields read below (the file header and an info header).
+struct SBmpHeader {
+    unsigned char bytes[54] = {};
+    qint64 size = 0;
+
+    template <class T>
+    T At(int offset) const
+    {
+        T value{};
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    }
+};
 
 // Qt's BMP reader fills the rows of a file that is cut short and reports success,
 // so a BMP file must hold every byte its header announces.
 bool BmpIsComplete(const QString& file)
 {
     QFile in(file);
+    SBmpHeader header;
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray header = in.read(54);
-    if (header.size() < 26)
+    header.size = in.read(reinterpret_cast<char*>(header.bytes), sizeof header.bytes);
+    if (header.size < 26)
         return false;
-    const auto pixelsAt = LittleEndian<quint32>(header, 10);
-    const auto infoSize = LittleEndian<quint32>(header, 14);
+    const auto pixelsAt = header.At<quint32>(10);
+    const auto infoSize = header.At<quint32>(14);
     qint64 width = 0;
     qint64 height = 0;
     quint32 bits = 0;
     quint32 compression = 0;
     quint32 announced = 0;
     if (infoSize == 12) {  // the old core header: WORD sizes
-        width = LittleEndian<quint16>(header, 18);
-        height = LittleEndian<quint16>(header, 20);
-        bits = LittleEndian<quint16>(header, 24);
+        width = header.At<quint16>(18);
+        height = header.At<quint16>(20);
+        bits = header.At<quint16>(24);
     } else {
-        if (header.size() < 38)
+        if (header.size < 38)
             return false;
-        width = LittleEndian<qint32>(header, 18);
-        height = std::abs(static_cast<qint64>(LittleEndian<qint32>(header, 22)));
-        bits = LittleEndian<quint16>(header, 28);
-        compression = LittleEndian<quint32>(header, 30);
-        announced = LittleEndian<quint32>(header, 34);
+        width = header.At<qint32>(18);
+        height = std::abs(static_cast<qint64>(header.At<qint32>(22)));
+        bits = header.At<quint16>(28);
+        compression = header.At<quint32>(30);
+        announced = header.At<quint32>(34);
     }
     // Uncompressed rows are padded to 4 bytes; run-length data has its size in the header.
     const bool plainRows = compression == 0 || compression == 3;

@@ -55,15 +55,6 @@ void ExpectSameImage(const CKSImageRec& a, const CKSImageRec& b)
     EXPECT_EQ(GetBytes(a.m_ImageBytes), GetBytes(b.m_ImageBytes));
 }
 
-std::vector<std::string> Dump(CKSRecord& record)
-{
-    CStringArray lines;
-    record.DumpData(lines);
-    std::vector<std::string> result;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
-        result.push_back(lines[i].GetString());
-    return result;
-}
 
 }  // namespace
 
@@ -237,7 +228,7 @@ TEST(MediaRecordTest, ArchivesCarryTheirFields)
 TEST(MediaRecordTest, DumpLines)
 {
     CKSImageRec image = MakeImage("Logo", 10, 10, 8, 100);
-    EXPECT_EQ(Dump(image), (std::vector<std::string>{"TagName='Logo'", "PanelName='Panel1'", "Panel Type='8'",
+    EXPECT_EQ(DumpLines(image), (std::vector<std::string>{"TagName='Logo'", "PanelName='Panel1'", "Panel Type='8'",
                                                      "m_dwCx='10'", "m_dwCy='10'", "m_BitsPerPixel='8'",
                                                      "Number of Image bytes='100'"}));
     CKSTranslationRec text;
@@ -245,8 +236,8 @@ TEST(MediaRecordTest, DumpLines)
     CKSPanelFontRec font;
     font.m_wChars = 5;
     const std::vector<std::string> panelLines{"TagName=''", "PanelName=''", "Panel Type='-1'"};
-    EXPECT_EQ(Dump(text), panelLines);
-    EXPECT_EQ(Dump(font), panelLines);
+    EXPECT_EQ(DumpLines(text), panelLines);
+    EXPECT_EQ(DumpLines(font), panelLines);
 }
 
 TEST(MediaRecordTest, ImageLayoutRule)
@@ -318,15 +309,7 @@ TEST_F(MediaPackTest, DamagedBodiesGiveAnErrorCode)
         SCOPED_TRACE(kind.name);
         PackRecorder recorder;
         PackAll({kind.record}, recorder);
-        const PackBytesT good = ReadFile(Zdb());
-        // The frame says it is shorter than its body: every cut of the body must fail.
-        for (size_t cut = 8; cut < good.size(); ++cut) {
-            PackBytesT bad(good.begin(), good.begin() + static_cast<long>(cut));
-            const PackBytesT length = Dword(static_cast<DWORD>(cut));
-            std::copy(length.begin(), length.end(), bad.begin() + 4);
-            WriteFile(Zdb(), bad);
-            EXPECT_NE(ReadFirst(*kind.reader), 0u) << "cut at " << cut;
-        }
+        ExpectEveryCutFails(*kind.reader);
     }
     // A block count far beyond the frame: refused before anything is allocated.
     PackRecorder recorder;

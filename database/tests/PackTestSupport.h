@@ -122,6 +122,16 @@ PackBytesT ArchiveRoundTrip(Rec& in, Rec& out)
     return bytes;
 }
 
+inline std::vector<std::string> DumpLines(CKSRecord& record)
+{
+    CStringArray lines;
+    record.DumpData(lines);
+    std::vector<std::string> result;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+        result.push_back(lines[i].GetString());
+    return result;
+}
+
 // A fresh folder for packed files, removed afterwards.
 class PackedFolderTest : public ::testing::Test {
 protected:
@@ -156,6 +166,21 @@ protected:
         for (CKSRecord* record : records)
             ASSERT_EQ(file.AddRec(record, &PackRecorder::Callback, &recorder), 0u);
         ASSERT_EQ(file.CloseFile(), 0u);
+    }
+
+    // DB0001.zdb cut after every byte of its one frame, with the frame's length set
+    // to the cut: no cut may read as a record. The file is put back afterwards.
+    void ExpectEveryCutFails(CKSRecord& reader)
+    {
+        const PackBytesT good = ReadFile(Zdb());
+        for (size_t cut = 8; cut < good.size(); ++cut) {
+            PackBytesT bad(good.begin(), good.begin() + static_cast<long>(cut));
+            const PackBytesT length = Dword(static_cast<DWORD>(cut));
+            std::copy(length.begin(), length.end(), bad.begin() + 4);
+            WriteFile(Zdb(), bad);
+            EXPECT_NE(ReadFirst(reader), 0u) << "cut at " << cut;
+        }
+        WriteFile(Zdb(), good);
     }
 
     // Reads record `id` of DB0001.zdb through its index.

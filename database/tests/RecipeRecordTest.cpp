@@ -48,15 +48,6 @@ std::vector<std::string> Points(const CKSRecipeTemplate& recipeTemplate)
     return points;
 }
 
-std::vector<std::string> Dump(CKSRecord& record)
-{
-    CStringArray lines;
-    record.DumpData(lines);
-    std::vector<std::string> result;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
-        result.push_back(lines[i].GetString());
-    return result;
-}
 
 const PackBytesT kNoTemplateRef = {0x08, 0x00, 0x00, 0x00, 0x00, 0x00};
 
@@ -152,7 +143,6 @@ TEST(RecipeTemplateTest, PointsPackAsNumbersOnly)
 
     // Reading without a callback consumes the numbers and leaves the list empty.
     CKSRecipeTemplate silent = MakeTemplate("old", 0, {"stale"});
-    CMemFile file;
     PackBytesT withTail = Concat({bytes, {0xAB}});
     CMemFile tail(withTail.data(), static_cast<UINT>(withTail.size()));
     silent.UnPack(tail, nullptr, nullptr);
@@ -198,11 +188,11 @@ TEST(RecipeTest, ArchiveUsesTheLongCountFormBeyond65534Values)
 TEST(RecipeTest, DumpLines)
 {
     CKSRecipeRec recipe = MakeRecipe("Mix", "T1", {1.5f, 0.1f}, 2);
-    EXPECT_EQ(Dump(recipe), (std::vector<std::string>{"TagName='Mix'", "PanelName='Panel1'", "Panel Type='-1'",
+    EXPECT_EQ(DumpLines(recipe), (std::vector<std::string>{"TagName='Mix'", "PanelName='Panel1'", "Panel Type='-1'",
                                                       "Templare Name='T1'", "m_NofPointsInTemplate='2'",
                                                       "Value 0='1.5'", "Value 1='0.1'"}));
     CKSRecipeTemplate recipeTemplate = MakeTemplate("T1", 0xBEEF, {"P1", "P2"});
-    EXPECT_EQ(Dump(recipeTemplate),
+    EXPECT_EQ(DumpLines(recipeTemplate),
               (std::vector<std::string>{"TagName='T1'", "PanelName='Panel1'", "Panel Type='-1'", "m_Security='BEEF'",
                                         "Point 0='P1'", "Point 1='P2'"}));
 }
@@ -262,14 +252,8 @@ TEST_F(RecipePackTest, PackedFileRoundTripAndDamagedBodies)
         SCOPED_TRACE(kind.name);
         PackRecorder recorder;
         PackAll({kind.record}, recorder);
+        ExpectEveryCutFails(*kind.reader);
         const PackBytesT good = ReadFile(Zdb());
-        for (size_t cut = 8; cut < good.size(); ++cut) {
-            PackBytesT bad(good.begin(), good.begin() + static_cast<long>(cut));
-            const PackBytesT length = Dword(static_cast<DWORD>(cut));
-            std::copy(length.begin(), length.end(), bad.begin() + 4);
-            WriteFile(Zdb(), bad);
-            EXPECT_NE(ReadFirst(*kind.reader), 0u) << "cut at " << cut;
-        }
         // A count far beyond the frame is refused before anything is read for it.
         PackBytesT bad = good;
         const PackBytesT huge = Dword(0x40000000);

@@ -6,6 +6,10 @@
 #include "database/KSDB.h"
 #include "database/image/ImageImport.h"
 
+#ifdef KS_HAVE_GUI
+#include "qtui/QtText.h"
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +30,16 @@ struct SImageArgs {
     std::string action, project, name, file, panel;
     EScreenType type = EScreenType::eNone;
 };
+
+// A name typed on the terminal as the suite stores it (Windows-1252).
+CString StoredText(const std::string& typed)
+{
+#ifdef KS_HAVE_GUI
+    return FromQString(QString::fromLocal8Bit(typed.c_str()));
+#else
+    return typed.c_str();
+#endif
+}
 
 int Usage(const char* problem)
 {
@@ -116,11 +130,11 @@ private:
 int Import(const SImageArgs& args)
 {
     CString problem;
-    if (!CKSRecord::ValidateName(args.name.c_str(), problem, false))
-        return Fail(args, problem);
     CKSImageRec image;
-    image.m_TagName = args.name.c_str();
-    image.m_PanelName = args.panel.c_str();
+    image.m_TagName = StoredText(args.name);
+    image.m_PanelName = StoredText(args.panel);
+    if (!CKSRecord::ValidateName(image.m_TagName, problem, false))
+        return Fail(args, problem);
     image.m_PanelType = static_cast<int>(args.type);
     DWORD maxCx = 0;
     DWORD maxCy = 0;
@@ -141,8 +155,8 @@ int Import(const SImageArgs& args)
 int Export(const SImageArgs& args)
 {
     CKSImageRec image;
-    image.m_TagName = args.name.c_str();
-    image.m_PanelName = args.panel.c_str();
+    image.m_TagName = StoredText(args.name);
+    image.m_PanelName = StoredText(args.panel);
     {
         CProject project;
         if (UINT code = project.Open(args.project))
