@@ -6,6 +6,8 @@
 #include "KSRecipeTemplate.h"
 #include "PackPrimitives.h"
 
+#include <vector>
+
 IMPLEMENT_SERIAL(CKSRecipeRec, CKSPanelBasedRec, 1)
 IMPLEMENT_SERIAL(CKSRecipeTemplate, CKSPanelBasedRec, 1)
 
@@ -73,10 +75,13 @@ DWORD CKSRecipeRec::Pack(CFile& file, PackCallback callback, void* context, SRec
     PackRecID(m_TemplateName, IDS_RECIPE_PROPERTIES, SRecID::eRecipeTemplate, this, file, callback, context);
     FitValues();
     file.Write(&m_NofPointsInTemplate, sizeof m_NofPointsInTemplate);
-    for (POSITION pos = m_Values.GetHeadPosition(); pos;) {
-        const float value = m_Values.GetNext(pos);
-        file.Write(&value, sizeof value);
-    }
+    // One write for all values rather than a file call for each.
+    std::vector<float> values;
+    values.reserve(m_NofPointsInTemplate);
+    for (POSITION pos = m_Values.GetHeadPosition(); pos;)
+        values.push_back(m_Values.GetNext(pos));
+    if (!values.empty())
+        file.Write(values.data(), static_cast<UINT>(values.size() * sizeof(float)));
     return id;
 }
 
@@ -90,12 +95,11 @@ void CKSRecipeRec::UnPack(CFile& file, PackCallback callback, void* context)
         BYTE reference[6];
         ReadExact(file, reference, sizeof reference);
     }
-    const DWORD count = ReadItemCount(file, sizeof(float));
-    for (DWORD i = 0; i < count; ++i) {
-        float value = 0;
-        ReadExact(file, &value, sizeof value);
+    std::vector<float> values(ReadItemCount(file, sizeof(float)));
+    if (!values.empty())
+        ReadExact(file, values.data(), static_cast<UINT>(values.size() * sizeof(float)));
+    for (float value : values)
         m_Values.AddTail(value);
-    }
 }
 
 void CKSRecipeRec::DumpData(CStringArray& lines)

@@ -53,7 +53,15 @@ const PackBytesT kNoTemplateRef = {0x08, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 }  // namespace
 
-TEST(RecipeTest, PackFitsTheValuesToTheTemplate)
+// Packing announces the record with its primary keys, which the tables give once
+// the library has started.
+class RecipeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(KSDBInit(), KSDB_OK); }
+};
+class RecipeTemplateTest : public RecipeTest {};
+
+TEST_F(RecipeTest, PackFitsTheValuesToTheTemplate)
 {
     struct Case {
         std::vector<float> values;
@@ -83,7 +91,7 @@ TEST(RecipeTest, PackFitsTheValuesToTheTemplate)
     }
 }
 
-TEST(RecipeTest, TemplateReferenceGoesThroughTheCallback)
+TEST_F(RecipeTest, TemplateReferenceGoesThroughTheCallback)
 {
     CKSRecipeRec recipe = MakeRecipe("Mix", "Batch", {1.0f}, 1);
     PackRecorder recorder;
@@ -121,7 +129,7 @@ TEST(RecipeTest, TemplateReferenceGoesThroughTheCallback)
     EXPECT_EQ(Values(notFound), std::vector<float>{1.0f});
 }
 
-TEST(RecipeTemplateTest, PointsPackAsNumbersOnly)
+TEST_F(RecipeTemplateTest, PointsPackAsNumbersOnly)
 {
     CKSRecipeTemplate recipeTemplate = MakeTemplate("T1", 0x8001, {"P1", "Unknown", "P3"});
     // Without a callback every point is number 0.
@@ -157,7 +165,7 @@ TEST(RecipeTemplateTest, PointsPackAsNumbersOnly)
     EXPECT_EQ(recorder.calls.back().caption, "Recipe Template Properties");
 }
 
-TEST(RecipeTest, ArchiveUsesTheLongCountFormBeyond65534Values)
+TEST_F(RecipeTest, ArchiveUsesTheLongCountFormBeyond65534Values)
 {
     struct Case {
         DWORD count;
@@ -185,7 +193,7 @@ TEST(RecipeTest, ArchiveUsesTheLongCountFormBeyond65534Values)
     }
 }
 
-TEST(RecipeTest, DumpLines)
+TEST_F(RecipeTest, DumpLines)
 {
     CKSRecipeRec recipe = MakeRecipe("Mix", "T1", {1.5f, 0.1f}, 2);
     EXPECT_EQ(DumpLines(recipe), (std::vector<std::string>{"TagName='Mix'", "PanelName='Panel1'", "Panel Type='-1'",

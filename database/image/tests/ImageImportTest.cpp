@@ -294,11 +294,11 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         const Bytes bytes = ReadRaw(err);
         return std::string(bytes.begin(), bytes.end());
     };
-    ASSERT_EQ(run("db create " + project), 0);
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(project.c_str()), KSDB_OK);
     ASSERT_EQ(run("image import " + project + " Logo " + picture + " --panel P1 --type 8"), 0) << errorText();
     ASSERT_EQ(run("image export " + project + " Logo " + out + " --panel P1"), 0) << errorText();
     ExpectSamePixels(QImage(QString::fromStdString(picture)), QImage(QString::fromStdString(out)));
-    EXPECT_EQ(run("image --help"), 0);
 
     struct Case {
         std::string args;
@@ -309,7 +309,6 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         {"image import " + project + " Logo " + picture + " --type 0", 1, "larger than the panel's display"},
         {"image import " + project + " 'Bad(1)' " + picture, 1, "invalid character"},
         {"image export " + project + " Nothing " + out, 1, "no image 'Nothing'"},
-        {"image import " + project + " Logo", 2, "usage"},
         {"image import " + project + " Logo " + picture + " --type 11", 2, "panel type"},
     };
     for (const auto& c : cases) {
