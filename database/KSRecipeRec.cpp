@@ -148,9 +148,12 @@ DWORD CKSRecipeTemplate::Pack(CFile& file, PackCallback callback, void* context,
     const DWORD count = static_cast<DWORD>(m_Points.GetCount());
     file.Write(&count, sizeof count);
     const CString caption = callback ? LoadCaption(IDS_RECIPE_TEMPLATE_PROPERTIES) : CString();
-    SRecID id{SRecID::ePoint, 0};
     for (POSITION pos = m_Points.GetHeadPosition(); pos;) {
         const CString& point = m_Points.GetNext(pos);
+        // Each point starts unnumbered: a point the callback cannot number goes out
+        // as 0, never as the number of the point before it, which would make the
+        // panel write this value to that other point.
+        SRecID id{SRecID::ePoint, 0};
         if (callback) {
             CStringList keys;
             keys.AddTail(point);

@@ -16,7 +16,7 @@ public:
     void Serialize(CArchive& ar) override;
     STableInfo* GetTableInfo() const override { return &m_TableInfo; }
     // Each point goes out as its number only; a point the callback leaves
-    // unnumbered carries the number of the point before it.
+    // unnumbered goes out as 0.
     DWORD Pack(CFile& file, PackCallback callback, void* context, SRecID::EType type) override;
     // Without a callback the point numbers are read past and the list stays empty.
     void UnPack(CFile& file, PackCallback callback, void* context) override;

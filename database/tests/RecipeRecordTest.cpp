@@ -139,8 +139,9 @@ TEST_F(RecipeTemplateTest, PointsPackAsNumbersOnly)
     PackRecorder recorder;
     recorder.numbers = {{"P1", 4}, {"P3", 9}};
     const PackBytesT bytes = PackToMemory(recipeTemplate, &PackRecorder::Callback, &recorder);
-    // "Unknown" is left unnumbered and so carries the number of the point before it.
-    EXPECT_EQ(bytes, Concat({PackedName("T1"), Dword(0x8001), Dword(3), Dword(4), Dword(4), Dword(9)}));
+    // "Unknown" is left unnumbered: 0, not the number of the point before it, which
+    // would have the panel write its value to P1.
+    EXPECT_EQ(bytes, Concat({PackedName("T1"), Dword(0x8001), Dword(3), Dword(4), Dword(0), Dword(9)}));
     ASSERT_EQ(recorder.calls.size(), 4u);
     EXPECT_EQ(recorder.calls[0].type, SRecID::eRecipeTemplate);
     for (size_t i = 1; i < 4; ++i) {
@@ -161,7 +162,7 @@ TEST_F(RecipeTemplateTest, PointsPackAsNumbersOnly)
     // With a callback, the points it can name, in order.
     CKSRecipeTemplate named;
     UnPackFromMemory(bytes, named, &PackRecorder::Callback, &recorder);
-    EXPECT_EQ(Points(named), (std::vector<std::string>{"P1", "P1", "P3"}));
+    EXPECT_EQ(Points(named), (std::vector<std::string>{"P1", "P3"}));  // number 0 names no point
     EXPECT_EQ(recorder.calls.back().caption, "Recipe Template Properties");
 }
 
