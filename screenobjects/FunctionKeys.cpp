@@ -9,6 +9,7 @@
 IMPLEMENT_SERIAL(CFunctionKey, COperationObj, 1)
 IMPLEMENT_SERIAL(CFNGotoScreen, CFunctionKey, 1)
 IMPLEMENT_SERIAL(CFNRecipeActivate, CFunctionKey, 1)
+IMPLEMENT_SERIAL(CFNRunScript, CFunctionKey, 1)
 IMPLEMENT_SERIAL(CFNDriveKnownPoint, CFunctionKey, 1)
 IMPLEMENT_SERIAL(CFNDriveToggle, CFNDriveKnownPoint, 1)
 IMPLEMENT_SERIAL(CFNDriveValue, CFNDriveKnownPoint, 1)
@@ -27,6 +28,7 @@ bool RegisterFunctionKeys()
         Op::RegisterOperationClass(code, [](Op::EOpCode c) -> Op* { return new CFNDriveValue(c); });
     Op::RegisterOperationClass(Op::eToggle, [](Op::EOpCode c) -> Op* { return new CFNDriveToggle(c); });
     Op::RegisterOperationClass(Op::eGotoScreen, [](Op::EOpCode) -> Op* { return new CFNGotoScreen; });
+    Op::RegisterOperationClass(Op::eRunScript, [](Op::EOpCode) -> Op* { return new CFNRunScript; });
     Op::RegisterOperationClass(Op::eRecipeActivate, [](Op::EOpCode) -> Op* { return new CFNRecipeActivate; });
     Op::RegisterOperationClass(Op::eApplicationLoad, [](Op::EOpCode) -> Op* { return new CFNApplicationLoad; });
     Op::RegisterOperationClass(Op::eApplicationActivate,
@@ -180,6 +182,45 @@ void CFNRecipeActivate::DumpData(CStringArray& lines)
 {
     CFunctionKey::DumpData(lines);
     AddLine(lines, "Recipe Ref='%s'", m_strRecipe);
+}
+
+// ---- CFNRunScript -----------------------------------------------------------------
+
+CFNRunScript::CFNRunScript(EKey key, const char* script, const char* parameters)
+    : CFunctionKey(eRunScript, key), m_strScript(script), m_strParameters(parameters)
+{
+}
+
+void CFNRunScript::Serialize(CArchive& ar)
+{
+    CFunctionKey::Serialize(ar);
+    SerializeText(ar, m_strScript);
+    SerializeText(ar, m_strParameters);
+}
+
+void CFNRunScript::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    CFunctionKey::Pack(owner, file, callback, context);
+    CString paramCaption;
+    paramCaption.Format(ScreenObjectText(IDS_RUN_SCRIPT_KEY_PARAMETERS), m_strScript.GetString(),
+                        m_strParameters.GetString(), KeyNumber());
+    PackOperationScriptCall(m_strScript, m_strParameters, KeyCaption(IDS_RUN_SCRIPT_KEY), paramCaption, owner, file,
+                            callback, context);
+    FillInLength(file);
+}
+
+bool CFNRunScript::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    CFunctionKey::UnPack(owner, file, callback, context);
+    return UnPackOperationScriptCall(m_strScript, m_strParameters, IDS_RUN_SCRIPT_KEY, KeyNumber(), owner, file,
+                                     callback, context);
+}
+
+void CFNRunScript::DumpData(CStringArray& lines)
+{
+    CFunctionKey::DumpData(lines);
+    AddLine(lines, "Script Ref='%s'", m_strScript);
+    AddLine(lines, "Parameters='%s'", m_strParameters);
 }
 
 // ---- CFNDriveKnownPoint -----------------------------------------------------------

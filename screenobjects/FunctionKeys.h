@@ -72,6 +72,24 @@ protected:
     CString* GetRefString() override { return &m_strRecipe; }
 };
 
+// Runs a script with a parameter-values text (code 14).
+class CFNRunScript : public CFunctionKey {
+    DECLARE_SERIAL(CFNRunScript)
+public:
+    explicit CFNRunScript(EKey key = eF1, const char* script = nullptr, const char* parameters = nullptr);
+
+    void Serialize(CArchive& ar) override;
+    void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
+    bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
+    void DumpData(CStringArray& lines) override;
+
+    CString m_strScript;
+    CString m_strParameters;
+
+protected:
+    CString* GetRefString() override { return &m_strScript; }
+};
+
 // Drives out to a named point the value the operator enters at the panel (code 3),
 // and the base of the toggle and value operations.
 class CFNDriveKnownPoint : public CFunctionKey {

@@ -2,6 +2,7 @@
 // operation code, and the reading of one packed operation.
 #include "OperationObj.h"
 
+#include "KSScriptRec.h"
 #include "ScreenObjectStrings.h"
 #include "database/PackPrimitives.h"
 
@@ -132,6 +133,28 @@ bool UnPackOperationRef(CString& name, UINT captionId, int keyNumber, CKSRecord*
 {
     const SRecID id = ReadRecID(file);
     return ResolveOperationRef(name, captionId, keyNumber, id, owner, callback, context);
+}
+
+void PackOperationScriptCall(const CString& script, const CString& parameters, const CString& refCaption,
+                             const CString& paramCaption, CKSRecord* owner, CFile& file, PackCallback callback,
+                             void* context)
+{
+    CStringList keys;
+    PackOperationRef(script, SRecID::eScript, refCaption, owner, file, callback, context, &keys);
+    if (keys.GetCount() != 3) {
+        PackValue<BYTE>(file, 0);
+        return;
+    }
+    CKSScriptRec::PackParam(file, owner, callback, paramCaption, context, parameters, keys.GetTail(), script);
+}
+
+bool UnPackOperationScriptCall(CString& script, CString& parameters, UINT captionId, int keyNumber,
+                               CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    const bool named = UnPackOperationRef(script, captionId, keyNumber, owner, file, callback, context);
+    parameters.Empty();
+    CKSScriptRec::UnPackParam(file, parameters);
+    return named;
 }
 
 CObject* ReadOwnedListElement(CArchive& ar, const CObList& list, const CRuntimeClass* elementClass)

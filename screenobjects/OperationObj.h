@@ -133,6 +133,20 @@ bool ResolveOperationRef(CString& name, UINT captionId, int keyNumber, const SRe
 bool UnPackOperationRef(CString& name, UINT captionId, int keyNumber, CKSRecord* owner, CFile& file,
                         PackCallback callback, void* context);
 
+// A script call of a key operation or a screen event: the reference to the script
+// (record type 6) announced with `refCaption`, then the parameter block when the
+// callback answered with the script's three key values (name, panel, parameter
+// types), checked and reported with `paramCaption`; otherwise one byte 0.
+void PackOperationScriptCall(const CString& script, const CString& parameters, const CString& refCaption,
+                             const CString& paramCaption, CKSRecord* owner, CFile& file, PackCallback callback,
+                             void* context);
+// Reads a script call: the script's name through the callback (caption as for
+// ResolveOperationRef) and the parameter block as text. The block is read even
+// when the name is not, so the objects behind it still read. False when the
+// callback names no script.
+bool UnPackOperationScriptCall(CString& script, CString& parameters, UINT captionId, int keyNumber,
+                               CKSRecord* owner, CFile& file, PackCallback callback, void* context);
+
 // A list that owns its operations and archives them as the class library's
 // object list does (count, then each object with its run-time class).
 using COperationList = CAuTypedPtrList<CObList, COperationObj*>;
