@@ -85,7 +85,7 @@ SerialLine::DtrMode WantedDtr(const CFlowProperties& flow)
 UINT CheckRtsDtr(SerialLine::RtsMode rts, SerialLine::DtrMode dtr, bool ctsFlow)
 {
     using SerialLine::RtsMode;
-    if (rts == RtsMode::Toggle)
+    if (rts == RtsMode::Toggle && ctsFlow)
         return 13203;
     if (rts == RtsMode::Handshake && !ctsFlow)
         return 13204;
@@ -168,6 +168,7 @@ DWORD CComPort::Close()
     if (m_hFile < 0)
         return COMMS_NO_ERROR;
     SerialLine::SetLine(m_hFile, false, false);
+    ApplyRtsToggle(false);  // the mode outlives the descriptor: give the device back as it was
     SerialLine::Purge(m_hFile);
     ioctl(m_hFile, TIOCNXCL);
     const int r = ::close(m_hFile);
@@ -224,6 +225,36 @@ DWORD CComPort::ApplySettings()
     return COMMS_NO_ERROR;
 }
 
+void CComPort::LogForPort(int level, UINT textId)
+{
+    CString text;
+    text.Format(Text(textId), static_cast<const char*>(m_strDeviceName));
+    if (m_pOwner != nullptr)
+        m_pOwner->SendLogMessage(&text, static_cast<DWORD>(level));
+    else
+        KSLogMessage(level, "%s", static_cast<const char*>(text));
+}
+
+// RTS toggle runs on the kernel's RS-485 mode. A device without it (a
+// pseudo-terminal, most USB adapters) keeps RTS raised instead, which a
+// transceiver that only needs RTS to send can live with; the log says so once.
+bool CComPort::ApplyRtsToggle(bool wanted)
+{
+    if (!wanted) {
+        if (m_bRtsOnSend)
+            SerialLine::SetRtsOnSend(m_hFile, false);
+        m_bRtsOnSend = false;
+        return false;
+    }
+    m_bRtsOnSend = SerialLine::SetRtsOnSend(m_hFile, true);
+    if (m_bRtsOnSend)
+        return true;
+    if (!m_bToggleFallbackLogged)
+        LogForPort(KS_LOG_WARNING, 13210);
+    m_bToggleFallbackLogged = true;
+    return false;
+}
+
 // Sets RTS and DTR as fixed levels. A device without control lines (a
 // pseudo-terminal) has nothing to set; that is said in the log, not hidden.
 bool CComPort::ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dtr)
@@ -231,15 +262,13 @@ bool CComPort::ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dt
     m_eAppliedRts = rts;
     m_eAppliedDtr = dtr;
     bool ok = true;
-    if (rts != SerialLine::RtsMode::Handshake)
-        ok = SerialLine::SetLine(m_hFile, true, rts == SerialLine::RtsMode::Enable);
+    const bool kernelToggles = ApplyRtsToggle(rts == SerialLine::RtsMode::Toggle);
+    if (rts != SerialLine::RtsMode::Handshake && !kernelToggles)
+        ok = SerialLine::SetLine(m_hFile, true, rts != SerialLine::RtsMode::Disable);
     if (ok)
         ok = SerialLine::SetLine(m_hFile, false, dtr == SerialLine::DtrMode::Enable);
-    if (!ok && errno == ENOTTY) {
-        CString text;
-        text.Format(Text(13208), static_cast<const char*>(m_strDeviceName));
-        KSLogMessage(KS_LOG_WARNING, "%s", static_cast<const char*>(text));
-    }
+    if (!ok && errno == ENOTTY)
+        LogForPort(KS_LOG_WARNING, 13208);
     return ok;
 }
 
@@ -372,6 +401,21 @@ int CComPort::ActualLine(bool rts, int applied) const
     return raised ? 1 : 0;
 }
 
+// Toggle stands when the kernel runs RS-485 mode, or when the device has none and
+// RTS is held raised in its place (the log has said so).
+SerialLine::RtsMode CComPort::ActualRts(bool ctsFlow) const
+{
+    using SerialLine::RtsMode;
+    if (ctsFlow)
+        return RtsMode::Handshake;
+    bool onSend = false;
+    if (SerialLine::GetRtsOnSend(m_hFile, onSend) && onSend)
+        return RtsMode::Toggle;
+    if (m_eAppliedRts == RtsMode::Toggle && !m_bRtsOnSend)
+        return RtsMode::Toggle;
+    return static_cast<RtsMode>(ActualLine(true, static_cast<int>(m_eAppliedRts)));
+}
+
 void CComPort::ShowDifference(BOOL& same, const CString& text)
 {
     AfxMessageBox(text);
@@ -417,8 +461,7 @@ BOOL CComPort::ConfirmPortSettings()
     }
     if ((flow.m_bEnableFlowControl != FALSE) != actual.ctsFlow)
         ShowDifference(same, Text(13126));
-    const int rtsActual = actual.ctsFlow ? static_cast<int>(SerialLine::RtsMode::Handshake)
-                                         : ActualLine(true, static_cast<int>(m_eAppliedRts));
+    const int rtsActual = static_cast<int>(ActualRts(actual.ctsFlow));
     const int rtsSetting = static_cast<int>(WantedRts(flow));
     if (rtsActual != rtsSetting)
         ShowDifference(same, Text(kRtsChangedText + rtsSetting * 4 + rtsActual));

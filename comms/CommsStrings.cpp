@@ -109,13 +109,14 @@ const CModuleStrings& Table()
         {13200, "%s: the device cannot run the baud rate asked for"},
         {13201, "%s: one and a half stop bits are only possible with 5 data bits"},
         {13202, "%s: the data bits must be 5, 6, 7 or 8"},
-        {13203, "%s: RTS toggle is not available on this system"},
+        {13203, "%s: RTS toggle cannot be combined with flow control"},
         {13204, "%s: RTS handshake is only available together with flow control"},
         {13205, "%s: RTS cannot be held low while flow control is enabled"},
         {13206, "%s: DTR handshake is not available on this system"},
         {13207, "%s: two stop bits are not possible with 5 data bits"},
         {13208, "%s has no modem control lines; RTS and DTR were not set"},
         {13209, "%s: the device does not take the data bits, parity or stop bits asked for"},
+        {13210, "%s has no RS-485 mode to raise RTS while sending; RTS is held raised instead"},
     });
     return strings;
 }

@@ -4,6 +4,7 @@
 
 #include <asm/termbits.h>
 #include <cerrno>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 
 namespace SerialLine {
@@ -171,5 +172,36 @@ bool GetLine(int fd, bool rts, bool& raised)
 bool SetBreak(int fd, bool on) { return ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0; }
 bool FlowControlOutput(int fd, bool resume) { return ioctl(fd, TCXONC, resume ? TCOON : TCOOFF) == 0; }
 bool Purge(int fd) { return ioctl(fd, TCFLSH, TCIOFLUSH) == 0; }
+
+bool SetRtsOnSend(int fd, bool on)
+{
+    serial_rs485 rs485{};
+    if (ioctl(fd, TIOCGRS485, &rs485) != 0)
+        return false;
+    if (on)
+        rs485.flags = (rs485.flags | SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND) & ~SER_RS485_RTS_AFTER_SEND;
+    else
+        rs485.flags &= ~SER_RS485_ENABLED;
+    if (ioctl(fd, TIOCSRS485, &rs485) != 0)
+        return false;
+    // Drivers drop flags they cannot honour instead of failing.
+    bool now = false;
+    if (!GetRtsOnSend(fd, now))
+        return false;
+    if (now != on) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    return true;
+}
+
+bool GetRtsOnSend(int fd, bool& on)
+{
+    serial_rs485 rs485{};
+    if (ioctl(fd, TIOCGRS485, &rs485) != 0)
+        return false;
+    on = (rs485.flags & SER_RS485_ENABLED) != 0 && (rs485.flags & SER_RS485_RTS_ON_SEND) != 0;
+    return true;
+}
 
 }  // namespace SerialLine

@@ -146,7 +146,7 @@ TEST_F(ComPortTest, SettingsTheLineCannotTakeAreRefused)
         UINT textId;
     };
     const Case cases[] = {
-        {"RTS toggle", CPortProperties::STOPBITS_ONE, 8, FALSE, CFlowProperties::RTS_TOGGLE,
+        {"RTS toggle under flow control", CPortProperties::STOPBITS_ONE, 8, TRUE, CFlowProperties::RTS_TOGGLE,
          CFlowProperties::DTR_ENABLE, 13203},
         {"RTS handshake without flow control", CPortProperties::STOPBITS_ONE, 8, FALSE,
          CFlowProperties::RTS_HANDSHAKE, CFlowProperties::DTR_ENABLE, 13204},
@@ -259,6 +259,37 @@ TEST_F(ComPortTest, ConfirmShowsEveryDifferenceInOrder)
                               "Flow control enabled setting has changed",
                               "DTR control setting has changed from handshake to enable",
                           }));
+    port.Close();
+}
+
+// RTS toggle is the host-transfer link's default. A pseudo-terminal has no RS-485
+// mode: the port opens with RTS held raised, says so once and reports no change.
+TEST_F(ComPortTest, RtsToggleWithoutKernelSupportOpensAndLogsOnce)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    m_flow.m_eRTSControl = CFlowProperties::RTS_TOGGLE;
+    m_flow.m_eDTRControl = CFlowProperties::DTR_DISABLE;
+    CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
+    ASSERT_EQ(port.Open(), COMMS_NO_ERROR);
+    std::string text;
+    {
+        CapturedLog log(2);
+        EXPECT_EQ(port.Init(), COMMS_NO_ERROR) << port.GetSettingsError();
+        EXPECT_EQ(port.Init(), COMMS_NO_ERROR) << port.GetSettingsError();
+        text = log.Text();
+    }
+    const std::string said = "has no RS-485 mode to raise RTS while sending; RTS is held raised instead";
+    const size_t first = text.find(said);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(said, first + 1), std::string::npos) << "once per port: " << text;
+    EXPECT_TRUE(port.ConfirmPortSettings());
+    EXPECT_TRUE(ui.Texts().empty());
+
+    CCombuf frame;
+    frame = "\x02" "DL\x03";
+    EXPECT_EQ(port.Write(&frame, &m_stats), COMMS_NO_ERROR);
+    EXPECT_EQ(m_pty.Receive(4), (std::vector<BYTE>{0x02, 'D', 'L', 0x03}));
     port.Close();
 }
 
