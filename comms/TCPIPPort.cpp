@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,6 +33,21 @@ int MakeStreamSocket()
     }
     return s;
 }
+
+// The end of a wait that several polls share.
+class Deadline {
+public:
+    explicit Deadline(int ms) : m_end(Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms)) {}
+    int RemainingMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_end;
+};
 
 int PendingError(int s)
 {
@@ -194,14 +210,16 @@ bool CTCPIPPort::DeviceAddress(sockaddr_in& address) const
     return inet_pton(AF_INET, text, &address.sin_addr) == 1;
 }
 
-int CTCPIPPort::WaitSocket(short events) const
+int CTCPIPPort::WaitSocket(short events) const { return WaitSocket(events, GetTimeout()); }
+
+int CTCPIPPort::WaitSocket(short events, int timeoutMs) const
 {
     const int s = m_socket;
     if (s < 0)
         return -1;
     for (;;) {
         pollfd p{s, events, 0};
-        const int r = poll(&p, 1, GetTimeout() < 0 ? 0 : GetTimeout());
+        const int r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -287,6 +305,8 @@ bool CTCPIPPort::EnsureConnected()
     return false;
 }
 
+// Collects n bytes as they come, in as many pieces as the network cuts them
+// into, until the time-out; a short reply is a time-out that counts what came.
 DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
 {
     if (!EnsureConnected())
@@ -295,43 +315,61 @@ DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
     // Asking for nothing must not look like a peer that closed (recv answers 0).
     if (bytes == 0)
         return COMMS_NO_ERROR;
-    const int ready = WaitSocket(POLLIN);
-    if (ready == 0)
-        return PROTOCOL_TIMEOUT;
-    if (ready < 0) {
-        OnDisconnect();
-        return TCPIP_PORT_SOCKET_ERROR;
+    const Deadline deadline(GetTimeout());
+    DWORD got = 0;
+    DWORD result = COMMS_NO_ERROR;
+    while (got < bytes && result == COMMS_NO_ERROR) {
+        const int ready = WaitSocket(POLLIN, deadline.RemainingMs());
+        if (ready <= 0) {
+            result = ready == 0 ? PROTOCOL_TIMEOUT : TCPIP_PORT_SOCKET_ERROR;
+            break;
+        }
+        const ssize_t k = ::recv(m_socket, buffer->GetData() + got, bytes - got, 0);
+        if (k > 0)
+            got += static_cast<DWORD>(k);
+        else if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            result = TCPIP_PORT_SOCKET_ERROR;
     }
-    const ssize_t k = ::recv(m_socket, buffer->GetData(), bytes, 0);
-    if (k <= 0) {
-        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return TCPIP_PORT_WOULD_BLOCK;
+    stats->AddBytesIn(got);
+    stats->AddToCommsLog(buffer->GetData(), got, TRUE);
+    if (result == TCPIP_PORT_SOCKET_ERROR)
         OnDisconnect();
-        return TCPIP_PORT_SOCKET_ERROR;
-    }
-    stats->AddBytesIn(static_cast<DWORD>(k));
-    stats->AddToCommsLog(*buffer, TRUE);
-    return static_cast<DWORD>(k) < bytes ? PROTOCOL_TIMEOUT : COMMS_NO_ERROR;
+    return result;
 }
 
+// Hands the whole buffer to the network. A socket that takes part of it waits
+// for room again; only a wait in which nothing more could go ends in a time-out.
 DWORD CTCPIPPort::Write(CCombuf* buffer, CCommsStats* stats)
 {
     if (!EnsureConnected())
         return TCPIP_PORT_NOT_CONNECTED;
     const size_t size = static_cast<size_t>(buffer->GetSize());
-    if (size == 0)
-        return COMMS_NO_ERROR;
-    // No SIGPIPE for a peer that has gone: the error code says so.
-    const ssize_t k = ::send(m_socket, buffer->GetData(), size, MSG_NOSIGNAL);
-    if (k <= 0) {
-        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return TCPIP_PORT_WOULD_BLOCK;
-        OnDisconnect();
-        return TCPIP_PORT_SOCKET_ERROR;
+    size_t sent = 0;
+    DWORD result = COMMS_NO_ERROR;
+    while (sent < size) {
+        // No SIGPIPE for a peer that has gone: the error code says so.
+        const ssize_t k = ::send(m_socket, buffer->GetData() + sent, size - sent, MSG_NOSIGNAL);
+        if (k > 0) {
+            sent += static_cast<size_t>(k);
+            continue;
+        }
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            result = TCPIP_PORT_SOCKET_ERROR;
+            break;
+        }
+        const int ready = WaitSocket(POLLOUT, GetTimeout());
+        if (ready <= 0) {
+            result = ready == 0 ? PROTOCOL_TIMEOUT : TCPIP_PORT_SOCKET_ERROR;
+            break;
+        }
     }
-    stats->AddBytesOut(static_cast<DWORD>(k));
-    stats->AddToCommsLog(*buffer, FALSE);
-    return static_cast<size_t>(k) < size ? PROTOCOL_TIMEOUT : COMMS_NO_ERROR;
+    stats->AddBytesOut(static_cast<DWORD>(sent));
+    stats->AddToCommsLog(buffer->GetData(), static_cast<INT_PTR>(sent), FALSE);
+    if (result == TCPIP_PORT_SOCKET_ERROR)
+        OnDisconnect();
+    return result;
 }
 
 DWORD CTCPIPPort::Clear()

@@ -88,6 +88,7 @@ private:
     bool DeviceAddress(sockaddr_in& address) const;
     // 1 ready, 0 time-out, -1 failure.
     int WaitSocket(short events) const;
+    int WaitSocket(short events, int timeoutMs) const;
     void Reconnect();
     bool EnsureConnected();
 

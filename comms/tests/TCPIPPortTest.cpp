@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <sys/socket.h>
 #include <thread>
 
@@ -165,6 +166,70 @@ TEST_F(TCPIPPortTest, SilenceAndShortRepliesTimeOut)
     EXPECT_EQ(reply.GetSize(), 4);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 2u);
     port.Close();
+}
+
+// A reply cut into pieces by the network is one reply; the late byte must not
+// start the next one.
+TEST_F(TCPIPPortTest, ReadCollectsAReplyThatArrivesInPieces)
+{
+    CTCPIPPort port(&m_tcpip, &m_timing, nullptr);
+    Connect(port);
+    std::thread peer([this] {
+        m_listener.Send("AC");
+        std::this_thread::sleep_for(10ms);
+        m_listener.Send("K");
+        std::this_thread::sleep_for(50ms);
+        m_listener.Send("1");
+    });
+    CCombuf reply;
+    EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
+    peer.join();
+    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'A', 'C', 'K', '1'}));
+    m_listener.Send("NEXT");
+    EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
+    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'N', 'E', 'X', 'T'}));
+    EXPECT_EQ(m_stats.GetTotalBytesIn(), 8u);
+    port.Close();
+}
+
+// A frame larger than the socket takes at once goes out whole while the peer reads;
+// a peer that reads nothing ends the write in a time-out that counts what went.
+TEST_F(TCPIPPortTest, WriteSendsALargeFrameWhole)
+{
+    struct Case {
+        bool peerReads;
+        DWORD result;
+    };
+    const Case cases[] = {{true, COMMS_NO_ERROR}, {false, PROTOCOL_TIMEOUT}};
+    const size_t size = 4u << 20;
+    CCombuf frame;
+    frame.SetSize(static_cast<INT_PTR>(size));
+    for (size_t i = 0; i < size; ++i)
+        frame[static_cast<INT_PTR>(i)] = static_cast<BYTE>(i * 7);
+    for (const Case& c : cases) {
+        CCommsStats stats;
+        CTCPIPPort port(&m_tcpip, &m_timing, nullptr);
+        Connect(port);
+        const int small = 64 * 1024;
+        ::setsockopt(port.GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        std::string received;
+        std::thread peer([&] {
+            if (c.peerReads)
+                received = m_listener.Receive(size);
+        });
+        EXPECT_EQ(port.Write(&frame, &stats), c.result) << c.peerReads;
+        peer.join();
+        if (c.peerReads) {
+            ASSERT_EQ(received.size(), size);
+            EXPECT_EQ(std::memcmp(received.data(), frame.GetData(), size), 0);
+            EXPECT_EQ(stats.GetTotalBytesOut(), size);
+        } else {
+            EXPECT_GT(stats.GetTotalBytesOut(), 0u);
+            EXPECT_LT(stats.GetTotalBytesOut(), size);
+        }
+        port.Close();
+        m_listener.CloseAccepted();
+    }
 }
 
 TEST_F(TCPIPPortTest, EmptyTransfersKeepTheConnection)
