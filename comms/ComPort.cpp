@@ -345,8 +345,7 @@ DWORD CComPort::ReadBytes(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
         break;
     }
     stats->AddBytesIn(got);
-    if (got > 0)
-        stats->AddToCommsLog(*buffer, TRUE);
+    stats->AddToCommsLog(buffer->GetData(), got, TRUE);  // what came, not the buffer's tail
     return result;
 }
 
@@ -379,8 +378,7 @@ DWORD CComPort::WriteBytes(CCombuf* buffer, CCommsStats* stats)
         SerialLine::Purge(m_hFile);
     }
     stats->AddBytesOut(sent);
-    if (sent > 0)
-        stats->AddToCommsLog(*buffer, FALSE);
+    stats->AddToCommsLog(buffer->GetData(), sent, FALSE);
     return sent < size ? COM_PORT_WRITE_FAILED : COMMS_NO_ERROR;
 }
 

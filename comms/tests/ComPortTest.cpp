@@ -68,6 +68,7 @@ TEST_F(ComPortTest, ShortReadTimesOutKeepingTheBufferSize)
     CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
     OpenPort(port);
     m_stats.ActivateCommsLog(TRUE);
+    m_stats.LogAsHex(TRUE);
     m_pty.Send({1, 2, 3, 4});
     CCombuf reply;
     const auto start = std::chrono::steady_clock::now();
@@ -76,11 +77,14 @@ TEST_F(ComPortTest, ShortReadTimesOutKeepingTheBufferSize)
     EXPECT_EQ(reply.GetSize(), 10);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 4u);
     EXPECT_EQ(m_stats.GetCommsLogCount(), 1);
+    CString line;
+    m_stats.GetFromCommsLog(line);
+    EXPECT_STREQ(line, "RX01 02 03 04 ") << "only the bytes that came";
 
     CCombuf nothing;
     EXPECT_EQ(port.Read(&nothing, 3, &m_stats), PROTOCOL_TIMEOUT);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 4u);
-    EXPECT_EQ(m_stats.GetCommsLogCount(), 1) << "nothing received, nothing logged";
+    EXPECT_EQ(m_stats.GetCommsLogCount(), 0) << "nothing received, nothing logged";
     port.Close();
 }
 

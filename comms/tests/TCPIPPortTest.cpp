@@ -160,11 +160,15 @@ TEST_F(TCPIPPortTest, SilenceAndShortRepliesTimeOut)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 0u);
 
+    m_stats.ActivateCommsLog(TRUE);
     m_listener.Send("AB");
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(port.Read(&reply, 4, &m_stats), PROTOCOL_TIMEOUT);
     EXPECT_EQ(reply.GetSize(), 4);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 2u);
+    CString line;
+    m_stats.GetFromCommsLog(line);
+    EXPECT_STREQ(line, "RXAB") << "only the bytes that came";
     port.Close();
 }
 
