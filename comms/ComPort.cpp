@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 const DWORD kStandardRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-const UINT kBaudChangedText = 13102;  // + index of the actual rate in kStandardRates
-const UINT kRtsChangedText = 13130;   // + setting * 4 + actual
-const UINT kDtrChangedText = 13150;   // + setting * 3 + actual
+const UINT kBaudChangedText = 9102;  // + index of the actual rate in kStandardRates
+const UINT kRtsChangedText = 9130;   // + setting * 4 + actual
+const UINT kDtrChangedText = 9150;   // + setting * 3 + actual
 
 int RateIndex(DWORD rate)
 {
@@ -86,13 +86,13 @@ UINT CheckRtsDtr(SerialLine::RtsMode rts, SerialLine::DtrMode dtr, bool ctsFlow)
 {
     using SerialLine::RtsMode;
     if (rts == RtsMode::Toggle && ctsFlow)
-        return 13203;
+        return 9203;
     if (rts == RtsMode::Handshake && !ctsFlow)
-        return 13204;
+        return 9204;
     if (rts == RtsMode::Disable && ctsFlow)
-        return 13205;
+        return 9205;
     if (dtr == SerialLine::DtrMode::Handshake)
-        return 13206;
+        return 9206;
     return 0;
 }
 
@@ -250,7 +250,7 @@ bool CComPort::ApplyRtsToggle(bool wanted)
     if (m_bRtsOnSend)
         return true;
     if (!m_bToggleFallbackLogged)
-        LogForPort(KS_LOG_WARNING, 13210);
+        LogForPort(KS_LOG_WARNING, 9210);
     m_bToggleFallbackLogged = true;
     return false;
 }
@@ -268,7 +268,7 @@ bool CComPort::ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dt
     if (ok)
         ok = SerialLine::SetLine(m_hFile, false, dtr == SerialLine::DtrMode::Enable);
     if (!ok && errno == ENOTTY)
-        LogForPort(KS_LOG_WARNING, 13208);
+        LogForPort(KS_LOG_WARNING, 9208);
     return ok;
 }
 
@@ -431,12 +431,12 @@ BOOL CComPort::ConfirmPortSettings()
     BOOL same = TRUE;
     CString text;
     if (m_pTimingProperties->m_Timeout != m_Timeouts.ReadTotalTimeoutConstant) {
-        text.Format(Text(13100), static_cast<int>(m_pTimingProperties->m_Timeout),
+        text.Format(Text(9100), static_cast<int>(m_pTimingProperties->m_Timeout),
                     static_cast<int>(m_Timeouts.ReadTotalTimeoutConstant));
         ShowDifference(same, text);
     }
     if ((port.m_bEnableParity != FALSE) != actual.parityCheck)
-        ShowDifference(same, Text(13101));
+        ShowDifference(same, Text(9101));
     if (const int index = RateIndex(actual.baud); index >= 0 && actual.baud != port.m_dwBaudRate) {
         text.Format(Text(kBaudChangedText + index), static_cast<int>(port.m_dwBaudRate));
         ShowDifference(same, text);
@@ -444,21 +444,21 @@ BOOL CComPort::ConfirmPortSettings()
     const LONG parity = port.m_eParity;
     using SerialLine::Parity;
     if (actual.parity == Parity::None && (parity == 1 || parity == 2))
-        ShowDifference(same, Text(parity == 1 ? 13117 : 13118));
+        ShowDifference(same, Text(parity == 1 ? 9117 : 9118));
     else if (actual.parity == Parity::Odd && (parity == 0 || parity == 1))
-        ShowDifference(same, Text(parity == 0 ? 13119 : 13120));
+        ShowDifference(same, Text(parity == 0 ? 9119 : 9120));
     else if (actual.parity == Parity::Even && (parity == 0 || parity == 2))
-        ShowDifference(same, Text(parity == 0 ? 13121 : 13122));
+        ShowDifference(same, Text(parity == 0 ? 9121 : 9122));
     if (actual.stopBits == SerialLine::StopBits::Two && port.m_eStopBits != CPortProperties::STOPBITS_TWO)
-        ShowDifference(same, Text(13123));
+        ShowDifference(same, Text(9123));
     else if (actual.stopBits == SerialLine::StopBits::One && port.m_eStopBits != CPortProperties::STOPBITS_ONE)
-        ShowDifference(same, Text(13124));
+        ShowDifference(same, Text(9124));
     if (actual.dataBits != port.m_wDataBits) {
-        text.Format(Text(13125), static_cast<int>(port.m_wDataBits), actual.dataBits);
+        text.Format(Text(9125), static_cast<int>(port.m_wDataBits), actual.dataBits);
         ShowDifference(same, text);
     }
     if ((flow.m_bEnableFlowControl != FALSE) != actual.ctsFlow)
-        ShowDifference(same, Text(13126));
+        ShowDifference(same, Text(9126));
     const int rtsActual = static_cast<int>(ActualRts(actual.ctsFlow));
     const int rtsSetting = static_cast<int>(WantedRts(flow));
     if (rtsActual != rtsSetting)

@@ -63,11 +63,11 @@ unsigned int ParityFlags(Parity parity)
 UINT CheckFrame(const Settings& s)
 {
     if (s.dataBits < 5 || s.dataBits > 8)
-        return 13202;
+        return 9202;
     if (s.stopBits == StopBits::OneAndHalf && s.dataBits != 5)
-        return 13201;
+        return 9201;
     if (s.stopBits == StopBits::Two && s.dataBits == 5)
-        return 13207;
+        return 9207;
     return 0;
 }
 
@@ -116,12 +116,12 @@ bool Apply(int fd, const Settings& settings, Failure& failure)
     // Drivers may round a rate or keep a frame they cannot send (a pseudo-terminal
     // keeps 8 data bits without parity); the line must run what was asked.
     if (actual.baud != settings.baud) {
-        failure = {EINVAL, 13200};
+        failure = {EINVAL, 9200};
         return false;
     }
     if (actual.dataBits != settings.dataBits || actual.parity != settings.parity ||
         actual.stopBits != settings.stopBits) {
-        failure = {EINVAL, 13209};
+        failure = {EINVAL, 9209};
         return false;
     }
     return true;

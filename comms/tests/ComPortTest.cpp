@@ -151,19 +151,19 @@ TEST_F(ComPortTest, SettingsTheLineCannotTakeAreRefused)
     };
     const Case cases[] = {
         {"RTS toggle under flow control", CPortProperties::STOPBITS_ONE, 8, TRUE, CFlowProperties::RTS_TOGGLE,
-         CFlowProperties::DTR_ENABLE, 13203},
+         CFlowProperties::DTR_ENABLE, 9203},
         {"RTS handshake without flow control", CPortProperties::STOPBITS_ONE, 8, FALSE,
-         CFlowProperties::RTS_HANDSHAKE, CFlowProperties::DTR_ENABLE, 13204},
+         CFlowProperties::RTS_HANDSHAKE, CFlowProperties::DTR_ENABLE, 9204},
         {"RTS low under flow control", CPortProperties::STOPBITS_ONE, 8, TRUE, CFlowProperties::RTS_DISABLE,
-         CFlowProperties::DTR_ENABLE, 13205},
+         CFlowProperties::DTR_ENABLE, 9205},
         {"DTR handshake", CPortProperties::STOPBITS_ONE, 8, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_HANDSHAKE, 13206},
+         CFlowProperties::DTR_HANDSHAKE, 9206},
         {"1.5 stop bits with 8 data bits", CPortProperties::STOPBITS_ONE5, 8, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_ENABLE, 13201},
+         CFlowProperties::DTR_ENABLE, 9201},
         {"2 stop bits with 5 data bits", CPortProperties::STOPBITS_TWO, 5, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_ENABLE, 13207},
+         CFlowProperties::DTR_ENABLE, 9207},
         {"9 data bits", CPortProperties::STOPBITS_ONE, 9, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_ENABLE, 13202},
+         CFlowProperties::DTR_ENABLE, 9202},
     };
     CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
     ASSERT_EQ(port.Open(), COMMS_NO_ERROR);
