@@ -404,8 +404,10 @@ int CComPort::ActualLine(bool rts, int applied) const
 SerialLine::RtsMode CComPort::ActualRts(bool ctsFlow) const
 {
     using SerialLine::RtsMode;
+    // Under CTS flow control the kernel raises RTS whenever input has room: what
+    // "enable" asks for, so it is what was asked.
     if (ctsFlow)
-        return RtsMode::Handshake;
+        return m_eAppliedRts == RtsMode::Enable ? RtsMode::Enable : RtsMode::Handshake;
     bool onSend = false;
     if (SerialLine::GetRtsOnSend(m_hFile, onSend) && onSend)
         return RtsMode::Toggle;

@@ -225,6 +225,21 @@ TEST_F(ComPortTest, LineFramesAreAppliedOrRefused)
     port.Close();
 }
 
+// Flow control with RTS raised is taken as asked: the kernel holds RTS high while
+// input has room, and the settings check reports no change.
+TEST_F(ComPortTest, FlowControlWithRtsEnableIsConfirmedAsAsked)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    m_flow.m_bEnableFlowControl = TRUE;
+    m_flow.m_eRTSControl = CFlowProperties::RTS_ENABLE;
+    CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
+    OpenPort(port);
+    EXPECT_TRUE(port.ConfirmPortSettings());
+    EXPECT_TRUE(ui.Texts().empty()) << ui.Texts().front();
+    port.Close();
+}
+
 TEST_F(ComPortTest, UnlistedBaudRateRunsAt9600AndConfirmSaysSo)
 {
     ScriptedUiServices ui;
