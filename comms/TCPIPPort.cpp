@@ -8,9 +8,11 @@
 #include "comms/Combuf.h"
 #include "comms/CommsStats.h"
 #include "comms/Protocol.h"
+#include "larkpost/KSLog.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -137,14 +139,25 @@ int CSlaveListenThread::GetListeningPort() const
     return ntohs(address.sin_port);
 }
 
+in_addr_t CSlaveListenThread::BindAddress() const
+{
+    return m_pPort != nullptr ? m_pPort->GetBindInAddr() : htonl(INADDR_ANY);
+}
+
 int CSlaveListenThread::ListenForMsg()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_bListening || m_pPort == nullptr || m_listenSocket < 0)
         return 0;
-    const int s = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int s = ::accept4(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (s < 0)
         return -1;
+    if (!m_pPort->AcceptMaster(peer)) {
+        ::close(s);
+        return -1;
+    }
     m_pPort->SetSocket(s);
     m_bConnected = TRUE;
     m_pPort->OnConnect();
@@ -193,6 +206,74 @@ int CTCPIPPort::GetTCPIPPortNumber() const
 int CTCPIPPort::GetTimeout() const
 {
     return m_pTimingProperties != nullptr ? static_cast<int>(m_pTimingProperties->m_Timeout) : 0;
+}
+
+bool CTCPIPPort::SetBindAddress(const char* address)
+{
+    in_addr parsed{htonl(INADDR_ANY)};
+    if (address != nullptr && *address != '\0' && inet_pton(AF_INET, address, &parsed) != 1)
+        return false;
+    m_strBindAddress = address != nullptr ? address : "";
+    m_bindAddress = parsed.s_addr;
+    return true;
+}
+
+bool CTCPIPPort::AddAllowedMaster(const char* address)
+{
+    in_addr parsed{};
+    if (address == nullptr || inet_pton(AF_INET, address, &parsed) != 1)
+        return false;
+    std::lock_guard<std::mutex> guard(m_mastersLock);
+    m_allowedMasters.push_back(parsed.s_addr);
+    return true;
+}
+
+void CTCPIPPort::ClearAllowedMasters()
+{
+    std::lock_guard<std::mutex> guard(m_mastersLock);
+    m_allowedMasters.clear();
+}
+
+CString CTCPIPPort::GetMasterAddress() const
+{
+    std::lock_guard<std::mutex> guard(m_mastersLock);
+    return m_strMasterAddress;
+}
+
+void CTCPIPPort::LogMessage(int level, const CString& text)
+{
+    if (m_pOwner != nullptr) {
+        CString copy = text;
+        m_pOwner->SendLogMessage(&copy, static_cast<DWORD>(level));
+        return;
+    }
+    KSLogMessage(level, "%s", static_cast<const char*>(text));
+}
+
+bool CTCPIPPort::AcceptMaster(const sockaddr_in& peer)
+{
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    CString who;
+    who.Format("%s:%u", address, static_cast<unsigned>(ntohs(peer.sin_port)));
+    bool allowed = true;
+    {
+        std::lock_guard<std::mutex> guard(m_mastersLock);
+        if (!m_allowedMasters.empty())
+            allowed = std::find(m_allowedMasters.begin(), m_allowedMasters.end(), peer.sin_addr.s_addr) !=
+                      m_allowedMasters.end();
+        if (allowed)
+            m_strMasterAddress = who;
+    }
+    CString text;
+    const int port = GetTCPIPPortNumber() & 0xFFFF;
+    if (allowed)
+        text.Format("TCP/IP port %d: master %s connected", port, static_cast<const char*>(who));
+    else
+        text.Format("TCP/IP port %d: master %s refused, it is not among the allowed masters", port,
+                    static_cast<const char*>(who));
+    LogMessage(allowed ? KS_LOG_INFO : KS_LOG_WARNING, text);
+    return allowed;
 }
 
 bool CTCPIPPort::IsMaster() const { return m_pOwner == nullptr || m_pOwner->GetProtocolStyle() == 0; }

@@ -335,6 +335,93 @@ int ConnectTo(int port)
     return s;
 }
 
+// Connects from one loopback address to another; the socket, or -1.
+int ConnectBetween(const char* from, const char* to, int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, to, &remote.sin_addr);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// True when the other end closes the connection within a second.
+bool ClosedByPeer(int s)
+{
+    pollfd p{s, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, 1000) == 1 && ::recv(s, &byte, 1, 0) == 0;
+}
+
+// A slave with allowed masters turns others away; every master that calls is
+// named in the log.
+TEST(TCPIPSlave, TakesOnlyTheAllowedMastersAndLogsEachPeer)
+{
+    CTCPIPProperties tcpip;
+    tcpip.m_iSocketNum = UnusedPort();
+    CTimingProperties timing;
+    TestProtocol slave(PROTOCOL_STYLE_SLAVE);
+    LoopbackPort port(&tcpip, &timing, &slave);
+    port.UseLoopbackListener();
+    EXPECT_FALSE(port.AddAllowedMaster("not.an.address"));
+    ASSERT_TRUE(port.AddAllowedMaster("127.0.0.2"));
+    std::string text;
+    {
+        CapturedLog log(3);
+        ASSERT_EQ(port.StartListen(), COMMS_NO_ERROR);
+        const int stranger = ConnectBetween("127.0.0.1", "127.0.0.1", tcpip.m_iSocketNum);
+        ASSERT_GE(stranger, 0);
+        EXPECT_TRUE(ClosedByPeer(stranger));
+        EXPECT_FALSE(port.IsConnected());
+        EXPECT_EQ(slave.connected, 0);
+        const int master = ConnectBetween("127.0.0.2", "127.0.0.1", tcpip.m_iSocketNum);
+        ASSERT_GE(master, 0);
+        EXPECT_TRUE(WaitUntil([&] { return port.IsConnected() == TRUE; }));
+        EXPECT_EQ(slave.connected, 1);
+        EXPECT_EQ(port.GetMasterAddress().Find("127.0.0.2:"), 0) << port.GetMasterAddress();
+        port.StopListen();
+        ::close(stranger);
+        ::close(master);
+        text = log.Text();
+    }
+    EXPECT_NE(text.find("master 127.0.0.1:"), std::string::npos) << text;
+    EXPECT_NE(text.find("refused"), std::string::npos) << text;
+    EXPECT_NE(text.find("master 127.0.0.2:"), std::string::npos) << text;
+    port.Close();
+}
+
+// With a bind address the slave is reachable there only, not on the machine's
+// other addresses (the default, every interface, is left out: tests stay on loopback).
+TEST(TCPIPSlave, ListensOnTheConfiguredAddressOnly)
+{
+    CTCPIPProperties tcpip;
+    tcpip.m_iSocketNum = UnusedPort();
+    CTimingProperties timing;
+    TestProtocol slave(PROTOCOL_STYLE_SLAVE);
+    CTCPIPPort port(&tcpip, &timing, &slave);
+    EXPECT_STREQ(port.GetBindAddress(), "");
+    ASSERT_TRUE(port.SetBindAddress("127.0.0.1"));
+    EXPECT_FALSE(port.SetBindAddress("nonsense"));
+    EXPECT_STREQ(port.GetBindAddress(), "127.0.0.1");
+    ASSERT_EQ(port.StartListen(), COMMS_NO_ERROR);
+    EXPECT_EQ(ConnectBetween("127.0.0.1", "127.0.0.2", tcpip.m_iSocketNum), -1);
+    const int here = ConnectBetween("127.0.0.1", "127.0.0.1", tcpip.m_iSocketNum);
+    EXPECT_GE(here, 0);
+    port.StopListen();
+    if (here >= 0)
+        ::close(here);
+    port.Close();
+}
+
 TEST(TCPIPSlave, TakesAMasterAndListensAgainWhenItLeaves)
 {
     CTCPIPProperties tcpip;
