@@ -362,14 +362,20 @@ bool ClosedByPeer(int s)
     return ::poll(&p, 1, 1000) == 1 && ::recv(s, &byte, 1, 0) == 0;
 }
 
+// Settings and owner of a slave port on a free loopback port number.
+class TCPIPSlaveTest : public testing::Test {
+protected:
+    TCPIPSlaveTest() { tcpip.m_iSocketNum = UnusedPort(); }
+
+    CTCPIPProperties tcpip;
+    CTimingProperties timing;
+    TestProtocol slave{PROTOCOL_STYLE_SLAVE};
+};
+
 // A slave with allowed masters turns others away; every master that calls is
 // named in the log.
-TEST(TCPIPSlave, TakesOnlyTheAllowedMastersAndLogsEachPeer)
+TEST_F(TCPIPSlaveTest, TakesOnlyTheAllowedMastersAndLogsEachPeer)
 {
-    CTCPIPProperties tcpip;
-    tcpip.m_iSocketNum = UnusedPort();
-    CTimingProperties timing;
-    TestProtocol slave(PROTOCOL_STYLE_SLAVE);
     LoopbackPort port(&tcpip, &timing, &slave);
     port.UseLoopbackListener();
     EXPECT_FALSE(port.AddAllowedMaster("not.an.address"));
@@ -401,12 +407,8 @@ TEST(TCPIPSlave, TakesOnlyTheAllowedMastersAndLogsEachPeer)
 
 // With a bind address the slave is reachable there only, not on the machine's
 // other addresses (the default, every interface, is left out: tests stay on loopback).
-TEST(TCPIPSlave, ListensOnTheConfiguredAddressOnly)
+TEST_F(TCPIPSlaveTest, ListensOnTheConfiguredAddressOnly)
 {
-    CTCPIPProperties tcpip;
-    tcpip.m_iSocketNum = UnusedPort();
-    CTimingProperties timing;
-    TestProtocol slave(PROTOCOL_STYLE_SLAVE);
     CTCPIPPort port(&tcpip, &timing, &slave);
     EXPECT_STREQ(port.GetBindAddress(), "");
     ASSERT_TRUE(port.SetBindAddress("127.0.0.1"));

@@ -493,6 +493,16 @@ void DamageEntry(const fs::path& archive, int index)
     WriteFile(archive, bytes);
 }
 
+// The bytes of an archive of these entries, the entry of index `damaged` damaged
+// (-1: none).
+std::string ArchiveBytes(const fs::path& path, const std::vector<Entry>& entries, int damaged)
+{
+    MakeArchive(path, entries);
+    if (damaged >= 0)
+        DamageEntry(path, damaged);
+    return ReadFile(path);
+}
+
 // The first file entry comes back from memory; what follows it is never read.
 TEST_F(ZipTest, UnPackDataReadsTheFirstFileEntryOnly)
 {
@@ -510,11 +520,7 @@ TEST_F(ZipTest, UnPackDataReadsTheFirstFileEntryOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::path archive = m_dir / "a.zip";
-        MakeArchive(archive, c.entries);
-        if (c.damaged >= 0)
-            DamageEntry(archive, c.damaged);
-        std::string bytes = ReadFile(archive);
+        std::string bytes = ArchiveBytes(m_dir / "a.zip", c.entries, c.damaged);
         CKSCompress zip;
         CMemFile out;
         ASSERT_EQ(zip.UnPackData(bytes.data(), static_cast<DWORD>(bytes.size()), &out), 1);
@@ -541,11 +547,7 @@ TEST_F(ZipTest, UnPackDataRefusesAnEntryBeyondItsCeilingOrDamaged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_ui.Clear();
-        fs::path archive = m_dir / "a.zip";
-        MakeArchive(archive, c.entries);
-        if (c.damaged >= 0)
-            DamageEntry(archive, c.damaged);
-        std::string bytes = ReadFile(archive);
+        std::string bytes = ArchiveBytes(m_dir / "a.zip", c.entries, c.damaged);
         CKSCompress zip;
         CMemFile out;
         EXPECT_EQ(zip.UnPackData(bytes.data(), static_cast<DWORD>(bytes.size()), &out), 0);
