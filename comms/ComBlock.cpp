@@ -135,7 +135,8 @@ void CComBlock::SetStandardErrorCode(DWORD code, CCommsStats* stats)
 {
     m_dwStandardErrorCode = code;
     CString text;
-    if (!WirekitLoadString(code + 10000, text))
+    // A code so large that code + 10000 wraps has no text, whatever id it lands on.
+    if (code > 0xFFFFFFFFu - 10000u || !WirekitLoadString(code + 10000, text))
         text.Format("Unknown standard error, code  %ld", static_cast<long>(code));
     m_strStandardError = text;
     if (!stats)

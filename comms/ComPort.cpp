@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 const DWORD kStandardRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-const UINT kBaudChangedText = 13102;  // + index of the actual rate in kStandardRates
-const UINT kRtsChangedText = 13130;   // + setting * 4 + actual
-const UINT kDtrChangedText = 13150;   // + setting * 3 + actual
+const UINT kBaudChangedText = 9102;  // + index of the actual rate in kStandardRates
+const UINT kRtsChangedText = 9130;   // + setting * 4 + actual
+const UINT kDtrChangedText = 9150;   // + setting * 3 + actual
 
 int RateIndex(DWORD rate)
 {
@@ -85,14 +85,14 @@ SerialLine::DtrMode WantedDtr(const CFlowProperties& flow)
 UINT CheckRtsDtr(SerialLine::RtsMode rts, SerialLine::DtrMode dtr, bool ctsFlow)
 {
     using SerialLine::RtsMode;
-    if (rts == RtsMode::Toggle)
-        return 13203;
+    if (rts == RtsMode::Toggle && ctsFlow)
+        return 9203;
     if (rts == RtsMode::Handshake && !ctsFlow)
-        return 13204;
+        return 9204;
     if (rts == RtsMode::Disable && ctsFlow)
-        return 13205;
+        return 9205;
     if (dtr == SerialLine::DtrMode::Handshake)
-        return 13206;
+        return 9206;
     return 0;
 }
 
@@ -168,6 +168,7 @@ DWORD CComPort::Close()
     if (m_hFile < 0)
         return COMMS_NO_ERROR;
     SerialLine::SetLine(m_hFile, false, false);
+    ApplyRtsToggle(false);  // the mode outlives the descriptor: give the device back as it was
     SerialLine::Purge(m_hFile);
     ioctl(m_hFile, TIOCNXCL);
     const int r = ::close(m_hFile);
@@ -224,6 +225,36 @@ DWORD CComPort::ApplySettings()
     return COMMS_NO_ERROR;
 }
 
+void CComPort::LogForPort(int level, UINT textId)
+{
+    CString text;
+    text.Format(Text(textId), static_cast<const char*>(m_strDeviceName));
+    if (m_pOwner != nullptr)
+        m_pOwner->SendLogMessage(&text, static_cast<DWORD>(level));
+    else
+        KSLogMessage(level, "%s", static_cast<const char*>(text));
+}
+
+// RTS toggle runs on the kernel's RS-485 mode. A device without it (a
+// pseudo-terminal, most USB adapters) keeps RTS raised instead, which a
+// transceiver that only needs RTS to send can live with; the log says so once.
+bool CComPort::ApplyRtsToggle(bool wanted)
+{
+    if (!wanted) {
+        if (m_bRtsOnSend)
+            SerialLine::SetRtsOnSend(m_hFile, false);
+        m_bRtsOnSend = false;
+        return false;
+    }
+    m_bRtsOnSend = SerialLine::SetRtsOnSend(m_hFile, true);
+    if (m_bRtsOnSend)
+        return true;
+    if (!m_bToggleFallbackLogged)
+        LogForPort(KS_LOG_WARNING, 9210);
+    m_bToggleFallbackLogged = true;
+    return false;
+}
+
 // Sets RTS and DTR as fixed levels. A device without control lines (a
 // pseudo-terminal) has nothing to set; that is said in the log, not hidden.
 bool CComPort::ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dtr)
@@ -231,15 +262,13 @@ bool CComPort::ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dt
     m_eAppliedRts = rts;
     m_eAppliedDtr = dtr;
     bool ok = true;
-    if (rts != SerialLine::RtsMode::Handshake)
-        ok = SerialLine::SetLine(m_hFile, true, rts == SerialLine::RtsMode::Enable);
+    const bool kernelToggles = ApplyRtsToggle(rts == SerialLine::RtsMode::Toggle);
+    if (rts != SerialLine::RtsMode::Handshake && !kernelToggles)
+        ok = SerialLine::SetLine(m_hFile, true, rts != SerialLine::RtsMode::Disable);
     if (ok)
         ok = SerialLine::SetLine(m_hFile, false, dtr == SerialLine::DtrMode::Enable);
-    if (!ok && errno == ENOTTY) {
-        CString text;
-        text.Format(Text(13208), static_cast<const char*>(m_strDeviceName));
-        KSLogMessage(KS_LOG_WARNING, "%s", static_cast<const char*>(text));
-    }
+    if (!ok && errno == ENOTTY)
+        LogForPort(KS_LOG_WARNING, 9208);
     return ok;
 }
 
@@ -316,8 +345,7 @@ DWORD CComPort::ReadBytes(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
         break;
     }
     stats->AddBytesIn(got);
-    if (got > 0)
-        stats->AddToCommsLog(*buffer, TRUE);
+    stats->AddToCommsLog(buffer->GetData(), got, TRUE);  // what came, not the buffer's tail
     return result;
 }
 
@@ -350,8 +378,7 @@ DWORD CComPort::WriteBytes(CCombuf* buffer, CCommsStats* stats)
         SerialLine::Purge(m_hFile);
     }
     stats->AddBytesOut(sent);
-    if (sent > 0)
-        stats->AddToCommsLog(*buffer, FALSE);
+    stats->AddToCommsLog(buffer->GetData(), sent, FALSE);
     return sent < size ? COM_PORT_WRITE_FAILED : COMMS_NO_ERROR;
 }
 
@@ -372,6 +399,23 @@ int CComPort::ActualLine(bool rts, int applied) const
     return raised ? 1 : 0;
 }
 
+// Toggle stands when the kernel runs RS-485 mode, or when the device has none and
+// RTS is held raised in its place (the log has said so).
+SerialLine::RtsMode CComPort::ActualRts(bool ctsFlow) const
+{
+    using SerialLine::RtsMode;
+    // Under CTS flow control the kernel raises RTS whenever input has room: what
+    // "enable" asks for, so it is what was asked.
+    if (ctsFlow)
+        return m_eAppliedRts == RtsMode::Enable ? RtsMode::Enable : RtsMode::Handshake;
+    bool onSend = false;
+    if (SerialLine::GetRtsOnSend(m_hFile, onSend) && onSend)
+        return RtsMode::Toggle;
+    if (m_eAppliedRts == RtsMode::Toggle && !m_bRtsOnSend)
+        return RtsMode::Toggle;
+    return static_cast<RtsMode>(ActualLine(true, static_cast<int>(m_eAppliedRts)));
+}
+
 void CComPort::ShowDifference(BOOL& same, const CString& text)
 {
     AfxMessageBox(text);
@@ -389,12 +433,12 @@ BOOL CComPort::ConfirmPortSettings()
     BOOL same = TRUE;
     CString text;
     if (m_pTimingProperties->m_Timeout != m_Timeouts.ReadTotalTimeoutConstant) {
-        text.Format(Text(13100), static_cast<int>(m_pTimingProperties->m_Timeout),
+        text.Format(Text(9100), static_cast<int>(m_pTimingProperties->m_Timeout),
                     static_cast<int>(m_Timeouts.ReadTotalTimeoutConstant));
         ShowDifference(same, text);
     }
     if ((port.m_bEnableParity != FALSE) != actual.parityCheck)
-        ShowDifference(same, Text(13101));
+        ShowDifference(same, Text(9101));
     if (const int index = RateIndex(actual.baud); index >= 0 && actual.baud != port.m_dwBaudRate) {
         text.Format(Text(kBaudChangedText + index), static_cast<int>(port.m_dwBaudRate));
         ShowDifference(same, text);
@@ -402,23 +446,22 @@ BOOL CComPort::ConfirmPortSettings()
     const LONG parity = port.m_eParity;
     using SerialLine::Parity;
     if (actual.parity == Parity::None && (parity == 1 || parity == 2))
-        ShowDifference(same, Text(parity == 1 ? 13117 : 13118));
+        ShowDifference(same, Text(parity == 1 ? 9117 : 9118));
     else if (actual.parity == Parity::Odd && (parity == 0 || parity == 1))
-        ShowDifference(same, Text(parity == 0 ? 13119 : 13120));
+        ShowDifference(same, Text(parity == 0 ? 9119 : 9120));
     else if (actual.parity == Parity::Even && (parity == 0 || parity == 2))
-        ShowDifference(same, Text(parity == 0 ? 13121 : 13122));
+        ShowDifference(same, Text(parity == 0 ? 9121 : 9122));
     if (actual.stopBits == SerialLine::StopBits::Two && port.m_eStopBits != CPortProperties::STOPBITS_TWO)
-        ShowDifference(same, Text(13123));
+        ShowDifference(same, Text(9123));
     else if (actual.stopBits == SerialLine::StopBits::One && port.m_eStopBits != CPortProperties::STOPBITS_ONE)
-        ShowDifference(same, Text(13124));
+        ShowDifference(same, Text(9124));
     if (actual.dataBits != port.m_wDataBits) {
-        text.Format(Text(13125), static_cast<int>(port.m_wDataBits), actual.dataBits);
+        text.Format(Text(9125), static_cast<int>(port.m_wDataBits), actual.dataBits);
         ShowDifference(same, text);
     }
     if ((flow.m_bEnableFlowControl != FALSE) != actual.ctsFlow)
-        ShowDifference(same, Text(13126));
-    const int rtsActual = actual.ctsFlow ? static_cast<int>(SerialLine::RtsMode::Handshake)
-                                         : ActualLine(true, static_cast<int>(m_eAppliedRts));
+        ShowDifference(same, Text(9126));
+    const int rtsActual = static_cast<int>(ActualRts(actual.ctsFlow));
     const int rtsSetting = static_cast<int>(WantedRts(flow));
     if (rtsActual != rtsSetting)
         ShowDifference(same, Text(kRtsChangedText + rtsSetting * 4 + rtsActual));

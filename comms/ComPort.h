@@ -78,9 +78,15 @@ protected:
     SerialLine::RtsMode m_eAppliedRts = SerialLine::RtsMode::Disable;
     SerialLine::DtrMode m_eAppliedDtr = SerialLine::DtrMode::Disable;
     CString m_strSettingsError;
+    bool m_bRtsOnSend = false;             // this port switched the device to RS-485 mode
+    bool m_bToggleFallbackLogged = false;  // the log has said RTS is held raised instead
 
 private:
     bool ApplyControlLines(SerialLine::RtsMode rts, SerialLine::DtrMode dtr);
+    // True when the kernel now raises RTS while sending.
+    bool ApplyRtsToggle(bool wanted);
+    SerialLine::RtsMode ActualRts(bool ctsFlow) const;
+    void LogForPort(int level, UINT textId);
     void ShowDifference(BOOL& same, const CString& text);
     int ActualLine(bool rts, int applied) const;
 };

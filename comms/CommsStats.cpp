@@ -115,12 +115,17 @@ void CCommsStats::LogAsHex(BOOL hex)
 
 void CCommsStats::AddToCommsLog(const CByteArray& frame, BOOL received)
 {
+    AddToCommsLog(frame.GetData(), frame.GetSize(), received);
+}
+
+void CCommsStats::AddToCommsLog(const BYTE* data, INT_PTR count, BOOL received)
+{
     std::lock_guard guard(m_lock);
-    if (!m_bLogActive || frame.IsEmpty())
+    if (!m_bLogActive || count <= 0)
         return;
     CString line(received ? "RX" : "TX");
-    for (INT_PTR i = 0; i < frame.GetSize(); ++i) {
-        const BYTE b = frame[i];
+    for (INT_PTR i = 0; i < count; ++i) {
+        const BYTE b = data[i];
         if (m_bLogAsHex)
             line.AppendFormat("%02X ", b);
         else

@@ -32,6 +32,8 @@ public:
     void LogAsHex(BOOL hex);
     // One line per frame: "RX" or "TX", then the bytes in hex or as characters.
     void AddToCommsLog(const CByteArray& frame, BOOL received);
+    // The same for the first `count` bytes at `data` (what a short read received).
+    void AddToCommsLog(const BYTE* data, INT_PTR count, BOOL received);
     // Takes the oldest line; `line` stays as it was when there is none or the log is off.
     void GetFromCommsLog(CString& line);
     int GetCommsLogCount() const;

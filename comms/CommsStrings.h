@@ -26,9 +26,10 @@ enum : UINT {
     IDS_LOCATION_NOT_ALPHABETIC = 13010,
 };
 
-// Texts of the ports: the differences ConfirmPortSettings shows (13100 to 13159)
-// and the settings a device cannot take (13200 on).
+// Texts of the ports: the differences ConfirmPortSettings shows (9100 to 9159)
+// and the settings a device cannot take (9200 on). They lie below the status
+// texts (code + 10000), so no status code can show one of them.
 enum : UINT {
-    IDS_PORT_TIMEOUT_CHANGED = 13100,
-    IDS_PORT_SETTING_REFUSED = 13200,
+    IDS_PORT_TIMEOUT_CHANGED = 9100,
+    IDS_PORT_SETTING_REFUSED = 9200,
 };

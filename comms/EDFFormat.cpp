@@ -4,6 +4,7 @@
 
 #include "toolmere/Conversions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -622,8 +623,11 @@ EDF_RET CEDFFormat::ExtractVariable(const CEDFField& field, const CString& addre
     }
     if (field.m_cType != 'T')
         return EDF_FAILED;
-    // The shortest text that is a keyword wins.
-    for (int length = 1; position + length <= address.GetLength(); ++length) {
+    // The shortest text that is a keyword wins; no keyword is longer than the longest.
+    int longest = 0;
+    for (const auto& item : field.m_Items)
+        longest = std::max(longest, item->m_strFirst.GetLength());
+    for (int length = 1; length <= longest && position + length <= address.GetLength(); ++length) {
         const CString taken = address.Mid(position, length);
         for (size_t i = 0; i < field.m_Items.size(); ++i) {
             const CString& keyword = field.m_Items[i]->m_strFirst;

@@ -13,6 +13,16 @@ namespace {
 
 // Archives from outside may nest friends; a real offset has a handful of components.
 constexpr int kMaxArchivedComponents = 64;
+// A component's text is a few characters and its step a power of two or so; an
+// archive asking for more is damaged (a huge length would build a text that size).
+constexpr LONG kMaxArchivedFormatLength = 64;
+constexpr LONG kMaxArchivedIncrement = 65536;
+
+bool SaneArchivedForm(LONG formatLength, LONG shortestLength, LONG increment)
+{
+    return formatLength >= 0 && formatLength <= kMaxArchivedFormatLength && shortestLength >= 0 &&
+           shortestLength <= kMaxArchivedFormatLength && increment >= 0 && increment <= kMaxArchivedIncrement;
+}
 
 // Sums wrap at 32 bits, as the panels' hosts compute them, instead of overflowing.
 int Wrapped(long long value) { return static_cast<int>(static_cast<unsigned>(value)); }
@@ -104,16 +114,17 @@ void CKSLocation::CarryToFriend()
     const int lo = StepLow();
     const int hi = StepHigh();
     const long long steps = static_cast<long long>(hi) + 1;
-    // A component whose range ends below zero has no carry: the loops would never end.
-    if (steps > 0) {
-        while (m_nValue > hi) {
-            ++*m_pFriend;
-            m_nValue = Wrapped(m_nValue - steps);
-        }
-        while (m_nValue < lo) {
-            --*m_pFriend;
-            m_nValue = Wrapped(m_nValue + steps);
-        }
+    // A component whose range ends below zero has no carry. The friend moves by
+    // whole quotients, so a large flat offset costs no more than a small one.
+    if (steps > 0 && m_nValue > hi) {
+        const long long carries = (static_cast<long long>(m_nValue) - hi + steps - 1) / steps;
+        m_pFriend->Shift(carries);
+        m_nValue = Wrapped(m_nValue - carries * steps);
+    }
+    if (steps > 0 && m_nValue < lo) {
+        const long long borrows = (static_cast<long long>(lo) - m_nValue + steps - 1) / steps;
+        m_pFriend->Shift(-borrows);
+        m_nValue = Wrapped(m_nValue + borrows * steps);
     }
     m_pFriend->CheckRange();
 }
@@ -324,8 +335,7 @@ BOOL CKSLocation::Update(CString* text)
         return FALSE;
     };
 
-    m_bValid = TRUE;
-    m_nError = LOCERR_NONE;
+    ClearErrors();
     CString work;
     if (!m_pFriend) {
         work = *text;
@@ -354,6 +364,16 @@ BOOL CKSLocation::Update(CString* text)
     if (!CheckRange() || !IsValid())
         return fail(LOCERR_NONE);
     return TRUE;
+}
+
+// A parse starts afresh: an error a friend kept from an earlier text must not be
+// reported for this one.
+void CKSLocation::ClearErrors()
+{
+    for (CKSLocation* component = this; component; component = component->m_pFriend.get()) {
+        component->m_bValid = TRUE;
+        component->m_nError = LOCERR_NONE;
+    }
 }
 
 CString CKSLocation::GetMissingDelimiter() const
@@ -405,17 +425,21 @@ void CKSLocation::FormatError(CString& text)
 
 // ---- arithmetic -------------------------------------------------------------
 
-CKSLocation& CKSLocation::operator+=(int n)
+void CKSLocation::Shift(long long n)
 {
     m_nValue = Wrapped(static_cast<long long>(m_nValue) + n);
     CheckRange();
+}
+
+CKSLocation& CKSLocation::operator+=(int n)
+{
+    Shift(n);
     return *this;
 }
 
 CKSLocation& CKSLocation::operator-=(int n)
 {
-    m_nValue = Wrapped(static_cast<long long>(m_nValue) - n);
-    CheckRange();
+    Shift(-static_cast<long long>(n));
     return *this;
 }
 
@@ -538,6 +562,8 @@ void CKSLocation::Serialize(CArchive& ar)
     }
     LONG value, radix, formatLength, increment, minimum, maximum, valid, hasFriend;
     ar >> value >> radix >> formatLength >> increment >> minimum >> maximum >> valid >> m_strDelimiter >> hasFriend;
+    if (!SaneArchivedForm(formatLength, 0, increment))
+        AfxThrowArchiveException(CArchiveException::badSchema);
     m_nValue = value;
     m_Radix = static_cast<LocationRadix>(radix);
     m_nFormatLength = formatLength;
@@ -558,6 +584,8 @@ void CKSLocation::Serialize(CArchive& ar)
     if (m_nLoadedVersion >= 2) {
         LONG shortest, error;
         ar >> shortest >> error;
+        if (!SaneArchivedForm(formatLength, shortest, increment))
+            AfxThrowArchiveException(CArchiveException::badSchema);
         m_nShortestLength = shortest;
         m_nError = error;
     } else {

@@ -125,6 +125,9 @@ private:
     BOOL ValidateString(const CString& text);
     BOOL CheckRange();
     void CarryToFriend();
+    // Adds n steps (wrapping at 32 bits) and runs the range check.
+    void Shift(long long n);
+    void ClearErrors();
     CString GetMissingDelimiter() const;
 
     int StepLow() const;

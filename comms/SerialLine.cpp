@@ -4,6 +4,7 @@
 
 #include <asm/termbits.h>
 #include <cerrno>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 
 namespace SerialLine {
@@ -62,11 +63,11 @@ unsigned int ParityFlags(Parity parity)
 UINT CheckFrame(const Settings& s)
 {
     if (s.dataBits < 5 || s.dataBits > 8)
-        return 13202;
+        return 9202;
     if (s.stopBits == StopBits::OneAndHalf && s.dataBits != 5)
-        return 13201;
+        return 9201;
     if (s.stopBits == StopBits::Two && s.dataBits == 5)
-        return 13207;
+        return 9207;
     return 0;
 }
 
@@ -115,12 +116,12 @@ bool Apply(int fd, const Settings& settings, Failure& failure)
     // Drivers may round a rate or keep a frame they cannot send (a pseudo-terminal
     // keeps 8 data bits without parity); the line must run what was asked.
     if (actual.baud != settings.baud) {
-        failure = {EINVAL, 13200};
+        failure = {EINVAL, 9200};
         return false;
     }
     if (actual.dataBits != settings.dataBits || actual.parity != settings.parity ||
         actual.stopBits != settings.stopBits) {
-        failure = {EINVAL, 13209};
+        failure = {EINVAL, 9209};
         return false;
     }
     return true;
@@ -171,5 +172,36 @@ bool GetLine(int fd, bool rts, bool& raised)
 bool SetBreak(int fd, bool on) { return ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0; }
 bool FlowControlOutput(int fd, bool resume) { return ioctl(fd, TCXONC, resume ? TCOON : TCOOFF) == 0; }
 bool Purge(int fd) { return ioctl(fd, TCFLSH, TCIOFLUSH) == 0; }
+
+bool SetRtsOnSend(int fd, bool on)
+{
+    serial_rs485 rs485{};
+    if (ioctl(fd, TIOCGRS485, &rs485) != 0)
+        return false;
+    if (on)
+        rs485.flags = (rs485.flags | SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND) & ~SER_RS485_RTS_AFTER_SEND;
+    else
+        rs485.flags &= ~SER_RS485_ENABLED;
+    if (ioctl(fd, TIOCSRS485, &rs485) != 0)
+        return false;
+    // Drivers drop flags they cannot honour instead of failing.
+    bool now = false;
+    if (!GetRtsOnSend(fd, now))
+        return false;
+    if (now != on) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    return true;
+}
+
+bool GetRtsOnSend(int fd, bool& on)
+{
+    serial_rs485 rs485{};
+    if (ioctl(fd, TIOCGRS485, &rs485) != 0)
+        return false;
+    on = (rs485.flags & SER_RS485_ENABLED) != 0 && (rs485.flags & SER_RS485_RTS_ON_SEND) != 0;
+    return true;
+}
 
 }  // namespace SerialLine

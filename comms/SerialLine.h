@@ -44,4 +44,10 @@ bool FlowControlOutput(int fd, bool resume);
 // Discards both queues.
 bool Purge(int fd);
 
+// The kernel's RS-485 mode: RTS is raised while the device sends and dropped after
+// the last byte left. False with errno when the device has no such mode.
+bool SetRtsOnSend(int fd, bool on);
+// Whether the device runs RS-485 mode now; false with errno when it cannot say.
+bool GetRtsOnSend(int fd, bool& on);
+
 }  // namespace SerialLine

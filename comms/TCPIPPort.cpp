@@ -8,11 +8,14 @@
 #include "comms/Combuf.h"
 #include "comms/CommsStats.h"
 #include "comms/Protocol.h"
+#include "larkpost/KSLog.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,6 +35,21 @@ int MakeStreamSocket()
     }
     return s;
 }
+
+// The end of a wait that several polls share.
+class Deadline {
+public:
+    explicit Deadline(int ms) : m_end(Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms)) {}
+    int RemainingMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_end;
+};
 
 int PendingError(int s)
 {
@@ -121,14 +139,25 @@ int CSlaveListenThread::GetListeningPort() const
     return ntohs(address.sin_port);
 }
 
+in_addr_t CSlaveListenThread::BindAddress() const
+{
+    return m_pPort != nullptr ? m_pPort->GetBindInAddr() : htonl(INADDR_ANY);
+}
+
 int CSlaveListenThread::ListenForMsg()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_bListening || m_pPort == nullptr || m_listenSocket < 0)
         return 0;
-    const int s = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int s = ::accept4(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (s < 0)
         return -1;
+    if (!m_pPort->AcceptMaster(peer)) {
+        ::close(s);
+        return -1;
+    }
     m_pPort->SetSocket(s);
     m_bConnected = TRUE;
     m_pPort->OnConnect();
@@ -179,6 +208,74 @@ int CTCPIPPort::GetTimeout() const
     return m_pTimingProperties != nullptr ? static_cast<int>(m_pTimingProperties->m_Timeout) : 0;
 }
 
+bool CTCPIPPort::SetBindAddress(const char* address)
+{
+    in_addr parsed{htonl(INADDR_ANY)};
+    if (address != nullptr && *address != '\0' && inet_pton(AF_INET, address, &parsed) != 1)
+        return false;
+    m_strBindAddress = address != nullptr ? address : "";
+    m_bindAddress = parsed.s_addr;
+    return true;
+}
+
+bool CTCPIPPort::AddAllowedMaster(const char* address)
+{
+    in_addr parsed{};
+    if (address == nullptr || inet_pton(AF_INET, address, &parsed) != 1)
+        return false;
+    std::lock_guard<std::mutex> guard(m_mastersLock);
+    m_allowedMasters.push_back(parsed.s_addr);
+    return true;
+}
+
+void CTCPIPPort::ClearAllowedMasters()
+{
+    std::lock_guard<std::mutex> guard(m_mastersLock);
+    m_allowedMasters.clear();
+}
+
+CString CTCPIPPort::GetMasterAddress() const
+{
+    std::lock_guard<std::mutex> guard(m_mastersLock);
+    return m_strMasterAddress;
+}
+
+void CTCPIPPort::LogMessage(int level, const CString& text)
+{
+    if (m_pOwner != nullptr) {
+        CString copy = text;
+        m_pOwner->SendLogMessage(&copy, static_cast<DWORD>(level));
+        return;
+    }
+    KSLogMessage(level, "%s", static_cast<const char*>(text));
+}
+
+bool CTCPIPPort::AcceptMaster(const sockaddr_in& peer)
+{
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    CString who;
+    who.Format("%s:%u", address, static_cast<unsigned>(ntohs(peer.sin_port)));
+    bool allowed = true;
+    {
+        std::lock_guard<std::mutex> guard(m_mastersLock);
+        if (!m_allowedMasters.empty())
+            allowed = std::find(m_allowedMasters.begin(), m_allowedMasters.end(), peer.sin_addr.s_addr) !=
+                      m_allowedMasters.end();
+        if (allowed)
+            m_strMasterAddress = who;
+    }
+    CString text;
+    const int port = GetTCPIPPortNumber() & 0xFFFF;
+    if (allowed)
+        text.Format("TCP/IP port %d: master %s connected", port, static_cast<const char*>(who));
+    else
+        text.Format("TCP/IP port %d: master %s refused, it is not among the allowed masters", port,
+                    static_cast<const char*>(who));
+    LogMessage(allowed ? KS_LOG_INFO : KS_LOG_WARNING, text);
+    return allowed;
+}
+
 bool CTCPIPPort::IsMaster() const { return m_pOwner == nullptr || m_pOwner->GetProtocolStyle() == 0; }
 
 bool CTCPIPPort::DeviceAddress(sockaddr_in& address) const
@@ -194,14 +291,16 @@ bool CTCPIPPort::DeviceAddress(sockaddr_in& address) const
     return inet_pton(AF_INET, text, &address.sin_addr) == 1;
 }
 
-int CTCPIPPort::WaitSocket(short events) const
+int CTCPIPPort::WaitSocket(short events) const { return WaitSocket(events, GetTimeout()); }
+
+int CTCPIPPort::WaitSocket(short events, int timeoutMs) const
 {
     const int s = m_socket;
     if (s < 0)
         return -1;
     for (;;) {
         pollfd p{s, events, 0};
-        const int r = poll(&p, 1, GetTimeout() < 0 ? 0 : GetTimeout());
+        const int r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -287,6 +386,8 @@ bool CTCPIPPort::EnsureConnected()
     return false;
 }
 
+// Collects n bytes as they come, in as many pieces as the network cuts them
+// into, until the time-out; a short reply is a time-out that counts what came.
 DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
 {
     if (!EnsureConnected())
@@ -295,43 +396,61 @@ DWORD CTCPIPPort::Read(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
     // Asking for nothing must not look like a peer that closed (recv answers 0).
     if (bytes == 0)
         return COMMS_NO_ERROR;
-    const int ready = WaitSocket(POLLIN);
-    if (ready == 0)
-        return PROTOCOL_TIMEOUT;
-    if (ready < 0) {
-        OnDisconnect();
-        return TCPIP_PORT_SOCKET_ERROR;
+    const Deadline deadline(GetTimeout());
+    DWORD got = 0;
+    DWORD result = COMMS_NO_ERROR;
+    while (got < bytes && result == COMMS_NO_ERROR) {
+        const int ready = WaitSocket(POLLIN, deadline.RemainingMs());
+        if (ready <= 0) {
+            result = ready == 0 ? PROTOCOL_TIMEOUT : TCPIP_PORT_SOCKET_ERROR;
+            break;
+        }
+        const ssize_t k = ::recv(m_socket, buffer->GetData() + got, bytes - got, 0);
+        if (k > 0)
+            got += static_cast<DWORD>(k);
+        else if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            result = TCPIP_PORT_SOCKET_ERROR;
     }
-    const ssize_t k = ::recv(m_socket, buffer->GetData(), bytes, 0);
-    if (k <= 0) {
-        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return TCPIP_PORT_WOULD_BLOCK;
+    stats->AddBytesIn(got);
+    stats->AddToCommsLog(buffer->GetData(), got, TRUE);
+    if (result == TCPIP_PORT_SOCKET_ERROR)
         OnDisconnect();
-        return TCPIP_PORT_SOCKET_ERROR;
-    }
-    stats->AddBytesIn(static_cast<DWORD>(k));
-    stats->AddToCommsLog(*buffer, TRUE);
-    return static_cast<DWORD>(k) < bytes ? PROTOCOL_TIMEOUT : COMMS_NO_ERROR;
+    return result;
 }
 
+// Hands the whole buffer to the network. A socket that takes part of it waits
+// for room again; only a wait in which nothing more could go ends in a time-out.
 DWORD CTCPIPPort::Write(CCombuf* buffer, CCommsStats* stats)
 {
     if (!EnsureConnected())
         return TCPIP_PORT_NOT_CONNECTED;
     const size_t size = static_cast<size_t>(buffer->GetSize());
-    if (size == 0)
-        return COMMS_NO_ERROR;
-    // No SIGPIPE for a peer that has gone: the error code says so.
-    const ssize_t k = ::send(m_socket, buffer->GetData(), size, MSG_NOSIGNAL);
-    if (k <= 0) {
-        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return TCPIP_PORT_WOULD_BLOCK;
-        OnDisconnect();
-        return TCPIP_PORT_SOCKET_ERROR;
+    size_t sent = 0;
+    DWORD result = COMMS_NO_ERROR;
+    while (sent < size) {
+        // No SIGPIPE for a peer that has gone: the error code says so.
+        const ssize_t k = ::send(m_socket, buffer->GetData() + sent, size - sent, MSG_NOSIGNAL);
+        if (k > 0) {
+            sent += static_cast<size_t>(k);
+            continue;
+        }
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            result = TCPIP_PORT_SOCKET_ERROR;
+            break;
+        }
+        const int ready = WaitSocket(POLLOUT, GetTimeout());
+        if (ready <= 0) {
+            result = ready == 0 ? PROTOCOL_TIMEOUT : TCPIP_PORT_SOCKET_ERROR;
+            break;
+        }
     }
-    stats->AddBytesOut(static_cast<DWORD>(k));
-    stats->AddToCommsLog(*buffer, FALSE);
-    return static_cast<size_t>(k) < size ? PROTOCOL_TIMEOUT : COMMS_NO_ERROR;
+    stats->AddBytesOut(static_cast<DWORD>(sent));
+    stats->AddToCommsLog(buffer->GetData(), static_cast<INT_PTR>(sent), FALSE);
+    if (result == TCPIP_PORT_SOCKET_ERROR)
+        OnDisconnect();
+    return result;
 }
 
 DWORD CTCPIPPort::Clear()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <vector>
 
 class CTCPIPProperties;
 class CTimingProperties;
@@ -34,8 +35,8 @@ public:
 
 protected:
     void Run() override;
-    // The local address the listening socket binds to: every address.
-    virtual in_addr_t BindAddress() const { return htonl(INADDR_ANY); }
+    // The local address the listening socket binds to: the port's setting.
+    virtual in_addr_t BindAddress() const;
 
 private:
     void CloseListeningSocket();
@@ -73,6 +74,23 @@ public:
     void SetIPAddress(const char* address) { m_strIPAddress = address; }
     const char* GetIPAddress() const { return m_strIPAddress; }
 
+    // Slave role. The local address to listen on, dotted decimal; empty (the
+    // default) listens on every interface. False leaves the setting for a text
+    // that is no address.
+    bool SetBindAddress(const char* address);
+    const char* GetBindAddress() const { return m_strBindAddress; }
+    in_addr_t GetBindInAddr() const { return m_bindAddress; }
+    // The masters allowed to connect. With none configured (the default) any
+    // master is taken; with some, a master from another address is turned away.
+    // False for a text that is no address.
+    bool AddAllowedMaster(const char* address);
+    void ClearAllowedMasters();
+    // Whether a master calling from this address may connect; the answer is logged
+    // with the address.
+    bool AcceptMaster(const sockaddr_in& peer);
+    // The address and port of the master taken last, empty before the first.
+    CString GetMasterAddress() const;
+
     BOOL IsConnectPending() const { return m_bConnectPending; }
     int GetSocket() const { return m_socket; }
     // The listen thread hands over an accepted connection.
@@ -88,13 +106,22 @@ private:
     bool DeviceAddress(sockaddr_in& address) const;
     // 1 ready, 0 time-out, -1 failure.
     int WaitSocket(short events) const;
+    int WaitSocket(short events, int timeoutMs) const;
     void Reconnect();
     bool EnsureConnected();
 
     const CTCPIPProperties* m_pTCPIPProperties;
     const CTimingProperties* m_pTimingProperties;
     std::unique_ptr<CSlaveListenThread> m_pListenThread;
+    void LogMessage(int level, const CString& text);
+
     CString m_strIPAddress;
+    CString m_strBindAddress;
+    in_addr_t m_bindAddress = htonl(INADDR_ANY);
+    // Read by the listen thread; changed by the owner while the port does not listen.
+    mutable std::mutex m_mastersLock;
+    std::vector<in_addr_t> m_allowedMasters;
+    CString m_strMasterAddress;
     // Written by the listen thread when a master connects.
     std::atomic<int> m_socket{-1};
     std::atomic<BOOL> m_bConnectPending{FALSE};

@@ -9,7 +9,10 @@
 #include <minizip/zip.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -116,9 +119,70 @@ PackStep PackOneFile(zipFile zf, const char* path, const char* zipPath, char* bu
     return ok ? PackStep::Ok : PackStep::FileError;
 }
 
+bool WriteArchive(const CStringList& files, const char* path, const char* zipPath, CString& abortText);
+
+// The archive is built under a fresh name beside its final one and takes that
+// name only when it is whole, so a failure never costs the archive it replaces.
+class CPendingArchive {
+public:
+    explicit CPendingArchive(const char* zipPath) : m_final(zipPath)
+    {
+        for (int attempt = 0; attempt < 100 && m_path.IsEmpty(); ++attempt) {
+            CString candidate;
+            candidate.Format("%s.%s", zipPath, static_cast<const char*>(CScratchFolder::TickName("%010u")));
+            candidate.AppendFormat("-%d-%d", static_cast<int>(::getpid()), attempt);
+            const int fd = ::open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = candidate;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+    }
+    ~CPendingArchive()
+    {
+        if (!m_path.IsEmpty())
+            std::remove(m_path);
+    }
+    CPendingArchive(const CPendingArchive&) = delete;
+    CPendingArchive& operator=(const CPendingArchive&) = delete;
+
+    bool IsValid() const { return !m_path.IsEmpty(); }
+    const CString& Path() const { return m_path; }
+    bool Commit()
+    {
+        if (std::rename(m_path, m_final) != 0)
+            return false;
+        m_path.Empty();
+        return true;
+    }
+
+private:
+    CString m_final;
+    CString m_path;
+};
+
 bool PackList(const CStringList& files, const char* zipPath, CString& abortText)
 {
-    CZipWriter writer(zipPath);
+    CPendingArchive pending(zipPath);
+    if (!pending.IsValid()) {
+        abortText = FormatText(kTextWriteError, zipPath);
+        return false;
+    }
+    if (!WriteArchive(files, pending.Path(), zipPath, abortText))
+        return false;
+    if (!pending.Commit()) {
+        AfxMessageBox(FormatText(kTextWriteError, zipPath));
+        return false;
+    }
+    return true;
+}
+
+// Writes the entries to `path`; texts name the archive by its final name.
+bool WriteArchive(const CStringList& files, const char* path, const char* zipPath, CString& abortText)
+{
+    CZipWriter writer(path);
     if (!writer.IsOpen()) {
         abortText = FormatText(kTextWriteError, zipPath);
         return false;
@@ -184,13 +248,26 @@ CString JoinPath(const char* folder, const CString& name)
     return path + name;
 }
 
+// A link already in the folder is not followed: the entry would land wherever
+// it points. The file is created with the ordinary modes the user's mask leaves.
+FilePtr OpenOutputFile(const CString& path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FilePtr out(::fdopen(fd, "wb"));
+    if (!out)
+        ::close(fd);
+    return out;
+}
+
 FilePtr CreateOutputFile(const char* folder, const CString& path)
 {
-    FilePtr out(std::fopen(path, "wb"));
-    if (out)
+    FilePtr out = OpenOutputFile(path);
+    if (out || errno == ELOOP)
         return out;
     ::mkdir(folder, 0777);  // the folder may not exist yet: one level is made
-    return FilePtr(std::fopen(path, "wb"));
+    return OpenOutputFile(path);
 }
 
 bool CopyEntryToFile(unzFile uf, FILE* out, char* buffer)
@@ -210,12 +287,14 @@ bool CopyEntryToFile(unzFile uf, FILE* out, char* buffer)
     }
 }
 
-void SetLastWriteTime(const char* path, DWORD dosDateTime)
+// Stamps the open file itself, so no link swapped in meanwhile is followed.
+void SetLastWriteTime(FILE* file, DWORD dosDateTime)
 {
     struct timespec times[2] {};
     times[0].tv_nsec = UTIME_OMIT;  // the last-access time stays as it was
     times[1].tv_sec = FromDosDateTime(dosDateTime);
-    ::utimensat(AT_FDCWD, path, times, 0);
+    std::fflush(file);
+    ::futimens(fileno(file), times);
 }
 
 // Writes the current entry to folder/<base name>. A file that did not come out
@@ -251,6 +330,8 @@ bool ExtractCurrentEntry(unzFile uf, const char* folder)
         return false;
     }
     bool ok = CopyEntryToFile(uf, out.get(), buffer.get());
+    if (ok)
+        SetLastWriteTime(out.get(), info.dosDate);
     if (std::fclose(out.release()) != 0 && ok) {
         AfxMessageBox(kTextWriteExtracted);
         ok = false;
@@ -263,11 +344,80 @@ bool ExtractCurrentEntry(unzFile uf, const char* folder)
         std::remove(path);
         return false;
     }
-    SetLastWriteTime(path, info.dosDate);
     return true;
 }
 
 // ---- memory forms ----------------------------------------------------------
+
+struct MallocFree {
+    void operator()(BYTE* p) const { std::free(p); }
+};
+using MallocPtr = std::unique_ptr<BYTE, MallocFree>;
+
+// Moves to the first entry that is a file; false when there is none.
+bool GoToFirstFileEntry(unzFile uf)
+{
+    for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
+        unz_file_info info{};
+        CString name;
+        if (CurrentEntry(uf, info, name) && !IsFolderEntry(name))
+            return true;
+    }
+    return false;
+}
+
+// Inflates the current entry into a malloc'ed buffer attached to `out`. The size
+// the directory states is only a first guess: the data may say otherwise, and
+// neither may pass the ceiling.
+bool ReadCurrentEntry(unzFile uf, CMemFile* out)
+{
+    unz_file_info info{};
+    CString name;
+    if (!CurrentEntry(uf, info, name)) {
+        AfxMessageBox(kTextFileInfo);
+        return false;
+    }
+    if (info.uncompressed_size > CKSCompress::kMaxUnpackedData) {
+        AfxMessageBox(kTextTooLarge);
+        return false;
+    }
+    if (unzOpenCurrentFile(uf) != UNZ_OK) {
+        AfxMessageBox(kTextOpenEntry);
+        return false;
+    }
+    size_t capacity = static_cast<size_t>(info.uncompressed_size) + 1;  // one more shows data beyond the size
+    MallocPtr buffer(static_cast<BYTE*>(std::malloc(capacity)));
+    size_t used = 0;
+    const char* failure = buffer ? nullptr : kTextAllocating;
+    while (!failure) {
+        if (used == capacity) {
+            capacity = std::min<size_t>(capacity * 2, CKSCompress::kMaxUnpackedData + 1);
+            BYTE* grown = used < capacity ? static_cast<BYTE*>(std::realloc(buffer.get(), capacity)) : nullptr;
+            if (!grown) {
+                failure = used < capacity ? kTextAllocating : kTextTooLarge;
+                break;
+            }
+            buffer.release();
+            buffer.reset(grown);
+        }
+        const unsigned want = static_cast<unsigned>(std::min<size_t>(capacity - used, kChunkSize));
+        const int n = unzReadCurrentFile(uf, buffer.get() + used, want);
+        if (n < 0)
+            failure = kTextReadEntry;
+        else if (n == 0)
+            break;
+        else
+            used += static_cast<size_t>(n);
+    }
+    if (unzCloseCurrentFile(uf) != UNZ_OK && !failure)  // reports a bad CRC
+        failure = kTextCloseEntry;
+    if (failure) {
+        AfxMessageBox(failure);
+        return false;
+    }
+    out->Attach(used ? buffer.release() : nullptr, static_cast<UINT>(used), 0);
+    return true;
+}
 
 // Reads the whole file into a malloc'ed buffer attached to `out` (growth step 0).
 bool AttachFileContents(const char* path, CMemFile* out)
@@ -416,21 +566,21 @@ int CKSCompress::UnPackData(void* data, DWORD size, CMemFile* out)
     CString zipPath;
     if (!WriteScratchFile(scratch, "~KSZ%010u.zip", data, size, zipPath))
         return 0;
-    CStringList names;
-    if (!GetFilesFromZip(zipPath, &names))
+    CUnzReader archive(zipPath);
+    if (!archive.IsOpen()) {
+        if (IsEmptyZipFile(zipPath))
+            AfxMessageBox(kTextNoEntries);
         return 0;
-    if (names.IsEmpty()) {
+    }
+    unzFile uf = archive.Get();
+    CString badName;
+    if (!AllEntryNamesSafe(uf, badName)) {
+        AfxMessageBox(FormatText(kTextUnsafeName, badName));
+        return 0;
+    }
+    if (!GoToFirstFileEntry(uf)) {
         AfxMessageBox(kTextNoEntries);
         return 0;
     }
-    // Entries go to a sub-folder so that no entry name can land on the archive itself.
-    CString folder = scratch.PathOf("files");
-    if (!UnPackFile(zipPath, folder))
-        return 0;
-    CString first = JoinPath(folder, names.GetHead());
-    if (!AttachFileContents(first, out)) {
-        AfxMessageBox(FormatText(kTextReadError, first));
-        return 0;
-    }
-    return 1;
+    return ReadCurrentEntry(uf, out) ? 1 : 0;
 }

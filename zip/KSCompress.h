@@ -29,6 +29,10 @@ public:
 
     // The memory forms. The buffer attached to `out` (growth step 0) is the
     // caller's: detach it from the memory file and free() it.
+    // UnPackData gives the first file entry only, inflated in memory; an entry
+    // larger than kMaxUnpackedData is refused (a small block must not claim a
+    // huge share of memory).
+    static constexpr DWORD kMaxUnpackedData = 64u << 20;
     int PackData(void* data, DWORD size, CMemFile* out);
     int UnPackData(void* data, DWORD size, CMemFile* out);
 };

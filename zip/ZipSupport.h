@@ -32,6 +32,7 @@ constexpr const char* kTextCloseEntry = "error -unzCloseCurrentFile";
 constexpr const char* kTextNextFile = "error - unzGoToNextFile\n";
 constexpr const char* kTextUnsafeName = "Compressed file refused: the entry name \"%s\" points outside the target folder";
 constexpr const char* kTextNoEntries = "Compressed data holds no file";
+constexpr const char* kTextTooLarge = "Compressed data expands to more than 64 MiB";
 
 // Texts of the name listing.
 constexpr const char* kTextListFileInfo = "error with zipfile in unzGetCurrentFileInfo";

@@ -74,6 +74,11 @@ TEST(ComBlock, StatusTexts)
         {2013, "Internal Protocol error - call support."},
         {2015, "%s : Reported Win32 error code %d, message \"%s\""},
         {4242, "Unknown standard error, code  4242"},
+        // The ports' own texts are no status texts.
+        {3100, "Unknown standard error, code  3100"},
+        {3203, "Unknown standard error, code  3203"},
+        {3210, "Unknown standard error, code  3210"},
+        {0xFFFFFFFFu - 10000u + 9101u, "Unknown standard error, code  4294966396"},  // + 10000 wraps to 9100
     };
     for (const Case& c : cases) {
         CComBlock block;

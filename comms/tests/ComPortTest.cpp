@@ -68,6 +68,7 @@ TEST_F(ComPortTest, ShortReadTimesOutKeepingTheBufferSize)
     CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
     OpenPort(port);
     m_stats.ActivateCommsLog(TRUE);
+    m_stats.LogAsHex(TRUE);
     m_pty.Send({1, 2, 3, 4});
     CCombuf reply;
     const auto start = std::chrono::steady_clock::now();
@@ -76,11 +77,14 @@ TEST_F(ComPortTest, ShortReadTimesOutKeepingTheBufferSize)
     EXPECT_EQ(reply.GetSize(), 10);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 4u);
     EXPECT_EQ(m_stats.GetCommsLogCount(), 1);
+    CString line;
+    m_stats.GetFromCommsLog(line);
+    EXPECT_STREQ(line, "RX01 02 03 04 ") << "only the bytes that came";
 
     CCombuf nothing;
     EXPECT_EQ(port.Read(&nothing, 3, &m_stats), PROTOCOL_TIMEOUT);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 4u);
-    EXPECT_EQ(m_stats.GetCommsLogCount(), 1) << "nothing received, nothing logged";
+    EXPECT_EQ(m_stats.GetCommsLogCount(), 0) << "nothing received, nothing logged";
     port.Close();
 }
 
@@ -146,20 +150,20 @@ TEST_F(ComPortTest, SettingsTheLineCannotTakeAreRefused)
         UINT textId;
     };
     const Case cases[] = {
-        {"RTS toggle", CPortProperties::STOPBITS_ONE, 8, FALSE, CFlowProperties::RTS_TOGGLE,
-         CFlowProperties::DTR_ENABLE, 13203},
+        {"RTS toggle under flow control", CPortProperties::STOPBITS_ONE, 8, TRUE, CFlowProperties::RTS_TOGGLE,
+         CFlowProperties::DTR_ENABLE, 9203},
         {"RTS handshake without flow control", CPortProperties::STOPBITS_ONE, 8, FALSE,
-         CFlowProperties::RTS_HANDSHAKE, CFlowProperties::DTR_ENABLE, 13204},
+         CFlowProperties::RTS_HANDSHAKE, CFlowProperties::DTR_ENABLE, 9204},
         {"RTS low under flow control", CPortProperties::STOPBITS_ONE, 8, TRUE, CFlowProperties::RTS_DISABLE,
-         CFlowProperties::DTR_ENABLE, 13205},
+         CFlowProperties::DTR_ENABLE, 9205},
         {"DTR handshake", CPortProperties::STOPBITS_ONE, 8, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_HANDSHAKE, 13206},
+         CFlowProperties::DTR_HANDSHAKE, 9206},
         {"1.5 stop bits with 8 data bits", CPortProperties::STOPBITS_ONE5, 8, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_ENABLE, 13201},
+         CFlowProperties::DTR_ENABLE, 9201},
         {"2 stop bits with 5 data bits", CPortProperties::STOPBITS_TWO, 5, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_ENABLE, 13207},
+         CFlowProperties::DTR_ENABLE, 9207},
         {"9 data bits", CPortProperties::STOPBITS_ONE, 9, FALSE, CFlowProperties::RTS_ENABLE,
-         CFlowProperties::DTR_ENABLE, 13202},
+         CFlowProperties::DTR_ENABLE, 9202},
     };
     CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
     ASSERT_EQ(port.Open(), COMMS_NO_ERROR);
@@ -221,6 +225,21 @@ TEST_F(ComPortTest, LineFramesAreAppliedOrRefused)
     port.Close();
 }
 
+// Flow control with RTS raised is taken as asked: the kernel holds RTS high while
+// input has room, and the settings check reports no change.
+TEST_F(ComPortTest, FlowControlWithRtsEnableIsConfirmedAsAsked)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    m_flow.m_bEnableFlowControl = TRUE;
+    m_flow.m_eRTSControl = CFlowProperties::RTS_ENABLE;
+    CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
+    OpenPort(port);
+    EXPECT_TRUE(port.ConfirmPortSettings());
+    EXPECT_TRUE(ui.Texts().empty()) << ui.Texts().front();
+    port.Close();
+}
+
 TEST_F(ComPortTest, UnlistedBaudRateRunsAt9600AndConfirmSaysSo)
 {
     ScriptedUiServices ui;
@@ -259,6 +278,37 @@ TEST_F(ComPortTest, ConfirmShowsEveryDifferenceInOrder)
                               "Flow control enabled setting has changed",
                               "DTR control setting has changed from handshake to enable",
                           }));
+    port.Close();
+}
+
+// RTS toggle is the host-transfer link's default. A pseudo-terminal has no RS-485
+// mode: the port opens with RTS held raised, says so once and reports no change.
+TEST_F(ComPortTest, RtsToggleWithoutKernelSupportOpensAndLogsOnce)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    m_flow.m_eRTSControl = CFlowProperties::RTS_TOGGLE;
+    m_flow.m_eDTRControl = CFlowProperties::DTR_DISABLE;
+    CComPort port(&m_portSettings, &m_flow, &m_timing, nullptr);
+    ASSERT_EQ(port.Open(), COMMS_NO_ERROR);
+    std::string text;
+    {
+        CapturedLog log(2);
+        EXPECT_EQ(port.Init(), COMMS_NO_ERROR) << port.GetSettingsError();
+        EXPECT_EQ(port.Init(), COMMS_NO_ERROR) << port.GetSettingsError();
+        text = log.Text();
+    }
+    const std::string said = "has no RS-485 mode to raise RTS while sending; RTS is held raised instead";
+    const size_t first = text.find(said);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(said, first + 1), std::string::npos) << "once per port: " << text;
+    EXPECT_TRUE(port.ConfirmPortSettings());
+    EXPECT_TRUE(ui.Texts().empty());
+
+    CCombuf frame;
+    frame = "\x02" "DL\x03";
+    EXPECT_EQ(port.Write(&frame, &m_stats), COMMS_NO_ERROR);
+    EXPECT_EQ(m_pty.Receive(4), (std::vector<BYTE>{0x02, 'D', 'L', 0x03}));
     port.Close();
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 
 struct ValidateCase {
@@ -65,6 +68,18 @@ TEST(EDFFormat, ValidatesAddresses)
         CEDFFormat format(c.pattern, "");
         EXPECT_EQ(format.Validate(c.address), c.expected) << c.pattern << " / \"" << c.address << "\"";
     }
+}
+
+// Matching a keyword looks no further than the longest keyword, so a long text
+// that holds none is turned down at once.
+TEST(EDFFormat, LongTextWithoutAKeywordIsRefusedQuickly)
+{
+    const std::string address(100000, 'Q');
+    CEDFFormat format("[TVI(Area) AB ABC]X", "");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(format.Validate(address.c_str()), EDF_NO_KEYWORD);
+    EXPECT_EQ(format.Validate(("ABC" + address).c_str()), EDF_LITERAL_MISMATCH);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(EDFFormat, CompilesSkeletonAndFields)

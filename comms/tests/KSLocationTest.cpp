@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 using commstest::Bytes;
@@ -337,6 +338,86 @@ TEST(Location, ArchiveWithAbsurdChainIsRefused)
     EXPECT_EQ(read.GetTotalFormatLength(), 24);
     EXPECT_TRUE(commstest::ThrowsLibraryException(
         [&] { commstest::Load(chain(100000), [&](CArchive& ar) { read.Serialize(ar); }); }));
+}
+
+// The error a friend kept from the last text must not stand for the next one.
+TEST(Location, EachParseReportsItsOwnError)
+{
+    CKSLocation location = WordBitAt35();
+    CString bad("0x2.03");
+    ASSERT_FALSE(location.Update(&bad));
+    EXPECT_STREQ(ErrorText(location),
+                 "The offset specified has a decimal component which is not a valid decimal number");
+    CString tooShort("03");
+    ASSERT_FALSE(location.Update(&tooShort));
+    EXPECT_EQ(location.GetLocationError(), LOCERR_LENGTH);
+    EXPECT_STREQ(ErrorText(location),
+                 "The offset specifed contains an invalid number of characters, the correct length is 6");
+    CString good("002.03");
+    ASSERT_TRUE(location.Update(&good));
+    EXPECT_EQ(location.GetLocationError(), LOCERR_NONE);
+}
+
+// A one-step component under a wide friend carries its whole flat offset in one go.
+TEST(Location, LargeFlatOffsetsCarryAndBorrowAtOnce)
+{
+    const int big = 2000000000;
+    CKSLocation location(TableOffsetRange{0, 0}, KSLocationDescriptor{1, RADIX_DECIMAL, 1, 1});
+    location.AttatchFriendLocation(
+        new CKSLocation(TableOffsetRange{0, 0x7FFFFFFF}, KSLocationDescriptor{1, RADIX_DECIMAL, 10, 1}));
+    const auto start = std::chrono::steady_clock::now();
+    location = big;
+    EXPECT_EQ(location.GetRawLocation(), big);
+    EXPECT_TRUE(location.IsValid());
+    location -= big;
+    EXPECT_EQ(location.GetRawLocation(), 0);
+    EXPECT_TRUE(location.IsValid());
+    location += big - 1;
+    location += 1;
+    EXPECT_EQ(location.GetRawLocation(), big);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    CKSLocation wordBit = WordBit();
+    wordBit = 15999;
+    EXPECT_STREQ(Text(wordBit), "999.15");
+    wordBit -= 15983;
+    EXPECT_STREQ(Text(wordBit), "001.00");
+}
+
+// A damaged archive must not make Format build a text of any size it names.
+TEST(Location, ArchivedFormOutsideSaneBoundsIsRefused)
+{
+    struct Case {
+        const char* what;
+        LONG formatLength;
+        LONG increment;
+        LONG shortest;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ordinary", 5, 2, 1, false},
+        {"widest", 64, 1, 64, false},
+        {"huge format length", 100000000, 1, 1, true},
+        {"negative format length", -1, 1, 1, true},
+        {"huge shortest length", 5, 1, 100000000, true},
+        {"negative shortest length", 5, 1, -5, true},
+        {"huge increment", 5, 100000000, 1, true},
+        {"negative increment", 5, -2, 1, true},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes;
+        for (LONG v : {2, 42, 2, c.formatLength, c.increment, 0, 99999, 1})
+            commstest::PutLong(bytes, v);
+        bytes.push_back(0);            // no delimiter
+        commstest::PutLong(bytes, 0);  // no friend
+        commstest::PutLong(bytes, c.shortest);
+        commstest::PutLong(bytes, 0);
+        CKSLocation read;
+        EXPECT_EQ(commstest::ThrowsLibraryException(
+                      [&] { commstest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); }); }),
+                  c.refused)
+            << c.what;
+    }
 }
 
 TEST(Location, DegenerateFormsNeitherCrashNorHang)

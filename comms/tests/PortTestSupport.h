@@ -111,12 +111,12 @@ inline void RegisterPort(const std::string& devicePath, int port)
     ASSERT_TRUE(Registry::SetString(HKEY_LOCAL_MACHINE, Registry::kSerialCommKey, devicePath.c_str(), name.c_str()));
 }
 
-// Log lines at error level reach standard error for the scope.
+// Log lines at error level (or the level given) reach standard error for the scope.
 class CapturedLog {
 public:
-    CapturedLog()
+    explicit CapturedLog(int level = 1)
     {
-        setenv("KS_LOG_LEVEL", "1", 1);
+        setenv("KS_LOG_LEVEL", std::to_string(level).c_str(), 1);
         testing::internal::CaptureStderr();
     }
     ~CapturedLog()

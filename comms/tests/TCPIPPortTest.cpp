@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <sys/socket.h>
 #include <thread>
 
@@ -159,12 +160,80 @@ TEST_F(TCPIPPortTest, SilenceAndShortRepliesTimeOut)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 0u);
 
+    m_stats.ActivateCommsLog(TRUE);
     m_listener.Send("AB");
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(port.Read(&reply, 4, &m_stats), PROTOCOL_TIMEOUT);
     EXPECT_EQ(reply.GetSize(), 4);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 2u);
+    CString line;
+    m_stats.GetFromCommsLog(line);
+    EXPECT_STREQ(line, "RXAB") << "only the bytes that came";
     port.Close();
+}
+
+// A reply cut into pieces by the network is one reply; the late byte must not
+// start the next one.
+TEST_F(TCPIPPortTest, ReadCollectsAReplyThatArrivesInPieces)
+{
+    CTCPIPPort port(&m_tcpip, &m_timing, nullptr);
+    Connect(port);
+    std::thread peer([this] {
+        m_listener.Send("AC");
+        std::this_thread::sleep_for(10ms);
+        m_listener.Send("K");
+        std::this_thread::sleep_for(50ms);
+        m_listener.Send("1");
+    });
+    CCombuf reply;
+    EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
+    peer.join();
+    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'A', 'C', 'K', '1'}));
+    m_listener.Send("NEXT");
+    EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
+    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'N', 'E', 'X', 'T'}));
+    EXPECT_EQ(m_stats.GetTotalBytesIn(), 8u);
+    port.Close();
+}
+
+// A frame larger than the socket takes at once goes out whole while the peer reads;
+// a peer that reads nothing ends the write in a time-out that counts what went.
+TEST_F(TCPIPPortTest, WriteSendsALargeFrameWhole)
+{
+    struct Case {
+        bool peerReads;
+        DWORD result;
+    };
+    const Case cases[] = {{true, COMMS_NO_ERROR}, {false, PROTOCOL_TIMEOUT}};
+    const size_t size = 4u << 20;
+    CCombuf frame;
+    frame.SetSize(static_cast<INT_PTR>(size));
+    for (size_t i = 0; i < size; ++i)
+        frame[static_cast<INT_PTR>(i)] = static_cast<BYTE>(i * 7);
+    for (const Case& c : cases) {
+        CCommsStats stats;
+        CTCPIPPort port(&m_tcpip, &m_timing, nullptr);
+        Connect(port);
+        const int small = 64 * 1024;
+        ::setsockopt(port.GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        std::string received;
+        std::thread peer([&] {
+            if (c.peerReads)
+                received = m_listener.Receive(size);
+        });
+        EXPECT_EQ(port.Write(&frame, &stats), c.result) << c.peerReads;
+        peer.join();
+        if (c.peerReads) {
+            ASSERT_EQ(received.size(), size);
+            EXPECT_EQ(std::memcmp(received.data(), frame.GetData(), size), 0);
+            EXPECT_EQ(stats.GetTotalBytesOut(), size);
+        } else {
+            EXPECT_GT(stats.GetTotalBytesOut(), 0u);
+            EXPECT_LT(stats.GetTotalBytesOut(), size);
+        }
+        port.Close();
+        m_listener.CloseAccepted();
+    }
 }
 
 TEST_F(TCPIPPortTest, EmptyTransfersKeepTheConnection)
@@ -264,6 +333,95 @@ int ConnectTo(int port)
         return -1;
     }
     return s;
+}
+
+// Connects from one loopback address to another; the socket, or -1.
+int ConnectBetween(const char* from, const char* to, int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, to, &remote.sin_addr);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// True when the other end closes the connection within a second.
+bool ClosedByPeer(int s)
+{
+    pollfd p{s, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, 1000) == 1 && ::recv(s, &byte, 1, 0) == 0;
+}
+
+// Settings and owner of a slave port on a free loopback port number.
+class TCPIPSlaveTest : public testing::Test {
+protected:
+    TCPIPSlaveTest() { tcpip.m_iSocketNum = UnusedPort(); }
+
+    CTCPIPProperties tcpip;
+    CTimingProperties timing;
+    TestProtocol slave{PROTOCOL_STYLE_SLAVE};
+};
+
+// A slave with allowed masters turns others away; every master that calls is
+// named in the log.
+TEST_F(TCPIPSlaveTest, TakesOnlyTheAllowedMastersAndLogsEachPeer)
+{
+    LoopbackPort port(&tcpip, &timing, &slave);
+    port.UseLoopbackListener();
+    EXPECT_FALSE(port.AddAllowedMaster("not.an.address"));
+    ASSERT_TRUE(port.AddAllowedMaster("127.0.0.2"));
+    std::string text;
+    {
+        CapturedLog log(3);
+        ASSERT_EQ(port.StartListen(), COMMS_NO_ERROR);
+        const int stranger = ConnectBetween("127.0.0.1", "127.0.0.1", tcpip.m_iSocketNum);
+        ASSERT_GE(stranger, 0);
+        EXPECT_TRUE(ClosedByPeer(stranger));
+        EXPECT_FALSE(port.IsConnected());
+        EXPECT_EQ(slave.connected, 0);
+        const int master = ConnectBetween("127.0.0.2", "127.0.0.1", tcpip.m_iSocketNum);
+        ASSERT_GE(master, 0);
+        EXPECT_TRUE(WaitUntil([&] { return port.IsConnected() == TRUE; }));
+        EXPECT_EQ(slave.connected, 1);
+        EXPECT_EQ(port.GetMasterAddress().Find("127.0.0.2:"), 0) << port.GetMasterAddress();
+        port.StopListen();
+        ::close(stranger);
+        ::close(master);
+        text = log.Text();
+    }
+    EXPECT_NE(text.find("master 127.0.0.1:"), std::string::npos) << text;
+    EXPECT_NE(text.find("refused"), std::string::npos) << text;
+    EXPECT_NE(text.find("master 127.0.0.2:"), std::string::npos) << text;
+    port.Close();
+}
+
+// With a bind address the slave is reachable there only, not on the machine's
+// other addresses (the default, every interface, is left out: tests stay on loopback).
+TEST_F(TCPIPSlaveTest, ListensOnTheConfiguredAddressOnly)
+{
+    CTCPIPPort port(&tcpip, &timing, &slave);
+    EXPECT_STREQ(port.GetBindAddress(), "");
+    ASSERT_TRUE(port.SetBindAddress("127.0.0.1"));
+    EXPECT_FALSE(port.SetBindAddress("nonsense"));
+    EXPECT_STREQ(port.GetBindAddress(), "127.0.0.1");
+    ASSERT_EQ(port.StartListen(), COMMS_NO_ERROR);
+    EXPECT_EQ(ConnectBetween("127.0.0.1", "127.0.0.2", tcpip.m_iSocketNum), -1);
+    const int here = ConnectBetween("127.0.0.1", "127.0.0.1", tcpip.m_iSocketNum);
+    EXPECT_GE(here, 0);
+    port.StopListen();
+    if (here >= 0)
+        ::close(here);
+    port.Close();
 }
 
 TEST(TCPIPSlave, TakesAMasterAndListensAgainWhenItLeaves)

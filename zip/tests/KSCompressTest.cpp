@@ -214,6 +214,39 @@ TEST_F(ZipTest, PackFileFailsWhenAnyFileFails)
     }
 }
 
+// The archive is built aside and takes its name only when whole: a failure
+// leaves the archive of that name as it was, and no half-built file behind.
+TEST_F(ZipTest, AFailedPackFileKeepsTheArchiveItWouldReplace)
+{
+    WriteFile(m_dir / "good", "good");
+    WriteFile(m_dir / "newer", "newer");
+    fs::create_directories(m_dir / "folder");
+    const std::string archive = (m_dir / "out.zip").string();
+    CKSCompress zip;
+    ASSERT_EQ(zip.PackFile((m_dir / "good").c_str(), archive.c_str()), 1);
+    const std::string before = ReadFile(archive);
+    const std::vector<std::string> tree = ListTree(m_dir);
+    const struct {
+        const char* name;
+        std::string failing;
+    } cases[] = {
+        {"missing source", (m_dir / "missing").string()},
+        {"unreadable source", (m_dir / "folder").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStringList files;
+        files.AddTail((m_dir / "newer").c_str());
+        files.AddTail(c.failing.c_str());
+        EXPECT_EQ(zip.PackFile(&files, archive.c_str()), 0);
+        EXPECT_EQ(ReadFile(archive), before);
+        EXPECT_EQ(ListTree(m_dir), tree);
+    }
+    ASSERT_EQ(zip.PackFile((m_dir / "newer").c_str(), archive.c_str()), 1);
+    EXPECT_EQ(EntryNames(archive), std::vector<std::string>{StoredEntryName((m_dir / "newer").c_str()).str()});
+    EXPECT_EQ(ListTree(m_dir), tree);
+}
+
 // ---- UnPackFile and GetFilesFromZip ---------------------------------------
 
 TEST_F(ZipTest, ArchivesOfTheZipProgramUnpackUnderTheirBaseNames)
@@ -339,6 +372,28 @@ TEST_F(ZipTest, ADamagedEntryFailsAndLeavesNoFileBehind)
     EXPECT_EQ(ListTree(out), std::vector<std::string>{"good.txt"});
 }
 
+// A link planted in the target folder is not followed: its target stays as it was.
+TEST_F(ZipTest, UnPackFileDoesNotFollowALinkInTheFolder)
+{
+    fs::path out = m_dir / "out";
+    fs::create_directories(out);
+    WriteFile(m_dir / "victim", "keep");
+    fs::create_symlink(m_dir / "victim", out / "x.txt");
+    fs::path archive = m_dir / "a.zip";
+    MakeArchive(archive, {{"x.txt", "evil"}, {"y.txt", "fine"}});
+    CKSCompress zip;
+    EXPECT_EQ(zip.UnPackFile(archive.c_str(), out.c_str()), 0);
+    EXPECT_EQ(Shown(), std::vector<std::string>{kTextOpenWriteFile});
+    EXPECT_EQ(ReadFile(m_dir / "victim"), "keep");
+    EXPECT_TRUE(fs::is_symlink(out / "x.txt"));
+    EXPECT_EQ(ReadFile(out / "y.txt"), "fine");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((out / "y.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
 TEST_F(ZipTest, NullArgumentsFailWithoutTouchingAnything)
 {
     CKSCompress zip;
@@ -419,6 +474,92 @@ TEST_F(ZipTest, UnPackDataRefusesWhatPackDataNeverMakes)
         EXPECT_EQ(Shown(), c.texts);
         EXPECT_TRUE(ListTree(m_dir / "tmp").empty());
         EXPECT_FALSE(fs::exists(m_dir / "evil"));
+    }
+}
+
+// Flips bytes inside the deflated data of the entry whose local header is the
+// `index`th (from 0) of the archive.
+void DamageEntry(const fs::path& archive, int index)
+{
+    std::string bytes = ReadFile(archive);
+    size_t at = 0;
+    for (int i = 0; i <= index; ++i)
+        at = bytes.find(std::string("PK\x03\x04", 4), i == 0 ? 0 : at + 4);
+    ASSERT_NE(at, std::string::npos);
+    const size_t nameLength = static_cast<unsigned char>(bytes[at + 26]) | static_cast<unsigned char>(bytes[at + 27]) << 8;
+    const size_t data = at + 30 + nameLength;
+    for (size_t i = data + 40; i < data + 60; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    WriteFile(archive, bytes);
+}
+
+// The bytes of an archive of these entries, the entry of index `damaged` damaged
+// (-1: none).
+std::string ArchiveBytes(const fs::path& path, const std::vector<Entry>& entries, int damaged)
+{
+    MakeArchive(path, entries);
+    if (damaged >= 0)
+        DamageEntry(path, damaged);
+    return ReadFile(path);
+}
+
+// The first file entry comes back from memory; what follows it is never read.
+TEST_F(ZipTest, UnPackDataReadsTheFirstFileEntryOnly)
+{
+    TempDirScope tmp(m_dir / "tmp");
+    const struct {
+        const char* name;
+        std::vector<Entry> entries;
+        int damaged;  // index of an entry to damage, -1 for none
+        std::string expected;
+    } cases[] = {
+        {"same base name", {{"a/x.txt", "first"}, {"b/x.txt", "second"}}, -1, "first"},
+        {"folder first", {{"dir/", ""}, {"dir/f", "data"}, {"g", "other"}}, -1, "data"},
+        {"later entry damaged", {{"x.txt", "first"}, {"bad.txt", ScriptText(20000, 3)}}, 1, "first"},
+        {"empty first", {{"e", ""}, {"f", "full"}}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = ArchiveBytes(m_dir / "a.zip", c.entries, c.damaged);
+        CKSCompress zip;
+        CMemFile out;
+        ASSERT_EQ(zip.UnPackData(bytes.data(), static_cast<DWORD>(bytes.size()), &out), 1);
+        EXPECT_EQ(TakeBytes(out), c.expected);
+        EXPECT_TRUE(ListTree(m_dir / "tmp").empty());
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+// A small block that inflates beyond the ceiling is refused, as is a first entry
+// whose data does not inflate cleanly.
+TEST_F(ZipTest, UnPackDataRefusesAnEntryBeyondItsCeilingOrDamaged)
+{
+    TempDirScope tmp(m_dir / "tmp");
+    const struct {
+        const char* name;
+        std::vector<Entry> entries;
+        int damaged;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"beyond the ceiling", {{"big", std::string(CKSCompress::kMaxUnpackedData + 1, '\0')}}, -1, {kTextTooLarge}},
+        {"damaged first", {{"bad.txt", ScriptText(20000, 3)}, {"good", "good"}}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.Clear();
+        std::string bytes = ArchiveBytes(m_dir / "a.zip", c.entries, c.damaged);
+        CKSCompress zip;
+        CMemFile out;
+        EXPECT_EQ(zip.UnPackData(bytes.data(), static_cast<DWORD>(bytes.size()), &out), 0);
+        EXPECT_EQ(out.GetLength(), 0u);
+        auto shown = Shown();
+        if (c.damaged < 0) {
+            EXPECT_EQ(shown, c.texts);
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0] == kTextReadEntry || shown[0] == kTextCloseEntry) << shown[0];
+        }
+        EXPECT_TRUE(ListTree(m_dir / "tmp").empty());
     }
 }
 
