@@ -36,6 +36,14 @@ protected:
         ASSERT_EQ(m_link->SetPortSelection(kCom), 0u);
     }
 
+    // Makes the link know the panel (its first ping creates the panel object) and
+    // forgets the frames that took.
+    void Meet(BYTE id)
+    {
+        ASSERT_EQ(m_link->IsConnected(id), 0u);
+        NewFrames();
+    }
+
     std::string Capture() const { return m_work / "capture.txt"; }
     // The host's frames captured since the last call.
     std::vector<std::string> NewFrames()
