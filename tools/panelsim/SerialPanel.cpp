@@ -58,6 +58,9 @@ struct SerialPanel::Upload {
 SerialPanel::SerialPanel(PanelIdentity identity, FaultPlan faults, PanelStore& store)
     : m_identity(identity), m_faults(std::move(faults)), m_store(store)
 {
+    // A boot loader knows no id of its own: it answers at 0, and as 0.
+    if (m_identity.bootLoader)
+        m_identity.id = 0;
 }
 
 SerialPanel::~SerialPanel() = default;
@@ -84,10 +87,7 @@ Bytes SerialPanel::RevisionReply(char revision, std::uint8_t id)
     return frame;
 }
 
-bool SerialPanel::AddressedToMe(std::uint8_t id) const
-{
-    return m_identity.bootLoader ? id == 0 : id == m_identity.id;
-}
+bool SerialPanel::AddressedToMe(std::uint8_t id) const { return id == m_identity.id; }
 
 Bytes SerialPanel::Handle(const Bytes& frame)
 {
