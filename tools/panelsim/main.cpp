@@ -13,6 +13,18 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
 
+// Enters the line as `name` in the port map, in place of any device that had the
+// name before (a panelsim that ended, say).
+bool RegisterPort(const std::string& device, const std::string& name)
+{
+    std::vector<Registry::ValueInfo> values;
+    Registry::ReadValues(HKEY_LOCAL_MACHINE, Registry::kSerialCommKey, values);
+    for (const Registry::ValueInfo& value : values)
+        if (value.text.CompareNoCase(name.c_str()) == 0)
+            Registry::DeleteValue(HKEY_LOCAL_MACHINE, Registry::kSerialCommKey, value.name);
+    return Registry::SetString(HKEY_LOCAL_MACHINE, Registry::kSerialCommKey, device.c_str(), name.c_str());
+}
+
 int Fail(const std::string& message)
 {
     std::cerr << "panelsim: " << message << '\n';
@@ -40,14 +52,15 @@ int main(int argc, char** argv)
     SerialFace face(panel, options.line);
     if (!face.Open(error))
         return Fail(error);
-    if (!options.registerAs.empty() &&
-        !Registry::SetString(HKEY_LOCAL_MACHINE, Registry::kSerialCommKey, face.HostDevice().c_str(),
-                             options.registerAs.c_str()))
+    if (!options.registerAs.empty() && !RegisterPort(face.HostDevice(), options.registerAs))
         return Fail("cannot enter " + face.HostDevice() + " as " + options.registerAs + " in the registry");
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::cout << "device " << face.HostDevice() << std::endl;
     face.Run(g_stop);
+    // The pseudo-terminal goes with the program; so does its entry.
+    if (!options.registerAs.empty())
+        Registry::DeleteValue(HKEY_LOCAL_MACHINE, Registry::kSerialCommKey, face.HostDevice().c_str());
     return 0;
 }

@@ -18,7 +18,7 @@ Frames Repeat(const std::string& frame, int times, Frames before = {})
     return before;
 }
 
-class FaultTest : public LinkFixture {};
+class HostTransferFaultTest : public LinkFixture {};
 
 struct FaultCase {
     std::vector<std::string> args;
@@ -27,7 +27,7 @@ struct FaultCase {
     Frames frames;
 };
 
-class ReplyFaultTest : public LinkFixture {
+class HostTransferReplyFaultTest : public LinkFixture {
 protected:
     // Each case on a panel of its own.
     void Check(const std::vector<FaultCase>& cases)
@@ -36,7 +36,7 @@ protected:
             SCOPED_TRACE(c.args[0] + " " + c.args[1]);
             std::vector<std::string> args{"--id", "7"};
             args.insert(args.end(), c.args.begin(), c.args.end());
-            Start(args, 100);
+            Start(args, 250);
             m_link->CreatePanel(7);
             EXPECT_EQ(c.run(*m_link), c.result);
             // A negative acknowledge goes without a reply; give it time to arrive.
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(ReplyFaultTest, PingFaultsGiveTheirCodeAfterTheirTries)
+TEST_F(HostTransferReplyFaultTest, PingFaultsGiveTheirCodeAfterTheirTries)
 {
     char revision = 0;
     const auto revisionOf = [&](CHostTransferProtocol& link) { return link.GetPanelRevision(7, revision); };
@@ -61,7 +61,7 @@ TEST_F(ReplyFaultTest, PingFaultsGiveTheirCodeAfterTheirTries)
     });
 }
 
-TEST_F(ReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
+TEST_F(HostTransferReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
 {
     CString text;
     Check({
@@ -76,7 +76,7 @@ TEST_F(ReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
     });
 }
 
-TEST_F(ReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
+TEST_F(HostTransferReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
 {
     CString folder(m_host.Path().c_str());
     WriteWhole(m_panel / "a.pro", "content");
@@ -91,7 +91,7 @@ TEST_F(ReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
 // The panel stops acknowledging in the middle of the second of three files: the
 // frame's error after its tries, no end-of-transfer frame and no terminate; the
 // panel keeps only the file it had whole.
-TEST_F(FaultTest, LostAcknowledgeEndsTheDownloadWithTheFramesError)
+TEST_F(HostTransferFaultTest, LostAcknowledgeEndsTheDownloadWithTheFramesError)
 {
     for (const char* name : {"a.pro", "b.pro", "c.pro"})
         WriteWhole(m_host / name, Pattern(600, name[0]));
@@ -108,7 +108,7 @@ TEST_F(FaultTest, LostAcknowledgeEndsTheDownloadWithTheFramesError)
     EXPECT_FALSE(std::filesystem::exists(m_panel / "b.pro.part"));
 }
 
-TEST_F(FaultTest, BootLoaderTakesFirmwareOnlyAtIdZero)
+TEST_F(HostTransferFaultTest, BootLoaderTakesFirmwareOnlyAtIdZero)
 {
     WriteWhole(m_host / "panel.frm", Pattern(300, 3));
     Start({"--id", "7", "--boot-loader"}, 100);
@@ -123,7 +123,7 @@ TEST_F(FaultTest, BootLoaderTakesFirmwareOnlyAtIdZero)
     EXPECT_EQ(NewFrames(), (Frames{"6@0", "0@7", "0@7", "0@7", "6@7"}));
 }
 
-TEST_F(FaultTest, CancelThatCannotReachThePanelStopsItsNextExchange)
+TEST_F(HostTransferFaultTest, CancelThatCannotReachThePanelStopsItsNextExchange)
 {
     Start({"--id", "7", "--silent", "6"}, 100);
     CHostTransferPanel* panel = m_link->CreatePanel(7);

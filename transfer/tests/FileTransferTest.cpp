@@ -8,7 +8,7 @@ namespace {
 
 using Frames = std::vector<std::string>;
 
-class FileTransferTest : public LinkFixture {
+class HostTransferFileTransferTest : public LinkFixture {
 protected:
     // The frames of one downloaded file with a name of `nameLength` bytes.
     static Frames FileFrames(size_t nameLength, size_t size)
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(FileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
+TEST_F(HostTransferFileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
 {
     Start({"--id", "7"});
     Meet(7);
@@ -49,7 +49,7 @@ TEST_F(FileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
     }
 }
 
-TEST_F(FileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFrame)
+TEST_F(HostTransferFileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFrame)
 {
     Start({"--id", "7"});
     Meet(7);
@@ -66,7 +66,7 @@ TEST_F(FileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFrame)
     EXPECT_FALSE(std::filesystem::exists(m_panel / "notes.txt"));
 }
 
-TEST_F(FileTransferTest, ProtocolFilesByFolderOrByName)
+TEST_F(HostTransferFileTransferTest, ProtocolFilesByFolderOrByName)
 {
     Start({"--id", "7"});
     Meet(7);
@@ -84,7 +84,7 @@ TEST_F(FileTransferTest, ProtocolFilesByFolderOrByName)
     EXPECT_EQ(NewFrames(), (Frames{"6@7", "0@7", "1@7"}));  // no terminate after a file error
 }
 
-TEST_F(FileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
+TEST_F(HostTransferFileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
 {
     Start({"--id", "7"});
     Meet(7);
@@ -95,7 +95,7 @@ TEST_F(FileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
     ExpectSameFile(m_host / "panel.frm", m_panel / "panel.frm");
 }
 
-TEST_F(FileTransferTest, UploadsBringThePanelsFilesBackWhole)
+TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
 {
     Start({"--id", "7"});
     Meet(7);
@@ -138,7 +138,7 @@ bool Record(eMessageType type, const char* text, long, void* user)
     return static_cast<int>(messages->lines.size()) - 1 == messages->stopAt;
 }
 
-TEST_F(FileTransferTest, ProgressLinesNameEachFile)
+TEST_F(HostTransferFileTransferTest, ProgressLinesNameEachFile)
 {
     Start({"--id", "7"});
     Meet(7);
@@ -164,7 +164,7 @@ TEST_F(FileTransferTest, ProgressLinesNameEachFile)
                                              {mtProgressStep, ""}}));
 }
 
-TEST_F(FileTransferTest, CancelFromTheCallbackAbortsAndTerminates)
+TEST_F(HostTransferFileTransferTest, CancelFromTheCallbackAbortsAndTerminates)
 {
     Start({"--id", "7"});
     Meet(7);

@@ -100,7 +100,7 @@ private:
     std::thread m_thread;
 };
 
-class FrameTest : public testing::Test {
+class HostTransferFrameTest : public testing::Test {
 protected:
     static constexpr int kCom = 6;
     void SetUp() override
@@ -138,7 +138,7 @@ protected:
     std::unique_ptr<ScriptedPanel> m_script;
 };
 
-TEST_F(FrameTest, FramesCarryTheirBytesAndCheck)
+TEST_F(HostTransferFrameTest, FramesCarryTheirBytesAndCheck)
 {
     CByteArray data;
     Fill(data, {0x41, 0x10, 0xFF});
@@ -163,7 +163,7 @@ TEST_F(FrameTest, FramesCarryTheirBytesAndCheck)
     }
 }
 
-TEST_F(FrameTest, CommandsTheHostMayNotSendAreRefusedBeforeTheWire)
+TEST_F(HostTransferFrameTest, CommandsTheHostMayNotSendAreRefusedBeforeTheWire)
 {
     for (int command : {10, 11, 12, 13, 14, 15, 19, 22, 23, 24, 28, 0x10 + 0x0C, 255}) {
         EXPECT_EQ(m_panel->ConstructHostMessage(static_cast<BYTE>(command), 7, nullptr), PROTOCOL_INTERNAL_ERROR)
@@ -181,7 +181,7 @@ TEST_F(FrameTest, CommandsTheHostMayNotSendAreRefusedBeforeTheWire)
     EXPECT_EQ(seen[0].size(), 256u);
 }
 
-TEST_F(FrameTest, RepliesAreJudgedByTheCommandSentAndRetriedOnlyWhereThatHelps)
+TEST_F(HostTransferFrameTest, RepliesAreJudgedByTheCommandSentAndRetriedOnlyWhereThatHelps)
 {
     struct Case {
         const char* name;
@@ -221,7 +221,7 @@ TEST_F(FrameTest, RepliesAreJudgedByTheCommandSentAndRetriedOnlyWhereThatHelps)
     }
 }
 
-TEST_F(FrameTest, BadCheckByteEndsTheExchangeAtOnce)
+TEST_F(HostTransferFrameTest, BadCheckByteEndsTheExchangeAtOnce)
 {
     m_script->SetReply([](const ByteList&) { return ByteList{0x10, 0x10, 7, 0x00}; });
     m_panel->ConstructHostMessage(0, 7, nullptr);
@@ -232,7 +232,7 @@ TEST_F(FrameTest, BadCheckByteEndsTheExchangeAtOnce)
     EXPECT_EQ(crc, 1);
 }
 
-TEST_F(FrameTest, SilentPanelCostsEveryTryAndCountsThem)
+TEST_F(HostTransferFrameTest, SilentPanelCostsEveryTryAndCountsThem)
 {
     m_panel->ConstructHostMessage(6, 7, nullptr);
     const auto start = std::chrono::steady_clock::now();
@@ -248,7 +248,7 @@ TEST_F(FrameTest, SilentPanelCostsEveryTryAndCountsThem)
     EXPECT_EQ(errors, 3);
 }
 
-TEST_F(FrameTest, ZeroRetriesStillMakesOneTry)
+TEST_F(HostTransferFrameTest, ZeroRetriesStillMakesOneTry)
 {
     m_timing.m_Retrys = 0;
     m_panel->ConstructHostMessage(6, 7, nullptr);
@@ -256,7 +256,7 @@ TEST_F(FrameTest, ZeroRetriesStillMakesOneTry)
     EXPECT_EQ(m_script->Seen().size(), 1u);
 }
 
-TEST_F(FrameTest, CancelFlagStopsTheNextExchangeBeforeItIsSent)
+TEST_F(HostTransferFrameTest, CancelFlagStopsTheNextExchangeBeforeItIsSent)
 {
     m_panel->SetCancelled(1);
     m_panel->ConstructHostMessage(6, 7, nullptr);
@@ -265,7 +265,7 @@ TEST_F(FrameTest, CancelFlagStopsTheNextExchangeBeforeItIsSent)
     EXPECT_EQ(m_panel->IsCancelled(), 0);
 }
 
-TEST_F(FrameTest, AbortLeavesTheCancelFlagForTheNextExchange)
+TEST_F(HostTransferFrameTest, AbortLeavesTheCancelFlagForTheNextExchange)
 {
     m_script->SetReply([](const ByteList& frame) { return WithCheck({0x10, 0x10, frame[2]}); });
     EXPECT_EQ(m_panel->AbortOperation(), 0u);
@@ -274,7 +274,7 @@ TEST_F(FrameTest, AbortLeavesTheCancelFlagForTheNextExchange)
     EXPECT_EQ(m_script->Seen().size(), 2u);
 }
 
-TEST_F(FrameTest, VersionReplyOfTheWrongLengthOrFormIsABadVersionReply)
+TEST_F(HostTransferFrameTest, VersionReplyOfTheWrongLengthOrFormIsABadVersionReply)
 {
     UINT v[6] = {};
     const auto version = [&] { return m_panel->GetVersionInfo(v[0], v[1], v[2], v[3], v[4], v[5]); };
@@ -291,7 +291,7 @@ TEST_F(FrameTest, VersionReplyOfTheWrongLengthOrFormIsABadVersionReply)
     EXPECT_EQ(seen[1], WithCheck({0x10, 0x09, 7}));  // the host's negative acknowledge
 }
 
-TEST_F(FrameTest, ClockFrameCarriesTheLocalTimeFields)
+TEST_F(HostTransferFrameTest, ClockFrameCarriesTheLocalTimeFields)
 {
     std::tm when{};
     when.tm_year = 2031 - 1900;
@@ -308,7 +308,7 @@ TEST_F(FrameTest, ClockFrameCarriesTheLocalTimeFields)
 
 // An upload whose panel names a file outside the folder is refused with a
 // negative acknowledge, and nothing is written outside the folder.
-TEST_F(FrameTest, UploadRefusesNamesThatAreNotBare)
+TEST_F(HostTransferFrameTest, UploadRefusesNamesThatAreNotBare)
 {
     TempFolder folder;
     for (const char* name : {"../escape.pro", "sub/a.pro", "C:a.pro", "a\\b.pro", "..", "a..b.pro"}) {

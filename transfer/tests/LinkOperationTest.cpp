@@ -10,9 +10,9 @@ namespace {
 
 using Frames = std::vector<std::string>;
 
-class LinkOperationTest : public LinkFixture {};
+class HostTransferLinkOperationTest : public LinkFixture {};
 
-TEST_F(LinkOperationTest, CommandsReachThePanelInTheirOrder)
+TEST_F(HostTransferLinkOperationTest, CommandsReachThePanelInTheirOrder)
 {
     Start({"--id", "7", "--revision", "C", "--software", "4.2", "--protocol", "3.1", "--database", "2.5"});
     CHostTransferProtocol& link = *m_link;
@@ -52,7 +52,7 @@ TEST_F(LinkOperationTest, CommandsReachThePanelInTheirOrder)
     EXPECT_EQ(minor, 2u);
 }
 
-TEST_F(LinkOperationTest, RevisionReplyCarriesTheLetterBeforeTheId)
+TEST_F(HostTransferLinkOperationTest, RevisionReplyCarriesTheLetterBeforeTheId)
 {
     Start({"--id", "3", "--revision", "D"});
     char revision = 0;
@@ -63,7 +63,7 @@ TEST_F(LinkOperationTest, RevisionReplyCarriesTheLetterBeforeTheId)
     EXPECT_EQ(PanelFrames(Capture()).front(), "10 1C 44 03 5B");
 }
 
-TEST_F(LinkOperationTest, PanelIdSearchStopsAtTheFirstPanelThatAnswers)
+TEST_F(HostTransferLinkOperationTest, PanelIdSearchStopsAtTheFirstPanelThatAnswers)
 {
     Start({"--id", "2"}, 100);
     BYTE found = 0xFF;
@@ -72,7 +72,7 @@ TEST_F(LinkOperationTest, PanelIdSearchStopsAtTheFirstPanelThatAnswers)
     EXPECT_EQ(NewFrames(), (Frames{"6@0", "6@1", "6@2", "0@2"}));
 }
 
-TEST_F(LinkOperationTest, PanelIdSearchTriesEveryIdOnceWhenNoneAnswers)
+TEST_F(HostTransferLinkOperationTest, PanelIdSearchTriesEveryIdOnceWhenNoneAnswers)
 {
     Start({"--id", "2", "--silent", "all"}, 50);
     BYTE found = 0xFF;

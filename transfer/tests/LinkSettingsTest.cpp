@@ -25,7 +25,7 @@ DWORD StoredNumber(const char* name)
     return value;
 }
 
-TEST(LinkSettingsTest, DefaultsAreWrittenBackForEachLink)
+TEST(HostTransferLinkSettingsTest, DefaultsAreWrittenBackForEachLink)
 {
     ScopedRegistry registry;
     {
@@ -53,7 +53,7 @@ TEST(LinkSettingsTest, DefaultsAreWrittenBackForEachLink)
         EXPECT_STREQ(Stored(name), value) << name;
 }
 
-TEST(LinkSettingsTest, StoredValuesAreReadAndNormalised)
+TEST(HostTransferLinkSettingsTest, StoredValuesAreReadAndNormalised)
 {
     ScopedRegistry registry;
     CKSRegAccess access;
@@ -79,7 +79,7 @@ TEST(LinkSettingsTest, StoredValuesAreReadAndNormalised)
     EXPECT_STREQ(Stored("StopBits"), "one");
 }
 
-TEST(LinkSettingsTest, PortIsChosenByNameAndClosed)
+TEST(HostTransferLinkSettingsTest, PortIsChosenByNameAndClosed)
 {
     ScopedRegistry registry;
     PtyPair pty;
@@ -107,7 +107,7 @@ TEST(LinkSettingsTest, PortIsChosenByNameAndClosed)
     EXPECT_FALSE(link.IsPortOpen());
 }
 
-TEST(LinkSettingsTest, ActivePortsComeFromThePortMap)
+TEST(HostTransferLinkSettingsTest, ActivePortsComeFromThePortMap)
 {
     ScopedRegistry registry;
     RegisterPort("/dev/ttyFERRY0", 9);
@@ -121,7 +121,7 @@ TEST(LinkSettingsTest, ActivePortsComeFromThePortMap)
     EXPECT_EQ(link.GetActivePorts(nullptr), PROTOCOL_INTERNAL_ERROR);
 }
 
-TEST(LinkSettingsTest, CommandsNeedAKnownPanelUntilOneIsCreated)
+TEST(HostTransferLinkSettingsTest, CommandsNeedAKnownPanelUntilOneIsCreated)
 {
     ScopedRegistry registry;
     CHostTransferProtocol link(1);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(StatusCodeTest, TextsAreFoundByTheirOwnCode)
+TEST(HostTransferStatusCodeTest, TextsAreFoundByTheirOwnCode)
 {
     ScopedRegistry registry;
     CHostTransferProtocol link(1);
@@ -40,7 +40,7 @@ public:
     UINT GetPanelFirmVersion(BYTE, UINT&, UINT&) override { return 0; }
 };
 
-TEST(StatusCodeTest, BaseLinkImplementsNothing)
+TEST(HostTransferStatusCodeTest, BaseLinkImplementsNothing)
 {
     BareLink link;
     CString text("untouched"), path;
@@ -81,7 +81,7 @@ TEST(StatusCodeTest, BaseLinkImplementsNothing)
     EXPECT_STREQ(text, "untouched");
 }
 
-TEST(StatusCodeTest, SerialLinkHasNoSingleDatabaseFileDownload)
+TEST(HostTransferStatusCodeTest, SerialLinkHasNoSingleDatabaseFileDownload)
 {
     ScopedRegistry registry;
     std::unique_ptr<CHostTransferInterface> link(HostTransferClassFactory(1));
