@@ -146,7 +146,7 @@ private:
     UINT DownloadCommand(BYTE command);
     UINT UploadCommand(BYTE command, HostFileType type, CString* folder, HostTransferCallback callback,
                        void* user);
-    UINT SendFile(const CString& path, HostTransferCallback callback, void* user);
+    UINT SendFile(const CString& path);
     UINT SendFiles(const CStringArray& files, HostTransferCallback callback, void* user, int& sent);
     UINT Cancel();
     const CString& Extension(HostFileType type) const;

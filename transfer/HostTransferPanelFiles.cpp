@@ -82,7 +82,7 @@ UINT CHostTransferPanel::Cancel()
 
 // One file: its name, its content, the empty frame that ends it. A file that cannot
 // be read to its end is a file error, never a shorter file on the panel.
-UINT CHostTransferPanel::SendFile(const CString& path, HostTransferCallback, void*)
+UINT CHostTransferPanel::SendFile(const CString& path)
 {
     FilePtr file(std::fopen(path, "rb"));
     if (!file)
@@ -117,7 +117,7 @@ UINT CHostTransferPanel::SendFiles(const CStringArray& files, HostTransferCallba
         const CString& path = files[i];
         if (Tell(callback, user, mtInformation, WithPath(IDS_DOWNLOADING_FILE, path)))
             return Cancel();
-        const UINT result = SendFile(path, callback, user);
+        const UINT result = SendFile(path);
         if (result != COMMS_NO_ERROR)
             return result;
         ++sent;

@@ -2,6 +2,7 @@
 // mode, frames gathered from the byte stream, replies paced at the line's rate.
 #include "SerialFace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -135,11 +136,14 @@ void SerialFace::Capture(const char* direction, const Bytes& frame)
     std::fflush(m_capture);
 }
 
+// The reply goes out once the frame it answers is in and its own bytes have had
+// their line time: one wait per exchange, so the stand-in's own wake-up delay is
+// paid once, as a real line pays none.
 void SerialFace::Send(const Bytes& reply)
 {
     if (reply.empty())
         return;
-    m_txFree = std::max(Clock::now(), m_txFree) + LineTime(reply.size());
+    m_txFree = std::max({Clock::now(), m_txFree, m_rxFree}) + LineTime(reply.size());
     WaitUntil(m_txFree);
     Capture("TX", reply);
     size_t sent = 0;
@@ -167,7 +171,6 @@ void SerialFace::Received(const std::uint8_t* bytes, size_t count)
         const size_t length = FrameLength(m_pending);
         if (length == 0 || m_pending.size() < length)
             continue;
-        WaitUntil(m_rxFree);
         Capture("RX", m_pending);
         Send(m_panel.Handle(m_pending));
         m_pending.clear();
