@@ -1,0 +1,156 @@
+// panelsim's switches.
+#include "PanelOptions.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <type_traits>
+#include <cerrno>
+
+namespace panelsim {
+
+namespace {
+
+bool ParseNumber(const std::string& text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end != nullptr && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+bool ParseVersion(const std::string& text, std::uint8_t& major, std::uint8_t& minor)
+{
+    const size_t dot = text.find('.');
+    long a = 0, b = 0;
+    if (dot == std::string::npos || !ParseNumber(text.substr(0, dot), 0, 255, a) ||
+        !ParseNumber(text.substr(dot + 1), 0, 255, b))
+        return false;
+    major = static_cast<std::uint8_t>(a);
+    minor = static_cast<std::uint8_t>(b);
+    return true;
+}
+
+bool ParseCommand(const std::string& text, int& command)
+{
+    long value = 0;
+    if (text == "all") {
+        command = FaultPlan::kAnyCommand;
+        return true;
+    }
+    if (!ParseNumber(text, 0, 255, value))
+        return false;
+    command = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText()
+{
+    return "Usage: panelsim [options]\n"
+           "Plays one operator panel on a serial line for the suite's serial transfers.\n"
+           "\n"
+           "Line:\n"
+           "  --device PATH        serve on this serial device (default: make a pseudo-terminal\n"
+           "                       and print its path as 'device PATH')\n"
+           "  --register COMn      enter the pseudo-terminal in the registry's port map as COMn\n"
+           "  --baud N             line rate; on a pseudo-terminal every byte takes the line\n"
+           "                       time of N baud (10 bits), so transfers run as on a real line\n"
+           "  --capture FILE       write every frame in hex to FILE ('RX' from the host, 'TX' to it)\n"
+           "Panel:\n"
+           "  --id N               panel id, 0 to 255 (default 1)\n"
+           "  --revision L         hardware revision letter sent in the ping reply\n"
+           "                       (default: a plain acknowledge, revision A)\n"
+           "  --software M.N       firmware version (default 1.0)\n"
+           "  --protocol M.N       protocol version (default 1.0)\n"
+           "  --database M.N       database version (default 1.0)\n"
+           "  --folder DIR         where received files are kept and uploaded files come from\n"
+           "                       (*.frm, *.pro, *.idx and *.zdb; default ./panel)\n"
+           "Faults (CMD is a command number or 'all'; 7 is a data frame):\n"
+           "  --nak CMD            answer CMD with a negative acknowledge\n"
+           "  --not-supported CMD  answer CMD with 'not supported'\n"
+           "  --silent CMD         never answer CMD\n"
+           "  --wrong-id CMD       answer CMD with the id of another panel\n"
+           "  --bad-check CMD      answer CMD with a wrong check byte\n"
+           "  --lose-ack-after N   after N data frames of a transfer, lose every further one\n"
+           "  --boot-loader        only the boot loader runs: answer at id 0 only\n"
+           "  --help               show this text\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, std::string& error)
+{
+    PanelIdentity& who = options.identity;
+    long number = 0;
+    const auto numberInto = [&number](long low, long high, auto& target) {
+        return [&number, low, high, &target](const std::string& value) {
+            if (!ParseNumber(value, low, high, number))
+                return false;
+            target = static_cast<std::remove_reference_t<decltype(target)>>(number);
+            return true;
+        };
+    };
+    const auto fault = [&options](Fault kind) {
+        return [&options, kind](const std::string& value) {
+            int command = 0;
+            if (!ParseCommand(value, command))
+                return false;
+            options.faults.replies[command] = kind;
+            return true;
+        };
+    };
+    const std::map<std::string, std::function<bool(const std::string&)>> withValue{
+        {"--device", [&](const std::string& v) { options.line.device = v; return !v.empty(); }},
+        {"--register",
+         [&](const std::string& v) {
+             options.registerAs = v;
+             return v.size() > 3 && v.compare(0, 3, "COM") == 0 && ParseNumber(v.substr(3), 1, 65535, number);
+         }},
+        {"--baud",
+         [&](const std::string& v) {
+             options.line.paced = true;
+             return numberInto(50, 4000000, options.line.baud)(v);
+         }},
+        {"--capture", [&](const std::string& v) { options.line.capture = v; return !v.empty(); }},
+        {"--id", numberInto(0, 255, who.id)},
+        {"--revision", [&](const std::string& v) { who.revision = v.empty() ? ' ' : v[0]; return v.size() == 1; }},
+        {"--software", [&](const std::string& v) { return ParseVersion(v, who.versions[0], who.versions[1]); }},
+        {"--protocol", [&](const std::string& v) { return ParseVersion(v, who.versions[2], who.versions[3]); }},
+        {"--database", [&](const std::string& v) { return ParseVersion(v, who.versions[4], who.versions[5]); }},
+        {"--folder", [&](const std::string& v) { options.folder = v; return !v.empty(); }},
+        {"--lose-ack-after", numberInto(0, 1L << 30, options.faults.loseAckAfter)},
+        {"--nak", fault(Fault::Nak)},
+        {"--not-supported", fault(Fault::NotSupported)},
+        {"--silent", fault(Fault::Silent)},
+        {"--wrong-id", fault(Fault::WrongId)},
+        {"--bad-check", fault(Fault::BadCheck)},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--boot-loader") {
+            who.bootLoader = true;
+            continue;
+        }
+        const auto handler = withValue.find(arg);
+        if (handler == withValue.end()) {
+            error = "unknown option " + arg;
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (!handler->second(value)) {
+            error = "invalid value '" + value + "' for " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace panelsim

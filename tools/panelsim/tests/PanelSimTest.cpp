@@ -1,0 +1,100 @@
+// The stand-in panel on its own: its command line, and the panel's side of the
+// protocol frame by frame.
+#include "PanelOptions.h"
+#include "SerialPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+using panelsim::Bytes;
+using panelsim::SerialPanel;
+
+// The panel's output and exit status for a command line.
+std::pair<int, std::string> RunPanelsim(const std::string& args)
+{
+    const std::string command = std::string(PANELSIM_PROGRAM) + " " + args + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(HostTransferPanelSimProgramTest, HelpAndBadSwitches)
+{
+    const auto [helpStatus, help] = RunPanelsim("--help");
+    EXPECT_EQ(helpStatus, 0);
+    EXPECT_NE(help.find("--lose-ack-after"), std::string::npos);
+    for (const char* bad : {"--id 300", "--baud", "--nak seven", "--frobnicate", "--register LPT1", "--software 1"}) {
+        const auto [status, text] = RunPanelsim(bad);
+        EXPECT_NE(status, 0) << bad;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.rfind("panelsim: ", 0), 0u) << text;
+    }
+}
+
+Bytes Framed(Bytes frame)
+{
+    std::uint8_t check = 0;
+    for (size_t i = 1; i < frame.size(); ++i)
+        check ^= frame[i];
+    frame.push_back(check);
+    return frame;
+}
+
+Bytes Data(std::uint8_t id, const std::string& text)
+{
+    Bytes frame{0x10, 0x07, id, static_cast<std::uint8_t>(text.size())};
+    frame.insert(frame.end(), text.begin(), text.end());
+    return Framed(frame);
+}
+
+class HostTransferSerialPanelTest : public testing::Test {
+protected:
+    HostTransferSerialPanelTest() : m_folder(std::filesystem::temp_directory_path() / ("panelsim-" + std::to_string(::getpid())))
+    {
+    }
+    ~HostTransferSerialPanelTest() override { std::filesystem::remove_all(m_folder); }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(HostTransferSerialPanelTest, ReceivesOnlyBareNamesAndKeepsOnlyWholeFiles)
+{
+    panelsim::PanelStore store(m_folder);
+    panelsim::PanelIdentity who;
+    who.id = 4;
+    SerialPanel panel(who, {}, store);
+    const Bytes ack = SerialPanel::Reply(0x10, 4);
+    const Bytes nak = SerialPanel::Reply(0x09, 4);
+    EXPECT_EQ(panel.Handle(Framed({0x10, 0x02, 4})), ack);
+    for (const char* name : {"../up.zdb", "a/b.zdb", "c:\\x.zdb"})
+        EXPECT_EQ(panel.Handle(Data(4, name)), nak) << name;
+    EXPECT_EQ(panel.Handle(Data(4, "DB0001.zdb")), ack);
+    EXPECT_EQ(panel.Handle(Data(4, "half")), ack);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "DB0001.zdb"));
+    EXPECT_EQ(panel.Handle(Data(4, "")), ack);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "DB0001.zdb"));
+    // Frames for another panel, or with a bad check, are not taken.
+    EXPECT_TRUE(panel.Handle(Framed({0x10, 0x06, 5})).empty());
+    EXPECT_EQ(panel.Handle(Bytes{0x10, 0x06, 4, 0x00}), nak);
+    EXPECT_EQ(panel.Handle(Framed({0x10, 0x0B, 4})), SerialPanel::Reply(0x13, 4));
+}
+
+TEST_F(HostTransferSerialPanelTest, FrameLengthFollowsTheHeader)
+{
+    EXPECT_EQ(panelsim::FrameLength({0x10}), 0u);
+    EXPECT_EQ(panelsim::FrameLength({0x10, 0x06}), 4u);
+    EXPECT_EQ(panelsim::FrameLength({0x10, 0x07, 1}), 0u);
+    EXPECT_EQ(panelsim::FrameLength({0x10, 0x07, 1, 251}), 256u);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The transfer library's texts. A status code's text lives under the code itself.
+#include "TransferStrings.h"
+
+#include "toolmere/StringResources.h"
+
+namespace {
+
+const CModuleStrings& Table()
+{
+    static const CModuleStrings strings("Ferrydock", {
+        {0, "The operation has completed successfully"},
+        {61, "Kestrine Fenwold Display\nSoftware Version: %d.%d\nProtocol Version: %d.%d\nDatabase Version: %d.%d"},
+        {1100, "Failed to open the configured com port"},
+        {1101, "Failed to close the configured com port"},
+        {1102, "Failed to initialise the configured com port"},
+        {1103, "Failed to hangup the configured com port"},
+        {1104, "Failed to get control line state for the configured com port"},
+        {1105, "Failed to write to the configured com port"},
+        {1106, "Failed to read from the configured port"},
+        {1107, "The configured com port is not open"},
+        {1108, "A device driver or physical com port error has occured"},
+        {1301, "Invalid function parameter"},
+        {1302, "Attempting to communicate with an unrecognised panel device"},
+        {1303, "The function requested is not supported on the connected panel"},
+        {1304, "A reply has been received from a different panel to the one intended"},
+        {1305, "A file error has occured in the transfer process"},
+        {1306, "The current operation has been cancelled by the user"},
+        {1308, "The connected panel has a different revsion hardware to the configured panel. "
+               "Please change in the panel properties."},
+        {2000, "The requested function has not been implemented"},
+        {2001, "The panel has failed to respond within the allowed timeout period"},
+        {2002, "A checksum error has occurred in a message received from the panel"},
+        {2003, "A message received from the panel was not of the expected format"},
+        {2004, "The panel has responded with a negative acknowledgement"},
+        {2013, "An internal error has occured within the download protocol module"},
+        {2014, "Unknown error occured downloading to the panel"},
+        {IDS_DOWNLOADING_FILE, "Downloading '%s'"},
+        {IDS_DOWNLOADED_FILE, "Successfully downloaded '%s'"},
+        {IDS_UPLOADING_FILE, "Uploading to '%s'"},
+        {IDS_UPLOADED_FILE, "Successfully uploaded to '%s'"},
+        {IDS_REG_DEFAULT_PORT, "DefaultPort"},
+        {IDS_REG_HIGH_SPEED_PORT, "HighSpeedPort"},
+        {IDS_REG_BAUD_RATE, "BaudRate"},
+        {IDS_REG_HIGH_BAUD_RATE, "HighBaudRate"},
+        {IDS_REG_ENABLE_PARITY, "EnableParity"},
+        {IDS_REG_PARITY, "Parity"},
+        {IDS_REG_DATA_BITS, "DataBits"},
+        {IDS_REG_STOP_BITS, "StopBits"},
+        {IDS_REG_ENABLE_FLOW_CONTROL, "EnableFlowControl"},
+        {IDS_REG_RTS_CONTROL, "RTSControl"},
+        {IDS_REG_DTR_CONTROL, "DTRControl"},
+        {IDS_REG_RTS_CTS_DELAY, "RTSCTSDelay"},
+        {IDS_REG_RETRY_COUNT, "RetryCount"},
+        {IDS_REG_TIMEOUT, "Timeout"},
+        {IDS_REG_REQUEST_MESSAGE_DELAY, "RequestMessageDelay"},
+        {IDS_REG_SOFTWARE_EXT, "SoftwareExt"},
+        {IDS_REG_PROTOCOL_EXT, "ProtocolExt"},
+        {IDS_REG_DATABASE_EXT, "DatabaseExt"},
+        {IDS_REG_DATABASE_INDEX_EXT, "DatabaseIndexExt"},
+        {IDS_REG_MAX_PORT, "MaxPort"},
+        {IDS_REG_MAX_PANEL_ID, "MaxPanelId"},
+        {IDS_REG_KEY, "SOFTWARE\\Kestrine Solutions\\Host Transfer"},
+    });
+    return strings;
+}
+
+}  // namespace
+
+HINSTANCE FerrydockModule() { return Table().Handle(); }
+
+bool FerrydockLoadString(UINT id, CString& text) { return ModuleLoadString(&text, id, FerrydockModule()) != 0; }
+
+CString FerrydockString(UINT id)
+{
+    CString text;
+    FerrydockLoadString(id, text);
+    return text;
+}

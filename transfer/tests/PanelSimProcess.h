@@ -1,0 +1,77 @@
+// panelsim run as a child process on a pseudo-terminal of its own, entered in the
+// registry as a COM port; for the tests and the benchmark of the serial link.
+#pragma once
+
+#include <csignal>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// One panelsim process; it ends with the object.
+class PanelSim {
+public:
+    PanelSim(const std::vector<std::string>& args, int comPort, const std::string& folder, const std::string& capture)
+    {
+        std::vector<std::string> all{PANELSIM_PROGRAM, "--register", "COM" + std::to_string(comPort), "--folder",
+                                     folder};
+        if (!capture.empty()) {
+            all.push_back("--capture");
+            all.push_back(capture);
+        }
+        all.insert(all.end(), args.begin(), args.end());
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char*> argv;
+            for (std::string& a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = out[0];
+        m_device = ReadLine();
+    }
+    ~PanelSim()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    PanelSim(const PanelSim&) = delete;
+    PanelSim& operator=(const PanelSim&) = delete;
+
+    // "device /dev/pts/N" once the panel is ready.
+    bool Ready() const { return m_device.rfind("device ", 0) == 0; }
+    std::string Device() const { return Ready() ? m_device.substr(7) : std::string(); }
+
+private:
+    std::string ReadLine()
+    {
+        std::string line;
+        char c = 0;
+        for (;;) {
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0 || ::read(m_out, &c, 1) != 1 || c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_device;
+};
+
