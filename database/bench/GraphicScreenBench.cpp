@@ -1,6 +1,7 @@
 // Packing and reading back a graphic screen of 200 objects (texts, point
 // displays, polygons, buttons with touch keys), each with some of its common
 // properties used, as a download and an upload do for every graphic screen.
+#include "BenchResolver.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
@@ -9,17 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Numbers every reference 1 and names every number "Name": the callback's cost
-// is the transfer library's, not measured here.
-void Resolve(CKSRecord*, const char*, CStringList& keys, SRecID& id, void*)
-{
-    if (keys.IsEmpty()) {
-        keys.AddTail("Name");
-        return;
-    }
-    id.m_Id = 1;
-}
 
 void FillGraphicScreen(CKSScreenRec& screen)
 {
@@ -57,7 +47,7 @@ void BM_PackGraphicScreen(benchmark::State& state)
     FillGraphicScreen(screen);
     for (auto _ : state) {
         CMemFile file(64 * 1024);
-        screen.Pack(file, &Resolve, nullptr, SRecID::eScreen);
+        screen.Pack(file, &ResolveEveryName, nullptr, SRecID::eScreen);
         benchmark::DoNotOptimize(file.GetLength());
     }
     state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
@@ -69,13 +59,13 @@ void BM_UnPackGraphicScreen(benchmark::State& state)
     CKSScreenRec screen;
     FillGraphicScreen(screen);
     CMemFile packed(64 * 1024);
-    screen.Pack(packed, &Resolve, nullptr, SRecID::eScreen);
+    screen.Pack(packed, &ResolveEveryName, nullptr, SRecID::eScreen);
     std::vector<BYTE> bytes(packed.GetBuffer(), packed.GetBuffer() + packed.GetLength());
     for (auto _ : state) {
         CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
         CKSScreenRec read;
         read.m_PanelType = 6;
-        read.UnPack(file, &Resolve, nullptr);
+        read.UnPack(file, &ResolveEveryName, nullptr);
         benchmark::DoNotOptimize(read.m_Objects.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
