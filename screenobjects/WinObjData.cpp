@@ -71,18 +71,6 @@ DWORD MillisecondsSinceStart()
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// One axis of the origin correction. The origin takes the smallest node value,
-// truncated toward zero, as far as a 16-bit coordinate reaches; what it cannot
-// take stays in the nodes, so every node keeps its place on the screen.
-float OriginShift(WORD& origin, float smallest)
-{
-    const LONG wanted = winprop::TruncateFloat(smallest);
-    const LONG moved = std::clamp<LONG>(static_cast<LONG>(origin) + wanted, 0, 0xFFFF);
-    const LONG taken = moved - origin;
-    origin = static_cast<WORD>(moved);
-    return taken == wanted ? smallest : static_cast<float>(taken);
-}
-
 void AdjustNodesLocation(CWinPropNodes& nodes, WORD& x, WORD& y)
 {
     const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
@@ -96,12 +84,14 @@ void AdjustNodesLocation(CWinPropNodes& nodes, WORD& x, WORD& y)
     }
     if (smallestX == 0.0f && smallestY == 0.0f)
         return;
-    const float shiftX = OriginShift(x, smallestX);
-    const float shiftY = OriginShift(y, smallestY);
     for (int i = 0; i < count; ++i) {
-        nodes.m_Nodes[i].x -= shiftX;
-        nodes.m_Nodes[i].y -= shiftY;
+        nodes.m_Nodes[i].x -= smallestX;
+        nodes.m_Nodes[i].y -= smallestY;
     }
+    // Coordinates are 16-bit: an origin left of or above the display wraps
+    // round, which a reader taking them as signed sees as a negative position.
+    x = static_cast<WORD>(x + winprop::TruncateFloat(smallestX));
+    y = static_cast<WORD>(y + winprop::TruncateFloat(smallestY));
 }
 }  // namespace
 

@@ -315,10 +315,10 @@ TEST(WinObjDataTest, AdjustLocationMovesTheOriginToTheNodes)
         {"left of the origin", 100, 50, {{-10, 2}, {5, 8}}, 90, 52, {{0, 0}, {15, 6}}},
         {"fractions", 10, 10, {{2.5f, 1.5f}, {4, 3}}, 12, 11, {{0, 0}, {1.5f, 1.5f}}},
         {"no nodes", 7, 8, {}, 7, 8, {}},
-        // At the display's left and top edges the origin stops at 0 and the
-        // nodes keep their places.
-        {"past the left edge", 3, 0, {{-10, -4}, {5, 6}}, 0, 0, {{-7, -4}, {8, 6}}},
-        {"at the far edge", 65530, 65535, {{10, 1}, {20, 2}}, 65535, 65535, {{5, 1}, {15, 2}}},
+        // Past the display's left and top edges the 16-bit origin wraps round:
+        // read as signed, -7 and -4.
+        {"past the left edge", 3, 0, {{-10, -4}, {5, 6}}, 65529, 65532, {{0, 0}, {15, 10}}},
+        {"back from the wrap", 65530, 65535, {{10, 1}, {20, 2}}, 4, 0, {{0, 0}, {10, 1}}},
     };
     for (const auto& c : cases) {
         for (bool polygon : {true, false}) {
