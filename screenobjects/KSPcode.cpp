@@ -2,7 +2,7 @@
 #include "KSPcode.h"
 
 #include "KSScriptRec.h"
-#include "ScriptReference.h"
+#include "ScriptPacking.h"
 
 #include <set>
 
@@ -15,12 +15,6 @@ namespace {
 // The helper flag query: the callback leaves the named script's helper flag in
 // the id.
 constexpr DWORD kHelperQuery = 0xFFFFFFFC;
-
-template <class T>
-void WriteValue(CFile& file, const T& value)
-{
-    file.Write(&value, sizeof value);
-}
 
 bool ReferenceType(DWORD kind, SRecID::EType& type)
 {

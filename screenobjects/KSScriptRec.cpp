@@ -2,6 +2,7 @@
 // section and p-code with linked jumps).
 #include "KSScriptRec.h"
 
+#include "ScriptPacking.h"
 #include "include/PanelInfo.h"
 #include "database/KSDBStrings.h"
 #include "database/PackPrimitives.h"
@@ -25,20 +26,6 @@ const bool registered =
 
 // A plain text block carries its length in a WORD.
 constexpr int kMaxPlainText = 0xFFFF;
-
-template <class T>
-void WriteValue(CFile& file, const T& value)
-{
-    file.Write(&value, sizeof value);
-}
-
-template <class T>
-T ReadValue(CFile& file)
-{
-    T value{};
-    ReadExact(file, &value, sizeof value);
-    return value;
-}
 
 // Writes a DWORD placeholder and gives its position.
 ULONGLONG WritePlaceholder(CFile& file)

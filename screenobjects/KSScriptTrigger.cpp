@@ -2,8 +2,8 @@
 #include "KSScriptTrigger.h"
 
 #include "KSScriptRec.h"
+#include "ScriptPacking.h"
 #include "database/KSDBStrings.h"
-#include "database/PackPrimitives.h"
 
 IMPLEMENT_SERIAL(CKSScriptTrigger, CKSObject, 1)
 
@@ -13,18 +13,6 @@ CString ActivationCaption()
     CString caption;
     StorvikLoadString(IDS_SCRIPT_ACTIVATION, caption);
     return caption;
-}
-
-template <class T>
-void WriteValue(CFile& file, const T& value)
-{
-    file.Write(&value, sizeof value);
-}
-
-template <class T>
-void ReadValue(CFile& file, T& value)
-{
-    ReadExact(file, &value, sizeof value);
 }
 }  // namespace
 
@@ -57,11 +45,9 @@ void CKSScriptTrigger::Pack(CKSRecord* owner, CFile& file, PackCallback callback
 bool CKSScriptTrigger::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     bool named = true;
-    WORD type = 0;
     SRecID id{SRecID::eScript, 0};
-    ReadValue(file, type);
-    ReadValue(file, id.m_Id);
-    id.m_Type = static_cast<SRecID::EType>(type);
+    id.m_Type = static_cast<SRecID::EType>(ReadValue<WORD>(file));
+    id.m_Id = ReadValue<DWORD>(file);
     if (callback) {
         CStringList keys;
         callback(owner, ActivationCaption(), keys, id, context);
@@ -71,14 +57,12 @@ bool CKSScriptTrigger::UnPack(CKSRecord* owner, CFile& file, PackCallback callba
             m_ScriptName = keys.GetHead();
     }
     CKSScriptRec::UnPackParam(file, m_Parameters);
-    BYTE startType = 0;
-    ReadValue(file, startType);
-    m_StartType = startType;
+    m_StartType = ReadValue<BYTE>(file);
     for (WORD* value : {&m_TimerDay, &m_TimerHour, &m_TimerMinute, &m_TimerSecond})
-        ReadValue(file, *value);
-    ReadValue(file, m_bSetStart);
+        *value = ReadValue<WORD>(file);
+    m_bSetStart = ReadValue<BYTE>(file);
     for (WORD* value : {&m_StartHour, &m_StartMinute, &m_StartSecond})
-        ReadValue(file, *value);
+        *value = ReadValue<WORD>(file);
     return named;
 }
 

@@ -1,9 +1,10 @@
 // CKSSymbols and CKSSymbolTable: archive forms, variable sizes and packed symbols.
 #include "KSSymbols.h"
 
-#include "ScriptReference.h"
+#include "ScriptPacking.h"
 #include "database/PackPrimitives.h"
 
+#include <climits>
 #include <set>
 
 IMPLEMENT_SERIAL(CKSSymbols, CKSObject, 1)
@@ -78,9 +79,11 @@ CKSSymbols::CKSSymbols(const char* name, const char* value)
 int CKSSymbols::GetPackSize() const
 {
     const int size = ElementSize(m_Kind);
-    if (m_bArray && m_UpperBound >= 0)
-        return size * (m_UpperBound + 1);
-    return size;
+    if (!m_bArray || m_UpperBound < 0)
+        return size;
+    // A bound near the 32-bit limit must not wrap round to a small size.
+    const long long bytes = static_cast<long long>(size) * (static_cast<long long>(m_UpperBound) + 1);
+    return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
 void CKSSymbols::expand(CString& text)

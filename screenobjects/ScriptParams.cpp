@@ -4,7 +4,7 @@
 #include "KSScriptRec.h"
 
 #include "ScriptNumbers.h"
-#include "ScriptReference.h"
+#include "ScriptPacking.h"
 #include "database/KSDBStrings.h"
 #include "database/PackPrimitives.h"
 
@@ -127,7 +127,7 @@ int CheckParamPiece(SParamPiece piece)
     return piece.start + piece.text.Find(rest);
 }
 
-void WriteByte(CFile& file, BYTE value) { file.Write(&value, 1); }
+void WriteByte(CFile& file, BYTE value) { WriteValue(file, value); }
 
 // Writes one value of the letter `type`; false when the value does not fit it.
 // Letters outside A to F write nothing and pass.
@@ -184,14 +184,6 @@ UINT TypeErrorId(char type)
     if (type == 'F')
         return IDS_SCRIPT_PARAM_STRING;
     return IDS_SCRIPT_PARAM_NUMBER;
-}
-
-template <class T>
-T ReadValue(CFile& file)
-{
-    T value{};
-    ReadExact(file, &value, sizeof value);
-    return value;
 }
 
 }  // namespace

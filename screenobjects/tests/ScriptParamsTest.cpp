@@ -1,4 +1,5 @@
 // Script names, parameter-values texts and the packed parameter block.
+#include "ScriptTestSupport.h"
 #include "screenobjects/KSScriptRec.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +11,21 @@
 #include <string>
 #include <vector>
 
+using scripttest::Bytes;
+using scripttest::MemBytes;
+using scripttest::Requests;
+
 namespace {
-using Bytes = std::vector<BYTE>;
-
-Bytes MemBytes(CMemFile& file) { return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()); }
-
-// Records every request the packing makes.
-struct Requests {
-    struct Request {
-        std::string caption;
-        std::vector<std::string> keys;
-        LONG type;
-        DWORD id;
+// Resolves every script reference to id 3 with the given parameter types.
+void ResolveWithTypes(Requests& requests, const CString& types)
+{
+    requests.answer = [types](const char*, CStringList& keys, SRecID& id) {
+        if (id.m_Id != 0)
+            return;
+        id.m_Id = 3;
+        keys.AddTail(types);
     };
-    static void Callback(CKSRecord*, const char* caption, CStringList& keys, SRecID& id, void* context)
-    {
-        auto* self = static_cast<Requests*>(context);
-        Request request{caption ? caption : "(null)", {}, id.m_Type, id.m_Id};
-        for (POSITION pos = keys.GetHeadPosition(); pos;)
-            request.keys.push_back(keys.GetNext(pos).str());
-        self->made.push_back(request);
-        if (id.m_Id == 0 && self->resolve) {
-            id.m_Id = 3;
-            keys.AddTail(self->types);
-        }
-    }
-    std::vector<Request> made;
-    bool resolve = false;
-    CString types;  // the parameter types a resolved script gives
-};
+}
 }  // namespace
 
 TEST(ScriptNameTest, NameRule)
@@ -266,8 +253,8 @@ TEST(ScriptCallTest, CallPacksTheReferenceThenTheBlockOfTheResolvedScript)
     owner.m_PanelName = "P1";
     for (const auto& c : cases) {
         Requests requests;
-        requests.resolve = c.resolve;
-        requests.types = "AC";
+        if (c.resolve)
+            ResolveWithTypes(requests, "AC");
         CStringList keys = CKSScriptRec::ScriptCallKeys("S1", &owner);
         CMemFile file;
         CKSScriptRec::PackScriptCall(file, &owner, c.withCallback ? &Requests::Callback : nullptr, "Key F1",

@@ -1,4 +1,5 @@
 // Script p-code: packed instructions, references, symbol indexes and archives.
+#include "ScriptTestSupport.h"
 #include "screenobjects/KSScriptRec.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,11 @@
 #include <string>
 #include <vector>
 
+using scripttest::Bytes;
+using scripttest::MemBytes;
+using scripttest::Requests;
+
 namespace {
-using Bytes = std::vector<BYTE>;
-
-Bytes MemBytes(CMemFile& file) { return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()); }
-
 std::unique_ptr<CKSIntInstr> Operand(DWORD kind)
 {
     auto instr = std::make_unique<CKSIntInstr>(BYTE{CKSPcode::eOperand});
@@ -20,27 +21,17 @@ std::unique_ptr<CKSIntInstr> Operand(DWORD kind)
 }
 
 // Answers references with id 9; the helper query with the flag of "Helper".
-struct Resolver {
-    struct Request {
-        std::string caption;
-        std::vector<std::string> keys;
-        LONG type;
-        DWORD id;
-    };
-    static void Callback(CKSRecord*, const char* caption, CStringList& keys, SRecID& id, void* context)
-    {
-        auto* self = static_cast<Resolver*>(context);
-        Request request{caption ? caption : "", {}, id.m_Type, id.m_Id};
-        for (POSITION pos = keys.GetHeadPosition(); pos;)
-            request.keys.push_back(keys.GetNext(pos).str());
-        self->made.push_back(request);
+Requests Resolver()
+{
+    Requests requests;
+    requests.answer = [](const char*, CStringList& keys, SRecID& id) {
         if (id.m_Id == 0xFFFFFFFC)
             id.m_Id = keys.GetHead() == "Helper" ? 1 : 0;
         else
             id.m_Id = 9;
-    }
-    std::vector<Request> made;
-};
+    };
+    return requests;
+}
 
 class PcodeTest : public ::testing::Test {
 protected:
@@ -150,9 +141,9 @@ TEST_F(PcodeTest, CallsAskWhetherTheScriptIsAHelper)
     for (const auto& c : cases) {
         const CString name = c.script;
         CKSIntInstr call(BYTE{32}, &name);
-        Resolver resolver;
+        Requests resolver = Resolver();
         CMemFile file;
-        call.Pack(&owner, file, &Resolver::Callback, &resolver);
+        call.Pack(&owner, file, &Requests::Callback, &resolver);
         EXPECT_EQ(MemBytes(file), c.bytes) << c.script;
         ASSERT_EQ(resolver.made.size(), 2u);
         EXPECT_EQ(resolver.made[0].id, 0xFFFFFFFCu);
@@ -170,11 +161,11 @@ TEST_F(PcodeTest, LineInstructionsSetTheLineOfLaterCaptions)
     CKSIntInstr line(BYTE{34}, LONG{12});
     auto point = Operand(CKSPcode::ePointRef);
     point->m_strValue = "Pump1";
-    Resolver resolver;
+    Requests resolver = Resolver();
     CMemFile file;
-    line.Pack(nullptr, file, &Resolver::Callback, &resolver);
+    line.Pack(nullptr, file, &Requests::Callback, &resolver);
     EXPECT_EQ(CKSScriptRec::m_CurrentLine, 12);
-    point->Pack(nullptr, file, &Resolver::Callback, &resolver);
+    point->Pack(nullptr, file, &Requests::Callback, &resolver);
     ASSERT_EQ(resolver.made.size(), 1u);
     EXPECT_EQ(resolver.made[0].caption, "Opcode Linking, Line 12");
     EXPECT_EQ(resolver.made[0].keys, (std::vector<std::string>{"Pump1"}));

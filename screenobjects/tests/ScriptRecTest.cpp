@@ -1,4 +1,5 @@
 // The script record: table, archive forms, the packed script and its upload.
+#include "ScriptTestSupport.h"
 #include "screenobjects/KSScriptRec.h"
 
 #include "database/KSDB.h"
@@ -12,11 +13,11 @@
 #include <string>
 #include <vector>
 
+using scripttest::Bytes;
+using scripttest::MemBytes;
+using scripttest::Requests;
+
 namespace {
-using Bytes = std::vector<BYTE>;
-
-Bytes MemBytes(CMemFile& file) { return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()); }
-
 DWORD Dword(const Bytes& bytes, size_t at)
 {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
@@ -32,25 +33,16 @@ CKSSymbols* Symbol(const char* name, DWORD kind, DWORD param = 0, DWORD array = 
     return symbol;
 }
 
-struct Requests {
-    struct Request {
-        std::string caption;
-        std::vector<std::string> keys;
-        LONG type;
-        DWORD id;
-    };
-    static void Callback(CKSRecord*, const char* caption, CStringList& keys, SRecID& id, void* context)
-    {
-        auto* self = static_cast<Requests*>(context);
-        Request request{caption ? caption : "(null)", {}, id.m_Type, id.m_Id};
-        for (POSITION pos = keys.GetHeadPosition(); pos;)
-            request.keys.push_back(keys.GetNext(pos).str());
-        self->made.push_back(request);
+// Numbers the record itself 5.
+Requests Numbering()
+{
+    Requests requests;
+    requests.answer = [](const char* caption, CStringList&, SRecID& id) {
         if (!caption)
-            id.m_Id = 5;  // the record itself
-    }
-    std::vector<Request> made;
-};
+            id.m_Id = 5;
+    };
+    return requests;
+}
 
 class ScriptRecTest : public ::testing::Test {
 protected:
@@ -132,7 +124,7 @@ TEST_F(ScriptRecTest, AnnouncesItselfAsAScriptWhateverTheCallerSays)
     CKSScriptRec rec;
     NameIt(rec);
     rec.m_bPackSource = 0;
-    Requests requests;
+    Requests requests = Numbering();
     CMemFile file;
     EXPECT_EQ(rec.Pack(file, &Requests::Callback, &requests, SRecID::eHelperScript), 5u);
     ASSERT_EQ(requests.made.size(), 1u);
@@ -312,7 +304,7 @@ TEST_F(ScriptRecTest, VariablesBeyondThePanelLimitAreReportedAndPackedAllTheSame
     rec.m_Symbols.Add(Symbol("S1", CKSSymbols::eBool));
     rec.m_Symbols.Add(Symbol("big", CKSSymbols::eInteger, 0, 1, 148));  // 298 bytes
     rec.m_Symbols.Add(Symbol("n", CKSSymbols::eBool));
-    Requests requests;
+    Requests requests = Numbering();
     CMemFile file;
     rec.Pack(file, &Requests::Callback, &requests, SRecID::eScript);
     ASSERT_EQ(requests.made.size(), 2u);
@@ -324,7 +316,7 @@ TEST_F(ScriptRecTest, VariablesBeyondThePanelLimitAreReportedAndPackedAllTheSame
     EXPECT_EQ(CKSScriptRec::SymbolLookUp.GetCount(), 3);
 
     rec.m_Symbols.Lookup("big")->m_UpperBound = 126;  // 254 + 2: at the limit
-    Requests quiet;
+    Requests quiet = Numbering();
     CMemFile again;
     rec.Pack(again, &Requests::Callback, &quiet, SRecID::eScript);
     EXPECT_EQ(quiet.made.size(), 1u);

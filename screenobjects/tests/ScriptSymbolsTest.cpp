@@ -1,15 +1,16 @@
 // Script symbols: variable sizes, escapes, packed symbols and the table's archive.
+#include "ScriptTestSupport.h"
 #include "screenobjects/KSSymbols.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using scripttest::Bytes;
+using scripttest::MemBytes;
+using scripttest::Requests;
+
 namespace {
-using Bytes = std::vector<BYTE>;
-
-Bytes MemBytes(CMemFile& file) { return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()); }
-
 CKSSymbols* MakeSymbol(const char* name, DWORD kind, DWORD array = 0, LONG upper = 0, DWORD attribute = 0,
                        const char* value = nullptr)
 {
@@ -52,6 +53,7 @@ TEST(ScriptSymbolTest, PackSizeByKindAndBound)
         {CKSSymbols::ePoint, 0, 0, 0},     {CKSSymbols::eBool, 0, 0, 1},     {CKSSymbols::eByte, 1, 3, 4},
         {CKSSymbols::eLong, 0, 0, 4},      {CKSSymbols::eSingle, 1, 1, 8},   {CKSSymbols::eInteger, 0, 5, 2},
         {CKSSymbols::eNoBlocking, 1, 9, 0}, {CKSSymbols::eText, 0, 0, 0},
+        {CKSSymbols::eString, 1, 0x7FFFFFFF, 0x7FFFFFFF},  // no wrap-round to a small size
     };
     for (const auto& c : cases) {
         CKSSymbols symbol;
@@ -123,29 +125,19 @@ TEST(ScriptSymbolTest, TextIsCutToEightyCharacters)
 
 TEST(ScriptSymbolTest, ReferenceAsksTheCallbackWithTheOwnersPanel)
 {
-    struct Seen {
-        std::string caption;
-        std::vector<std::string> keys;
-        LONG type = -1;
-    } seen;
-    auto callback = [](CKSRecord*, const char* caption, CStringList& keys, SRecID& id, void* context) {
-        auto* s = static_cast<Seen*>(context);
-        s->caption = caption;
-        for (POSITION pos = keys.GetHeadPosition(); pos;)
-            s->keys.push_back(keys.GetNext(pos).str());
-        s->type = id.m_Type;
-        id.m_Id = 0x01020304;
-    };
+    Requests seen;
+    seen.answer = [](const char*, CStringList&, SRecID& id) { id.m_Id = 0x01020304; };
     CKSPanelBasedRec owner;
     owner.m_PanelName = "P1";
     CKSSymbols symbol("pv", "Pump1");
     symbol.m_Kind = CKSSymbols::ePoint;
     CMemFile file;
-    symbol.Pack(&owner, file, callback, &seen);
+    symbol.Pack(&owner, file, &Requests::Callback, &seen);
     EXPECT_EQ(MemBytes(file), (Bytes{0x03, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01}));
-    EXPECT_EQ(seen.caption, "Symbol table creation");
-    EXPECT_EQ(seen.keys, (std::vector<std::string>{"Pump1", "P1"}));
-    EXPECT_EQ(seen.type, SRecID::ePoint);
+    ASSERT_EQ(seen.made.size(), 1u);
+    EXPECT_EQ(seen.made[0].caption, "Symbol table creation");
+    EXPECT_EQ(seen.made[0].keys, (std::vector<std::string>{"Pump1", "P1"}));
+    EXPECT_EQ(seen.made[0].type, SRecID::ePoint);
 }
 
 TEST(ScriptSymbolTest, SymbolArchiveBytesAndRoundTrip)

@@ -1,5 +1,5 @@
 // References written by the script record, its symbols and its p-code.
-#include "ScriptReference.h"
+#include "ScriptPacking.h"
 
 #include "KSScriptRec.h"
 
