@@ -1,6 +1,7 @@
 // The point record: the rules tied to the panel type, the packed form of every
 // panel-type variant (through a registered driver), reading it back, the export
 // line and the archive.
+#include "database/KSDB.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
 #include "protocolinfo/ProtocolInfo.h"
@@ -69,6 +70,7 @@ class PointPacking : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(KSDBInit(), KSDB_OK);  // the key description each point announces
         driver = LoadDriver("Ossaret.dll");
         ASSERT_NE(driver, nullptr);
         auto* port = new CPortData;
