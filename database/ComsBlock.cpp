@@ -56,7 +56,7 @@ bool CPointInfo::Setup(CKSPointRec* point, CProtocolInfo* driver, DWORD id)
     m_csAddress = point->m_Address;
     m_eDataType = point->m_DataType;
     m_dwDeviceNum = point->m_DeviceNum;
-    m_dwPortNum = point->m_PortNum == 0xFFFF ? 0xFFFFFFFF : point->m_PortNum;
+    m_dwPortNum = point->m_PortNum;
     m_dwStringLength = point->m_StringLength;
     m_dwId = id;
     m_pDriver = driver;

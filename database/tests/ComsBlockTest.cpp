@@ -153,6 +153,40 @@ TEST(ComsBlock, PackedBlockOfThreePoints)
     EXPECT_EQ(resolver.calls[1].keys, (std::vector<std::string>{"Startup", "Line 1"}));
 }
 
+TEST(ComsBlock, BlocksCountInTheUnitsOfEachDriversTable)
+{
+    struct Case {
+        const char* dll;
+        int model;
+        const char* address;
+        const char* table;
+        Unit unit;
+        DWORD unitsOf32Bits;
+    } const cases[] = {
+        {"Ossaret.dll", 1, "F42", "F Table", Unit::DoubleWord, 1},
+        {"Corran.dll", 1, "D0010", "D Table", Unit::Word, 2},
+        {"Corran.dll", 1, "M0010", "M Table", Unit::PackedBit, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        CString name(c.dll);
+        std::unique_ptr<CProtocolInfo, void (*)(CProtocolInfo*)> driver(CProtocolInfo::CreateProtocolInfo(&name),
+                                                                       &DeleteProtocolInfo);
+        ASSERT_NE(driver, nullptr);
+        CKSPointRec point;
+        point.m_Address = c.address;
+        point.m_DataType = CKSPointRec::e32Signed;
+        point.m_ModelIndex = c.model;
+        auto* info = new CPointInfo;
+        ASSERT_TRUE(info->Setup(&point, driver.get(), 1));
+        EXPECT_EQ(info->m_csTable, c.table);
+        EXPECT_EQ(info->m_eBaseUnit, c.unit);
+        CKSComsBlockRec block;
+        ASSERT_TRUE(block.AddPoint(info));
+        EXPECT_EQ(block.GetNumOfUnits(), c.unitsOf32Bits);
+    }
+}
+
 TEST(ComsBlock, PointSetUpThroughItsDriver)
 {
     CString name("Ossaret.dll");

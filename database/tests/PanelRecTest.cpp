@@ -2,6 +2,7 @@
 // of older panels, the archive of older versions, the device search, and a whole
 // panel with its points written to a project database and read back equal.
 #include "DbFixture.h"
+#include "database/ComsBlock.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
 #include "screenobjects/FunctionKeys.h"
@@ -290,6 +291,56 @@ TEST_F(PanelDatabase, PanelAndPointsRoundTrip)
     EXPECT_EQ(CKSPointRec::GetInternalPointCount(m_db, "Nobody's", count), KSDB_OK);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(Count("PanelName = 'bob''s line'", RUNTIME_CLASS(CKSPointRec)), 2u);
+}
+
+TEST_F(PanelDatabase, SimplePanelAndBlockRecordRoundTrip)
+{
+    CKSPanelRec panel;
+    panel.m_TagName = "small";
+    panel.m_PanelType = 0;
+    panel.m_XSize = 16;
+    AddPort(panel, {"PLC"});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &panel), KSDB_OK);
+    CKSPointRec point;
+    point.m_TagName = "Alarm";
+    point.m_PanelName = "small";
+    point.m_PanelType = 0;
+    point.m_DeviceName = "PLC";
+    point.m_Address = "D1";
+    SAction action;
+    action.m_Type = CAction::eDriveOut;
+    action.m_Name = "Reset";
+    action.m_Value = 1;
+    action.m_pDriveValue = std::make_unique<double>(0);
+    point.SetAction(&action);
+    ASSERT_EQ(KSDBWriteRecord(m_db, &point), KSDB_OK);
+    auto* stored = new CKSEvent(&action);
+    CKSBlockRec block("Saved event", stored);
+    ASSERT_EQ(KSDBWriteRecord(m_db, &block), KSDB_OK);
+    delete block.Detach();
+    Reopen();
+
+    CKSPanelRec panelBack;
+    panelBack.m_TagName = "SMALL";
+    ASSERT_EQ(KSDBReadRecord(m_db, &panelBack), KSDB_OK);
+    panelBack.m_TagName = panel.m_TagName;
+    EXPECT_EQ(Dump(panelBack), Dump(panel));
+    CKSPointRec pointBack;
+    pointBack.m_TagName = "Alarm";
+    pointBack.m_PanelName = "Small";
+    ASSERT_EQ(KSDBReadRecord(m_db, &pointBack), KSDB_OK);
+    pointBack.m_PanelName = point.m_PanelName;
+    point.m_PollAlways = 1;
+    EXPECT_EQ(Dump(pointBack), Dump(point));
+    CKSBlockRec blockBack;
+    blockBack.m_TagName = "saved EVENT";
+    ASSERT_EQ(KSDBReadRecord(m_db, &blockBack), KSDB_OK);
+    std::unique_ptr<CObject> object(blockBack.Detach());
+    auto* event = dynamic_cast<CKSEvent*>(object.get());
+    ASSERT_NE(event, nullptr);
+    SAction read;
+    ASSERT_TRUE(event->GetAction(&read));
+    EXPECT_EQ(read.m_Name, "Reset");
 }
 
 }  // namespace
