@@ -120,53 +120,61 @@ bool CFunctionKey::UnPackKeyRef(UINT captionId, CKSRecord* owner, CFile& file, P
     return UnPackOperationRef(name ? *name : ignored, captionId, KeyNumber(), owner, file, callback, context);
 }
 
-// ---- CFNGotoScreen ----------------------------------------------------------------
+// ---- CFNReferenceOperation --------------------------------------------------------
 
-CFNGotoScreen::CFNGotoScreen(EKey key, const char* screen) : CFunctionKey(eGotoScreen, key), m_strScreen(screen) {}
-
-void CFNGotoScreen::Serialize(CArchive& ar)
+void CFNReferenceOperation::Serialize(CArchive& ar)
 {
     CFunctionKey::Serialize(ar);
-    SerializeText(ar, m_strScreen);
+    SerializeText(ar, *GetRefString());
 }
 
-void CFNGotoScreen::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+void CFNReferenceOperation::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CFunctionKey::Pack(owner, file, callback, context);
-    PackKeyRef(SRecID::eScreen, IDS_GOTO_SCREEN_KEY, owner, file, callback, context);
+    PackKeyRef(Reference().type, Reference().captionId, owner, file, callback, context);
     FillInLength(file);
 }
 
-bool CFNGotoScreen::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+bool CFNReferenceOperation::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CFunctionKey::UnPack(owner, file, callback, context);
-    return UnPackKeyRef(IDS_GOTO_SCREEN_KEY, owner, file, callback, context);
+    return UnPackKeyRef(Reference().captionId, owner, file, callback, context);
 }
 
-void CFNGotoScreen::DumpData(CStringArray& lines)
+void CFNReferenceOperation::DumpData(CStringArray& lines)
 {
     CFunctionKey::DumpData(lines);
-    AddLine(lines, "Screen Ref='%s'", m_strScreen);
+    AddLine(lines, Reference().dumpFormat, *GetRefString());
+}
+
+// ---- CFNGotoScreen ----------------------------------------------------------------
+
+CFNGotoScreen::CFNGotoScreen(EKey key, const char* screen) : CFNReferenceOperation(eGotoScreen, key), m_strScreen(screen)
+{
+}
+
+const CFNReferenceOperation::SReference& CFNGotoScreen::Reference() const
+{
+    static const SReference reference{SRecID::eScreen, IDS_GOTO_SCREEN_KEY, "Screen Ref='%s'"};
+    return reference;
 }
 
 // ---- CFNRecipeActivate ------------------------------------------------------------
 
 CFNRecipeActivate::CFNRecipeActivate(EKey key, const char* recipe)
-    : CFunctionKey(eRecipeActivate, key), m_strRecipe(recipe)
+    : CFNReferenceOperation(eRecipeActivate, key), m_strRecipe(recipe)
 {
 }
 
-void CFNRecipeActivate::Serialize(CArchive& ar)
+const CFNReferenceOperation::SReference& CFNRecipeActivate::Reference() const
 {
-    CFunctionKey::Serialize(ar);
-    SerializeText(ar, m_strRecipe);
+    static const SReference reference{SRecID::eRecipe, IDS_RECIPE_KEY, "Recipe Ref='%s'"};
+    return reference;
 }
 
 void CFNRecipeActivate::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
-    CFunctionKey::Pack(owner, file, callback, context);
-    PackKeyRef(SRecID::eRecipe, IDS_RECIPE_KEY, owner, file, m_strRecipe.IsEmpty() ? nullptr : callback, context);
-    FillInLength(file);
+    CFNReferenceOperation::Pack(owner, file, m_strRecipe.IsEmpty() ? nullptr : callback, context);
 }
 
 bool CFNRecipeActivate::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
@@ -176,12 +184,6 @@ bool CFNRecipeActivate::UnPack(CKSRecord* owner, CFile& file, PackCallback callb
     if (id.m_Id == 0)
         return result;
     return ResolveOperationRef(m_strRecipe, IDS_RECIPE_KEY, KeyNumber(), id, owner, callback, context);
-}
-
-void CFNRecipeActivate::DumpData(CStringArray& lines)
-{
-    CFunctionKey::DumpData(lines);
-    AddLine(lines, "Recipe Ref='%s'", m_strRecipe);
 }
 
 // ---- CFNRunScript -----------------------------------------------------------------
@@ -226,33 +228,14 @@ void CFNRunScript::DumpData(CStringArray& lines)
 // ---- CFNDriveKnownPoint -----------------------------------------------------------
 
 CFNDriveKnownPoint::CFNDriveKnownPoint(EOpCode code, EKey key, const char* pointTag)
-    : CFunctionKey(code, key), m_strPointTag(pointTag)
+    : CFNReferenceOperation(code, key), m_strPointTag(pointTag)
 {
 }
 
-void CFNDriveKnownPoint::Serialize(CArchive& ar)
+const CFNReferenceOperation::SReference& CFNDriveKnownPoint::Reference() const
 {
-    CFunctionKey::Serialize(ar);
-    SerializeText(ar, m_strPointTag);
-}
-
-void CFNDriveKnownPoint::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
-{
-    CFunctionKey::Pack(owner, file, callback, context);
-    PackKeyRef(SRecID::ePoint, IDS_DRIVEOUT_KEY, owner, file, callback, context);
-    FillInLength(file);
-}
-
-bool CFNDriveKnownPoint::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
-{
-    CFunctionKey::UnPack(owner, file, callback, context);
-    return UnPackKeyRef(IDS_DRIVEOUT_KEY, owner, file, callback, context);
-}
-
-void CFNDriveKnownPoint::DumpData(CStringArray& lines)
-{
-    CFunctionKey::DumpData(lines);
-    AddLine(lines, "Point Ref='%s'", m_strPointTag);
+    static const SReference reference{SRecID::ePoint, IDS_DRIVEOUT_KEY, "Point Ref='%s'"};
+    return reference;
 }
 
 // ---- CFNDriveToggle ---------------------------------------------------------------

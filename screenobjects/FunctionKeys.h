@@ -38,38 +38,53 @@ protected:
     bool UnPackKeyRef(UINT captionId, CKSRecord* owner, CFile& file, PackCallback callback, void* context);
 };
 
-class CFNGotoScreen : public CFunctionKey {
-    DECLARE_SERIAL(CFNGotoScreen)
+// The operations whose data is one reference to a record (screen, recipe, point):
+// the key, then the reference, announced with the operation's caption.
+class CFNReferenceOperation : public CFunctionKey {
 public:
-    explicit CFNGotoScreen(EKey key = eF1, const char* screen = nullptr);
-
     void Serialize(CArchive& ar) override;
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     void DumpData(CStringArray& lines) override;
+
+protected:
+    struct SReference {
+        SRecID::EType type;
+        UINT captionId;
+        const char* dumpFormat;
+    };
+
+    CFNReferenceOperation(EOpCode code, EKey key) : CFunctionKey(code, key) {}
+    virtual const SReference& Reference() const = 0;
+};
+
+class CFNGotoScreen : public CFNReferenceOperation {
+    DECLARE_SERIAL(CFNGotoScreen)
+public:
+    explicit CFNGotoScreen(EKey key = eF1, const char* screen = nullptr);
 
     CString m_strScreen;
 
 protected:
     CString* GetRefString() override { return &m_strScreen; }
+    const SReference& Reference() const override;
 };
 
 // Processes a recipe; a key without a recipe packs the reference number 0 and
 // asks the callback nothing.
-class CFNRecipeActivate : public CFunctionKey {
+class CFNRecipeActivate : public CFNReferenceOperation {
     DECLARE_SERIAL(CFNRecipeActivate)
 public:
     explicit CFNRecipeActivate(EKey key = eF1, const char* recipe = nullptr);
 
-    void Serialize(CArchive& ar) override;
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
-    void DumpData(CStringArray& lines) override;
 
     CString m_strRecipe;
 
 protected:
     CString* GetRefString() override { return &m_strRecipe; }
+    const SReference& Reference() const override;
 };
 
 // Runs a script with a parameter-values text (code 14).
@@ -92,20 +107,16 @@ protected:
 
 // Drives out to a named point the value the operator enters at the panel (code 3),
 // and the base of the toggle and value operations.
-class CFNDriveKnownPoint : public CFunctionKey {
+class CFNDriveKnownPoint : public CFNReferenceOperation {
     DECLARE_SERIAL(CFNDriveKnownPoint)
 public:
     explicit CFNDriveKnownPoint(EOpCode code = eDriveKnownPoint, EKey key = eF1, const char* pointTag = nullptr);
-
-    void Serialize(CArchive& ar) override;
-    void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
-    bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
-    void DumpData(CStringArray& lines) override;
 
     CString m_strPointTag;
 
 protected:
     CString* GetRefString() override { return &m_strPointTag; }
+    const SReference& Reference() const override;
 };
 
 // Toggles a point between two values (code 7).

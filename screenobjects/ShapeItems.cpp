@@ -25,12 +25,39 @@ const bool registered = RegisterShapeItems();
 constexpr DWORD kTouchFieldsWithoutBorder = 8;
 }  // namespace
 
+// ---- CRectObjData -----------------------------------------------------------------
+
+CRectObjData::CRectObjData(CRect rect, EOpCode code)
+    : CGDIObjData(code, static_cast<WORD>(rect.left), static_cast<WORD>(rect.top)),
+      m_wRight(static_cast<WORD>(rect.right)),
+      m_wBottom(static_cast<WORD>(rect.bottom))
+{
+}
+
+void CRectObjData::PackCorner(CFile& file) const
+{
+    PackValue(file, m_wRight);
+    PackValue(file, m_wBottom);
+}
+
+void CRectObjData::UnPackCorner(CFile& file)
+{
+    m_wRight = UnPackValue<WORD>(file);
+    m_wBottom = UnPackValue<WORD>(file);
+}
+
+void CRectObjData::SerializeCorner(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << m_wRight << m_wBottom;
+    else
+        ar >> m_wRight >> m_wBottom;
+}
+
 // ---- CBoxShapeObjData -------------------------------------------------------------
 
 CBoxShapeObjData::CBoxShapeObjData(CRect rect, EOpCode code)
-    : CGDIObjData(code, static_cast<WORD>(rect.left), static_cast<WORD>(rect.top)),
-      m_wRight(static_cast<WORD>(rect.right)),
-      m_wBottom(static_cast<WORD>(rect.bottom)),
+    : CRectObjData(rect, code),
       m_byPenSize(1),
       m_byFillStyle(0)
 {
@@ -41,11 +68,11 @@ void CBoxShapeObjData::Serialize(CArchive& ar)
 {
     CGDIObjData::Serialize(ar);
     // The archive keeps fill style before pen size; the packed form the reverse.
+    SerializeCorner(ar);
     if (ar.IsStoring()) {
-        ar << m_wRight << m_wBottom << m_byFillStyle << m_byPenSize;
+        ar << m_byFillStyle << m_byPenSize;
         return;
     }
-    ar >> m_wRight >> m_wBottom;
     if (GetLoadedVersion() >= 2)
         ar >> m_byFillStyle >> m_byPenSize;
 }
@@ -53,8 +80,7 @@ void CBoxShapeObjData::Serialize(CArchive& ar)
 void CBoxShapeObjData::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CGDIObjData::Pack(owner, file, callback, context);
-    PackValue(file, m_wRight);
-    PackValue(file, m_wBottom);
+    PackCorner(file);
     PackValue(file, m_byPenSize);
     PackValue(file, m_byFillStyle);
     FillInLength(file);
@@ -63,8 +89,7 @@ void CBoxShapeObjData::Pack(CKSRecord* owner, CFile& file, PackCallback callback
 bool CBoxShapeObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CGDIObjData::UnPack(owner, file, callback, context);
-    m_wRight = UnPackValue<WORD>(file);
-    m_wBottom = UnPackValue<WORD>(file);
+    UnPackCorner(file);
     m_byPenSize = UnPackValue<BYTE>(file);
     m_byFillStyle = UnPackValue<BYTE>(file);
     return true;
@@ -73,9 +98,7 @@ bool CBoxShapeObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callba
 // ---- CGraphShapeObjData -----------------------------------------------------------
 
 CGraphShapeObjData::CGraphShapeObjData(CRect rect, EOpCode code)
-    : CGDIObjData(code, static_cast<WORD>(rect.left), static_cast<WORD>(rect.top)),
-      m_wRight(static_cast<WORD>(rect.right)),
-      m_wBottom(static_cast<WORD>(rect.bottom)),
+    : CRectObjData(rect, code),
       m_byBarType(0),
       m_byShowBorder(0)
 {
@@ -84,17 +107,17 @@ CGraphShapeObjData::CGraphShapeObjData(CRect rect, EOpCode code)
 void CGraphShapeObjData::Serialize(CArchive& ar)
 {
     CGDIObjData::Serialize(ar);
+    SerializeCorner(ar);
     if (ar.IsStoring())
-        ar << m_wRight << m_wBottom << m_byBarType << m_byShowBorder << m_strPointTag;
+        ar << m_byBarType << m_byShowBorder << m_strPointTag;
     else
-        ar >> m_wRight >> m_wBottom >> m_byBarType >> m_byShowBorder >> m_strPointTag;
+        ar >> m_byBarType >> m_byShowBorder >> m_strPointTag;
 }
 
 void CGraphShapeObjData::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CGDIObjData::Pack(owner, file, callback, context);
-    PackValue(file, m_wRight);
-    PackValue(file, m_wBottom);
+    PackCorner(file);
     PackValue(file, m_byBarType);
     PackValue(file, m_byShowBorder);
     PackOperationRef(m_strPointTag, SRecID::ePoint, ScreenObjectText(IDS_BARGRAPH), owner, file, callback, context);
@@ -104,8 +127,7 @@ void CGraphShapeObjData::Pack(CKSRecord* owner, CFile& file, PackCallback callba
 bool CGraphShapeObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CGDIObjData::UnPack(owner, file, callback, context);
-    m_wRight = UnPackValue<WORD>(file);
-    m_wBottom = UnPackValue<WORD>(file);
+    UnPackCorner(file);
     m_byBarType = UnPackValue<BYTE>(file);
     m_byShowBorder = UnPackValue<BYTE>(file);
     m_strPointTag.Empty();
@@ -116,9 +138,7 @@ bool CGraphShapeObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback call
 // ---- CTouchObjData ----------------------------------------------------------------
 
 CTouchObjData::CTouchObjData(CRect rect, CFunctionKey* keyOperation, BYTE borderStyle, EOpCode code)
-    : CGDIObjData(code, static_cast<WORD>(rect.left), static_cast<WORD>(rect.top)),
-      m_wRight(static_cast<WORD>(rect.right)),
-      m_wBottom(static_cast<WORD>(rect.bottom)),
+    : CRectObjData(rect, code),
       m_pKeyOperation(keyOperation),
       m_byBorderStyle(borderStyle)
 {
@@ -130,11 +150,11 @@ CTouchObjData::~CTouchObjData() { delete m_pKeyOperation; }
 void CTouchObjData::Serialize(CArchive& ar)
 {
     CGDIObjData::Serialize(ar);
+    SerializeCorner(ar);
     if (ar.IsStoring()) {
-        ar << m_wRight << m_wBottom << m_byBorderStyle << static_cast<const CObject*>(m_pKeyOperation);
+        ar << m_byBorderStyle << static_cast<const CObject*>(m_pKeyOperation);
         return;
     }
-    ar >> m_wRight >> m_wBottom;
     if (GetLoadedVersion() < 2)
         ConvertCellsToTouchUnits();
     if (GetLoadedVersion() >= 3)
@@ -147,8 +167,7 @@ void CTouchObjData::Serialize(CArchive& ar)
 void CTouchObjData::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CGDIObjData::Pack(owner, file, callback, context);
-    PackValue(file, m_wRight);
-    PackValue(file, m_wBottom);
+    PackCorner(file);
     PackValue(file, m_byBorderStyle);
     if (m_pKeyOperation)
         m_pKeyOperation->Pack(owner, file, callback, context);
@@ -158,8 +177,7 @@ void CTouchObjData::Pack(CKSRecord* owner, CFile& file, PackCallback callback, v
 bool CTouchObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     CGDIObjData::UnPack(owner, file, callback, context);
-    m_wRight = UnPackValue<WORD>(file);
-    m_wBottom = UnPackValue<WORD>(file);
+    UnPackCorner(file);
     DWORD fields = kTouchFieldsWithoutBorder;
     if (CKSPanelBasedRec::m_dwPanelVersion > 12) {
         m_byBorderStyle = UnPackValue<BYTE>(file);

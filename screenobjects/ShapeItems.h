@@ -7,7 +7,22 @@
 #include "FunctionKeys.h"
 #include "TextItems.h"
 
-class CBoxShapeObjData : public CGDIObjData {
+// The rectangle the three share: X, Y of the base and the bottom-right corner.
+class CRectObjData : public CGDIObjData {
+public:
+    WORD m_wRight;
+    WORD m_wBottom;
+
+protected:
+    // Each corner is cut to 16 bits.
+    CRectObjData(CRect rect, EOpCode code);
+    // Packed and archived after X and Y: WORD right, WORD bottom.
+    void PackCorner(CFile& file) const;
+    void UnPackCorner(CFile& file);
+    void SerializeCorner(CArchive& ar);
+};
+
+class CBoxShapeObjData : public CRectObjData {
     DECLARE_SERIAL(CBoxShapeObjData)
 public:
     explicit CBoxShapeObjData(CRect rect = CRect(), EOpCode code = eBoxShape);
@@ -16,13 +31,11 @@ public:
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
 
-    WORD m_wRight;
-    WORD m_wBottom;
     BYTE m_byPenSize;
     BYTE m_byFillStyle;
 };
 
-class CGraphShapeObjData : public CGDIObjData {
+class CGraphShapeObjData : public CRectObjData {
     DECLARE_SERIAL(CGraphShapeObjData)
 public:
     explicit CGraphShapeObjData(CRect rect = CRect(), EOpCode code = eGraphShape);
@@ -31,15 +44,13 @@ public:
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
 
-    WORD m_wRight;
-    WORD m_wBottom;
     CString m_strPointTag;
     BYTE m_byBarType;
     BYTE m_byShowBorder;
 };
 
 // Owns its key operation and deletes it.
-class CTouchObjData : public CGDIObjData {
+class CTouchObjData : public CRectObjData {
     DECLARE_SERIAL(CTouchObjData)
 public:
     explicit CTouchObjData(CRect rect = CRect(), CFunctionKey* keyOperation = nullptr, BYTE borderStyle = 0,
@@ -52,8 +63,6 @@ public:
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
 
-    WORD m_wRight;
-    WORD m_wBottom;
     CFunctionKey* m_pKeyOperation;
     BYTE m_byBorderStyle;
 

@@ -3,6 +3,7 @@
 // damaged packed screens, the database table and the child screen references.
 #include "ScreenTestSupport.h"
 #include "database/KSPackable.h"
+#include "database/PackedFile.h"
 #include "database/tests/DbFixture.h"
 #include "screenobjects/ScreenEvents.h"
 
@@ -326,6 +327,52 @@ TEST(KSScreenRecTest, GroupPacksItsChildScreenReferences)
     withoutCallback.m_PanelType = 3;
     UnPackRecord(bytes, withoutCallback);
     EXPECT_TRUE(withoutCallback.m_ChildScreens.IsEmpty());
+}
+
+// Through the packed screen file: the reader's records take the file's panel
+// type, and a file cut short reports a file error for the damaged record.
+TEST(KSScreenRecTest, ScreensReadBackFromTheirPackedFile)
+{
+    ASSERT_EQ(KSDBInit(), KSDB_OK);  // the table descriptions give the keys the records are numbered by
+    char pattern[] = "/tmp/ks-screens-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    PanelVersionScope panel(kCurrentPanelVersion, eRevA);
+    Resolver resolver;
+    resolver.scriptParams["Enter"] = "ACF";
+    {
+        CPackedFile file(EScreenType::eText40x8);
+        ASSERT_EQ(file.Open(folder.c_str(), "/DB0001.zdb", CPackedFile::openCreate | CPackedFile::openWithIndex), 0u);
+        for (const char* name : {"One", "Two"}) {
+            auto screen = FullScreen(4);
+            screen->m_TagName = name;
+            ASSERT_EQ(file.AddRec(screen.get(), &Resolver::Callback, &resolver), 0u);
+        }
+        file.CloseFile();
+    }
+    {
+        CPackedFile file(EScreenType::eText40x8);
+        ASSERT_EQ(file.Open(folder.c_str(), "/DB0001.zdb", CPackedFile::openWithIndex), 0u);
+        CKSScreenRec second;
+        ASSERT_EQ(file.ReadRec(resolver.ids[{SRecID::eScreen, "Two"}], &second, &Resolver::Callback, &resolver), 0u);
+        EXPECT_EQ(second.m_TagName, "Two");
+        EXPECT_EQ(second.m_PanelType, 4);
+        EXPECT_EQ(second.m_Objects.GetCount(), FullScreen(4)->m_Objects.GetCount());
+        file.CloseFile();
+    }
+    const std::string path = folder + "/DB0001.zdb";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3);
+    {
+        CPackedFile file(EScreenType::eText40x8);
+        ASSERT_EQ(file.Open(folder.c_str(), "/DB0001.zdb", CPackedFile::openWithIndex), 0u);
+        LONG counter = 0;
+        CKSScreenRec screen;
+        EXPECT_EQ(file.GetNextRec(counter, &screen, &Resolver::Callback, &resolver), 0u);
+        EXPECT_EQ(file.GetNextRec(counter, &screen, &Resolver::Callback, &resolver),
+                  KSDB_FILE_ERROR + CFileException::endOfFile);
+        file.CloseFile();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 class KSScreenRecDbTest : public DbTest {};
