@@ -109,6 +109,7 @@ TEST_F(CommandTest, PointsAndRecordTables)
         {"points '" + project + "' Nobody", 1, "vantrel points: no panel 'Nobody'"},
         {"points '" + m_dir + "/none.mdb'", 1, "vantrel points: "},
         {"points", 2, "usage: vantrel points <project> [<panel>]"},
+        {"points --help", 0, "usage: vantrel points <project> [<panel>]"},
     };
     for (const auto& c : cases) {
         CommandRun run = RunVantrel(c.args);

@@ -87,6 +87,10 @@ int ListPoints(CDaoDatabase* db, const std::vector<std::string>& args)
 
 int RunPoints(const std::vector<std::string>& args)
 {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("usage: vantrel %s\n", kUsage);
+        return 0;
+    }
     if (args.empty() || args.size() > 2) {
         std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
         return 2;
