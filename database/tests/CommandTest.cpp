@@ -1,5 +1,7 @@
 // vantrel db: exit codes and texts, run as a separate program.
 #include "DbFixture.h"
+#include "database/KSPanelRec.h"
+#include "database/KSPointRec.h"
 
 #include <array>
 #include <cstdio>
@@ -60,6 +62,54 @@ TEST_F(CommandTest, DbCommands)
         {"db info '" + m_dir + "/none.mdb'", 1, "Could not find file"},
         {"db info '" + m_path + "'", 1, "already opened exclusively by another user"},  // the fixture holds it
         {"db frobnicate x", 2, "usage: vantrel db create"},
+    };
+    for (const auto& c : cases) {
+        CommandRun run = RunVantrel(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << c.args << "\n" << run.output;
+    }
+}
+
+TEST_F(CommandTest, PointsAndRecordTables)
+{
+    const std::string project = m_dir + "/points.mdb";
+    ASSERT_EQ(RunVantrel("db create '" + project + "'").exitCode, 0);
+    const CommandRun info = RunVantrel("db info '" + project + "'");
+    EXPECT_EQ(info.exitCode, 0) << info.output;
+    for (const char* table : {"CKSPanelRec              0 records", "CKSPointRec              0 records",
+                              "CKSBlockRec              0 records"})
+        EXPECT_NE(info.output.find(table), std::string::npos) << table << "\n" << info.output;
+
+    CDaoDatabase* db = nullptr;
+    ASSERT_EQ(KSDBConnectToDatabase(db, project.c_str()), KSDB_OK);
+    CKSPanelRec panel;
+    panel.m_TagName = "Bob's Line";
+    panel.m_PanelType = 7;
+    EXPECT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
+    for (const char* tag : {"Speed", "Counter"}) {
+        CKSPointRec point;
+        point.m_TagName = tag;
+        point.m_PanelName = "Bob's Line";
+        point.m_PanelType = 7;
+        point.m_DeviceName = tag == std::string("Speed") ? "Drive" : KS_INTERNAL_DEVICE;
+        point.m_Address = "F42";
+        point.m_DataType = CKSPointRec::eFloat;
+        EXPECT_EQ(KSDBWriteRecord(db, &point), KSDB_OK);
+    }
+    KSDBDisconnectFromDatabase(db);
+
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* text;
+    } const cases[] = {
+        {"points '" + project + "'", 0, "Panel\tTag Name\tDevice\tAddress\tData Type\n"},
+        {"points '" + project + "' \"bob's line\"", 0,
+         "Bob's Line\tCounter\t__Internal__\t\tFloating Point\nBob's Line\tSpeed\tDrive\tF42\tFloating Point\n"},
+        {"points '" + project + "' Nobody", 1, "vantrel points: no panel 'Nobody'"},
+        {"points '" + m_dir + "/none.mdb'", 1, "vantrel points: "},
+        {"points", 2, "usage: vantrel points <project> [<panel>]"},
+        {"points --help", 0, "usage: vantrel points <project> [<panel>]"},
     };
     for (const auto& c : cases) {
         CommandRun run = RunVantrel(c.args);

@@ -1,0 +1,384 @@
+// CThreshHold, CAction and its two derivatives, and CKSEvent: archive forms, packed
+// forms, field texts and the simple form SAction.
+#include "KSEvent.h"
+
+#include "OwnedArrays.h"
+#include "PackPrimitives.h"
+#include "PointStrings.h"
+#include "screenobjects/KSScriptRec.h"
+#include "screenobjects/OperationObj.h"
+
+#include <cstdlib>
+
+IMPLEMENT_SERIAL(CThreshHold, CKSObject, 1)
+IMPLEMENT_SERIAL(CAction, CKSObject, 1)
+IMPLEMENT_SERIAL(CDriveoutAction, CAction, 1)
+IMPLEMENT_SERIAL(CScriptAction, CAction, 1)
+IMPLEMENT_SERIAL(CKSEvent, CKSObject, 1)
+
+WORD CAction::m_PackCount = 0;
+
+namespace {
+CString FormatG(double value)
+{
+    CString text;
+    text.Format("%.10g", value);
+    return text;
+}
+
+struct SReferenceKind {
+    SRecID::EType type;
+    UINT captionId;
+};
+
+// The record kind and caption of the referencing action types.
+bool ReferenceKind(CAction::EType type, SReferenceKind& kind)
+{
+    switch (type) {
+    case CAction::eScreen:
+        kind = {SRecID::eScreen, IDS_ACTION_SCREEN};
+        return true;
+    case CAction::eScreenPrint:
+        kind = {SRecID::eScreen, IDS_ACTION_SCREEN_PRINT};
+        return true;
+    case CAction::eDriveOut:
+        kind = {SRecID::ePoint, IDS_ACTION_DRIVEOUT};
+        return true;
+    case CAction::eRunScript:
+        kind = {SRecID::eScript, IDS_ACTION_RUN_SCRIPT};
+        return true;
+    case CAction::eDriveOutStatus:
+        kind = {SRecID::ePoint, IDS_ACTION_DRIVEOUT_STATUS};
+        return true;
+    case CAction::eCopyValue:
+        kind = {SRecID::ePoint, IDS_ACTION_COPY_VALUE};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The caption of the next referencing action; the running number moves on.
+CString NextActionCaption(UINT captionId)
+{
+    CString caption;
+    caption.Format(PointText(captionId), static_cast<int>(CAction::m_PackCount++));
+    return caption;
+}
+}  // namespace
+
+// ---- CThreshHold ------------------------------------------------------------------
+
+void CThreshHold::Serialize(CArchive& ar)
+{
+    CKSObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_Type) << m_Value;
+        return;
+    }
+    DWORD type = 0;
+    ar >> type >> m_Value;
+    m_Type = static_cast<EType>(type);
+}
+
+void CThreshHold::Pack(CKSRecord*, CFile& file, PackCallback, void*)
+{
+    PackValue(file, static_cast<BYTE>(m_Type));
+    PackValue(file, static_cast<float>(m_Value));
+}
+
+bool CThreshHold::UnPack(CKSRecord*, CFile& file, PackCallback, void*)
+{
+    m_Value = UnPackValue<float>(file);
+    return true;
+}
+
+void CThreshHold::GetFieldData(CStringArray& fields) { fields.Add(FormatG(m_Value)); }
+
+bool CThreshHold::IsBroken(double value) const
+{
+    switch (m_Type) {
+    case eEqual:
+        return value == m_Value;
+    case eChanged:
+        return true;
+    case eGreater:
+        return value > m_Value;
+    case eLess:
+        return value < m_Value;
+    default:
+        return false;
+    }
+}
+
+// ---- CAction ----------------------------------------------------------------------
+
+CAction::~CAction()
+{
+    switch (m_Type) {
+    case eRaiseAlarm:
+    case eRaisePrintAlarm:
+        delete static_cast<CString*>(m_pExtra);
+        break;
+    case eLogEvent:
+    case eDriveOutStatus:
+    case eCopyValue:
+        std::free(m_pExtra);
+        break;
+    default:
+        break;
+    }
+}
+
+CAction* CAction::CreateObj(EType type)
+{
+    if (type == eDriveOut)
+        return new CDriveoutAction(type, "", 0.0);
+    if (type == eRunScript)
+        return new CScriptAction(type, "", "");
+    return new CAction(type, "");
+}
+
+bool CAction::IsReference() const
+{
+    SReferenceKind kind{};
+    return ReferenceKind(m_Type, kind);
+}
+
+void CAction::Serialize(CArchive& ar)
+{
+    CKSObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_Type) << m_Name;
+        return;
+    }
+    DWORD type = 0;
+    ar >> type >> m_Name;
+    m_Type = static_cast<EType>(type);
+}
+
+void CAction::PackBaseItems(CKSRecord* owner, CFile& file, PackCallback callback, void* context, CStringList& keys)
+{
+    PackValue(file, static_cast<WORD>(m_Type));
+    SReferenceKind kind{};
+    if (!ReferenceKind(m_Type, kind)) {
+        PackString(file, m_Name);
+        return;
+    }
+    PackOperationRef(m_Name, kind.type, NextActionCaption(kind.captionId), owner, file, callback, context, &keys);
+}
+
+void CAction::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    CStringList keys;
+    PackBaseItems(owner, file, callback, context, keys);
+}
+
+bool CAction::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    SReferenceKind kind{};
+    if (!ReferenceKind(m_Type, kind)) {
+        m_Name = UnPackString(file);
+        return true;
+    }
+    SRecID id = ReadRecID(file);
+    const CString caption = NextActionCaption(kind.captionId);
+    if (!callback)
+        return false;
+    CStringList keys;
+    callback(owner, caption.GetString(), keys, id, context);
+    if (keys.IsEmpty())
+        return false;
+    m_Name = keys.GetHead();
+    return true;
+}
+
+void CAction::GetFieldData(CStringArray& fields) { fields.Add(m_Name); }
+
+// ---- CDriveoutAction --------------------------------------------------------------
+
+void CDriveoutAction::Serialize(CArchive& ar)
+{
+    CAction::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_DriveValue;
+    else
+        ar >> m_DriveValue;
+}
+
+void CDriveoutAction::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    CAction::Pack(owner, file, callback, context);
+    PackValue(file, static_cast<float>(m_DriveValue));
+}
+
+bool CDriveoutAction::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    const bool named = CAction::UnPack(owner, file, callback, context);
+    m_DriveValue = UnPackValue<float>(file);
+    return named;
+}
+
+void CDriveoutAction::GetFieldData(CStringArray& fields)
+{
+    CAction::GetFieldData(fields);
+    fields.Add(FormatG(m_DriveValue));
+}
+
+// ---- CScriptAction ----------------------------------------------------------------
+
+void CScriptAction::Serialize(CArchive& ar)
+{
+    CAction::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_Parameters;
+    else
+        ar >> m_Parameters;
+}
+
+void CScriptAction::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    PackValue(file, static_cast<WORD>(m_Type));
+    CString paramCaption;
+    paramCaption.Format(PointText(IDS_ACTION_SCRIPT_PARAMETERS), m_Parameters.GetString());
+    PackOperationScriptCall(m_Name, m_Parameters, NextActionCaption(IDS_ACTION_RUN_SCRIPT), paramCaption, owner, file,
+                            callback, context);
+}
+
+bool CScriptAction::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    const bool named = CAction::UnPack(owner, file, callback, context);
+    CKSScriptRec::UnPackParam(file, m_Parameters);
+    return named;
+}
+
+void CScriptAction::GetFieldData(CStringArray& fields)
+{
+    CAction::GetFieldData(fields);
+    fields.Add(m_Parameters);
+}
+
+// ---- CKSEvent ---------------------------------------------------------------------
+
+CKSEvent::CKSEvent(SAction* action)
+{
+    if (action)
+        SetAction(action);
+}
+
+void CKSEvent::SetAction(SAction* action)
+{
+    m_Actions.RemoveAll();
+    const auto type = static_cast<CAction::EType>(action->m_Type);
+    if (action->m_pDriveValue)
+        m_Actions.Add(new CDriveoutAction(type, action->m_Name, *action->m_pDriveValue));
+    else
+        m_Actions.Add(new CAction(type, action->m_Name));
+    m_Thresholds.RemoveAll();
+    m_Thresholds.Add(new CThreshHold(CThreshHold::eEqual, action->m_Value));
+}
+
+bool CKSEvent::GetAction(SAction* action) const
+{
+    if (m_Actions.GetSize() != 1 || m_Thresholds.GetSize() != 1)
+        return false;
+    const CAction* first = m_Actions.GetAt(0);
+    if (first->m_Type > CAction::eDriveOut)
+        return false;
+    action->m_Type = first->m_Type;
+    action->m_Name = first->m_Name;
+    if (const auto* driveout = dynamic_cast<const CDriveoutAction*>(first)) {
+        if (!action->m_pDriveValue)
+            action->m_pDriveValue = std::make_unique<double>(0.0);
+        *action->m_pDriveValue = driveout->m_DriveValue;
+    }
+    action->m_Value = m_Thresholds.GetAt(0)->m_Value;
+    return true;
+}
+
+bool CKSEvent::IsCompatable(EScreenType panelType) const
+{
+    if (static_cast<LONG>(panelType) > 1)
+        return true;
+    return m_Actions.GetSize() == 1 && m_Thresholds.GetSize() == 1 &&
+           m_Thresholds.GetAt(0)->m_Type == CThreshHold::eEqual && m_Actions.GetAt(0)->m_Type < CAction::eRaiseAlarm;
+}
+
+DWORD CKSEvent::GetAlarmCount() const
+{
+    DWORD count = 0;
+    for (INT_PTR i = 0; i < m_Actions.GetSize(); ++i) {
+        const CAction::EType type = m_Actions.GetAt(i)->m_Type;
+        if (type == CAction::eRaiseAlarm || type == CAction::eRaisePrintAlarm)
+            ++count;
+    }
+    return count;
+}
+
+void CKSEvent::Serialize(CArchive& ar)
+{
+    CKSObject::Serialize(ar);
+    SerializeOwnedArray(ar, m_Actions, RUNTIME_CLASS(CAction));
+    SerializeOwnedArray(ar, m_Thresholds, RUNTIME_CLASS(CThreshHold));
+}
+
+void CKSEvent::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    CAction::m_PackCount = 0;
+    PackValue(file, static_cast<DWORD>(m_Actions.GetSize()));
+    for (INT_PTR i = 0; i < m_Actions.GetSize(); ++i)
+        m_Actions.GetAt(i)->Pack(owner, file, callback, context);
+    PackValue(file, static_cast<DWORD>(m_Thresholds.GetSize()));
+    for (INT_PTR i = 0; i < m_Thresholds.GetSize(); ++i)
+        m_Thresholds.GetAt(i)->Pack(owner, file, callback, context);
+}
+
+bool CKSEvent::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
+{
+    m_Actions.RemoveAll();
+    m_Thresholds.RemoveAll();
+    CAction::m_PackCount = 0;
+    bool pollAlways = false;
+    for (DWORD count = UnPackValue<DWORD>(file); count--;) {
+        const auto type = static_cast<CAction::EType>(UnPackValue<WORD>(file));
+        std::unique_ptr<CAction> action(CAction::CreateObj(type));
+        if (!action->UnPack(owner, file, callback, context))
+            continue;
+        pollAlways = pollAlways || type == CAction::ePollAlways;
+        m_Actions.Add(action.release());
+    }
+    for (DWORD count = UnPackValue<DWORD>(file); count--;) {
+        const auto type = static_cast<CThreshHold::EType>(UnPackValue<BYTE>(file));
+        std::unique_ptr<CThreshHold> threshold(CThreshHold::CreateObj(type));
+        if (threshold->UnPack(owner, file, callback, context))
+            m_Thresholds.Add(threshold.release());
+    }
+    return (m_Actions.GetSize() > 0 && m_Thresholds.GetSize() > 0) || pollAlways;
+}
+
+void CKSEvent::GetFieldData(CStringArray& fields)
+{
+    for (INT_PTR i = 0; i < m_Actions.GetSize(); ++i)
+        m_Actions.GetAt(i)->GetFieldData(fields);
+    for (INT_PTR i = 0; i < m_Thresholds.GetSize(); ++i)
+        m_Thresholds.GetAt(i)->GetFieldData(fields);
+}
+
+void CKSEvent::DumpData(CStringArray& lines)
+{
+    CString line;
+    line.Format("Number Of Actions='%d'", static_cast<int>(m_Actions.GetSize()));
+    lines.Add(line);
+    for (INT_PTR i = 0; i < m_Actions.GetSize(); ++i) {
+        line.Format("Action Type='%d'", static_cast<int>(m_Actions.GetAt(i)->m_Type));
+        lines.Add(line);
+        m_Actions.GetAt(i)->GetFieldData(lines);
+    }
+    line.Format("Number Of Threshholds='%d'", static_cast<int>(m_Thresholds.GetSize()));
+    lines.Add(line);
+    for (INT_PTR i = 0; i < m_Thresholds.GetSize(); ++i) {
+        line.Format("Threshhold Type='%d'", static_cast<int>(m_Thresholds.GetAt(i)->m_Type));
+        lines.Add(line);
+        m_Thresholds.GetAt(i)->GetFieldData(lines);
+    }
+}

@@ -1,0 +1,276 @@
+// Communication blocks: unit counts per table unit and data type, the granularity
+// cut, the packed block and item block, a point set up through a registered driver,
+// and the block record's archive.
+#include "database/ComsBlock.h"
+#include "protocolinfo/ProtocolInfo.h"
+#include "protocolinfo/TableDefinition.h"
+#include "screenobjects/tests/ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace screentest;
+
+namespace {
+
+using Unit = ProtocolBaseUnit;
+using Type = CKSPointRec::eData;
+
+CPointInfo* Info(DWORD id, DWORD offset, Type type, Unit unit, DWORD textLength = 0)
+{
+    auto* info = new CPointInfo;
+    info->m_dwId = id;
+    info->m_dwOffset = offset;
+    info->m_eDataType = type;
+    info->m_eBaseUnit = unit;
+    info->m_dwStringLength = textLength;
+    info->m_dwDeviceNum = 2;
+    info->m_dwPortNum = 1;
+    return info;
+}
+
+TEST(ComsBlock, UnitsOfOneValue)
+{
+    struct Case {
+        Type type;
+        Unit unit;
+        DWORD units;
+    } const cases[] = {
+        {CKSPointRec::e32Signed, Unit::Word, 2},  {CKSPointRec::eBit, Unit::Word, 1},
+        {CKSPointRec::e16Signed, Unit::Byte, 2},  {CKSPointRec::e16Unsigned, Unit::LongWord, 1},
+        {CKSPointRec::eFloat, Unit::Nibble, 8},   {CKSPointRec::e8Unsigned, Unit::Bit, 8},
+    };
+    for (const auto& c : cases) {
+        CKSComsBlockRec block;
+        ASSERT_TRUE(block.AddPoint(Info(1, 0, c.type, c.unit)));
+        EXPECT_EQ(block.GetNumOfUnits(), c.units) << c.type << " on " << static_cast<int>(c.unit);
+    }
+}
+
+TEST(ComsBlock, TextPointsSetTheCount)
+{
+    struct Case {
+        Type type;
+        Unit unit;
+        DWORD length;
+        DWORD units;
+    } const cases[] = {
+        {CKSPointRec::eText, Unit::Bit, 10, 80},
+        {CKSPointRec::eText, Unit::Word, 10, 10},
+        {CKSPointRec::ePackedText, Unit::Word, 5, 2},
+        {CKSPointRec::ePackedText, Unit::PackedBit, 5, 40},
+    };
+    for (const auto& c : cases) {
+        CKSComsBlockRec block;
+        ASSERT_TRUE(block.AddPoint(Info(1, 3, c.type, c.unit, c.length)));
+        EXPECT_EQ(block.GetNumOfUnits(), c.units);
+    }
+}
+
+TEST(ComsBlock, SameIdIsRefused)
+{
+    CKSComsBlockRec block;
+    ASSERT_TRUE(block.AddPoint(Info(7, 0, CKSPointRec::e16Signed, Unit::Word)));
+    std::unique_ptr<CPointInfo> again(Info(7, 9, CKSPointRec::e16Signed, Unit::Word));
+    EXPECT_FALSE(block.AddPoint(again.get()));
+    EXPECT_EQ(block.GetPointCount(), 1);
+    EXPECT_EQ(block.GetNumOfUnits(), 1u);
+}
+
+TEST(ComsBlock, GranularityCut)
+{
+    struct Case {
+        WORD granularity;
+        int kept;
+        DWORD units;
+    } const cases[] = {{4, 3, 8}, {3, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.granularity);
+        CKSComsBlockRec block;
+        block.AddPoint(Info(1, 0, CKSPointRec::e16Signed, Unit::Word));
+        block.AddPoint(Info(2, 5, CKSPointRec::e16Signed, Unit::Word));
+        block.AddPoint(Info(3, 6, CKSPointRec::e32Signed, Unit::Word));
+        CPointInfoList remaining;
+        remaining.AddTail(Info(9, 40, CKSPointRec::eBit, Unit::Word));
+        block.AdjustAccordingToGranularity(c.granularity, remaining);
+        EXPECT_EQ(block.GetPointCount(), c.kept);
+        EXPECT_EQ(block.GetNumOfUnits(), c.units);
+        if (c.kept == 3)
+            continue;
+        ASSERT_EQ(remaining.GetCount(), 3);
+        std::vector<std::pair<DWORD, DWORD>> moved;
+        for (POSITION pos = remaining.GetHeadPosition(); pos;) {
+            const CPointInfo* info = remaining.GetNext(pos);
+            moved.emplace_back(info->m_dwId, info->m_dwOffset);
+        }
+        EXPECT_EQ(moved, (std::vector<std::pair<DWORD, DWORD>>{{2, 0}, {3, 1}, {9, 40}}));
+        // A point cut off can come back: the block forgot it.
+        EXPECT_TRUE(block.AddPoint(remaining.RemoveHead()));
+    }
+}
+
+TEST(ComsBlock, PackedBlockOfThreePoints)
+{
+    CKSComsBlockRec::m_Id = 12;
+    auto fill = [](CKSComsBlockRec& block) {
+        block.AddPoint(Info(1, 0, CKSPointRec::e16Signed, Unit::Word));
+        block.AddPoint(Info(2, 1, CKSPointRec::eFloat, Unit::Word));
+        block.AddPoint(Info(3, 3, CKSPointRec::eBit, Unit::Word));
+    };
+    CKSComsBlockRec block;
+    fill(block);
+    Bytes expected{0, 0};
+    AppendWord(expected, static_cast<WORD>(Unit::Word));
+    AppendDword(expected, 2);
+    AppendWord(expected, 1);
+    AppendDword(expected, 4);
+    AppendDword(expected, 3);
+    for (auto [id, type, offset] : {std::tuple{1u, 2, 0u}, {2u, 5, 1u}, {3u, 0, 3u}}) {
+        AppendDword(expected, id);
+        AppendWord(expected, static_cast<WORD>(type));
+        AppendDword(expected, offset);
+    }
+    ASSERT_EQ(expected.size(), 2u + 46u);
+    Resolver resolver;
+    EXPECT_EQ(PackRecord(block, &Resolver::Callback, &resolver, SRecID::eScreen), expected);
+    ASSERT_EQ(resolver.calls.size(), 1u);
+    EXPECT_EQ(resolver.calls[0].type, SRecID::eComsBlock) << "only 5 and 7 stay";
+    EXPECT_EQ(resolver.calls[0].id, 12u);
+    EXPECT_TRUE(resolver.calls[0].nullCaption);
+
+    CKSItemBlock item;
+    item.m_Type = SRecID::eScript;
+    fill(item);
+    CKSItemBlock::m_Keys.RemoveAll();
+    CKSItemBlock::m_Keys.AddTail("Startup");
+    CKSItemBlock::m_Keys.AddTail("Line 1");
+    resolver.calls.clear();
+    Bytes itemBytes = expected;
+    AppendDword(itemBytes, 1);
+    EXPECT_EQ(PackRecord(item, &Resolver::Callback, &resolver, SRecID::eComsBlock), itemBytes);
+    ASSERT_EQ(resolver.calls.size(), 2u);
+    EXPECT_EQ(resolver.calls[0].type, SRecID::eScriptBlock);
+    EXPECT_EQ(resolver.calls[1].type, SRecID::eScript);
+    EXPECT_EQ(resolver.calls[1].keys, (std::vector<std::string>{"Startup", "Line 1"}));
+}
+
+TEST(ComsBlock, BlocksCountInTheUnitsOfEachDriversTable)
+{
+    struct Case {
+        const char* dll;
+        int model;
+        const char* address;
+        const char* table;
+        Unit unit;
+        DWORD unitsOf32Bits;
+    } const cases[] = {
+        {"Ossaret.dll", 1, "F42", "F Table", Unit::DoubleWord, 1},
+        {"Corran.dll", 1, "D0010", "D Table", Unit::Word, 2},
+        {"Corran.dll", 1, "M0010", "M Table", Unit::PackedBit, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        CString name(c.dll);
+        std::unique_ptr<CProtocolInfo, void (*)(CProtocolInfo*)> driver(CProtocolInfo::CreateProtocolInfo(&name),
+                                                                       &DeleteProtocolInfo);
+        ASSERT_NE(driver, nullptr);
+        CKSPointRec point;
+        point.m_Address = c.address;
+        point.m_DataType = CKSPointRec::e32Signed;
+        point.m_ModelIndex = c.model;
+        auto* info = new CPointInfo;
+        ASSERT_TRUE(info->Setup(&point, driver.get(), 1));
+        EXPECT_EQ(info->m_csTable, c.table);
+        EXPECT_EQ(info->m_eBaseUnit, c.unit);
+        CKSComsBlockRec block;
+        ASSERT_TRUE(block.AddPoint(info));
+        EXPECT_EQ(block.GetNumOfUnits(), c.unitsOf32Bits);
+    }
+}
+
+TEST(ComsBlock, PointSetUpThroughItsDriver)
+{
+    CString name("Ossaret.dll");
+    std::unique_ptr<CProtocolInfo, void (*)(CProtocolInfo*)> driver(CProtocolInfo::CreateProtocolInfo(&name),
+                                                                   &DeleteProtocolInfo);
+    ASSERT_NE(driver, nullptr);
+    CKSPointRec point;
+    point.m_Address = "F42";
+    point.m_DataType = CKSPointRec::e32Unsigned;
+    point.m_ModelIndex = 1;
+    point.m_DeviceNum = 3;
+    point.m_PortNum = 2;
+    CPointInfo info;
+    ASSERT_TRUE(info.Setup(&point, driver.get(), 77));
+    EXPECT_EQ(info.m_csTable, "F Table");
+    EXPECT_EQ(info.m_dwRawLocation, 42u);
+    EXPECT_EQ(info.m_eBaseUnit, Unit::DoubleWord);
+    EXPECT_EQ(info.m_dwPortNum, 2u);
+    EXPECT_EQ(info.m_dwId, 77u);
+
+    point.m_Address = "F43";
+    CPointInfo refused;
+    EXPECT_FALSE(refused.Setup(&point, driver.get(), 1));
+    EXPECT_FALSE(refused.Setup(&point, nullptr, 1));
+
+    auto* first = new CPointInfo;
+    point.m_Address = "F42";
+    first->Setup(&point, driver.get(), 1);
+    CKSComsBlockRec block;
+    block.AddPoint(first);
+    const Bytes bytes = PackRecord(block);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{2, 0, 0, 42})) << "the driver's compressed address";
+}
+
+Bytes SerializeRecord(CKSBlockRec& record)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        record.Serialize(ar);
+    }
+    return FileBytes(file);
+}
+
+void LoadRecord(const Bytes& bytes, CKSBlockRec& record)
+{
+    Bytes copy = bytes;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    record.Serialize(ar);
+}
+
+TEST(ComsBlock, BlockRecordArchivesItsObjectBothWays)
+{
+    CKSEvent stored;
+    stored.m_Actions.Add(new CAction(CAction::eLogEvent, "kept"));
+    CKSBlockRec record("Block", &stored);
+    const Bytes bytes = SerializeRecord(record);
+
+    // A fresh record reads the object with its class and attaches it.
+    CKSBlockRec fresh;
+    LoadRecord(bytes, fresh);
+    EXPECT_EQ(fresh.m_TagName, "Block");
+    std::unique_ptr<CObject> read(fresh.Detach());
+    auto* event = dynamic_cast<CKSEvent*>(read.get());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->m_Actions[0]->m_Name, "kept");
+
+    // A record holding an empty object of the stored class fills that object.
+    CKSEvent target;
+    CKSBlockRec prepared(nullptr, &target);
+    LoadRecord(bytes, prepared);
+    EXPECT_EQ(prepared.GetObject(), &target);
+    ASSERT_EQ(target.m_Actions.GetSize(), 1);
+
+    // No object: the null reference, read back as none.
+    CKSBlockRec empty("Empty", nullptr);
+    CKSBlockRec emptyBack;
+    LoadRecord(SerializeRecord(empty), emptyBack);
+    EXPECT_EQ(emptyBack.GetObject(), nullptr);
+
+    EXPECT_EQ(record.Attach("Renamed", nullptr), &stored);
+    EXPECT_EQ(record.m_TagName, "Renamed");
+    EXPECT_EQ(record.Detach(), nullptr);
+}
+
+}  // namespace

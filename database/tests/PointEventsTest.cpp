@@ -1,0 +1,239 @@
+// Point events: threshold conditions, the simple form, packed bytes with their
+// reference captions, reading back, and the archive through the classes' names.
+#include "database/KSEvent.h"
+#include "database/KSPointRec.h"
+#include "screenobjects/tests/ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace screentest;
+
+namespace {
+
+std::unique_ptr<CKSPointRec> Owner(int panelType = 7)
+{
+    auto point = std::make_unique<CKSPointRec>();
+    point->m_TagName = "Level";
+    point->m_PanelName = "Line 1";
+    point->m_PanelType = panelType;
+    return point;
+}
+
+Bytes PackEvent(CKSEvent& event, CKSRecord* owner, Resolver* resolver = nullptr)
+{
+    CMemFile file;
+    event.Pack(owner, file, resolver ? &Resolver::Callback : nullptr, resolver);
+    return FileBytes(file);
+}
+
+bool UnPackEvent(const Bytes& bytes, CKSEvent& event, CKSRecord* owner, Resolver* resolver)
+{
+    Bytes copy = bytes;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    return event.UnPack(owner, file, resolver ? &Resolver::Callback : nullptr, resolver);
+}
+
+TEST(PointEvents, ThresholdsBreakByType)
+{
+    struct Case {
+        CThreshHold::EType type;
+        double value;
+        bool broken;
+    } const cases[] = {
+        {CThreshHold::eEqual, 5.0, true},    {CThreshHold::eEqual, 5.0000001, false},
+        {CThreshHold::eGreater, 5.0, false}, {CThreshHold::eGreater, 6.0, true},
+        {CThreshHold::eLess, 4.0, true},     {CThreshHold::eLess, 5.0, false},
+        {CThreshHold::eChanged, -1e9, true}, {static_cast<CThreshHold::EType>(4), 5.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.value));
+        EXPECT_EQ(CThreshHold(c.type, 5.0).IsBroken(c.value), c.broken);
+    }
+}
+
+TEST(PointEvents, ActionFactoryMakesTheClassOfTheType)
+{
+    for (LONG type = 0; type <= 11; ++type) {
+        std::unique_ptr<CAction> action(CAction::CreateObj(static_cast<CAction::EType>(type)));
+        const char* expected = type == 2 ? "CDriveoutAction" : type == 6 ? "CScriptAction" : "CAction";
+        EXPECT_STREQ(action->GetRuntimeClass()->m_lpszClassName, expected) << type;
+        EXPECT_EQ(action->GetKSIdentifier(), type);
+    }
+}
+
+TEST(PointEvents, SimpleFormRoundTrips)
+{
+    SAction drive;
+    drive.m_Type = 2;
+    drive.m_Name = "Valve";
+    drive.m_Value = 3.5;
+    drive.m_pDriveValue = std::make_unique<double>(10.0);
+    CKSEvent event(&drive);
+    ASSERT_EQ(event.m_Actions.GetSize(), 1);
+    ASSERT_EQ(event.m_Thresholds.GetSize(), 1);
+    EXPECT_EQ(event.m_Thresholds[0]->m_Type, CThreshHold::eEqual);
+    EXPECT_TRUE(event.m_Actions[0]->IsKindOf(RUNTIME_CLASS(CDriveoutAction)));
+
+    SAction back;
+    ASSERT_TRUE(event.GetAction(&back));
+    EXPECT_EQ(back.m_Type, 2);
+    EXPECT_EQ(back.m_Name, "Valve");
+    EXPECT_EQ(back.m_Value, 3.5);
+    ASSERT_TRUE(back.m_pDriveValue);
+    EXPECT_EQ(*back.m_pDriveValue, 10.0);
+    EXPECT_TRUE(event.IsCompatable(EScreenType::eText20x2));
+
+    event.m_Actions.Add(new CAction(CAction::eScreen, "Main"));
+    EXPECT_FALSE(event.GetAction(&back));
+    EXPECT_FALSE(event.IsCompatable(EScreenType::eText20x4));
+    EXPECT_TRUE(event.IsCompatable(EScreenType::eText20x4Keypad));
+
+    CKSEvent alarm;
+    alarm.m_Actions.Add(new CAction(CAction::eRaiseAlarm, "Too high"));
+    alarm.m_Thresholds.Add(new CThreshHold(CThreshHold::eEqual, 1));
+    EXPECT_FALSE(alarm.GetAction(&back)) << "only types 0 to 2 have a simple form";
+    EXPECT_FALSE(alarm.IsCompatable(EScreenType::eNone));
+    EXPECT_EQ(alarm.GetAlarmCount(), 1u);
+}
+
+TEST(PointEvents, PackedRaiseAlarmEvent)
+{
+    auto owner = Owner();
+    CKSEvent event;
+    event.m_Actions.Add(new CAction(CAction::eRaiseAlarm, "High"));
+    event.m_Thresholds.Add(new CThreshHold(CThreshHold::eGreater, 2.5));
+    Bytes expected;
+    AppendDword(expected, 1);
+    AppendWord(expected, 3);
+    AppendText(expected, "High");
+    AppendDword(expected, 1);
+    Append(expected, {2});
+    AppendFloat(expected, 2.5f);
+    EXPECT_EQ(PackEvent(event, owner.get()), expected);
+}
+
+TEST(PointEvents, ReferenceCaptionsCountWithinOneEvent)
+{
+    auto owner = Owner();
+    CKSEvent event;
+    event.m_Actions.Add(new CAction(CAction::eScreen, "Main"));
+    event.m_Actions.Add(new CAction(CAction::eLogEvent, "logged"));
+    event.m_Actions.Add(new CDriveoutAction(CAction::eDriveOut, "Valve", 4.0));
+    event.m_Actions.Add(new CAction(CAction::eCopyValue, "Copy"));
+    event.m_Thresholds.Add(new CThreshHold(CThreshHold::eChanged, 0));
+    Resolver resolver;
+    for (int pass = 0; pass < 2; ++pass) {
+        resolver.calls.clear();
+        const Bytes bytes = PackEvent(event, owner.get(), &resolver);
+        ASSERT_EQ(resolver.calls.size(), 3u);
+        EXPECT_EQ(resolver.calls[0].caption, "Action 0, type-Trigger screen");
+        EXPECT_EQ(resolver.calls[1].caption, "Action 1, type-Drive out");
+        EXPECT_EQ(resolver.calls[2].caption, "Action 2, type-Copy value");
+        EXPECT_EQ(resolver.calls[0].keys, (std::vector<std::string>{"Main", "Line 1"}));
+        EXPECT_EQ(resolver.calls[1].type, SRecID::ePoint);
+
+        CKSEvent back;
+        resolver.calls.clear();
+        ASSERT_TRUE(UnPackEvent(bytes, back, owner.get(), &resolver));
+        ASSERT_EQ(back.m_Actions.GetSize(), 4);
+        EXPECT_EQ(back.m_Actions[0]->m_Name, "Main");
+        EXPECT_EQ(back.m_Actions[1]->m_Name, "logged");
+        EXPECT_EQ(static_cast<CDriveoutAction*>(back.m_Actions[2])->m_DriveValue, 4.0);
+        EXPECT_EQ(back.m_Actions[3]->m_Name, "Copy");
+        EXPECT_EQ(resolver.calls.back().caption, "Action 2, type-Copy value");
+    }
+}
+
+TEST(PointEvents, UnresolvedScriptPacksItsReferenceAndAZeroByte)
+{
+    auto owner = Owner();
+    CKSEvent event;
+    event.m_Actions.Add(new CScriptAction(CAction::eRunScript, "Startup", "1,2"));
+    event.m_Thresholds.Add(new CThreshHold(CThreshHold::eEqual, 1));
+    Resolver resolver;
+    const Bytes bytes = PackEvent(event, owner.get(), &resolver);
+    Bytes expected;
+    AppendDword(expected, 1);
+    AppendWord(expected, 6);
+    AppendWord(expected, SRecID::eScript);
+    AppendDword(expected, 1);
+    Append(expected, {0});
+    AppendDword(expected, 1);
+    Append(expected, {0});
+    AppendFloat(expected, 1.0f);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(resolver.calls.at(0).caption, "Action 0, type-Run Script");
+}
+
+TEST(PointEvents, ReadingNeedsActionsAndThresholdsUnlessPollAlways)
+{
+    auto owner = Owner();
+    struct Case {
+        CAction::EType action;
+        bool withThreshold;
+        bool read;
+    } const cases[] = {
+        {CAction::eRaiseAlarm, true, true},
+        {CAction::eRaiseAlarm, false, false},
+        {CAction::ePollAlways, false, true},
+        {CAction::ePollOnce, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        CKSEvent event;
+        event.m_Actions.Add(CAction::CreateObj(c.action));
+        if (c.withThreshold)
+            event.m_Thresholds.Add(new CThreshHold);
+        CKSEvent back;
+        EXPECT_EQ(UnPackEvent(PackEvent(event, owner.get()), back, owner.get(), nullptr), c.read);
+    }
+    // A reference that cannot be named drops its action.
+    CKSEvent event;
+    event.m_Actions.Add(new CAction(CAction::eScreen, "Main"));
+    event.m_Thresholds.Add(new CThreshHold);
+    Resolver unresolved;
+    unresolved.unresolved = true;
+    CKSEvent back;
+    EXPECT_FALSE(UnPackEvent(PackEvent(event, owner.get()), back, owner.get(), &unresolved));
+    EXPECT_EQ(back.m_Actions.GetSize(), 0);
+    EXPECT_EQ(back.m_Thresholds.GetSize(), 1);
+}
+
+TEST(PointEvents, FieldTextsAndDumpLines)
+{
+    CKSEvent event;
+    event.m_Actions.Add(new CDriveoutAction(CAction::eDriveOut, "Valve", 0.1));
+    event.m_Actions.Add(new CScriptAction(CAction::eRunScript, "Run", "a,b"));
+    event.m_Thresholds.Add(new CThreshHold(CThreshHold::eLess, 1.0 / 3));
+    CStringArray fields;
+    event.GetFieldData(fields);
+    EXPECT_EQ(Lines(fields), (std::vector<std::string>{"Valve", "0.1", "Run", "a,b", "0.3333333333"}));
+    CStringArray lines;
+    event.DumpData(lines);
+    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"Number Of Actions='2'", "Action Type='2'", "Valve", "0.1",
+                                                      "Action Type='6'", "Run", "a,b", "Number Of Threshholds='1'",
+                                                      "Threshhold Type='3'", "0.3333333333"}));
+}
+
+TEST(PointEvents, ArchiveKeepsEveryClass)
+{
+    CKSEvent event;
+    event.m_Actions.Add(new CDriveoutAction(CAction::eDriveOut, "Valve", 7.25));
+    event.m_Actions.Add(new CScriptAction(CAction::eRunScript, "Run", "x"));
+    event.m_Actions.Add(new CAction(CAction::ePollOnce, "once"));
+    event.m_Thresholds.Add(new CThreshHold(CThreshHold::eGreater, -2));
+    const Bytes bytes = ArchiveObject(&event);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* name : {"CKSEvent", "CDriveoutAction", "CScriptAction", "CAction", "CThreshHold"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+    auto object = LoadObject(bytes);
+    auto* back = dynamic_cast<CKSEvent*>(object.get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->m_Actions.GetSize(), 3);
+    EXPECT_EQ(static_cast<CDriveoutAction*>(back->m_Actions[0])->m_DriveValue, 7.25);
+    EXPECT_EQ(static_cast<CScriptAction*>(back->m_Actions[1])->m_Parameters, "x");
+    EXPECT_EQ(back->m_Actions[2]->m_Type, CAction::ePollOnce);
+    EXPECT_EQ(back->m_Thresholds[0]->m_Value, -2);
+}
+
+}  // namespace
