@@ -3,10 +3,13 @@
 
 #include "DevicePage.h"
 #include "KSQtSheet.h"
+#include "ProtocolSettingsPages.h"
 #include "SettingsPages.h"
 #include "sheetwork/KSSheet.h"
 #include "sheetwork/DeviceProperties.h"
+#include "sheetwork/MessageProperties.h"
 #include "sheetwork/NetworkProperties.h"
+#include "sheetwork/ScrivelProperties.h"
 #include "sheetwork/SerialProperties.h"
 
 namespace {
@@ -29,5 +32,7 @@ void RegisterSheetworkPages()
     Register<CTCPIPPage, CTCPIPProperties>(RUNTIME_CLASS(CTCPIPProperties));
     Register<CTimeoutPage, CTimeoutOnlyProperties>(RUNTIME_CLASS(CTimeoutOnlyProperties));
     Register<CDevicePage, CDeviceProperties>(RUNTIME_CLASS(CDeviceProperties));
+    Register<CScrivelPage, CScrivelProperties>(RUNTIME_CLASS(CScrivelProperties));
+    Register<CMessagePage, CMessageProperties>(RUNTIME_CLASS(CMessageProperties));
     CKSSheet::SetModalRunner([](CKSSheet& sheet) { return RunQtSheet(sheet); });
 }
