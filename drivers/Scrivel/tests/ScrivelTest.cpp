@@ -104,6 +104,22 @@ TEST_F(Scrivel, CaseSensitiveAddresses)
         ExpectAddress(*driver, c);
 }
 
+TEST_F(Scrivel, ATableTheNewModelLacksIsNoLongerFound)
+{
+    CString table("HH:MM");
+    CKSLocation* first = driver->GetFirstValidOffset(&table);
+    ASSERT_NE(first, nullptr);
+    CKSLocation offset(*first);
+    offset = 12;
+    driver->SetPLCModelIndex(2);
+    EXPECT_EQ(driver->FindTableDefinition(&table), nullptr);
+    CString address("kept");
+    CString error;
+    EXPECT_FALSE(driver->GetRemoteAddressFromOffset(address, &offset, &table, error));
+    EXPECT_EQ(error, "The table HH:MM is not valid on the device XML File");
+    EXPECT_TRUE(address.IsEmpty());
+}
+
 TEST_F(Scrivel, FormCarriesTheDataFile)
 {
     struct Case {
