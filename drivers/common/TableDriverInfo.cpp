@@ -129,25 +129,18 @@ bool CTableDriverInfo::GetTableFromRemoteAddress(CString& table, int& prefixLeng
         error.Format(tooShort, prefixLength);
         return false;
     }
-    // The letters read so far, and the tables whose prefixes they begin. Letters of
-    // another model's table are taken too: the base then refuses that table.
+    // The letters read so far begin either a prefix of that length or only longer
+    // ones, which then need all their letters.
     const CString head = text.Left(prefixLength);
-    const SDriverTable* exact = nullptr;
+    if (const SDriverTable* row = RowOfAnyModel(head)) {
+        table = Text(row->name);
+        return true;
+    }
     int longer = 0;
     for (const SDriverTable& row : m_Form.tables) {
         const CString prefix(row.prefix);
-        if (prefix.Left(prefixLength) != head)
-            continue;
-        if (prefix.GetLength() == prefixLength) {
-            if (!exact || (!CurrentModelHas(*exact) && CurrentModelHas(row)))
-                exact = &row;
-        } else if (longer == 0 || prefix.GetLength() < longer) {
+        if (prefix.Left(prefixLength) == head && (longer == 0 || prefix.GetLength() < longer))
             longer = prefix.GetLength();
-        }
-    }
-    if (exact) {
-        table = Text(exact->name);
-        return true;
     }
     const CString notValid = DriverText(m_Form.notValid);
     if (longer == 0) {
@@ -159,15 +152,25 @@ bool CTableDriverInfo::GetTableFromRemoteAddress(CString& table, int& prefixLeng
         error.Format(tooShort, prefixLength);
         return false;
     }
-    const CString whole = text.Left(prefixLength);
-    for (const SDriverTable& row : m_Form.tables) {
-        if (whole == row.prefix) {
-            table = Text(row.name);
-            return true;
-        }
+    if (const SDriverTable* row = RowOfAnyModel(text.Left(prefixLength))) {
+        table = Text(row->name);
+        return true;
     }
     error.Format(notValid, head.GetString(), GetModelName().GetString());
     return false;
+}
+
+const SDriverTable* CTableDriverInfo::RowOfAnyModel(const CString& prefix) const
+{
+    // Letters of another model's table are taken too: the base then refuses that
+    // table, as it does every table the current model lacks.
+    if (const SDriverTable* row = RowOfPrefix(prefix))
+        return row;
+    for (const SDriverTable& row : m_Form.tables) {
+        if (prefix == row.prefix)
+            return &row;
+    }
+    return nullptr;
 }
 
 void CTableDriverInfo::SetWarningMatrix(std::initializer_list<WORD> matrix)

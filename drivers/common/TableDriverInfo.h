@@ -105,6 +105,8 @@ protected:
     const SDriverTable* RowOf(const CString& table) const;
     // The row of the current model whose prefix is `prefix`; null when none.
     const SDriverTable* RowOfPrefix(const CString& prefix) const;
+    // As RowOfPrefix, else the row of any model with that prefix.
+    const SDriverTable* RowOfAnyModel(const CString& prefix) const;
     const CString& Text(UINT id) const;
     CString DriverText(UINT id) const { return DriverString(m_Form.strings, id); }
 
