@@ -19,6 +19,8 @@ rc=1" parse Scrivel t8191
 check "table:  D Table
 offset: 8191 (raw 8191)
 rc=0" parse Scrivel D8191 --model 2
+check "vantrel driver: the address names a table that model 2 (XML File) does not have
+rc=1" parse Scrivel t12 --model 2
 check "t0012
 rc=0" address Scrivel "HH:MM" 12
 check "2 read only
