@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-CTableDriverInfo::CTableDriverInfo(const SDriverForm& form) : m_Form(form)
+CTableDriverInfo::CTableDriverInfo(const SDriverForm& form)
+    : m_Form(form), m_strTooShort(DriverText(form.tooShort)), m_strNotValid(DriverText(form.notValid))
 {
     for (const SDriverTable& row : m_Form.tables) {
         for (UINT id : {row.name, row.description}) {
@@ -123,7 +124,7 @@ int CTableDriverInfo::ShortestPrefix() const
 bool CTableDriverInfo::GetTableFromRemoteAddress(CString& table, int& prefixLength, CString* address, CString& error)
 {
     const CString text = address ? *address : CString();
-    const CString tooShort = DriverText(m_Form.tooShort);
+    const CString& tooShort = m_strTooShort;
     prefixLength = ShortestPrefix();
     if (text.GetLength() < prefixLength) {
         error.Format(tooShort, prefixLength);
@@ -142,7 +143,7 @@ bool CTableDriverInfo::GetTableFromRemoteAddress(CString& table, int& prefixLeng
         if (prefix.Left(prefixLength) == head && (longer == 0 || prefix.GetLength() < longer))
             longer = prefix.GetLength();
     }
-    const CString notValid = DriverText(m_Form.notValid);
+    const CString& notValid = m_strNotValid;
     if (longer == 0) {
         error.Format(notValid, head.GetString(), GetModelName().GetString());
         return false;

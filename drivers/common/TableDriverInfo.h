@@ -130,7 +130,11 @@ private:
     bool CurrentModelHas(const SDriverTable& row) const;
     int ShortestPrefix() const;
 
+    // The driver's texts, loaded once: table names and descriptions by id, and the
+    // two address texts.
     std::map<UINT, CString> m_Texts;
+    CString m_strTooShort;
+    CString m_strNotValid;
     CKSProperties* m_pProtocolProperties = nullptr;
 };
 
