@@ -26,4 +26,10 @@ rc=0" advice Castimer ZSW0
 check "0 usable
 rc=0" advice Castimer STW0
 
+tables=$("$VANTREL" driver tables "Castimer")
+case "$tables" in
+*"== P Table"*"Drive Parameters"*"== STW Table"*"Control Word Bits"*"== ZSW Table"*"Status Word Bits"*"read only"*"== HSW Table"*"Frequency Set Point"*"== HIW Table"*"Frequency Current Value"*"read only"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

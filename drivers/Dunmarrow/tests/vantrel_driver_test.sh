@@ -23,4 +23,10 @@ case "$models" in
 *) fail "models and warnings" "$models" ;;
 esac
 
+tables=$("$VANTREL" driver tables "Dunmarrow")
+case "$tables" in
+*"== Device table"*"Device diagnostics"*"== Data table"*"Device data"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

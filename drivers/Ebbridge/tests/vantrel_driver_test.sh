@@ -18,4 +18,10 @@ rc=0" compress Ebbridge N0
 check "2 read only
 rc=0" advice Ebbridge N0
 
+tables=$("$VANTREL" driver tables "Ebbridge")
+case "$tables" in
+*"== T Table"*"Tag Data"*"== S Table"*"String Data"*"== C Table"*"Control Data"*"== N Table"*"Unique Identifier"*"read only"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -16,4 +16,10 @@ rc=0" compress "Lunmore Protocol" FR40001
 check "01 41 9C
 rc=0" compress "Lunmore Protocol" fr40001
 
+tables=$("$VANTREL" driver tables "Lunmore Protocol")
+case "$tables" in
+*"== Holding registers"*"Internal analog data"*"== Floating registers"*"Word swapped analog data for floating point items"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -6,6 +6,9 @@ set -u
 DRIVER_FILE=Marlock.dll
 . "$(dirname "$0")/../../common/testing/vantrel_driver_check.sh"
 
+check "Models:
+No model-change warnings.
+rc=0" models "Marlock Protocol"
 check "table:  Data Table
 offset: 012 (raw 12)
 rc=0" parse "Marlock Protocol" d12

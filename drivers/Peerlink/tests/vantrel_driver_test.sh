@@ -20,4 +20,10 @@ rc=0" advice "Peerlink Protocol" IN1
 check "CL00001
 rc=0" address "Peerlink Protocol" Coils 1
 
+tables=$("$VANTREL" driver tables "Peerlink Protocol")
+case "$tables" in
+*"== Coils"*"Internal digital data"*"== Inputs"*"Digital inputs"*"== Holding registers"*"Internal analog data"*"== Input registers"*"Analog inputs"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -16,4 +16,10 @@ rc=0" address "Quorley Protocol" "M Table" 15
 check "0F 28 00 02 03 20
 rc=0" compress "Quorley Protocol" M15
 
+tables=$("$VANTREL" driver tables "Quorley Protocol")
+case "$tables" in
+*"== M Table"*"Message Texts"*"00-15"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -38,4 +38,10 @@ case "$models" in
 *) fail "models and warnings" "$models" ;;
 esac
 
+tables=$("$VANTREL" driver tables "Scrivel")
+case "$tables" in
+*"== D Table"*"Data Elements"*"0000-8191"*"== HH:MM"*"Two fields combined as a time, HH:MM"*"== Schedule HH:MM"*"Schedule HH:MM"*"== HH:MM:SS"*"Three fields combined as a time, HH:MM:SS"*"== Schedule HH:MM:SS"*"Bit data, true when HH:MM:SS is now"*"== X Table"*"Control Data"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -17,4 +17,10 @@ check "01 05 00
 note: the address is not valid on model 0 (): The table X is not valid on the device 
 rc=0" compress "Tarrowin Protocol" X5
 
+tables=$("$VANTREL" driver tables "Tarrowin Protocol")
+case "$tables" in
+*"== Bits"*"Digital data"*"001-800"*"== Registers"*"Analogue Data"*"001-500"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -18,4 +18,10 @@ rc=0" compress "Serial Tollery" K1
 check "vantrel driver: The device address specified has too many characters, it should be 1 characters max
 rc=1" device "Serial Tollery" 10
 
+tables=$("$VANTREL" driver tables "Serial Tollery")
+case "$tables" in
+*"== Data Table"*"Key data"*"== Logged Data Table"*"Key data in log format"*"== Write Data Index"*"Current write position in logged data"*"== Read Data Index"*"Current read position in logged data"*"== Key Control Table"*"Special Key Control Data Items"*"00000-00001"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish

@@ -26,4 +26,10 @@ rc=0" advice Velloran STW0
 check "0 usable
 rc=0" advice Velloran ZSW0
 
+tables=$("$VANTREL" driver tables "Velloran")
+case "$tables" in
+*"== P Table"*"Drive Parameters"*"== STW Table"*"Control Word Bits"*"read only"*"== ZSW Table"*"Status Word Bits"*"== HSW Table"*"Frequency Set Point"*"read only"*"== HIW Table"*"Frequency Current Value"*) ;;
+*) fail "tables" "$tables" ;;
+esac
+
 finish
