@@ -26,7 +26,8 @@ void CTableDriverInfo::Start(CKSProperties* protocolProperties)
     }
     DeviceAddressInfo();
     TableInfo();
-    ModelChangeWarnings();
+    if (m_Form.warningsAtStart)
+        ModelChangeWarnings();
     m_pProtocolProperties = protocolProperties;
     if (m_pProtocolProperties)
         m_DevicePropertySheet.AddPage(m_pProtocolProperties->CreatePage());

@@ -66,6 +66,7 @@ struct SDriverForm {
     UINT firstModel = 0;               // string ids firstModel.. of the model names
     int modelCount = 0;
     bool startOnFirstModel = true;     // the constructor sets model 1 and its name
+    bool warningsAtStart = true;       // the constructor fills the warning matrix
     std::optional<SDeviceAddressForm> deviceAddress;  // none: the base's 1 to 255
     bool upperCase = true;             // addresses are read in upper case
 };
