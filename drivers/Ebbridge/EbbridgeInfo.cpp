@@ -29,8 +29,3 @@ const SDriverForm kForm = {
 KS_DRIVER_EXPORTS(CEbbridgeInfo, OtherMakerProtocol("Ebbridge.dll"))
 
 CEbbridgeInfo::CEbbridgeInfo() : CTableDriverInfo(kForm) { Start(); }
-
-void CEbbridgeInfo::CompressAddress(const char* address, CByteArray& bytes, int)
-{
-    PackCheckedAddress(address, bytes);
-}

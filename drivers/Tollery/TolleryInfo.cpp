@@ -30,8 +30,3 @@ const SDriverForm kForm = {
 KS_DRIVER_EXPORTS(CTolleryInfo, OtherMakerProtocol("Tollery.dll"))
 
 CTolleryInfo::CTolleryInfo() : CTableDriverInfo(kForm) { Start(); }
-
-void CTolleryInfo::CompressAddress(const char* address, CByteArray& bytes, int)
-{
-    PackCheckedAddress(address, bytes);
-}

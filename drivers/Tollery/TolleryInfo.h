@@ -9,8 +9,4 @@
 class KS_DRIVER_CLASS_EXPORT CTolleryInfo : public CTableDriverInfo {
 public:
     CTolleryInfo();
-
-    // Table code, then the offset low byte first; an address the driver refuses
-    // leaves the bytes as they were.
-    void CompressAddress(const char* address, CByteArray& bytes, int model) override;
 };

@@ -40,8 +40,3 @@ SDriverForm FormOf(UssRole role)
 }  // namespace
 
 CUssDriverInfo::CUssDriverInfo(UssRole role) : CTableDriverInfo(FormOf(role)) { Start(); }
-
-void CUssDriverInfo::CompressAddress(const char* address, CByteArray& bytes, int)
-{
-    PackCheckedAddress(address, bytes);
-}

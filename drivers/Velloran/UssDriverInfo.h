@@ -10,12 +10,9 @@
 
 enum class UssRole { Slave, Master };
 
+// The byte form is the usual one: table code, then the offset low byte first; an
+// address the driver refuses leaves the bytes as they were.
 class CUssDriverInfo : public CTableDriverInfo {
-public:
-    // Table code, then the offset low byte first; an address the driver refuses
-    // leaves the bytes as they were.
-    void CompressAddress(const char* address, CByteArray& bytes, int model) override;
-
 protected:
     explicit CUssDriverInfo(UssRole role);
 };

@@ -243,6 +243,8 @@ bool CTableDriverInfo::PackCheckedAddress(const char* address, CByteArray& bytes
     return true;
 }
 
+void CTableDriverInfo::CompressAddress(const char* address, CByteArray& bytes, int) { PackCheckedAddress(address, bytes); }
+
 void CTableDriverInfo::PackCodeAndValue(CByteArray& bytes, BYTE code, long value)
 {
     bytes.SetSize(3);

@@ -76,6 +76,8 @@ public:
     void EnumeratePLCModels(CStringArray& models) override;
     void DeviceAddressInfo() override;
     void TableInfo() override;
+    // The usual three bytes (PackCheckedAddress); the model argument plays no part.
+    void CompressAddress(const char* address, CByteArray& bytes, int model) override;
 
     // A property object travels ahead of the device settings, in archives, string
     // lists and packed bytes; bytes that do not read leave it as it was.

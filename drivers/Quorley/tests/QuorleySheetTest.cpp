@@ -8,12 +8,6 @@ namespace {
 
 using namespace driver_test;
 
-CMessageProperties* SettingsOf(CProtocolInfo& driver)
-{
-    CPropertiesArray properties;
-    driver.AddProperties(properties);
-    return properties.GetSize() == 2 ? dynamic_cast<CMessageProperties*>(properties[1]) : nullptr;
-}
 
 using QuorleySheet = DriverSheetTest;
 
@@ -61,7 +55,7 @@ TEST_F(QuorleySheet, ValuesTheFormCannotCarryAreRefused)
             "2", status);
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(status, 0u) << "a cancelled sheet still rebuilds the tables";
-        EXPECT_EQ(SettingsOf(*driver)->m_dwTextLength, 40u);
+        EXPECT_EQ(ProtocolSettingsOf<CMessageProperties>(*driver)->m_dwTextLength, 40u);
         ASSERT_FALSE(m_ui.Texts().empty());
         EXPECT_EQ(m_ui.Texts().back(), c.refusal);
     }

@@ -11,12 +11,6 @@ namespace {
 
 using namespace driver_test;
 
-CMessageProperties* SettingsOf(CProtocolInfo& driver)
-{
-    CPropertiesArray properties;
-    driver.AddProperties(properties);
-    return properties.GetSize() == 2 ? dynamic_cast<CMessageProperties*>(properties[1]) : nullptr;
-}
 
 class Quorley : public ::testing::Test {
 protected:
@@ -24,7 +18,7 @@ protected:
     {
         driver = LoadDriver("Quorley.dll");
         ASSERT_NE(driver, nullptr);
-        settings = SettingsOf(*driver);
+        settings = ProtocolSettingsOf<CMessageProperties>(*driver);
         ASSERT_NE(settings, nullptr);
     }
     DriverPtr driver;
@@ -85,45 +79,30 @@ TEST_F(Quorley, SettingsTravelAheadOfTheDeviceSettings)
 
     DriverPtr other = LoadDriver("Quorley.dll");
     ASSERT_TRUE(other->UnPackProperties(&packed));
-    EXPECT_EQ(SettingsOf(*other)->m_dwTextLength, 80u);
-    EXPECT_EQ(SettingsOf(*other)->m_dwPadCharacter, 0u);
+    EXPECT_EQ(ProtocolSettingsOf<CMessageProperties>(*other)->m_dwTextLength, 80u);
+    EXPECT_EQ(ProtocolSettingsOf<CMessageProperties>(*other)->m_dwPadCharacter, 0u);
 
     CByteArray cut;
     cut.Copy(packed);
     cut.SetSize(5);
     DriverPtr third = LoadDriver("Quorley.dll");
     EXPECT_FALSE(third->UnPackProperties(&cut));
-    EXPECT_EQ(SettingsOf(*third)->m_dwTextLength, 40u);
+    EXPECT_EQ(ProtocolSettingsOf<CMessageProperties>(*third)->m_dwTextLength, 40u);
 
     CStringList list;
     EXPECT_TRUE(driver->DumpToStringList(list));
     EXPECT_EQ(list.GetHead(), "[CMessageProperties]");
     EXPECT_TRUE(third->UpdateFromStringList(&list));
-    EXPECT_EQ(SettingsOf(*third)->m_dwTextLength, 80u);
+    EXPECT_EQ(ProtocolSettingsOf<CMessageProperties>(*third)->m_dwTextLength, 80u);
     EXPECT_EQ(TableNames(*third), std::vector<CString>{"M Table"});
 }
 
 TEST_F(Quorley, HostileAddresses) { ExpectHostileAddressesRefused(*driver, "M"); }
 
-class PlainPage : public CKSPage {
-public:
-    explicit PlainPage(CKSProperties* owner) : CKSPage(owner, 1) {}
-    bool UpdatePage(const CKSProperties*) override { return true; }
-    bool UpdateProperties(CKSProperties*) override { return true; }
-};
-
 TEST(QuorleySheet, MessagePageFollowsTheDevicePageAndNoModelListIsHandedOver)
 {
-    auto factory = [](CKSProperties& owner) { return std::make_unique<PlainPage>(&owner); };
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), factory);
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CMessageProperties), factory);
-    DriverPtr driver = LoadDriver("Quorley.dll");
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), nullptr);
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CMessageProperties), nullptr);
+    DriverPtr driver = ExpectSettingsPageFollowsDevicePage<CMessageProperties>("Quorley.dll", RUNTIME_CLASS(CMessageProperties));
     ASSERT_NE(driver, nullptr);
-    CKSSheet* sheet = driver->GetDevicePropertySheet();
-    ASSERT_EQ(sheet->GetPageCount(), 2);
-    EXPECT_EQ(sheet->GetPage(1)->GetOwner(), SettingsOf(*driver));
 
     CStringArray marker;
     marker.Add("kept");

@@ -8,12 +8,6 @@ namespace {
 
 using namespace driver_test;
 
-CScrivelProperties* SettingsOf(CProtocolInfo& driver)
-{
-    CPropertiesArray properties;
-    driver.AddProperties(properties);
-    return properties.GetSize() == 2 ? dynamic_cast<CScrivelProperties*>(properties[1]) : nullptr;
-}
 
 using ScrivelSheet = DriverSheetTest;
 
@@ -24,7 +18,7 @@ TEST_F(ScrivelSheet, DataFilePageWritesBackOnOk)
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(driver->GetDevicePropertySheet()->GetPageCount(), 2);
-    EXPECT_EQ(SettingsOf(*driver)->m_strFileName, "/data/plant.csv");
+    EXPECT_EQ(ProtocolSettingsOf<CScrivelProperties>(*driver)->m_strFileName, "/data/plant.csv");
     CByteArray bytes;
     driver->CompressAddress("D1", bytes, 1);
     ASSERT_EQ(bytes.GetSize(), 259);
@@ -43,7 +37,7 @@ TEST_F(ScrivelSheet, TooLongANameIsRefusedAndNothingWritten)
         "2", status);
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(status, 0u) << "a cancelled sheet still rebuilds the tables";
-    EXPECT_TRUE(SettingsOf(*driver)->m_strFileName.IsEmpty());
+    EXPECT_TRUE(ProtocolSettingsOf<CScrivelProperties>(*driver)->m_strFileName.IsEmpty());
     ASSERT_FALSE(m_ui.Texts().empty());
     EXPECT_EQ(m_ui.Texts().back(), "The data file name may have at most 255 characters.");
 }

@@ -13,13 +13,6 @@ namespace {
 
 using namespace driver_test;
 
-// The data file settings, reached the way the editors reach them.
-CScrivelProperties* SettingsOf(CProtocolInfo& driver)
-{
-    CPropertiesArray properties;
-    driver.AddProperties(properties);
-    return properties.GetSize() == 2 ? dynamic_cast<CScrivelProperties*>(properties[1]) : nullptr;
-}
 
 class Scrivel : public ::testing::Test {
 protected:
@@ -27,7 +20,7 @@ protected:
     {
         driver = LoadDriver("Scrivel.dll");
         ASSERT_NE(driver, nullptr);
-        settings = SettingsOf(*driver);
+        settings = ProtocolSettingsOf<CScrivelProperties>(*driver);
         ASSERT_NE(settings, nullptr);
     }
     DriverPtr driver;
@@ -193,7 +186,7 @@ TEST_F(Scrivel, DataFileTravelsAheadOfTheDeviceSettings)
 
     DriverPtr other = LoadDriver("Scrivel.dll");
     ASSERT_TRUE(other->UnPackProperties(&packed));
-    EXPECT_EQ(SettingsOf(*other)->m_strFileName, "C:\\Data\\plant.csv");
+    EXPECT_EQ(ProtocolSettingsOf<CScrivelProperties>(*other)->m_strFileName, "C:\\Data\\plant.csv");
     EXPECT_EQ(other->GetPLCModelIndex(), 2);
     EXPECT_EQ(TableNames(*other), std::vector<CString>{"D Table"});
 
@@ -202,9 +195,9 @@ TEST_F(Scrivel, DataFileTravelsAheadOfTheDeviceSettings)
     cut.Copy(packed);
     cut.SetSize(packed.GetSize() - 2);
     DriverPtr third = LoadDriver("Scrivel.dll");
-    SettingsOf(*third)->m_strFileName = "kept.csv";
+    ProtocolSettingsOf<CScrivelProperties>(*third)->m_strFileName = "kept.csv";
     EXPECT_FALSE(third->UnPackProperties(&cut));
-    EXPECT_EQ(SettingsOf(*third)->m_strFileName, "kept.csv");
+    EXPECT_EQ(ProtocolSettingsOf<CScrivelProperties>(*third)->m_strFileName, "kept.csv");
     EXPECT_EQ(third->GetPLCModelIndex(), 1);
 }
 
@@ -219,13 +212,13 @@ TEST_F(Scrivel, DataFileAsAStringList)
     DriverPtr other = LoadDriver("Scrivel.dll");
     other->GetDeviceProperties()->m_nModelIndex = 0;
     EXPECT_TRUE(other->UpdateFromStringList(&list));
-    EXPECT_EQ(SettingsOf(*other)->m_strFileName, "line one");
+    EXPECT_EQ(ProtocolSettingsOf<CScrivelProperties>(*other)->m_strFileName, "line one");
     EXPECT_EQ(DescribeTables(*other), kCsvTables) << "the tables are rebuilt";
 
     CStringList foreign;
     foreign.AddTail("[CMessageProperties]");
     EXPECT_FALSE(other->UpdateFromStringList(&foreign));
-    EXPECT_EQ(SettingsOf(*other)->m_strFileName, "line one");
+    EXPECT_EQ(ProtocolSettingsOf<CScrivelProperties>(*other)->m_strFileName, "line one");
 }
 
 TEST_F(Scrivel, HostileAddresses)
@@ -234,26 +227,10 @@ TEST_F(Scrivel, HostileAddresses)
     ExpectHostileAddressesRefused(*driver, "t");
 }
 
-class PlainPage : public CKSPage {
-public:
-    explicit PlainPage(CKSProperties* owner) : CKSPage(owner, 1) {}
-    bool UpdatePage(const CKSProperties*) override { return true; }
-    bool UpdateProperties(CKSProperties*) override { return true; }
-};
-
 TEST(ScrivelSheet, DataFilePageFollowsTheDevicePage)
 {
-    auto factory = [](CKSProperties& owner) { return std::make_unique<PlainPage>(&owner); };
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), factory);
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CScrivelProperties), factory);
-    DriverPtr driver = LoadDriver("Scrivel.dll");
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), nullptr);
-    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CScrivelProperties), nullptr);
+    DriverPtr driver = ExpectSettingsPageFollowsDevicePage<CScrivelProperties>("Scrivel.dll", RUNTIME_CLASS(CScrivelProperties));
     ASSERT_NE(driver, nullptr);
-    CKSSheet* sheet = driver->GetDevicePropertySheet();
-    ASSERT_EQ(sheet->GetPageCount(), 2);
-    EXPECT_EQ(sheet->GetPage(0)->GetOwner(), driver->GetDeviceProperties());
-    EXPECT_EQ(sheet->GetPage(1)->GetOwner(), SettingsOf(*driver));
 
     // The shared sheet body hands the models to the device settings first.
     CKSSheet::SetModalRunner([](CKSSheet&) { return INT_PTR{1}; });

@@ -4,32 +4,7 @@
 # Usage: vantrel_driver_test.sh <vantrel> <regdriver> <driver folder>
 set -u
 DRIVER_FILE=Velloran.dll
-. "$(dirname "$0")/../../common/testing/vantrel_driver_check.sh"
-
-check "table:  STW Table
-offset: 0 (raw 0)
-rc=0" parse Velloran stw0
-check "vantrel driver: The external address is too short, at least 3 characters are needed to determin the table type
-rc=1" parse Velloran ST
-check "vantrel driver: The table S is not valid on the device 
-rc=1" parse Velloran SX12
-check "vantrel driver: The offset specified is out of range, the valid range is 1-1 for the selected table
-rc=1" parse Velloran HSW0
-check "P007
-rc=0" address Velloran "P Table" 7
-check "00 7B 00
-rc=0" compress Velloran P123
-check "04 01 00
-rc=0" compress Velloran HIW1
-check "2 read only
-rc=0" advice Velloran STW0
-check "0 usable
-rc=0" advice Velloran ZSW0
-
-tables=$("$VANTREL" driver tables "Velloran")
-case "$tables" in
-*"== P Table"*"Drive Parameters"*"== STW Table"*"Control Word Bits"*"read only"*"== ZSW Table"*"Status Word Bits"*"== HSW Table"*"Frequency Set Point"*"read only"*"== HIW Table"*"Frequency Current Value"*) ;;
-*) fail "tables" "$tables" ;;
-esac
-
-finish
+ENTRY=Velloran
+READ_ONLY_WORD=STW0
+WRITABLE_WORD=ZSW0
+. "$(dirname "$0")/../../Velloran/tests/uss_vantrel_checks.sh"

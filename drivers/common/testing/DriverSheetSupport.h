@@ -3,7 +3,7 @@
 // controls while it is open, with a picture of it in <build>/screenshots/.
 #pragma once
 
-#include "DriverTestSupport.h"
+#include "OtherMakerTestSupport.h"
 #include "larkpost/UiServices.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "sheetwork/gui/SheetworkPages.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DriverTestSupport.h"
+#include "sheetwork/KSPage.h"
 
 #include <string>
 
@@ -80,6 +81,47 @@ inline void ExpectHostileAddressesRefused(CProtocolInfo& driver, const std::stri
         EXPECT_FALSE(driver.GetOffsetFromDeviceAddress(device, &deviceText, deviceError));
         EXPECT_FALSE(deviceError.IsEmpty());
     }
+}
+
+// The driver's own settings object (the second of AddProperties), reached the way
+// the editors reach it; null when the driver has none of that class.
+template <class TSettings>
+TSettings* ProtocolSettingsOf(CProtocolInfo& driver)
+{
+    CPropertiesArray properties;
+    driver.AddProperties(properties);
+    return properties.GetSize() == 2 ? dynamic_cast<TSettings*>(properties[1]) : nullptr;
+}
+
+// A page without a window, for the sheets of a program without a display.
+class PlainPage : public CKSPage {
+public:
+    explicit PlainPage(CKSProperties* owner) : CKSPage(owner, 1) {}
+    bool UpdatePage(const CKSProperties*) override { return true; }
+    bool UpdateProperties(CKSProperties*) override { return true; }
+};
+
+// With pages registered, a fresh driver's sheet shows the device page, then the
+// page of its own settings (`settingsClass`, the run-time class of TSettings).
+template <class TSettings>
+DriverPtr ExpectSettingsPageFollowsDevicePage(const char* dllName, const CRuntimeClass* settingsClass)
+{
+    auto factory = [](CKSProperties& owner) { return std::make_unique<PlainPage>(&owner); };
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), factory);
+    CKSProperties::RegisterPageFactory(settingsClass, factory);
+    DriverPtr driver = LoadDriver(dllName);
+    CKSProperties::RegisterPageFactory(RUNTIME_CLASS(CDeviceProperties), nullptr);
+    CKSProperties::RegisterPageFactory(settingsClass, nullptr);
+    EXPECT_NE(driver, nullptr);
+    if (!driver)
+        return driver;
+    CKSSheet* sheet = driver->GetDevicePropertySheet();
+    EXPECT_EQ(sheet->GetPageCount(), 2);
+    if (sheet->GetPageCount() == 2) {
+        EXPECT_EQ(sheet->GetPage(0)->GetOwner(), driver->GetDeviceProperties());
+        EXPECT_EQ(sheet->GetPage(1)->GetOwner(), ProtocolSettingsOf<TSettings>(*driver));
+    }
+    return driver;
 }
 
 }  // namespace driver_test
