@@ -9,14 +9,9 @@ namespace {
 
 using namespace driver_test;
 
-class Dunmarrow : public ::testing::Test {
+class Dunmarrow : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Dunmarrow.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Dunmarrow() : LoadedDriverTest("Dunmarrow.dll") {}
 };
 
 const std::vector<std::string> kTables = {

@@ -8,14 +8,9 @@ namespace {
 
 using namespace driver_test;
 
-class Ebbridge : public ::testing::Test {
+class Ebbridge : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Ebbridge.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Ebbridge() : LoadedDriverTest("Ebbridge.dll") {}
 };
 
 TEST_F(Ebbridge, FourAreas)

@@ -8,14 +8,9 @@ namespace {
 
 using namespace driver_test;
 
-class Lunmore : public ::testing::Test {
+class Lunmore : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Lunmore.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Lunmore() : LoadedDriverTest("Lunmore.dll") {}
 };
 
 TEST_F(Lunmore, HoldingAndFloatingRegisters)

@@ -8,14 +8,9 @@ namespace {
 
 using namespace driver_test;
 
-class Marlock : public ::testing::Test {
+class Marlock : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Marlock.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Marlock() : LoadedDriverTest("Marlock.dll") {}
 };
 
 TEST_F(Marlock, NoModelsAndOneTable)

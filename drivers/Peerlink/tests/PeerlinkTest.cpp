@@ -8,14 +8,9 @@ namespace {
 
 using namespace driver_test;
 
-class Peerlink : public ::testing::Test {
+class Peerlink : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Peerlink.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Peerlink() : LoadedDriverTest("Peerlink.dll") {}
 };
 
 TEST_F(Peerlink, FourAreasNumberedFromOne)

@@ -12,16 +12,15 @@ namespace {
 using namespace driver_test;
 
 
-class Quorley : public ::testing::Test {
+class Quorley : public LoadedDriverTest {
 protected:
+    Quorley() : LoadedDriverTest("Quorley.dll") {}
     void SetUp() override
     {
-        driver = LoadDriver("Quorley.dll");
-        ASSERT_NE(driver, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadedDriverTest::SetUp());
         settings = ProtocolSettingsOf<CMessageProperties>(*driver);
         ASSERT_NE(settings, nullptr);
     }
-    DriverPtr driver;
     CMessageProperties* settings = nullptr;
 };
 

@@ -14,16 +14,15 @@ namespace {
 using namespace driver_test;
 
 
-class Scrivel : public ::testing::Test {
+class Scrivel : public LoadedDriverTest {
 protected:
+    Scrivel() : LoadedDriverTest("Scrivel.dll") {}
     void SetUp() override
     {
-        driver = LoadDriver("Scrivel.dll");
-        ASSERT_NE(driver, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadedDriverTest::SetUp());
         settings = ProtocolSettingsOf<CScrivelProperties>(*driver);
         ASSERT_NE(settings, nullptr);
     }
-    DriverPtr driver;
     CScrivelProperties* settings = nullptr;
 };
 

@@ -8,14 +8,9 @@ namespace {
 
 using namespace driver_test;
 
-class Tarrowin : public ::testing::Test {
+class Tarrowin : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Tarrowin.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Tarrowin() : LoadedDriverTest("Tarrowin.dll") {}
 };
 
 TEST_F(Tarrowin, BitsAndRegisters)

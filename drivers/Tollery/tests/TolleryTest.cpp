@@ -9,14 +9,9 @@ namespace {
 
 using namespace driver_test;
 
-class Tollery : public ::testing::Test {
+class Tollery : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver("Tollery.dll");
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    Tollery() : LoadedDriverTest("Tollery.dll") {}
 };
 
 TEST_F(Tollery, FiveTables)

@@ -21,14 +21,9 @@ using namespace driver_test;
 constexpr bool kSlave = KS_USS_SLAVE;
 const char* const kDll = kSlave ? "Velloran.dll" : "Castimer.dll";
 
-class UssTest : public ::testing::Test {
+class UssTest : public LoadedDriverTest {
 protected:
-    void SetUp() override
-    {
-        driver = LoadDriver(kDll);
-        ASSERT_NE(driver, nullptr);
-    }
-    DriverPtr driver;
+    UssTest() : LoadedDriverTest(kDll) {}
 };
 
 TEST_F(UssTest, TablesOfTheRole)

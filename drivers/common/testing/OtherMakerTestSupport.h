@@ -9,6 +9,21 @@
 
 namespace driver_test {
 
+// A test of one driver, loaded afresh by its registered file name for each test.
+class LoadedDriverTest : public ::testing::Test {
+protected:
+    explicit LoadedDriverTest(const char* dllName) : m_dllName(dllName) {}
+    void SetUp() override
+    {
+        driver = LoadDriver(m_dllName);
+        ASSERT_NE(driver, nullptr) << m_dllName;
+    }
+    DriverPtr driver;
+
+private:
+    const char* m_dllName;
+};
+
 // One registration row: both keys hold exactly these values, in order.
 struct RegistrationRow {
     const char* dllName;  // "Marlock.dll"
