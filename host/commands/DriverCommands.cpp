@@ -119,6 +119,15 @@ CString ModelLine(CProtocolInfo& driver)
     return line;
 }
 
+// A driver refuses an address of a table that the current model lacks without a
+// text of its own; say which model refused it rather than print nothing.
+CString AddressError(CProtocolInfo& driver, const CString& error)
+{
+    if (!error.IsEmpty())
+        return error;
+    return "the address names a table that " + ModelLine(driver) + " does not have";
+}
+
 int ListProtocols(const Arguments&)
 {
     CAuTypedPtrList<CPtrList, SProtocolInfo*> protocols;
@@ -185,7 +194,7 @@ int Parse(CProtocolInfo& driver, const Arguments& a)
     CString table;
     CString error;
     if (!driver.GetOffsetFromRemoteAddress(offset, table, &address, error))
-        return Fail(error);
+        return Fail(AddressError(driver, error));
     CString text;
     offset.Format(text);
     std::printf("table:  %s\noffset: %s (raw %d)\n", table.GetString(), text.GetString(), offset.GetRawLocation());
@@ -232,7 +241,8 @@ int Compress(CProtocolInfo& driver, const Arguments& a)
     // The byte form does not check the address; say so beside the bytes.
     CString error;
     if (!driver.ValidateAddress(a.words[1].c_str(), error, model))
-        std::fprintf(stderr, "note: the address is not valid on %s: %s\n", ModelLine(driver).GetString(), error.GetString());
+        std::fprintf(stderr, "note: the address is not valid on %s: %s\n", ModelLine(driver).GetString(),
+                     AddressError(driver, error).GetString());
     return 0;
 }
 
@@ -245,7 +255,7 @@ int Advice(CProtocolInfo& driver, const Arguments& a)
     OFFSET_ADVICE advice = OFFSET_ADVICE::Usable;
     CString error;
     if (!driver.GetAddressAdvice(address, advice, error, driver.GetPLCModelIndex()))
-        return Fail(error);
+        return Fail(AddressError(driver, error));
     auto value = static_cast<int>(advice);
     std::printf("%d %s\n", value, value >= 0 && value < 4 ? kWords[value] : "");
     return 0;

@@ -3,11 +3,14 @@
 
 #include "DevicePage.h"
 #include "KSQtSheet.h"
+#include "ProtocolSettingsPages.h"
 #include "SettingsPages.h"
 #include "sheetwork/KSSheet.h"
 #include "sheetwork/DeviceProperties.h"
 #include "sheetwork/GeneralProperties.h"
+#include "sheetwork/MessageProperties.h"
 #include "sheetwork/NetworkProperties.h"
+#include "sheetwork/ScrivelProperties.h"
 #include "sheetwork/SerialProperties.h"
 
 namespace {
@@ -31,5 +34,7 @@ void RegisterSheetworkPages()
     Register<CTimeoutPage, CTimeoutOnlyProperties>(RUNTIME_CLASS(CTimeoutOnlyProperties));
     Register<CDevicePage, CDeviceProperties>(RUNTIME_CLASS(CDeviceProperties));
     Register<CHarloLogPage, CHarloLogProperties>(RUNTIME_CLASS(CHarloLogProperties));
+    Register<CScrivelPage, CScrivelProperties>(RUNTIME_CLASS(CScrivelProperties));
+    Register<CMessagePage, CMessageProperties>(RUNTIME_CLASS(CMessageProperties));
     CKSSheet::SetModalRunner([](CKSSheet& sheet) { return RunQtSheet(sheet); });
 }

@@ -1,0 +1,19 @@
+// The string table of the panel-to-panel master driver.
+#pragma once
+
+#include "afx/afx.h"
+
+HINSTANCE PeerlinkStrings();
+
+enum : UINT {
+    IDS_PEERLINK_TABLE_NOT_VALID = 1,
+    IDS_PEERLINK_TOO_SHORT = 2,
+    IDS_PEERLINK_COILS = 200,
+    IDS_PEERLINK_INPUTS,
+    IDS_PEERLINK_HOLDING,
+    IDS_PEERLINK_INPUT_REGISTERS,
+    IDS_PEERLINK_COILS_DESC = 300,
+    IDS_PEERLINK_INPUTS_DESC,
+    IDS_PEERLINK_HOLDING_DESC,
+    IDS_PEERLINK_INPUT_REGISTERS_DESC,
+};

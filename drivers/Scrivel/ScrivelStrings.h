@@ -1,0 +1,23 @@
+// The string table of the text-file data source driver.
+#pragma once
+
+#include "afx/afx.h"
+
+HINSTANCE ScrivelStrings();
+
+enum : UINT {
+    IDS_SCRIVEL_TABLE_NOT_VALID = 1,
+    IDS_SCRIVEL_TOO_SHORT = 2,
+    IDS_SCRIVEL_MODEL_FIRST = 100,  // 100, 101: "CSV File", "XML File"
+    IDS_SCRIVEL_D_TABLE = 200,
+    IDS_SCRIVEL_HHMM_TABLE,
+    IDS_SCRIVEL_SCHEDULE_HHMM_TABLE,  // also its own description
+    IDS_SCRIVEL_HHMMSS_TABLE,
+    IDS_SCRIVEL_SCHEDULE_HHMMSS_TABLE,
+    IDS_SCRIVEL_X_TABLE,
+    IDS_SCRIVEL_D_DESC = 300,
+    IDS_SCRIVEL_HHMM_DESC,
+    IDS_SCRIVEL_HHMMSS_DESC,
+    IDS_SCRIVEL_SCHEDULE_HHMMSS_DESC,
+    IDS_SCRIVEL_X_DESC,
+};

@@ -1,0 +1,21 @@
+// The string table of the memory-key reader driver.
+#pragma once
+
+#include "afx/afx.h"
+
+HINSTANCE TolleryStrings();
+
+enum : UINT {
+    IDS_TOLLERY_TABLE_NOT_VALID = 1,
+    IDS_TOLLERY_TOO_SHORT = 2,
+    IDS_TOLLERY_DATA = 200,
+    IDS_TOLLERY_LOGGED,
+    IDS_TOLLERY_WRITE_INDEX,
+    IDS_TOLLERY_READ_INDEX,
+    IDS_TOLLERY_KEY_CONTROL,
+    IDS_TOLLERY_DATA_DESC = 300,
+    IDS_TOLLERY_LOGGED_DESC,
+    IDS_TOLLERY_WRITE_INDEX_DESC,
+    IDS_TOLLERY_READ_INDEX_DESC,
+    IDS_TOLLERY_KEY_CONTROL_DESC,
+};
