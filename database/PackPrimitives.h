@@ -24,47 +24,84 @@ CString UnresolvedRecIDText(const SRecID& id);
 // Reads exactly `count` bytes or throws the end-of-file file exception.
 void ReadExact(CFile& file, void* buffer, UINT count);
 
-// Writes a reference to the record called `name`: WORD type, DWORD id as the
-// callback left them (id 0 without a callback).
-inline void PackRecID(CString name, UINT captionId, SRecID::EType type, CKSRecord* owner, CFile& file,
-                      PackCallback callback, void* context)
+// The keys a reference announces: the referenced name, then the owner's panel
+// name when the owner belongs to a panel.
+inline void ReferenceKeys(CStringList& keys, const CString& name, CKSRecord* owner)
 {
-    SRecID id{type, 0};
-    if (callback) {
-        CAfxResourceScope resources(StorvikModule());
-        CString caption;
-        caption.LoadString(captionId);
-        CStringList keys;
-        keys.AddTail(name);
-        if (auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(owner))
-            keys.AddTail(panelBased->m_PanelName);
-        callback(owner, caption.GetString(), keys, id, context);
-    }
+    keys.RemoveAll();
+    keys.AddTail(name);
+    if (auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(owner))
+        keys.AddTail(panelBased->m_PanelName);
+}
+
+// Asks the callback (when given) to resolve `id` from `keys`, then writes WORD
+// type, DWORD id as it left them. `keys` holds what the callback left, for the
+// objects that read more than the number from it.
+inline void PackRecIDKeys(const char* caption, SRecID& id, CStringList& keys, CKSRecord* owner, CFile& file,
+                          PackCallback callback, void* context)
+{
+    if (callback)
+        callback(owner, caption, keys, id, context);
     const WORD type16 = static_cast<WORD>(id.m_Type);
     file.Write(&type16, sizeof type16);
     file.Write(&id.m_Id, sizeof id.m_Id);
 }
 
-// Reads a reference; false (name unchanged) when the callback cannot resolve it.
-inline bool UnPackRecID(CString& name, UINT captionId, CKSRecord* owner, CFile& file, PackCallback callback,
-                        void* context)
+// Reads the WORD type and DWORD id of a reference.
+inline SRecID ReadRecID(CFile& file)
 {
     WORD type16 = 0;
     SRecID id{SRecID::ePoint, 0};
     ReadExact(file, &type16, sizeof type16);
     ReadExact(file, &id.m_Id, sizeof id.m_Id);
     id.m_Type = static_cast<SRecID::EType>(type16);
+    return id;
+}
+
+// The name of a reference just read: the callback's first key (false, name
+// unchanged, when it gives none); without a callback the text form of the id.
+inline bool ResolveRecID(CString& name, const char* caption, SRecID id, CKSRecord* owner, PackCallback callback,
+                         void* context)
+{
     if (!callback) {
         name = UnresolvedRecIDText(id);
         return true;
     }
-    CAfxResourceScope resources(StorvikModule());
-    CString caption;
-    caption.LoadString(captionId);
     CStringList keys;
-    callback(owner, caption.GetString(), keys, id, context);
+    callback(owner, caption, keys, id, context);
     if (keys.IsEmpty())
         return false;
     name = keys.GetHead();
     return true;
+}
+
+// Writes a reference to the record called `name`: WORD type, DWORD id as the
+// callback left them (id 0 without a callback).
+inline void PackRecID(CString name, UINT captionId, SRecID::EType type, CKSRecord* owner, CFile& file,
+                      PackCallback callback, void* context)
+{
+    SRecID id{type, 0};
+    CStringList keys;
+    if (!callback) {
+        PackRecIDKeys(nullptr, id, keys, owner, file, callback, context);
+        return;
+    }
+    CAfxResourceScope resources(StorvikModule());
+    CString caption;
+    caption.LoadString(captionId);
+    ReferenceKeys(keys, name, owner);
+    PackRecIDKeys(caption.GetString(), id, keys, owner, file, callback, context);
+}
+
+// Reads a reference; false (name unchanged) when the callback cannot resolve it.
+inline bool UnPackRecID(CString& name, UINT captionId, CKSRecord* owner, CFile& file, PackCallback callback,
+                        void* context)
+{
+    const SRecID id = ReadRecID(file);
+    if (!callback)
+        return ResolveRecID(name, nullptr, id, owner, callback, context);
+    CAfxResourceScope resources(StorvikModule());
+    CString caption;
+    caption.LoadString(captionId);
+    return ResolveRecID(name, caption.GetString(), id, owner, callback, context);
 }

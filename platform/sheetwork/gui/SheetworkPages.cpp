@@ -6,6 +6,7 @@
 #include "SettingsPages.h"
 #include "sheetwork/KSSheet.h"
 #include "sheetwork/DeviceProperties.h"
+#include "sheetwork/GeneralProperties.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 
@@ -29,5 +30,6 @@ void RegisterSheetworkPages()
     Register<CTCPIPPage, CTCPIPProperties>(RUNTIME_CLASS(CTCPIPProperties));
     Register<CTimeoutPage, CTimeoutOnlyProperties>(RUNTIME_CLASS(CTimeoutOnlyProperties));
     Register<CDevicePage, CDeviceProperties>(RUNTIME_CLASS(CDeviceProperties));
+    Register<CHarloLogPage, CHarloLogProperties>(RUNTIME_CLASS(CHarloLogProperties));
     CKSSheet::SetModalRunner([](CKSSheet& sheet) { return RunQtSheet(sheet); });
 }

@@ -1,0 +1,71 @@
+// Packing and reading back a text screen of 200 objects (point displays, texts,
+// bitmaps, keys), as a download and an upload do for every screen of a panel.
+#include "database/KSScreenRec.h"
+#include "screenobjects/FunctionKeys.h"
+#include "screenobjects/ShapeItems.h"
+#include "screenobjects/TextItems.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+// Numbers every reference 1 and names every number "Name": the callback's cost
+// is the transfer library's, not measured here.
+void Resolve(CKSRecord*, const char*, CStringList& keys, SRecID& id, void*)
+{
+    if (keys.IsEmpty()) {
+        keys.AddTail("Name");
+        return;
+    }
+    id.m_Id = 1;
+}
+
+void FillScreen(CKSScreenRec& screen)
+{
+    screen.m_TagName = "Main";
+    screen.m_PanelName = "Panel1";
+    screen.m_PanelType = 4;
+    for (WORD i = 0; i < 50; ++i) {
+        screen.m_Objects.AddTail(new CTagObjDataEx(CTagObjData::eValue, "P1", WORD(i % 40), WORD(39 - i % 40), 6, 1));
+        screen.m_Objects.AddTail(new CTextObjData("Label", WORD(i % 30), WORD(i % 8), COperationObj::eText,
+                                                  CTextObjData::eLeft, "Label"));
+        screen.m_Objects.AddTail(new CStaticBitmapObjData("Logo", i, i));
+        screen.m_Objects.AddTail(new CFNDriveValue(COperationObj::eDriveValue, CFunctionKey::eF1, "P1", 1.0f, 0.0f));
+    }
+}
+
+void BM_PackScreen(benchmark::State& state)
+{
+    CKSScreenRec screen;
+    FillScreen(screen);
+    for (auto _ : state) {
+        CMemFile file(64 * 1024);
+        screen.Pack(file, &Resolve, nullptr, SRecID::eScreen);
+        benchmark::DoNotOptimize(file.GetLength());
+    }
+    state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
+}
+BENCHMARK(BM_PackScreen);
+
+void BM_UnPackScreen(benchmark::State& state)
+{
+    CKSPanelBasedRec::m_dwPanelVersion = 30;
+    CKSScreenRec screen;
+    FillScreen(screen);
+    CMemFile packed(64 * 1024);
+    screen.Pack(packed, &Resolve, nullptr, SRecID::eScreen);
+    std::vector<BYTE> bytes(packed.GetBuffer(), packed.GetBuffer() + packed.GetLength());
+    for (auto _ : state) {
+        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+        CKSScreenRec read;
+        read.m_PanelType = 4;
+        read.UnPack(file, &Resolve, nullptr);
+        benchmark::DoNotOptimize(read.m_Objects.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
+}
+BENCHMARK(BM_UnPackScreen);
+
+}  // namespace

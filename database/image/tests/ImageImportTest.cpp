@@ -1,0 +1,322 @@
+// Pictures into image records and out again: the bytes of each depth, pixel-exact
+// round trips through BMP, PNG and JPEG files, refused files, and vantrel image.
+#include "database/KSDB.h"
+#include "database/image/ImageImport.h"
+#include "database/image/ImageQt.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<BYTE>;
+
+Bytes RecordBytes(const CKSImageRec& image)
+{
+    return Bytes(image.m_ImageBytes.GetData(), image.m_ImageBytes.GetData() + image.m_ImageBytes.GetSize());
+}
+
+QImage Colourful(int width, int height, bool translucent)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int alpha = translucent ? (x * 40 + y * 7) % 256 : 255;
+            picture.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, (x * y * 11) % 256, alpha));
+        }
+    }
+    return picture;
+}
+
+QImage BlackAndWhite(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, (x + y) % 3 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    return picture;
+}
+
+// Every pixel of two pictures the same, alpha included.
+void ExpectSamePixels(const QImage& expected, const QImage& actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    const QImage a = expected.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = actual.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+class ImageImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ksimage-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    std::string Save(const QImage& picture, const char* name, const char* format, int quality = -1) const
+    {
+        const std::string path = Path(name);
+        EXPECT_TRUE(picture.save(QString::fromStdString(path), format, quality)) << name;
+        return path;
+    }
+
+    void WriteRaw(const std::string& path, const Bytes& bytes) const
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    Bytes ReadRaw(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(ImageImportTest, BytesOfEachDepth)
+{
+    struct Case {
+        const char* name;
+        QImage picture;
+        BYTE depth;
+        Bytes bytes;
+    };
+    QImage rgb(2, 1, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, qRgb(0xFF, 0x00, 0x10));
+    rgb.setPixel(1, 0, qRgb(0x01, 0x02, 0x03));
+    QImage argb(1, 2, QImage::Format_ARGB32);
+    argb.setPixel(0, 0, qRgba(0x10, 0x20, 0x30, 0x80));
+    argb.setPixel(0, 1, qRgba(0x40, 0x50, 0x60, 0xFF));
+    QImage mono(9, 2, QImage::Format_RGB32);
+    mono.fill(qRgb(255, 255, 255));
+    mono.setPixel(0, 0, qRgb(0, 0, 0));
+    mono.setPixel(8, 0, qRgb(0, 0, 0));
+    mono.setPixel(1, 1, qRgb(0, 0, 0));
+    const Case cases[] = {
+        {"rgb", rgb, 24, {0x10, 0x00, 0xFF, 0x03, 0x02, 0x01}},
+        {"argb", argb, 32, {0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF}},
+        {"mono", mono, 1, {0x80, 0x80, 0x40, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKSImageRec image;
+        KSImageFromQImage(c.picture, image);
+        EXPECT_EQ(image.m_dwCx, static_cast<DWORD>(c.picture.width()));
+        EXPECT_EQ(image.m_dwCy, static_cast<DWORD>(c.picture.height()));
+        EXPECT_EQ(image.m_BitsPerPixel, c.depth);
+        EXPECT_EQ(RecordBytes(image), c.bytes);
+        EXPECT_TRUE(image.HasValidLayout());
+        ExpectSamePixels(c.picture, KSImageToQImage(image));
+    }
+}
+
+TEST_F(ImageImportTest, ExportedPicturesArePixelIdenticalToTheImportedOnes)
+{
+    struct Case {
+        const char* file;
+        QImage picture;
+        const char* format;
+        BYTE depth;
+    };
+    const Case cases[] = {
+        {"colour.png", Colourful(37, 21, false), "PNG", 24},
+        {"colour.bmp", Colourful(37, 21, false), "BMP", 24},
+        {"translucent.png", Colourful(30, 17, true), "PNG", 32},
+        {"mono.png", BlackAndWhite(33, 9), "PNG", 1},
+        {"mono.bmp", BlackAndWhite(33, 9), "BMP", 1},
+        {"photo.jpg", Colourful(40, 24, false), "JPEG", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string source = Save(c.picture, c.file, c.format, 90);
+        CKSImageRec image;
+        CString error;
+        ASSERT_TRUE(KSImportImage(source.c_str(), 640, 480, image, error)) << error.GetString();
+        EXPECT_EQ(image.m_BitsPerPixel, c.depth);
+        const std::string exported = Path("out.png");
+        ASSERT_TRUE(KSExportImage(image, exported.c_str(), error)) << error.GetString();
+        // What was imported is what Qt reads from the source file (a JPEG is lossy
+        // already on the way in).
+        ExpectSamePixels(QImage(QString::fromStdString(source)), QImage(QString::fromStdString(exported)));
+    }
+}
+
+TEST_F(ImageImportTest, RefusedFilesLeaveTheRecordAlone)
+{
+    const std::string png = Save(Colourful(20, 20, false), "good.png", "PNG");
+    const std::string jpg = Save(Colourful(20, 20, false), "good.jpg", "JPEG");
+    const std::string bmp = Save(Colourful(20, 20, false), "good.bmp", "BMP");
+    const auto cutCopy = [&](const std::string& path, const char* name) {
+        Bytes bytes = ReadRaw(path);
+        bytes.resize(bytes.size() * 2 / 3);
+        WriteRaw(Path(name), bytes);
+        return Path(name);
+    };
+    // A BMP header announcing 0 x 0 pixels.
+    Bytes empty = {'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
+    empty.resize(54, 0);
+    empty[26] = 1;   // planes
+    empty[28] = 24;  // bits per pixel
+    WriteRaw(Path("empty.bmp"), empty);
+    // A BMP header with a depth no reader knows.
+    Bytes odd = empty;
+    odd[18] = 2;
+    odd[22] = 2;
+    odd[28] = 7;
+    odd.resize(54 + 16, 0);
+    WriteRaw(Path("odd.bmp"), odd);
+    WriteRaw(Path("notes.png"), Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    // A GIF of one pixel: Qt reads GIFs, but panels get only the three formats.
+    const std::string gif = Path("dot.gif");
+    WriteRaw(gif, {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                   0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                   0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+
+    struct Case {
+        std::string path;
+        DWORD maxCx, maxCy;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Path("empty.bmp"), 640, 480, "empty"},
+        {png, 19, 480, "is 20 x 20 pixels, larger than the panel's display of 19 x 480 pixels"},
+        {png, 640, 19, "larger than the panel's display"},
+        {cutCopy(png, "cut.png"), 640, 480, "cut short"},
+        {cutCopy(jpg, "cut.jpg"), 640, 480, "cut short"},
+        {cutCopy(bmp, "cut.bmp"), 640, 480, "fewer bytes than its header announces"},
+        {Path("odd.bmp"), 640, 480, "damaged"},
+        {Path("notes.png"), 640, 480, "not a BMP, PNG or JPEG picture"},
+        {Path("missing.png"), 640, 480, "no such file"},
+        {m_dir.string(), 640, 480, "no such file"},
+        {gif, 640, 480, "not a BMP, PNG or JPEG picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CKSImageRec image;
+        image.m_dwCx = 3;
+        image.m_BitsPerPixel = 24;
+        CString error;
+        EXPECT_FALSE(KSImportImage(c.path.c_str(), c.maxCx, c.maxCy, image, error));
+        EXPECT_NE(std::string(error.GetString()).find(c.says), std::string::npos) << error.GetString();
+        EXPECT_EQ(std::string(error.GetString()).find('\n'), std::string::npos);
+        EXPECT_EQ(image.m_dwCx, 3u);
+        EXPECT_EQ(image.m_ImageBytes.GetSize(), 0);
+    }
+    // Exactly the display's size fits.
+    CKSImageRec image;
+    CString error;
+    EXPECT_TRUE(KSImportImage(png.c_str(), 20, 20, image, error)) << error.GetString();
+}
+
+TEST_F(ImageImportTest, ExportRefusesDamagedRecordsAndUnknownFormats)
+{
+    CKSImageRec image;
+    image.m_TagName = "Logo";
+    image.m_dwCx = 4;
+    image.m_dwCy = 4;
+    image.m_BitsPerPixel = 24;
+    image.m_ImageBytes.SetSize(47);  // one byte short
+    CString error;
+    const std::string target = Path("logo.png");
+    EXPECT_FALSE(KSExportImage(image, target.c_str(), error));
+    EXPECT_NE(std::string(error.GetString()).find("holds no picture"), std::string::npos) << error.GetString();
+    EXPECT_FALSE(fs::exists(target));
+
+    image.m_ImageBytes.SetSize(48);
+    EXPECT_FALSE(KSExportImage(image, Path("logo.tiff").c_str(), error));
+    EXPECT_NE(std::string(error.GetString()).find(".png"), std::string::npos);
+    EXPECT_TRUE(KSExportImage(image, target.c_str(), error)) << error.GetString();
+    EXPECT_FALSE(KSExportImage(image, (m_dir / "no" / "such.png").string().c_str(), error));
+}
+
+TEST(PanelDisplayTest, DisplaySizeComesFromThePanelModel)
+{
+    struct Case {
+        EScreenType type;
+        DWORD cx, cy;
+    };
+    const Case cases[] = {
+        {EScreenType::eText20x2, 230, 43},
+        {EScreenType::eGraphic320, 320, 240},
+        {EScreenType::eGraphic640, 640, 480},
+        {EScreenType::eNone, 640, 480},  // the largest of all models
+    };
+    for (const auto& c : cases) {
+        DWORD cx = 0;
+        DWORD cy = 0;
+        KSPanelDisplaySize(c.type, cx, cy);
+        EXPECT_EQ(cx, c.cx) << static_cast<int>(c.type);
+        EXPECT_EQ(cy, c.cy) << static_cast<int>(c.type);
+    }
+}
+
+// vantrel image, when the program is built.
+TEST_F(ImageImportTest, VantrelImageImportAndExport)
+{
+    const std::string vantrel = std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel";
+    if (!fs::exists(vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    const std::string project = Path("plant.mdb");
+    const std::string picture = Save(Colourful(50, 50, true), "in.png", "PNG");
+    const std::string out = Path("out.png");
+    const std::string err = Path("err.txt");
+    const auto run = [&](const std::string& args) {
+        const std::string command = vantrel + " " + args + " >/dev/null 2>" + err;
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto errorText = [&]() {
+        const Bytes bytes = ReadRaw(err);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(project.c_str()), KSDB_OK);
+    ASSERT_EQ(run("image import " + project + " Logo " + picture + " --panel P1 --type 8"), 0) << errorText();
+    ASSERT_EQ(run("image export " + project + " Logo " + out + " --panel P1"), 0) << errorText();
+    ExpectSamePixels(QImage(QString::fromStdString(picture)), QImage(QString::fromStdString(out)));
+
+    struct Case {
+        std::string args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"image import " + project + " Logo " + picture + " --type 0", 1, "larger than the panel's display"},
+        {"image import " + project + " 'Bad(1)' " + picture, 1, "invalid character"},
+        {"image export " + project + " Nothing " + out, 1, "no image 'Nothing'"},
+        {"image import " + project + " Logo " + picture + " --type 11", 2, "panel type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args), c.exit);
+        const std::string text = errorText();
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        if (c.exit == 1)
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+}
