@@ -2,6 +2,8 @@
 // exchange is one frame out and one reply in, under the link's port lock.
 #include "HostTransferPanel.h"
 
+#include "toolmere/MessagePump.h"
+
 #include "HostTransferProtocol.h"
 #include "comms/ComBlock.h"
 #include "comms/ComPort.h"
@@ -198,8 +200,25 @@ UINT CHostTransferPanel::SendHostMessage(BYTE expectedId, int useRetries)
     return result;
 }
 
+// The caller's window keeps running between two exchanges of a long transfer, so
+// a Cancel pressed meanwhile is handled at once: never in the middle of one
+// exchange (a nested request would share its frame buffers) and never again from
+// inside a request that the pumped messages started themselves.
+void CHostTransferPanel::LetWindowsRun()
+{
+    static thread_local bool pumping = false;
+    if (pumping)
+        return;
+    pumping = true;
+    struct Reset {
+        ~Reset() { pumping = false; }
+    } reset;
+    ProcessWindowMessages();
+}
+
 UINT CHostTransferPanel::Exchange(BYTE command, BYTE id, BYTE expectedId, int useRetries, CByteArray* data)
 {
+    LetWindowsRun();
     const UINT result = ConstructHostMessage(command, id, data);
     return result != COMMS_NO_ERROR ? result : SendHostMessage(expectedId, useRetries);
 }

@@ -140,6 +140,7 @@ protected:
 private:
     UINT ReadReply();
     UINT ValidateReplyId(BYTE expectedId);
+    static void LetWindowsRun();
     UINT Exchange(BYTE command, BYTE id, BYTE expectedId, int useRetries, CByteArray* data = nullptr);
     UINT WriteOnce(BYTE command);
     UINT PingThenTerminate(BYTE id, int useRetries);
