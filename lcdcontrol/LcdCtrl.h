@@ -105,7 +105,12 @@ public:
     void AlignGroup(short iAlignmentType);
 
     // What the container and tests may read back.
+    // The item under a screen point (graphic displays) or cell; -1 none.
     int HitTest(CPoint point, CRect* rect = nullptr);
+    // Gives item a new place: a rectangle for regions, boxes and bar graphs
+    // (right and bottom -1 keep the size), the top-left for texts and bitmaps;
+    // a change is reported at once.
+    void ApplyPosition(int item, const CRect& rect);
     QImage FaceImage() const { return m_imgFace; }
     // The face as it is painted now (contents, key frames, tracker, hover frames).
     QImage Picture();
@@ -177,7 +182,6 @@ private:
     int DisplayDotsHeight() const;
 
     // Items.
-    void ApplyPosition(int item, const CRect& rect);
     void ApplyGroup();
     void SelectionChanged();
     CRect EntryRect(int item, const CRect& farCorner) const;
