@@ -434,7 +434,6 @@ void CLcdCtrl::mouseMoveEvent(QMouseEvent* event)
     const CRect display(m_info.m_rcDisplay);
     if (m_trackHit != CLcdTracker::EHit::None) {
         m_tracker.m_rect = m_tracker.Tracked(m_trackHit, m_ptTrackStart, point, m_rcTrackFrom);
-        m_rcTrackerPainted = m_tracker.m_rect;  // shown while tracking, applied on release
         update();
         return;
     }

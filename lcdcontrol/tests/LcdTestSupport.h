@@ -5,8 +5,16 @@
 #include "qtui/testing/GuiTestSupport.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(" ").toStdString() << ']'; }
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+}
 
 inline std::unique_ptr<CLcdCtrl> MakeLcd(short type)
 {
