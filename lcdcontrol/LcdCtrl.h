@@ -218,6 +218,7 @@ private:
     SLcdGrid m_cellGrid;  // the model's grid, used for mouse lookups
     std::vector<CRect> m_cells;
     std::vector<CLcdFont> m_fonts;
+    CLcdFont m_legendFont{5, 10, false};  // the soft-key legends' small face
     std::vector<DWORD> m_keyStates;
     bool m_bGraphic = false;
     bool m_bReady = false;

@@ -221,13 +221,13 @@ void CLcdCtrl::DrawLegends(CPixelCanvas& canvas)
         places = kLegendsType23;
     if (!places || m_legends.empty())
         return;
-    const CLcdFont font(5, 10, false);
+    const CLcdFont& font = m_legendFont;
     for (size_t k = 0; k < m_legends.size(); ++k) {
         const POINT at = places[std::min<size_t>(k, 7)];
         canvas.FillRect(RECT{at.x, at.y, at.x + 40, at.y + 10}, kLegendColor);
         const CString& text = m_legends[k];
         for (int i = 0; i < text.GetLength(); ++i) {
-            const auto glyph = font.Glyph(static_cast<unsigned char>(text[i]));
+            const auto& glyph = font.Glyph(static_cast<unsigned char>(text[i]));
             canvas.DrawMask(at.x + 1 + i * font.Width(), at.y + 1, font.Width(), font.Height(), glyph, kBlack);
             canvas.DrawMask(at.x + i * font.Width(), at.y, font.Width(), font.Height(), glyph, kWhite);
         }

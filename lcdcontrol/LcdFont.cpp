@@ -48,7 +48,20 @@ constexpr int kBoxRows = 8;
 
 }  // namespace
 
-std::vector<bool> CLcdFont::Glyph(unsigned char ch) const
+const std::vector<bool>& CLcdFont::Glyph(unsigned char ch) const
+{
+    if (m_cache.empty()) {
+        m_cache.resize(256);
+        m_cached.assign(256, false);
+    }
+    if (!m_cached[ch]) {
+        m_cache[ch] = Scale(ch);
+        m_cached[ch] = true;
+    }
+    return m_cache[ch];
+}
+
+std::vector<bool> CLcdFont::Scale(unsigned char ch) const
 {
     std::vector<bool> ink(static_cast<std::size_t>(m_nWidth > 0 && m_nHeight > 0 ? m_nWidth * m_nHeight : 0), false);
     if (ink.empty())

@@ -17,9 +17,14 @@ public:
 
     // The ink of one character in a Width() x Height() box, row by row;
     // characters outside the set draw as an outlined box.
-    std::vector<bool> Glyph(unsigned char ch) const;
+    // Each glyph is scaled once and kept, so painting only copies dots.
+    const std::vector<bool>& Glyph(unsigned char ch) const;
 
 private:
+    std::vector<bool> Scale(unsigned char ch) const;
+
+    mutable std::vector<std::vector<bool>> m_cache;
+    mutable std::vector<bool> m_cached;
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bAdore = false;

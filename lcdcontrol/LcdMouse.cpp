@@ -122,6 +122,9 @@ bool CLcdCtrl::CellAt(CPoint point, bool highlight, bool farEdges, CPoint& cell)
                 if (overflow > 0) {
                     area.OffsetRect(0, -(overflow + 1));
                     index -= (overflow / std::max(m_cellGrid.cellHeight, 1) + 1) * columns;
+                    // A character taller than the display stays on the top row, never above it.
+                    if (index < 0)
+                        index = static_cast<int>(count) % columns;
                 }
             }
             if (area.right <= display.right && area != m_rcHighlight) {

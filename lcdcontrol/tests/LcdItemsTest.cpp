@@ -216,3 +216,37 @@ TEST(LcdItems, AlignmentTypes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LcdItems, SnapStepsOfTheGraphicTypes)
+{
+    struct SCase {
+        short type;
+        int v, x, y;
+    };
+    for (const SCase& c : {SCase{4, 0, 0, 0}, SCase{4, 2, 0, 0}, SCase{4, 3, 6, 0}, SCase{4, 4, 6, 8}, SCase{4, 9, 12, 8},
+                           SCase{5, 3, 0, 0}, SCase{5, 4, 8, 8}, SCase{9, 12, 16, 16}, SCase{9, 11, 8, 8}}) {
+        SCOPED_TRACE(c.type * 100 + c.v);
+        auto ctrl = MakeLcd(c.type);
+        EXPECT_EQ(ctrl->SnapX(c.v), c.x);
+        EXPECT_EQ(ctrl->SnapY(c.v), c.y);
+    }
+}
+
+TEST(LcdItems, ExpandedTextOnAGraphicDisplayIsHitByItsDrawing)
+{
+    auto ctrl = MakeLcd(4);  // 12 pixels per character column, font 11 x 15
+    ctrl->AddExText(20, 10, 1, "ABC", 1);
+    ctrl->Picture();
+    const CLcdTextItem* item = ctrl->TextItem(0);
+    const CPoint anchor = ctrl->DotToScreen({20, 10});
+    // Centred: 3 characters of 12 pixels, half of them left of the anchor.
+    EXPECT_EQ(item->m_rcPixels, CRect(anchor.x - 18, anchor.y, anchor.x - 18 + 24 + 11, anchor.y + 15));
+    EXPECT_EQ(item->AnchorOffset(), (35 - 1) / 2);
+    EXPECT_EQ(ctrl->HitTest(CPoint(anchor.x - 18, anchor.y)), 0);
+    EXPECT_EQ(ctrl->HitTest(CPoint(anchor.x - 19, anchor.y)), -1);
+    EXPECT_EQ(ctrl->HitTest(CPoint(anchor.x + 16, anchor.y + 15)), -1);
+}
+
+}  // namespace

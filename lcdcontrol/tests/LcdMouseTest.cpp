@@ -168,6 +168,13 @@ TEST_F(LcdMouse, PositionSelectionReportsTheCellOrTheSnappedDot)
     Click(CellPoint(6, 2));  // disarmed: an ordinary click on nothing
     EXPECT_EQ(log->Take(), QStringList({"EnteredCell(5,2)", "GroupCount(0)"}));
 
+    // A double-size character on the bottom row is lifted by one row.
+    ctrl->SetCharacterSize(2);
+    ctrl->SelectPosition();
+    QTest::mouseMove(ctrl.get(), CellPoint(5, 3));
+    Click(CellPoint(5, 3));
+    EXPECT_EQ(log->Take(), QStringList({"EnteredCell(5,2)"}));
+
     Open(5);
     ctrl->SelectPosition();
     QTest::mouseMove(ctrl.get(), DotPoint(13, 5));
