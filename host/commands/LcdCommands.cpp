@@ -1,0 +1,91 @@
+// vantrel lcd <panel type> [items file] -o <file.png>: the face of a text panel
+// with its character grid and the items of an items file, as a picture.
+#include "HostCommand.h"
+
+#ifdef KS_HAVE_LCD
+#include "LcdCtrl.h"
+#include "LcdItemsFile.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "lcd <panel type> [items file] -o <file.png>\n"
+    "      draws the face of a text panel (type 0 to 5 or 9) with its character grid and\n"
+    "      the items of the items file (see README: text, extext, region, box, graph,\n"
+    "      bitmap, legend, key, snap; one per line) into a PNG picture";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vantrel lcd: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
+    return 2;
+}
+
+int RunLcd(const std::vector<std::string>& args)
+{
+    std::string typeWord, itemsPath, outPath;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::printf("usage: vantrel %s\n", kUsage);
+            return 0;
+        }
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size())
+                return Fail("-o needs a file name");
+            outPath = args[++i];
+        } else if (typeWord.empty()) {
+            typeWord = args[i];
+        } else if (itemsPath.empty()) {
+            itemsPath = args[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (typeWord.empty() || outPath.empty())
+        return Usage();
+    char* end = nullptr;
+    const long type = std::strtol(typeWord.c_str(), &end, 10);
+    if (*end != '\0' || typeWord.empty() || !((type >= 0 && type <= 5) || type == 9))
+        return Fail("'" + typeWord + "' is not a text panel type (0 to 5 or 9)");
+    // The picture needs no display: the control draws offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own notes (a missing runtime folder and the like) would spoil the one-line errors.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int argc = 1;
+    char name[] = "vantrel";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QApplication>(argc, argv);
+    CLcdCtrl ctrl;
+    ctrl.SetPanelType(static_cast<short>(type));
+    if (!itemsPath.empty()) {
+        QString error;
+        if (!LoadLcdItemsFile(QString::fromLocal8Bit(itemsPath.c_str()), ctrl, error))
+            return Fail(error.toStdString());
+    }
+    const QImage picture = ctrl.Picture();
+    if (!picture.save(QString::fromLocal8Bit(outPath.c_str()), "PNG"))
+        return Fail("cannot write '" + outPath + "'");
+    std::printf("%s: panel type %ld, %dx%d\n", outPath.c_str(), type, picture.width(), picture.height());
+    return 0;
+}
+
+}  // namespace
+
+KS_HOST_COMMAND("lcd", kUsage, RunLcd);
+#endif

@@ -1,0 +1,202 @@
+// The Windows pixel rules over a QImage; see PixelCanvas.h.
+#include "PixelCanvas.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// On/off runs of the cosmetic pens, in pixels.
+const std::vector<int>& Pattern(EPenStyle style)
+{
+    static const std::vector<int> solid;
+    static const std::vector<int> dash{18, 6};
+    static const std::vector<int> dot{3, 3};
+    static const std::vector<int> dashDot{9, 6, 3, 6};
+    static const std::vector<int> dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case EPenStyle::Dash: return dash;
+    case EPenStyle::Dot: return dot;
+    case EPenStyle::DashDot: return dashDot;
+    case EPenStyle::DashDotDot: return dashDotDot;
+    default: return solid;
+    }
+}
+
+bool PatternOn(const std::vector<int>& pattern, int step)
+{
+    if (pattern.empty())
+        return true;
+    int period = 0;
+    for (int run : pattern)
+        period += run;
+    int at = step % period;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (at < pattern[i])
+            return i % 2 == 0;
+        at -= pattern[i];
+    }
+    return true;
+}
+
+}  // namespace
+
+QRgb ToQRgb(COLORREF color) { return qRgb(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+COLORREF FromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+
+CPixelCanvas::CPixelCanvas(QImage& image) : m_image(image) { RemoveClip(); }
+
+void CPixelCanvas::SetClip(const RECT& clip)
+{
+    m_clip.left = std::max<LONG>(clip.left, 0);
+    m_clip.top = std::max<LONG>(clip.top, 0);
+    m_clip.right = std::min<LONG>(clip.right, m_image.width());
+    m_clip.bottom = std::min<LONG>(clip.bottom, m_image.height());
+}
+
+void CPixelCanvas::RemoveClip() { m_clip = RECT{0, 0, m_image.width(), m_image.height()}; }
+
+bool CPixelCanvas::Inside(int x, int y) const
+{
+    return x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom;
+}
+
+void CPixelCanvas::SetPixel(int x, int y, COLORREF color)
+{
+    if (Inside(x, y))
+        m_image.setPixel(x, y, ToQRgb(color));
+}
+
+COLORREF CPixelCanvas::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return 0xFFFFFFFF;
+    return FromQRgb(m_image.pixel(x, y));
+}
+
+void CPixelCanvas::FillRect(const RECT& rect, COLORREF color)
+{
+    const int left = std::max<int>(rect.left, m_clip.left);
+    const int top = std::max<int>(rect.top, m_clip.top);
+    const int right = std::min<int>(rect.right, m_clip.right);
+    const int bottom = std::min<int>(rect.bottom, m_clip.bottom);
+    const QRgb rgb = ToQRgb(color);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            m_image.setPixel(x, y, rgb);
+}
+
+void CPixelCanvas::FrameRect(const RECT& rect, COLORREF color)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    FillRect(RECT{rect.left, rect.top, rect.right, rect.top + 1}, color);
+    FillRect(RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, color);
+    FillRect(RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, color);
+    FillRect(RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, color);
+}
+
+void CPixelCanvas::PenPixel(int x, int y, const SCanvasPen& pen, int& step)
+{
+    const bool on = PatternOn(Pattern(pen.style), step++);
+    if (!on)
+        return;
+    // Wide pens are square nibs centred on the path.
+    const int width = std::max(pen.width, 1);
+    const int from = -(width - 1) / 2;
+    for (int dy = from; dy < from + width; ++dy)
+        for (int dx = from; dx < from + width; ++dx)
+            SetPixel(x + dx, y + dy, pen.color);
+}
+
+void CPixelCanvas::Line(int x1, int y1, int x2, int y2, const SCanvasPen& pen)
+{
+    int step = 0;
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    while (x != x2 || y != y2) {
+        PenPixel(x, y, pen, step);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void CPixelCanvas::Rectangle(const RECT& rect, const SCanvasPen& pen)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    // One path around the rectangle so that a dash pattern runs on round the corners.
+    const int l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
+    int step = 0;
+    for (int x = l; x < r; ++x)
+        PenPixel(x, t, pen, step);
+    for (int y = t; y < b; ++y)
+        PenPixel(r, y, pen, step);
+    for (int x = r; x > l; --x)
+        PenPixel(x, b, pen, step);
+    for (int y = b; y > t; --y)
+        PenPixel(l, y, pen, step);
+    if (r == l || b == t)
+        PenPixel(r, b, pen, step);
+}
+
+void CPixelCanvas::Polygon(const std::vector<POINT>& points, COLORREF fill, const SCanvasPen& pen)
+{
+    if (points.size() < 2)
+        return;
+    QPolygon polygon;
+    for (const POINT& p : points)
+        polygon << QPoint(p.x, p.y);
+    {
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(QRect(m_clip.left, m_clip.top, m_clip.right - m_clip.left, m_clip.bottom - m_clip.top));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(ToQRgb(fill)));
+        painter.drawPolygon(polygon, Qt::OddEvenFill);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % points.size()];
+        Line(a.x, a.y, b.x, b.y, pen);
+    }
+}
+
+void CPixelCanvas::StretchOr(const QImage& source, const RECT& sourceRect, const RECT& dest)
+{
+    const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    const int sw = sourceRect.right - sourceRect.left, sh = sourceRect.bottom - sourceRect.top;
+    if (dw <= 0 || dh <= 0 || sw == 0 || sh == 0)
+        return;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = sourceRect.top + static_cast<int>(static_cast<long long>(y) * sh / dh) + (sh < 0 ? -1 : 0);
+        for (int x = 0; x < dw; ++x) {
+            const int sx = sourceRect.left + static_cast<int>(static_cast<long long>(x) * sw / dw) + (sw < 0 ? -1 : 0);
+            const int px = dest.left + x, py = dest.top + y;
+            if (!Inside(px, py) || sx < 0 || sy < 0 || sx >= source.width() || sy >= source.height())
+                continue;
+            m_image.setPixel(px, py, m_image.pixel(px, py) | (source.pixel(sx, sy) & 0x00FFFFFF));
+        }
+    }
+}
+
+void CPixelCanvas::DrawMask(int x, int y, int width, int height, const std::vector<bool>& mask, COLORREF color)
+{
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            if (mask[static_cast<size_t>(row * width + col)])
+                SetPixel(x + col, y + row, color);
+}
