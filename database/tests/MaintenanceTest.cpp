@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -28,11 +30,35 @@ long long FileSize(const std::string& path)
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
+
+// While it lives, no file of the process can grow beyond `bytes`: writes past it
+// fail as they would on a full disk.
+class DiskFullBeyond {
+public:
+    explicit DiskFullBeyond(long long bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit{static_cast<rlim_t>(bytes), m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFullBeyond() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    DiskFullBeyond(const DiskFullBeyond&) = delete;
+    DiskFullBeyond& operator=(const DiskFullBeyond&) = delete;
+
+private:
+    rlimit m_old{};
+};
 }  // namespace
 
 class MaintenanceTest : public DbTest {
 protected:
     void FillAndClose(int records, int deleted)
+    {
+        Fill(records, deleted);
+        ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    }
+    void Fill(int records, int deleted)
     {
         OwnedRecords owned;
         KSDBRecordList& list = owned.list;
@@ -49,7 +75,6 @@ protected:
             std::string sql = "DELETE FROM CKSTestRec WHERE rowid <= " + std::to_string(deleted);
             ASSERT_EQ(KSDBExecuteSQL(m_db, sql.c_str(), 0), KSDB_OK);
         }
-        ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
     }
     void ExpectRecords(int from, int to)
     {
@@ -133,4 +158,19 @@ TEST_F(MaintenanceTest, RepairOfSomethingThatIsNoDatabase)
     fputs("plain text, no database header at all, long enough to be read as a header page.....", f);
     fclose(f);
     EXPECT_EQ(KSDBRepairDatabase(m_path.c_str()), 3049u);
+}
+
+TEST_F(MaintenanceTest, CloseThatCannotFoldTheLogInSaysSo)
+{
+    Fill(900, 0);
+    {
+        DiskFullBeyond full(FileSize(m_path));  // the log holds the records, the file cannot grow
+        EXPECT_NE(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+        ASSERT_NE(m_db, nullptr);  // still open, nothing lost
+    }
+    EXPECT_EQ(Count(), 900u);
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    // Closed, the project is one file, and that file alone holds every record.
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+    EXPECT_EQ(Exec(m_path, "SELECT count(*) FROM CKSTestRec"), "900\n");
 }

@@ -256,7 +256,17 @@ void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8T
 
 CDaoDatabase::CDaoDatabase(CDaoWorkspace* pWorkspace) : m_pWorkspace(pWorkspace) {}
 
-CDaoDatabase::~CDaoDatabase() { Close(); }
+CDaoDatabase::~CDaoDatabase()
+{
+    try {
+        Close();
+    } catch (CException* e) {
+        // The log that could not be folded in stays beside the file, where the
+        // next open reads it again.
+        e->Delete();
+        Release();
+    }
+}
 
 void CDaoDatabase::CheckOpen() const
 {
@@ -353,6 +363,17 @@ void CDaoDatabase::Close()
 {
     if (!m_db)
         return;
+    if (m_nTransDepth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_nTransDepth = 0;
+    FoldLog();
+    Release();
+}
+
+void CDaoDatabase::Release()
+{
+    if (!m_db)
+        return;
     // A statement still lent out is finalized when its lease ends.
     for (auto& [sql, cached] : m_statements) {
         if (!cached.inUse)
@@ -361,13 +382,46 @@ void CDaoDatabase::Close()
     m_statements.clear();
     m_shapes.clear();
     m_shapeVersion = -1;
-    if (m_nTransDepth > 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_nTransDepth = 0;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_strName.Empty();
     m_bExclusive = FALSE;
+}
+
+CString CDaoDatabase::PragmaText(const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    CString text;
+    if (rc == SQLITE_ROW) {
+        auto value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        text = value ? value : "";
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        DaoThrowSqlite(m_db, rc, m_strName);
+    return text;
+}
+
+void CDaoDatabase::FoldLog()
+{
+    if (sqlite3_db_readonly(m_db, "main") != 0 || PragmaText("PRAGMA journal_mode").CompareNoCase("wal") != 0)
+        return;
+    // An unfinished read holds the log open; the connection is closing, so every
+    // statement of it is done.
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+        sqlite3_reset(stmt);
+    int rc = sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db, rc, m_strName);
+    // Leaving WAL mode removes the log; a file still marked for WAL would make the
+    // next opener create one again.
+    if (PragmaText("PRAGMA journal_mode=DELETE").CompareNoCase("delete") != 0)
+        DaoThrowError(DAOERR_DISK_IO, m_strName);
 }
 
 const DaoTableShape* CDaoDatabase::FindTableShape(const CString& key)

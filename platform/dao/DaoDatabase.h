@@ -36,6 +36,9 @@ public:
                       const char* lpszConnect = "");
     // Creates a new file (3204 when anything is at the path) and holds it exclusively.
     virtual void Create(const char* lpszName, const char* lpszLocale = dbLangGeneral, int dwOptions = 0);
+    // Closes the file, which is then one file: the write-ahead log is folded into
+    // it and the file leaves WAL mode. When that fails (a full disk), the error is
+    // thrown and the database stays open with nothing lost.
     virtual void Close();
     BOOL IsOpen() const { return m_db != nullptr; }
     CString GetName() const { return m_strName; }
@@ -75,6 +78,9 @@ private:
     void OpenConnection(const char* lpszName, int flags, BOOL bExclusive);
     void TakeLock(BOOL bExclusive);
     void ExecSimple(const char* sql);
+    void FoldLog();
+    void Release();
+    CString PragmaText(const char* sql);
 
     sqlite3* m_db = nullptr;
     CString m_strName;
