@@ -58,17 +58,6 @@ bool CopyFileExclusive(const char* from, const char* to)
     return ok;
 }
 
-void SyncFolderOf(const std::string& path)
-{
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::string TimeStampedName(const char* path)
 {
     std::time_t now = std::time(nullptr);
@@ -88,6 +77,18 @@ std::string FreshNameBeside(const char* path)
         ::close(fd);
     return name;
 }
+
+// Opens the file exclusively and closes it again: a log left beside it by a program
+// that ended with the file open is folded in, so that the file alone is the database.
+UINT FoldLogIn(const char* path)
+{
+    return KSDBGuard([&] {
+        CDaoDatabase db;
+        db.Open(path, TRUE, FALSE);
+        db.Close();
+        return KSDB_OK;
+    });
+}
 }  // namespace
 
 UINT KSDBCompactDatabase(const char* path)
@@ -96,21 +97,17 @@ UINT KSDBCompactDatabase(const char* path)
     // A missing or read-only file is left alone.
     if (!path || ::stat(path, &st) != 0 || (st.st_mode & 0222) == 0)
         return KSDB_OK;
+    if (UINT code = FoldLogIn(path))
+        return code;
     const std::string copy = TimeStampedName(path);
     if (!CopyFileExclusive(path, copy.c_str()))
         return KSDB_COMPACT_COPY_FAILED;
     const std::string compacted = FreshNameBeside(path);
     UINT code = KSDBGuard([&] {
         CDaoWorkspace::CompactDatabase(path, compacted.c_str(), dbLangGeneral, 0);
-        return KSDB_OK;
-    });
-    if (code == KSDB_OK) {
         ::chmod(compacted.c_str(), st.st_mode & 07777);
-        if (std::rename(compacted.c_str(), path) != 0)
-            code = KSDB_COMPACT_DELETE_FAILED;
-        else
-            SyncFolderOf(path);
-    }
+        return DaoReplaceFile(compacted.c_str(), path) ? KSDB_OK : KSDB_COMPACT_DELETE_FAILED;
+    });
     if (code != KSDB_OK) {
         ::unlink(compacted.c_str());
         KSLogMessage(KS_LOG_ERROR, "Compaction of '%s' failed with code %u; the database is unchanged", path, code);

@@ -174,3 +174,47 @@ TEST_F(MaintenanceTest, CloseThatCannotFoldTheLogInSaysSo)
     EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
     EXPECT_EQ(Exec(m_path, "SELECT count(*) FROM CKSTestRec"), "900\n");
 }
+
+// A project left with its write-ahead log beside it (the program ended with it
+// open), compacted or repaired on a disk too full to fold that log in: the
+// operation fails and the project keeps every record.
+TEST_F(MaintenanceTest, MaintenanceThatCannotFoldAnOldLogInFailsAndLosesNothing)
+{
+    Fill(2500, 2000);
+    // The fold writes the whole file; the compacted copy is much smaller.
+    const std::string probe = m_dir + "/probe.mdb";
+    ASSERT_EQ(KSDBExecuteSQL(m_db, ("VACUUM INTO '" + probe + "'").c_str(), 0), KSDB_OK);
+    const long long compacted = FileSize(probe);
+    std::filesystem::remove(probe);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(m_db->GetHandle(), "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size",
+                       -1, &stmt, nullptr);
+    sqlite3_step(stmt);
+    const long long whole = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    ASSERT_LT(compacted + 64 * 1024, whole);
+    const std::string original = m_path;
+    const std::string killed = m_dir + "/killed.mdb";
+    std::filesystem::copy_file(original, killed);
+    std::filesystem::copy_file(original + "-wal", killed + "-wal");
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+
+    const std::pair<const char*, UINT (*)(const char*)> cases[] = {{"compact", KSDBCompactDatabase},
+                                                                   {"repair", KSDBRepairDatabase}};
+    for (const auto& [what, operation] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = m_dir + "/" + what + ".mdb";
+        std::filesystem::copy_file(killed, path);
+        std::filesystem::copy_file(killed + "-wal", path + "-wal");
+        {
+            DiskFullBeyond full((compacted + whole) / 2);
+            EXPECT_NE(operation(path.c_str()), KSDB_OK);
+        }
+        m_path = path;
+        ExpectRecords(2000, 2500);
+        ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    }
+    std::filesystem::remove(killed + "-wal");
+    EXPECT_EQ(FilesInFolder(), (std::set<std::string>{"compact.mdb", "killed.mdb", "project.mdb", "repair.mdb"}));
+}

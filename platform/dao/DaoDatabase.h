@@ -108,7 +108,18 @@ public:
     // Checks the file's integrity; when the check fails, copies every row that can
     // still be read, table by table, into a fresh file that then replaces it.
     static void RepairDatabase(const char* lpszName);
+
+private:
+    // Throws 3043 unless the compacted copy passes the integrity check and holds
+    // as many rows in every table as the source.
+    static void CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName);
 };
+
+// Whether a write-ahead log or rollback journal lies beside a database file.
+bool DaoJournalBeside(const char* path);
+// Puts the finished file `from` in the place of `to` (synced, renamed, folder synced).
+// Throws 3356 while a log lies beside `to`; false when the rename fails.
+bool DaoReplaceFile(const char* from, const char* to);
 
 // Ends the DAO use of the process (nothing to release here).
 void AfxDaoTerm();

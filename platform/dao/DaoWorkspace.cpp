@@ -19,6 +19,24 @@ bool IntegrityOk(CDaoDatabase& db)
     return st.Step() && st.Column(0).GetText() == "ok" && !st.Step();
 }
 
+bool PathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The number of rows of a table, or -1 when it cannot be counted.
+long long CountRows(sqlite3* db, const CString& table)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT count(*) FROM " + DaoQuoteIdentifier(table);
+    long long rows = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        rows = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
 void SyncFile(const char* path)
 {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -26,6 +44,17 @@ void SyncFile(const char* path)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 struct SchemaEntry {
@@ -112,16 +141,62 @@ void CDaoWorkspace::CompactDatabase(const char* lpszSrcName, const char* lpszDes
         vacuum.BindText(1, lpszDestName);
         vacuum.Step();
     }
+    CheckCompactedCopy(db, lpszDestName);
+    // Closing folds the source's log in; when that fails the error goes to the
+    // caller, who must not put the copy in the source's place while the log is there.
     db.Close();
     SyncFile(lpszDestName);
+}
+
+void CDaoWorkspace::CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName)
+{
+    sqlite3* dest = nullptr;
+    bool ok = sqlite3_open_v2(lpszDestName, &dest, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_stmt* check = nullptr;
+        ok = sqlite3_prepare_v2(dest, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+             sqlite3_step(check) == SQLITE_ROW &&
+             std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        sqlite3_finalize(check);
+    }
+    for (const auto& entry : ok ? ReadSchema(src) : std::vector<SchemaEntry>{}) {
+        if (entry.type == "table" && CountRows(dest, entry.name) != CountRows(src.GetHandle(), entry.name)) {
+            ok = false;
+            break;
+        }
+    }
+    sqlite3_close(dest);
+    if (!ok)
+        DaoThrowError(DAOERR_DISK_IO, lpszDestName);
+}
+
+bool DaoJournalBeside(const char* path)
+{
+    const std::string base = path ? path : "";
+    return PathExists(base + "-wal") || PathExists(base + "-journal");
+}
+
+bool DaoReplaceFile(const char* from, const char* to)
+{
+    // A log beside `to` belongs to the file being replaced; the next open would
+    // replay it into the new one.
+    if (DaoJournalBeside(to))
+        DaoThrowError(DAOERR_OPENED_EXCLUSIVELY, to);
+    SyncFile(from);
+    if (std::rename(from, to) != 0)
+        return false;
+    SyncFolderOf(to);
+    return true;
 }
 
 void CDaoWorkspace::RepairDatabase(const char* lpszName)
 {
     CDaoDatabase src;
     src.Open(lpszName, TRUE, FALSE);
-    if (IntegrityOk(src))
+    if (IntegrityOk(src)) {
+        src.Close();  // a log that cannot be folded in is an error, not a sound file
         return;
+    }
 
     // A fresh file beside the damaged one, so that the final rename stays on one file system.
     std::string temp = std::string(lpszName) + ".repair-XXXXXX";
@@ -156,9 +231,8 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
         sqlite3_close(dst);
         dst = nullptr;
         src.Close();
-        SyncFile(temp.c_str());
-        if (std::rename(temp.c_str(), lpszName) != 0)
-            DaoThrowError(DAOERR_DISK_IO);
+        if (!DaoReplaceFile(temp.c_str(), lpszName))
+            DaoThrowError(DAOERR_DISK_IO, lpszName);
     } catch (...) {
         if (dst)
             sqlite3_close(dst);
