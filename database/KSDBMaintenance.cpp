@@ -9,9 +9,11 @@
 #include "KSDBErrors.h"
 #include "larkpost/KSLog.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -78,14 +80,73 @@ std::string FreshNameBeside(const char* path)
     return name;
 }
 
-// Opens the file exclusively and closes it again: a log left beside it by a program
-// that ended with the file open is folded in, so that the file alone is the database.
-UINT FoldLogIn(const char* path)
+bool AllOf(const std::string& text, int (*test)(int))
+{
+    for (unsigned char c : text) {
+        if (!test(c))
+            return false;
+    }
+    return true;
+}
+
+// Whether `name` is something an interrupted compaction or repair of the file named
+// `base` left beside it: a time-stamped copy (base_YYYYMMDDHHMMSS), or a temporary
+// file (base.compact-XXXXXX, base.repair-XXXXXX) with its journal.
+bool IsLeftoverOf(std::string name, const std::string& base)
+{
+    if (name.compare(0, base.size(), base) != 0)
+        return false;
+    name.erase(0, base.size());
+    bool journal = false;
+    for (const std::string suffix : {"-journal", "-wal", "-shm"}) {
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.erase(name.size() - suffix.size());
+            journal = true;
+            break;
+        }
+    }
+    if (!journal && name.size() == 15 && name[0] == '_')
+        return AllOf(name.substr(1), [](int c) { return std::isdigit(c); });
+    for (const std::string temp : {".compact-", ".repair-"}) {
+        if (name.size() == temp.size() + 6 && name.compare(0, temp.size(), temp) == 0)
+            return AllOf(name.substr(temp.size()), [](int c) { return std::isalnum(c); });
+    }
+    return false;
+}
+
+// Removes what interrupted compactions and repairs of `path` left beside it. Only
+// called while `path` is known to be a sound database, so that none of the copies
+// is the only good one.
+void RemoveLeftovers(const char* path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    const std::string base = file.filename().string();
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsLeftoverOf(name, base) && entry.is_regular_file(error)) {
+            KSLogMessage(KS_LOG_INFO, "Removing '%s', left by an interrupted compaction or repair",
+                         entry.path().c_str());
+            fs::remove(entry.path(), error);
+        }
+    }
+}
+
+// Opens the file exclusively, checks it and closes it again: a log left beside it
+// by a program that ended with the file open is folded in, so that the file alone
+// is the database. Once the file is known to be sound, what earlier interrupted
+// runs left beside it goes.
+UINT PrepareForCompaction(const char* path)
 {
     return KSDBGuard([&] {
         CDaoDatabase db;
         db.Open(path, TRUE, FALSE);
+        if (!DaoCheckIntegrity(db, true))
+            DaoThrowError(DAOERR_NOT_A_DATABASE, path);
         db.Close();
+        RemoveLeftovers(path);
         return KSDB_OK;
     });
 }
@@ -97,7 +158,7 @@ UINT KSDBCompactDatabase(const char* path)
     // A missing or read-only file is left alone.
     if (!path || ::stat(path, &st) != 0 || (st.st_mode & 0222) == 0)
         return KSDB_OK;
-    if (UINT code = FoldLogIn(path))
+    if (UINT code = PrepareForCompaction(path))
         return code;
     const std::string copy = TimeStampedName(path);
     if (!CopyFileExclusive(path, copy.c_str()))
@@ -121,6 +182,7 @@ UINT KSDBRepairDatabase(const char* path)
 {
     return KSDBGuard([&] {
         CDaoWorkspace::RepairDatabase(path);
+        RemoveLeftovers(path);  // the file passes the integrity check now
         return KSDB_OK;
     });
 }

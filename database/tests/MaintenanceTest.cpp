@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -217,4 +218,44 @@ TEST_F(MaintenanceTest, MaintenanceThatCannotFoldAnOldLogInFailsAndLosesNothing)
     }
     std::filesystem::remove(killed + "-wal");
     EXPECT_EQ(FilesInFolder(), (std::set<std::string>{"compact.mdb", "killed.mdb", "project.mdb", "repair.mdb"}));
+}
+
+TEST_F(MaintenanceTest, LeftoversOfInterruptedRunsGoOnlyBesideASoundFile)
+{
+    FillAndClose(20, 0);
+    const std::set<std::string> leftovers = {
+        "project.mdb_20240101120000",        "project.mdb.compact-a1B2c3", "project.mdb.compact-a1B2c3-journal",
+        "project.mdb.repair-Zz9yY8",         "project.mdb.repair-Zz9yY8-wal",
+    };
+    // Names that only look alike, or belong to another file, stay.
+    const std::set<std::string> others = {"project.mdb_2024", "project.mdb_20240101120000-journal",
+                                          "other.mdb_20240101120000", "project.mdb.compact-toolong1",
+                                          "project.mdb.old"};
+    auto place = [&](const std::set<std::string>& names) {
+        for (const auto& name : names)
+            std::ofstream(m_dir + "/" + name) << "partial";
+    };
+    std::set<std::string> expected = others;
+    expected.insert("project.mdb");
+    const std::pair<const char*, UINT (*)(const char*)> cases[] = {{"compact", KSDBCompactDatabase},
+                                                                   {"repair", KSDBRepairDatabase}};
+    for (const auto& [what, operation] : cases) {
+        SCOPED_TRACE(what);
+        place(leftovers);
+        place(others);
+        EXPECT_EQ(operation(m_path.c_str()), KSDB_OK);
+        EXPECT_EQ(FilesInFolder(), expected);
+    }
+    ExpectRecords(0, 20);
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+
+    // Beside a damaged file, a copy may be the only good one: nothing goes.
+    std::ofstream(m_path, std::ios::trunc) << std::string(8192, 'x');
+    place(leftovers);
+    expected.insert(leftovers.begin(), leftovers.end());
+    for (const auto& [what, operation] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(operation(m_path.c_str()), KSDB_OK);
+        EXPECT_EQ(FilesInFolder(), expected);
+    }
 }

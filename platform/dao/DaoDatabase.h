@@ -115,6 +115,9 @@ private:
     static void CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName);
 };
 
+// Whether the open file passes SQLite's integrity check (`quick`: without comparing
+// the indexes with their tables).
+bool DaoCheckIntegrity(CDaoDatabase& db, bool quick = false);
 // Whether a write-ahead log or rollback journal lies beside a database file.
 bool DaoJournalBeside(const char* path);
 // Puts the finished file `from` in the place of `to` (synced, renamed, folder synced).

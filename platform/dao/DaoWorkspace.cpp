@@ -13,12 +13,6 @@
 #include <vector>
 
 namespace {
-bool IntegrityOk(CDaoDatabase& db)
-{
-    DaoStatement st(&db, "PRAGMA integrity_check", false);
-    return st.Step() && st.Column(0).GetText() == "ok" && !st.Step();
-}
-
 bool PathExists(const std::string& path)
 {
     struct stat st {};
@@ -170,6 +164,12 @@ void CDaoWorkspace::CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestNa
         DaoThrowError(DAOERR_DISK_IO, lpszDestName);
 }
 
+bool DaoCheckIntegrity(CDaoDatabase& db, bool quick)
+{
+    DaoStatement st(&db, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", false);
+    return st.Step() && st.Column(0).GetText() == "ok" && !st.Step();
+}
+
 bool DaoJournalBeside(const char* path)
 {
     const std::string base = path ? path : "";
@@ -193,7 +193,7 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
 {
     CDaoDatabase src;
     src.Open(lpszName, TRUE, FALSE);
-    if (IntegrityOk(src)) {
+    if (DaoCheckIntegrity(src)) {
         src.Close();  // a log that cannot be folded in is an error, not a sound file
         return;
     }
