@@ -259,3 +259,55 @@ TEST_F(MaintenanceTest, LeftoversOfInterruptedRunsGoOnlyBesideASoundFile)
         EXPECT_EQ(FilesInFolder(), expected);
     }
 }
+
+TEST_F(MaintenanceTest, AnEmptiedFileIsDamagedNotNew)
+{
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    std::ofstream(m_path, std::ios::trunc).close();
+    EXPECT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), 3049u);
+    EXPECT_EQ(m_db, nullptr);
+    EXPECT_EQ(KSDBRepairDatabase(m_path.c_str()), 3049u);
+    EXPECT_EQ(KSDBCompactDatabase(m_path.c_str()), 3049u);
+    EXPECT_EQ(FileSize(m_path), 0);
+    EXPECT_EQ(FilesInFolder(), std::set<std::string>{"project.mdb"});
+}
+
+TEST_F(MaintenanceTest, ADamagedRecordIsReportedByReadsAndByRepair)
+{
+    struct Case {
+        const char* what;
+        const char* blob;  // SQL for the damaged P0003's new blob
+    };
+    const Case cases[] = {
+        {"blob cut short", "substr(Blob, 1, 9)"},
+        {"length out of range", "X'0100000000000000FFFFFFFF'"},
+        {"blob turned text", "'text'"},
+    };
+    Fill(10, 0);
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    const std::string sound = m_dir + "/sound.mdb";
+    std::filesystem::copy_file(m_path, sound);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_path);
+        std::filesystem::copy_file(sound, m_path);
+        Exec(m_path, ("UPDATE CKSTestRec SET Blob = " + std::string(c.blob) + " WHERE TagName = 'P0003'").c_str());
+        ASSERT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), KSDB_OK);
+        CKSTestRec damaged("P0003", "Panel1");
+        EXPECT_EQ(KSDBReadRecord(m_db, &damaged), 3049u);
+        CString text;
+        ASSERT_TRUE(KSDBGetErrCodeMessage(text, 3049));
+        EXPECT_NE(text.Find("corrupt"), -1) << text.GetString();
+        OwnedRecords owned;
+        EXPECT_EQ(KSDBReadRecords(m_db, owned.list, RUNTIME_CLASS(CKSTestRec), nullptr, "TagName", nullptr, nullptr),
+                  3049u);
+        EXPECT_EQ(owned.list.GetCount(), 3);  // the ones before it
+        CKSTestRec other("P0004", "Panel1");
+        EXPECT_EQ(KSDBReadRecord(m_db, &other), KSDB_OK);
+        ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+
+        EXPECT_EQ(KSDBRepairDatabase(m_path.c_str()), 3049u);
+        ASSERT_TRUE(KSDBGetErrCodeMessage(text, 3049));
+        EXPECT_NE(text.Find("1 records"), -1) << text.GetString();
+    }
+}

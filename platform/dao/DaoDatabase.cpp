@@ -281,7 +281,9 @@ void CDaoDatabase::Open(const char* lpszName, BOOL bExclusive, BOOL bReadOnly, c
     struct stat st {};
     if (!lpszName || ::stat(lpszName, &st) != 0)
         DaoThrowError(DAOERR_FILE_NOT_FOUND, lpszName);
-    if (S_ISDIR(st.st_mode))
+    // SQLite takes an empty file for a new database and would write one into it;
+    // a project file that has lost its contents is damaged, not new.
+    if (S_ISDIR(st.st_mode) || st.st_size == 0)
         DaoThrowError(DAOERR_NOT_A_DATABASE, lpszName);
     OpenConnection(lpszName, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, bExclusive);
 }
