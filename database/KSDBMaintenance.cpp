@@ -233,10 +233,19 @@ UINT KSDBCompactDatabase(const char* path)
 
 UINT KSDBRepairDatabase(const char* path)
 {
+    long long notKept = 0;
     UINT code = KSDBGuard([&] {
-        CDaoWorkspace::RepairDatabase(path);
+        notKept = CDaoWorkspace::RepairDatabase(path);
         return KSDB_OK;
     });
+    if (code == KSDB_OK && notKept > 0) {
+        // The rebuilt file is sound, but the user must hear what it lacks.
+        CString text;
+        text.Format("Repair of '%s' could not keep %lld rows of the damaged file.", path, notKept);
+        KSLogMessage(KS_LOG_ERROR, "%s", text.GetString());
+        KSDBStoreErrorText(DAOERR_NOT_A_DATABASE, text);
+        code = DAOERR_NOT_A_DATABASE;
+    }
     if (code == KSDB_OK)
         code = CheckRecordsReadable(path);
     if (code == KSDB_OK)

@@ -52,6 +52,16 @@ private:
 };
 }  // namespace
 
+// Points index A at index B's pages: the rows are intact, the indexes are wrong.
+void SwapIndexPages(const std::string& path)
+{
+    std::string roots = Exec(path, "SELECT rootpage FROM sqlite_master WHERE name IN ('CKSTestRec_A','CKSTestRec_B') ORDER BY name");
+    std::string a = roots.substr(0, roots.find('\n'));
+    std::string b = roots.substr(roots.find('\n') + 1);
+    b.pop_back();
+    Exec(path, ("PRAGMA writable_schema=ON; UPDATE sqlite_master SET rootpage=" + b + " WHERE name='CKSTestRec_A'; UPDATE sqlite_master SET rootpage=" + a + " WHERE name='CKSTestRec_B';").c_str());
+}
+
 class MaintenanceTest : public DbTest {
 protected:
     void FillAndClose(int records, int deleted)
@@ -138,12 +148,7 @@ TEST_F(MaintenanceTest, RepairOfASoundFileChangesNothing)
 TEST_F(MaintenanceTest, RepairRebuildsADamagedIndexAndKeepsEveryRow)
 {
     FillAndClose(500, 0);
-    // Point index A at index B's pages: the rows are intact, the index is wrong.
-    std::string roots = Exec(m_path, "SELECT rootpage FROM sqlite_master WHERE name IN ('CKSTestRec_A','CKSTestRec_B') ORDER BY name");
-    std::string a = roots.substr(0, roots.find('\n'));
-    std::string b = roots.substr(roots.find('\n') + 1);
-    b.pop_back();
-    Exec(m_path, ("PRAGMA writable_schema=ON; UPDATE sqlite_master SET rootpage=" + b + " WHERE name='CKSTestRec_A'; UPDATE sqlite_master SET rootpage=" + a + " WHERE name='CKSTestRec_B';").c_str());
+    SwapIndexPages(m_path);
     ASSERT_NE(Exec(m_path, "PRAGMA integrity_check"), "ok\n");
 
     ASSERT_EQ(KSDBRepairDatabase(m_path.c_str()), KSDB_OK);
@@ -310,4 +315,19 @@ TEST_F(MaintenanceTest, ADamagedRecordIsReportedByReadsAndByRepair)
         ASSERT_TRUE(KSDBGetErrCodeMessage(text, 3049));
         EXPECT_NE(text.Find("1 records"), -1) << text.GetString();
     }
+}
+
+TEST_F(MaintenanceTest, RepairSaysHowManyRowsItCouldNotKeep)
+{
+    FillAndClose(50, 0);
+    // Rows the fresh table refuses: names beyond the column's width.
+    Exec(m_path, "PRAGMA ignore_check_constraints=ON; UPDATE CKSTestRec SET TagName = TagName || 'XXXXXXXXXXXXXXXXXXXX' "
+                 "WHERE TagName < 'P0003'");
+    SwapIndexPages(m_path);
+    EXPECT_EQ(KSDBRepairDatabase(m_path.c_str()), 3049u);
+    CString text;
+    ASSERT_TRUE(KSDBGetErrCodeMessage(text, 3049));
+    EXPECT_NE(text.Find("could not keep 3 rows"), -1) << text.GetString();
+    EXPECT_EQ(Exec(m_path, "PRAGMA integrity_check"), "ok\n");
+    ExpectRecords(3, 50);
 }

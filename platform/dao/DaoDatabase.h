@@ -107,7 +107,8 @@ public:
                                 const char* lpszLocale = dbLangGeneral, int nOptions = 0);
     // Checks the file's integrity; when the check fails, copies every row that can
     // still be read, table by table, into a fresh file that then replaces it.
-    static void RepairDatabase(const char* lpszName);
+    // Gives the number of rows that could not be kept (0 for a sound file).
+    static long long RepairDatabase(const char* lpszName);
 
 private:
     // Throws 3043 unless the compacted copy passes the integrity check and holds

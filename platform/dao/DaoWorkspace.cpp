@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <algorithm>
 
 namespace {
 bool PathExists(const std::string& path)
@@ -71,7 +72,9 @@ std::vector<SchemaEntry> ReadSchema(CDaoDatabase& db)
 
 // Copies the rows of one table that can still be read: forward in id order until the
 // first unreadable page, then backward from the end down to the last row copied.
-void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
+// Gives the number of rows that were not kept: those that could not be read (as far
+// as the table's own count tells) and those the fresh table refused.
+long long SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
 {
     const std::string quoted = DaoQuoteIdentifier(table);
     sqlite3_stmt* insert = nullptr;
@@ -93,6 +96,8 @@ void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
     if (sqlite3_prepare_v2(dst, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK)
         DaoThrowSqlite(dst, sqlite3_errcode(dst), table);
 
+    long long rowsRead = 0;
+    long long rowsKept = 0;
     auto copy = [&](const std::string& query, sqlite3_int64 bound, bool& any, sqlite3_int64& last) {
         sqlite3_stmt* read = nullptr;
         if (sqlite3_prepare_v2(src.GetHandle(), query.c_str(), -1, &read, nullptr) != SQLITE_OK)
@@ -101,7 +106,9 @@ void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
         while (sqlite3_step(read) == SQLITE_ROW) {
             for (int i = 0; i <= columns; ++i)
                 sqlite3_bind_value(insert, i + 1, sqlite3_column_value(read, i));
-            sqlite3_step(insert);
+            ++rowsRead;
+            if (sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(dst) == 1)
+                ++rowsKept;
             sqlite3_reset(insert);
             last = sqlite3_column_int64(read, 0);
             any = true;
@@ -116,6 +123,8 @@ void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
     copy("SELECT rowid, * FROM " + quoted + " WHERE rowid > ?1 ORDER BY rowid DESC", any ? last : INT64_MIN, anyBack,
          ignored);
     sqlite3_finalize(insert);
+    const long long rowsStored = std::max(CountRows(src.GetHandle(), table), rowsRead);
+    return rowsStored - rowsKept;
 }
 }  // namespace
 
@@ -189,13 +198,13 @@ bool DaoReplaceFile(const char* from, const char* to)
     return true;
 }
 
-void CDaoWorkspace::RepairDatabase(const char* lpszName)
+long long CDaoWorkspace::RepairDatabase(const char* lpszName)
 {
     CDaoDatabase src;
     src.Open(lpszName, TRUE, FALSE);
     if (DaoCheckIntegrity(src)) {
         src.Close();  // a log that cannot be folded in is an error, not a sound file
-        return;
+        return 0;
     }
 
     // A fresh file beside the damaged one, so that the final rename stays on one file system.
@@ -216,9 +225,10 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
         std::vector<SchemaEntry> schema = ReadSchema(src);
         for (const auto& entry : schema)
             exec(entry.sql);
+        long long notKept = 0;
         for (const auto& entry : schema) {
             if (entry.type == "table")
-                SalvageTable(src, dst, entry.name);
+                notKept += SalvageTable(src, dst, entry.name);
         }
         exec("COMMIT");
         sqlite3_stmt* check = nullptr;
@@ -233,6 +243,7 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
         src.Close();
         if (!DaoReplaceFile(temp.c_str(), lpszName))
             DaoThrowError(DAOERR_DISK_IO, lpszName);
+        return notKept;
     } catch (...) {
         if (dst)
             sqlite3_close(dst);
