@@ -323,6 +323,9 @@ void CDaoDatabase::OpenConnection(const char* lpszName, int flags, BOOL bExclusi
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 0);  // a lock conflict is an answer, not a wait
+    // Every row written or deleted is noted, so that ids are never handed out twice
+    // (see NextRowId).
+    sqlite3_update_hook(db, &CDaoDatabase::NoteChangedRow, this);
     m_db = db;
     m_strName = lpszName;
     m_bExclusive = bExclusive;
@@ -384,6 +387,7 @@ void CDaoDatabase::Release()
     m_statements.clear();
     m_shapes.clear();
     m_shapeVersion = -1;
+    m_highest.clear();
     m_nTransDepth = 0;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -424,6 +428,43 @@ void CDaoDatabase::FoldLog()
     // next opener create one again.
     if (PragmaText("PRAGMA journal_mode=DELETE").CompareNoCase("delete") != 0)
         DaoThrowError(DAOERR_DISK_IO, m_strName);
+}
+
+CDaoDatabase::HighestRowId& CDaoDatabase::FindHighest(const char* table)
+{
+    for (auto& entry : m_highest) {
+        if (entry.table.CompareNoCase(table) == 0)
+            return entry;
+    }
+    m_highest.push_back(HighestRowId{table});
+    return m_highest.back();
+}
+
+void CDaoDatabase::NoteChangedRow(void* self, int operation, const char* database, const char* table,
+                                  long long rowid)
+{
+    (void)database;
+    if (operation == SQLITE_INSERT || operation == SQLITE_DELETE)
+        static_cast<CDaoDatabase*>(self)->NoteRowId(table, rowid);
+}
+
+void CDaoDatabase::NoteRowId(const char* table, long long rowid)
+{
+    HighestRowId& highest = FindHighest(table);
+    if (rowid > highest.rowid)
+        highest.rowid = rowid;
+}
+
+long long CDaoDatabase::NextRowId(const CString& table)
+{
+    HighestRowId& highest = FindHighest(table);
+    if (!highest.counted) {
+        DaoStatement st(this, "SELECT max(rowid) FROM " + DaoQuoteIdentifier(table), false);
+        if (st.Step() && sqlite3_column_int64(st.get(), 0) > highest.rowid)
+            highest.rowid = sqlite3_column_int64(st.get(), 0);
+        highest.counted = true;
+    }
+    return highest.rowid + 1;
 }
 
 const DaoTableShape* CDaoDatabase::FindTableShape(const CString& key)

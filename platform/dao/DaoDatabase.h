@@ -72,9 +72,25 @@ public:
     const DaoTableShape* FindTableShape(const CString& key);
     void StoreTableShape(const CString& key, DaoTableShape shape);
 
+    // The id for a new row of a table: above every id the table has held while this
+    // connection was open, so that a row written after a delete never takes a
+    // deleted row's place in a set that keeps its ids.
+    long long NextRowId(const CString& table);
+    // A set notes the highest id it holds: a delete of every row (which SQLite does
+    // without telling) must not make that id free again.
+    void NoteRowId(const char* table, long long rowid);
+
     CDaoWorkspace* m_pWorkspace;
 
 private:
+    static void NoteChangedRow(void* self, int operation, const char* database, const char* table, long long rowid);
+    struct HighestRowId {
+        CString table;
+        long long rowid = 0;
+        bool counted = false;  // max(rowid) of the table has been read
+    };
+    HighestRowId& FindHighest(const char* table);
+    std::vector<HighestRowId> m_highest;
     void OpenConnection(const char* lpszName, int flags, BOOL bExclusive);
     void TakeLock(BOOL bExclusive);
     void ExecSimple(const char* sql);
