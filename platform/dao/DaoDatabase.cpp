@@ -28,7 +28,47 @@ CString MissingTableName(const char* msg)
     return name;
 }
 
+// Windows-1252 case folding to lower case: the ASCII letters, the accented letters
+// of the upper half (C0-DE to E0-FE, the multiplication sign excepted) and the four
+// pairs S/s, OE/oe, Z/z with caron and Y with diaeresis.
+unsigned char Fold1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+        return static_cast<unsigned char>(c + 0x10);
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+int CompareNoCase1252(void*, int length1, const void* text1, int length2, const void* text2)
+{
+    const auto* a = static_cast<const unsigned char*>(text1);
+    const auto* b = static_cast<const unsigned char*>(text2);
+    const int common = length1 < length2 ? length1 : length2;
+    for (int i = 0; i < common; ++i) {
+        const int diff = Fold1252(a[i]) - Fold1252(b[i]);
+        if (diff)
+            return diff;
+    }
+    return length1 - length2;
+}
+
+// Files whose NOCASE indexes were built with the Windows-1252 folding carry this
+// user version; older ones are reindexed once.
+constexpr int kFoldedIndexes = 1252;
 }  // namespace
+
+void DaoAddCollations(sqlite3* db)
+{
+    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase1252, nullptr);
+}
 
 void DaoThrowSqlite(sqlite3* db, int rc, const char* detail)
 {
@@ -323,6 +363,7 @@ void CDaoDatabase::OpenConnection(const char* lpszName, int flags, BOOL bExclusi
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 0);  // a lock conflict is an answer, not a wait
+    DaoAddCollations(db);
     // Every row written or deleted is noted, so that ids are never handed out twice
     // (see NextRowId).
     sqlite3_update_hook(db, &CDaoDatabase::NoteChangedRow, this);
@@ -355,6 +396,12 @@ void CDaoDatabase::TakeLock(BOOL bExclusive)
     ExecSimple("PRAGMA journal_mode=WAL");
     ExecSimple("BEGIN EXCLUSIVE");
     ExecSimple("COMMIT");
+    if (PragmaText("PRAGMA user_version") != CString(std::to_string(kFoldedIndexes).c_str())) {
+        // Key columns compare with the Windows-1252 folding; indexes built before
+        // with SQLite's ASCII-only folding are put in that order once.
+        ExecSimple("REINDEX NOCASE");
+        ExecSimple(("PRAGMA user_version=" + std::to_string(kFoldedIndexes)).c_str());
+    }
 }
 
 void CDaoDatabase::ExecSimple(const char* sql)

@@ -132,6 +132,10 @@ private:
     static void CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName);
 };
 
+// Makes key text compare without regard to case for the Windows-1252 letters as
+// well as ASCII (it replaces SQLite's NOCASE on that connection). Every connection
+// to a project file needs it.
+void DaoAddCollations(sqlite3* db);
 // Whether the open file passes SQLite's integrity check (`quick`: without comparing
 // the indexes with their tables).
 bool DaoCheckIntegrity(CDaoDatabase& db, bool quick = false);

@@ -155,6 +155,7 @@ void CDaoWorkspace::CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestNa
 {
     sqlite3* dest = nullptr;
     bool ok = sqlite3_open_v2(lpszDestName, &dest, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    DaoAddCollations(dest);
     if (ok) {
         sqlite3_stmt* check = nullptr;
         ok = sqlite3_prepare_v2(dest, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -217,6 +218,7 @@ long long CDaoWorkspace::RepairDatabase(const char* lpszName)
     try {
         if (sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             DaoThrowSqlite(dst, sqlite3_errcode(dst), temp.c_str());
+        DaoAddCollations(dst);
         auto exec = [&](const char* sql) {
             if (sqlite3_exec(dst, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
                 DaoThrowSqlite(dst, sqlite3_errcode(dst), temp.c_str());
