@@ -7,11 +7,15 @@
 #include "KSDB.h"
 
 #include "KSDBErrors.h"
+#include "KSDBSet.h"
 #include "larkpost/KSLog.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -58,17 +62,6 @@ bool CopyFileExclusive(const char* from, const char* to)
     return ok;
 }
 
-void SyncFolderOf(const std::string& path)
-{
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::string TimeStampedName(const char* path)
 {
     std::time_t now = std::time(nullptr);
@@ -88,6 +81,128 @@ std::string FreshNameBeside(const char* path)
         ::close(fd);
     return name;
 }
+
+bool AllOf(const std::string& text, int (*test)(int))
+{
+    for (unsigned char c : text) {
+        if (!test(c))
+            return false;
+    }
+    return true;
+}
+
+// Whether `name` is something an interrupted compaction or repair of the file named
+// `base` left beside it: a time-stamped copy (base_YYYYMMDDHHMMSS), or a temporary
+// file (base.compact-XXXXXX, base.repair-XXXXXX) with its journal.
+bool IsLeftoverOf(std::string name, const std::string& base)
+{
+    if (name.compare(0, base.size(), base) != 0)
+        return false;
+    name.erase(0, base.size());
+    bool journal = false;
+    for (const std::string suffix : {"-journal", "-wal", "-shm"}) {
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.erase(name.size() - suffix.size());
+            journal = true;
+            break;
+        }
+    }
+    if (!journal && name.size() == 15 && name[0] == '_')
+        return AllOf(name.substr(1), [](int c) { return std::isdigit(c); });
+    for (const std::string temp : {".compact-", ".repair-"}) {
+        if (name.size() == temp.size() + 6 && name.compare(0, temp.size(), temp) == 0)
+            return AllOf(name.substr(temp.size()), [](int c) { return std::isalnum(c); });
+    }
+    return false;
+}
+
+// Removes what interrupted compactions and repairs of `path` left beside it. Only
+// called while `path` is known to be a sound database, so that none of the copies
+// is the only good one.
+void RemoveLeftovers(const char* path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    const std::string base = file.filename().string();
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsLeftoverOf(name, base) && entry.is_regular_file(error)) {
+            KSLogMessage(KS_LOG_INFO, "Removing '%s', left by an interrupted compaction or repair",
+                         entry.path().c_str());
+            fs::remove(entry.path(), error);
+        }
+    }
+}
+
+// Opens the file exclusively, checks it and closes it again: a log left beside it
+// by a program that ended with the file open is folded in, so that the file alone
+// is the database. Once the file is known to be sound, what earlier interrupted
+// runs left beside it goes.
+UINT PrepareForCompaction(const char* path)
+{
+    return KSDBGuard([&] {
+        CDaoDatabase db;
+        db.Open(path, TRUE, FALSE);
+        if (!DaoCheckIntegrity(db, true))
+            DaoThrowError(DAOERR_NOT_A_DATABASE, path);
+        db.Close();
+        RemoveLeftovers(path);
+        return KSDB_OK;
+    });
+}
+// The number of records of one table whose rows do not read back; the table
+// must exist (a missing one is not created here).
+int CountDamagedRecords(CDaoDatabase& db, CRuntimeClass* recordClass)
+{
+    {
+        CDaoTableDef table(&db);
+        table.Open(recordClass->m_lpszClassName);
+    }
+    CKSDBSet set(&db);
+    if (set.Open(recordClass, dbOpenSnapshot, nullptr, nullptr) != KSDB_OK)
+        return 0;
+    std::unique_ptr<CObject> object(recordClass->CreateObject());
+    auto* record = dynamic_cast<CKSRecord*>(object.get());
+    if (!record)
+        return 0;
+    int damaged = 0;
+    for (UINT code = set.GetFirstRec(record); code != KSDB_NO_RECORD; code = set.GetNextRec(record)) {
+        if (code == DAOERR_NOT_A_DATABASE)
+            ++damaged;
+        else if (code != KSDB_OK)
+            break;
+    }
+    return damaged;
+}
+
+// SQLite's integrity check does not look inside a row: a record whose blob no longer
+// reads back passes it. Every stored record is read once; damaged ones are logged
+// by name and make the result 3049 with their count.
+UINT CheckRecordsReadable(const char* path)
+{
+    int damaged = 0;
+    UINT code = KSDBGuard([&] {
+        CDaoDatabase db;
+        db.Open(path, TRUE, FALSE);
+        for (const auto& table : KSRecordTablesInCreationOrder()) {
+            try {
+                damaged += CountDamagedRecords(db, table.recordClass);
+            } catch (CDaoException* e) {
+                e->Delete();  // no such table: nothing to read
+            }
+        }
+        db.Close();
+        return KSDB_OK;
+    });
+    if (code != KSDB_OK || damaged == 0)
+        return code;
+    CString text;
+    text.Format("%d records of '%s' are damaged and cannot be read; the log names them.", damaged, path);
+    KSDBStoreErrorText(DAOERR_NOT_A_DATABASE, text);
+    return DAOERR_NOT_A_DATABASE;
+}
 }  // namespace
 
 UINT KSDBCompactDatabase(const char* path)
@@ -96,21 +211,17 @@ UINT KSDBCompactDatabase(const char* path)
     // A missing or read-only file is left alone.
     if (!path || ::stat(path, &st) != 0 || (st.st_mode & 0222) == 0)
         return KSDB_OK;
+    if (UINT code = PrepareForCompaction(path))
+        return code;
     const std::string copy = TimeStampedName(path);
     if (!CopyFileExclusive(path, copy.c_str()))
         return KSDB_COMPACT_COPY_FAILED;
     const std::string compacted = FreshNameBeside(path);
     UINT code = KSDBGuard([&] {
         CDaoWorkspace::CompactDatabase(path, compacted.c_str(), dbLangGeneral, 0);
-        return KSDB_OK;
-    });
-    if (code == KSDB_OK) {
         ::chmod(compacted.c_str(), st.st_mode & 07777);
-        if (std::rename(compacted.c_str(), path) != 0)
-            code = KSDB_COMPACT_DELETE_FAILED;
-        else
-            SyncFolderOf(path);
-    }
+        return DaoReplaceFile(compacted.c_str(), path) ? KSDB_OK : KSDB_COMPACT_DELETE_FAILED;
+    });
     if (code != KSDB_OK) {
         ::unlink(compacted.c_str());
         KSLogMessage(KS_LOG_ERROR, "Compaction of '%s' failed with code %u; the database is unchanged", path, code);
@@ -122,8 +233,22 @@ UINT KSDBCompactDatabase(const char* path)
 
 UINT KSDBRepairDatabase(const char* path)
 {
-    return KSDBGuard([&] {
-        CDaoWorkspace::RepairDatabase(path);
+    long long notKept = 0;
+    UINT code = KSDBGuard([&] {
+        notKept = CDaoWorkspace::RepairDatabase(path);
         return KSDB_OK;
     });
+    if (code == KSDB_OK && notKept > 0) {
+        // The rebuilt file is sound, but the user must hear what it lacks.
+        CString text;
+        text.Format("Repair of '%s' could not keep %lld rows of the damaged file.", path, notKept);
+        KSLogMessage(KS_LOG_ERROR, "%s", text.GetString());
+        KSDBStoreErrorText(DAOERR_NOT_A_DATABASE, text);
+        code = DAOERR_NOT_A_DATABASE;
+    }
+    if (code == KSDB_OK)
+        code = CheckRecordsReadable(path);
+    if (code == KSDB_OK)
+        RemoveLeftovers(path);  // the file is sound now
+    return code;
 }

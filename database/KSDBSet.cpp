@@ -2,6 +2,7 @@
 #include "KSDBSet.h"
 
 #include "KSDBErrors.h"
+#include "larkpost/KSLog.h"
 
 #include <memory>
 
@@ -175,17 +176,39 @@ void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
         return;
     const COleVariant& data = FieldValueRef(m_blobColumn);
     record->UpdateKeyFields(1);
-    // A row without a byte array (never written by this library) keeps the
-    // record's other fields as they were.
-    if (!data.IsByteArray())
+    // A null blob (never written by this library) keeps the record's other fields
+    // as they were; any other value that is no byte array is damage.
+    if (data.vt == VT_NULL || data.vt == VT_EMPTY)
         return;
+    if (!data.IsByteArray())
+        ThrowDamaged(record, "the blob is no byte array");
     // The file only reads the bytes; the archive buffer need not exceed the blob.
     auto* bytes = const_cast<BYTE*>(data.GetBytes().data());
     UINT size = static_cast<UINT>(data.GetBytes().size());
-    CKSDatabaseFile file(bytes, size);
-    CArchive ar(&file, CArchive::load, static_cast<int>(size < 4096 ? size : 4096));
-    record->Serialize(ar);
-    ar.Close();
+    try {
+        CKSDatabaseFile file(bytes, size);
+        CArchive ar(&file, CArchive::load, static_cast<int>(size < 4096 ? size : 4096));
+        record->Serialize(ar);
+        ar.Close();
+    } catch (CDaoException*) {
+        throw;
+    } catch (CException* e) {
+        // A blob that does not read back (cut short, a length that asks for more
+        // than is there) is a damaged file, not an unknown error.
+        const CString reason = e->GetErrorText();
+        e->Delete();
+        ThrowDamaged(record, reason);
+    } catch (std::bad_alloc&) {
+        ThrowDamaged(record, "a stored length is out of range");
+    }
+}
+
+void CKSDBSet::ThrowDamaged(CKSRecord* record, const char* reason)
+{
+    KSLogMessage(KS_LOG_ERROR, "Record '%s' of table %s in '%s' is damaged and cannot be read: %s",
+                 record->m_TagName.GetString(), m_pRecordClass ? m_pRecordClass->m_lpszClassName : "?",
+                 m_pDatabase->GetName().GetString(), reason);
+    DaoThrowError(DAOERR_NOT_A_DATABASE, m_pDatabase->GetName());
 }
 
 template <class Body>

@@ -55,6 +55,8 @@ private:
     UINT CheckRecord(CKSRecord* record) const;
     bool HasRow();
     void ReadRow(CKSRecord* record, Blob blob);
+    // Logs which record is damaged and throws 3049 naming the file.
+    [[noreturn]] void ThrowDamaged(CKSRecord* record, const char* reason);
     void AppendKeys(CStringList& keys, int primaryOnly);
     bool SeekFirstIndex(const CDaoIndexInfo& index, const COleVariant* values, int count);
     bool SeekRecord(CKSRecord* record);

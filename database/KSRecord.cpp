@@ -2,6 +2,8 @@
 // stored record classes.
 #include "KSRecord.h"
 
+#include "larkpost/UiServices.h"
+
 #include "KSDBStrings.h"
 #include "PackPrimitives.h"
 
@@ -195,6 +197,17 @@ bool CKSRecord::ValidateName(CString name, CString& error, bool allowEmpty)
     format.LoadString(IDS_NAME_INVALID_CHARACTER);
     error.Format(format, CString(name[bad]).GetString());
     return false;
+}
+
+bool CKSRecord::UpdateAndValidateName(const CString& text, CString& name, bool allowEmpty)
+{
+    CString error;
+    if (!ValidateName(text, error, allowEmpty)) {
+        GetUiServices().MessageBox(error, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    name = text;
+    return true;
 }
 
 void CKSRecord::SetUpTableInfo(STableInfo& info)

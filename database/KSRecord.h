@@ -97,6 +97,9 @@ public:
     static long GetFieldWidth(CRuntimeClass* recordClass, int column);
     static long GetFieldWidth(CRuntimeClass* recordClass, const char* name);
     static bool ValidateName(CString name, CString& error, bool allowEmpty);
+    // The check of a name field's text: valid, it becomes `name`; otherwise the
+    // reason is shown (exclamation icon) and `name` stays as it was.
+    static bool UpdateAndValidateName(const CString& text, CString& name, bool allowEmpty);
 
     CString m_TagName;
 

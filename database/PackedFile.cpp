@@ -205,11 +205,25 @@ UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
         return code;
     if (!(flags & openWithIndex))
         return 0;
-    if (UINT code = m_Index.Open(IndexPathFor(path))) {
+    UINT code = m_Index.Open(IndexPathFor(path));
+    // A created packed file starts empty, and so does its index: entries left from
+    // an earlier packing would count records that are no longer there and point
+    // into frames of other records.
+    if (code == 0 && (flags & openCreate))
+        code = FileGuard([&]() -> UINT {
+            m_Index.SetLength(0);
+            return 0;
+        });
+    if (code) {
+        m_Index.Abort();
         Abort();
-        return code;
     }
-    return 0;
+    return code;
+}
+
+UINT CPackedFile::NotOpenCode() const
+{
+    return FileErrorCode(CFileException::invalidFile, GetFilePath());
 }
 
 UINT CPackedFile::OpenPackedFile(const CString& path)
@@ -257,6 +271,8 @@ void CPackedFile::WriteFrame(ULONGLONG start)
 
 UINT CPackedFile::AddRec(CKSRecord* record, PackCallback callback, void* context)
 {
+    if (!IsOpen())
+        return NotOpenCode();
     m_pCallback = callback;
     m_pContext = context;
     m_bHeaderPending = true;
@@ -301,6 +317,8 @@ void CPackedFile::UnPackBody(CKSRecord* record, PackCallback callback, void* con
 
 UINT CPackedFile::GetNextRec(LONG& counter, CKSRecord* record, PackCallback callback, void* context)
 {
+    if (!IsOpen())
+        return NotOpenCode();
     return FileGuard([&]() -> UINT {
         if (counter == 0)
             SeekToBegin();
@@ -323,10 +341,12 @@ UINT CPackedFile::GetNextRec(LONG& counter, CKSRecord* record, PackCallback call
 
 UINT CPackedFile::ReadRec(DWORD id, CKSRecord* record, PackCallback callback, void* context)
 {
+    if (!IsOpen())
+        return NotOpenCode();
     m_pCallback = callback;
     m_pContext = context;
-    CPositionRestorer restore(*this);
     return FileGuard([&]() -> UINT {
+        CPositionRestorer restore(*this);
         const UINT code = (m_dwFlags & openWithIndex) ? SeekToFrame(id) : FindFrame(id);
         if (code)
             return code;
@@ -386,6 +406,8 @@ UINT CPackedFile::RemoveLast()
 {
     if (!(m_dwFlags & openWithIndex))
         return 0;
+    if (!IsOpen())
+        return NotOpenCode();
     return FileGuard([&]() -> UINT {
         DWORD offset = static_cast<DWORD>(-1);
         const UINT code = m_Index.RemoveLast(offset);

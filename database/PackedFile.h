@@ -60,6 +60,9 @@ private:
     void UpdateLength(DWORD length);
     void PrepareRecord(CKSRecord* record);
     UINT OpenPackedFile(const CString& path);
+    // The code of an operation on a file that is not open (never opened, or its
+    // Open failed): a file error, never an exception.
+    UINT NotOpenCode() const;
     UINT SeekToFrame(DWORD id);
     UINT FindFrame(DWORD id);
     void WriteFrame(ULONGLONG start);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -46,6 +47,9 @@ protected:
 TEST_F(CommandTest, DbCommands)
 {
     const std::string other = m_dir + "/other.mdb";
+    const std::string readOnly = m_dir + "/read-only.mdb";
+    ASSERT_EQ(KSDBCreateDatabase(readOnly.c_str()), KSDB_OK);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     struct Case {
         std::string args;
         int exitCode;
@@ -60,6 +64,9 @@ TEST_F(CommandTest, DbCommands)
         {"db compact '" + other + "'", 0, "compacted"},
         {"db repair '" + other + "'", 0, "repaired"},
         {"db info '" + m_dir + "/none.mdb'", 1, "Could not find file"},
+        {"db compact '" + m_dir + "/none.mdb'", 1, "no such file; nothing was compacted"},
+        {"db compact '" + m_dir + "'", 1, "not a file; nothing was compacted"},
+        {"db compact '" + readOnly + "'", 1, "read-only; nothing was compacted"},
         {"db info '" + m_path + "'", 1, "already opened exclusively by another user"},  // the fixture holds it
         {"db frobnicate x", 2, "usage: vantrel db create"},
     };

@@ -163,6 +163,38 @@ TEST_F(DatabaseApiTest, KeysDifferingOnlyInCaseAreOneKey)
     EXPECT_NE(ErrorText(3022).Find("duplicate values"), -1);
 }
 
+TEST_F(DatabaseApiTest, KeysFoldTheWindows1252LettersToo)
+{
+    struct Case {
+        const char* stored;
+        const char* written;
+        UINT count;
+    };
+    const Case cases[] = {
+        {"\xC4" "1", "\xE4" "1", 1},      // A and a with diaeresis
+        {"\xDE" "x", "\xFE" "X", 1},      // thorn
+        {"\x8A" "1", "\x9A" "1", 1},      // S with caron
+        {"\x8C" "1", "\x9C" "1", 1},      // OE
+        {"\x9F" "1", "\xFF" "1", 1},      // Y with diaeresis
+        {"\xD7" "1", "\xF7" "1", 2},      // multiplication and division signs are no letters
+        {"\xC4" "1", "\xC5" "1", 2},      // two different letters
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KSDBExecuteSQL(m_db, "DELETE FROM CKSTestRec", 0), KSDB_OK);
+        ASSERT_EQ(Write(c.stored), KSDB_OK);
+        ASSERT_EQ(Write(c.written), KSDB_OK);
+        EXPECT_EQ(Count(), c.count) << c.stored;
+        CKSTestRec read(c.written, "Panel1");
+        EXPECT_EQ(KSDBReadRecord(m_db, &read), KSDB_OK) << c.stored;
+    }
+    // The folding survives closing and opening the file.
+    Reopen();
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "DELETE FROM CKSTestRec", 0), KSDB_OK);
+    ASSERT_EQ(Write("\xC4" "1"), KSDB_OK);
+    EXPECT_EQ(Write("\xE4" "1", "Panel1", 2), KSDB_OK);
+    EXPECT_EQ(Count(), 1u);
+}
+
 TEST_F(DatabaseApiTest, NamesWithApostrophesAreQuotedNotInterpreted)
 {
     ASSERT_EQ(Write("O'Brien"), KSDB_OK);

@@ -601,3 +601,52 @@ TEST(PackPrimitivesTest, CallbackSeesCaptionKeysAndResolves)
 }
 
 }  // namespace
+
+TEST_F(PackedFileTest, RepackingTruncatesTheIndex)
+{
+    WriteThree();
+    m_numbering = {};
+    WriteRecords({CPackTestRec("X", 7), CPackTestRec("Y", 8)});
+    EXPECT_EQ(fs::file_size(Idx()), 16u);
+    CPackedFile file(EScreenType::eText20x2);
+    ASSERT_EQ(file.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
+    EXPECT_EQ(file.GetRecordCount(), 2);
+    CPackTestRec record;
+    EXPECT_EQ(file.ReadRec(3, &record, nullptr, nullptr), KSDB_NO_RECORD);
+    ASSERT_EQ(file.ReadRec(2, &record, nullptr, nullptr), 0u);
+    EXPECT_EQ(record.m_TagName, "Y");
+}
+
+TEST_F(PackedFileTest, FilesThatAreNotOpenGiveCodes)
+{
+    WriteThree();
+    CPackedFile holder(EScreenType::eText20x2);  // holds DB0001.zdb exclusively
+    ASSERT_EQ(holder.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
+    struct Case {
+        const char* what;
+        const char* name;  // nullptr: never opened
+        UINT openCode;
+    };
+    const Case cases[] = {
+        {"never opened", nullptr, 0},
+        {"missing file", "DB0009.zdb", FileCode(CFileException::fileNotFound)},
+        {"sharing violation", "DB0001.zdb", FileCode(CFileException::sharingViolation)},
+    };
+    const UINT notOpen = FileCode(CFileException::invalidFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPackedFile file(EScreenType::eText20x2);
+        if (c.name) {
+            ASSERT_EQ(file.Open(m_dir.c_str(), c.name, 2), c.openCode);
+        }
+        CPackTestRec record("Z", 1);
+        LONG counter = 0;
+        EXPECT_EQ(file.ReadRec(1, &record, nullptr, nullptr), notOpen);
+        EXPECT_EQ(file.GetNextRec(counter, &record, nullptr, nullptr), notOpen);
+        EXPECT_EQ(file.AddRec(&record, &Numbering::Callback, &m_numbering), notOpen);
+        EXPECT_EQ(file.RemoveLast(), c.name ? notOpen : 0u);
+        EXPECT_EQ(file.GetRecordCount(), c.name ? 0 : -1);
+        EXPECT_EQ(file.CloseFile(), 0u);
+        EXPECT_EQ(counter, 0);
+    }
+}

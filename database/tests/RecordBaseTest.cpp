@@ -1,6 +1,7 @@
 // The record base: packed name bytes, blob and archive forms, name rule, field widths.
 #include "TestRecord.h"
 #include "database/KSDB.h"
+#include "larkpost/UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -136,10 +137,24 @@ TEST_F(RecordBaseTest, NameRule)
         {"a*b", false, false, "Name contains invalid character *"},
         {"Pump_1 A", false, true, "untouched"},
     };
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
     for (const auto& c : cases) {
         CString error = "untouched";
         EXPECT_EQ(CKSRecord::ValidateName(c.name, error, c.allowEmpty), c.valid) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
+        // The field form: a valid text becomes the name; a refused one is shown and
+        // leaves the name alone.
+        ui.Clear();
+        CString name = "Old";
+        EXPECT_EQ(CKSRecord::UpdateAndValidateName(c.name, name, c.allowEmpty), c.valid) << c.name;
+        EXPECT_EQ(name, c.valid ? c.name : "Old") << c.name;
+        const auto requests = ui.Requests();
+        ASSERT_EQ(requests.size(), c.valid ? 0u : 1u) << c.name;
+        if (!c.valid) {
+            EXPECT_EQ(requests[0].text, c.error);
+            EXPECT_EQ(requests[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "database/KSDBSet.h"
 
+#include <functional>
+
 namespace {
 std::vector<CString> ToVector(const CStringList& list)
 {
@@ -242,4 +244,51 @@ TEST_F(RecordSetTest, WritesWhileASnapshotIsHalfWalked)
     EXPECT_EQ(rec.m_TagName, "B");
     EXPECT_EQ(set.GetNextRec(&rec), 3167u) << "a row deleted after the set opened";
     EXPECT_EQ(Count(), 3u);
+}
+
+// A set keeps the ids of its rows; a row written after a delete must not take a
+// deleted row's id and so appear in a set that was open before it existed.
+TEST_F(RecordSetTest, FrozenSetStaysFrozenAfterDeleteAndWrite)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CDaoDatabase*)> remove;
+        std::vector<CString> walk;
+    };
+    const Case cases[] = {
+        {"record delete",
+         [](CDaoDatabase* db) {
+             CKSTestRec a3("A3", "Panel1");
+             ASSERT_EQ(KSDBDeleteRecord(db, &a3), KSDB_OK);
+         },
+         {"A1", "A2"}},
+        {"delete by condition",
+         [](CDaoDatabase* db) { ASSERT_EQ(KSDBDeleteRecords(db, RUNTIME_CLASS(CKSTestRec), "TagName='A3'"), KSDB_OK); },
+         {"A1", "A2"}},
+        {"SQL delete", [](CDaoDatabase* db) { ASSERT_EQ(KSDBExecuteSQL(db, "DELETE FROM CKSTestRec WHERE TagName='A3'", 0), KSDB_OK); },
+         {"A1", "A2"}},
+        {"SQL delete of every row",
+         [](CDaoDatabase* db) { ASSERT_EQ(KSDBExecuteSQL(db, "DELETE FROM CKSTestRec", 0), KSDB_OK); },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(KSDBExecuteSQL(m_db, "DELETE FROM CKSTestRec", 0), KSDB_OK);
+        Fill({"A1", "A2", "A3"});
+        CKSDBSet snapshot(m_db), dynaset(m_db);
+        ASSERT_EQ(snapshot.Open(RUNTIME_CLASS(CKSTestRec), dbOpenSnapshot, nullptr, nullptr), KSDB_OK);
+        ASSERT_EQ(dynaset.Open(RUNTIME_CLASS(CKSTestRec), dbOpenDynaset, nullptr, nullptr), KSDB_OK);
+        ASSERT_EQ(snapshot.GetRecordCount() + dynaset.GetRecordCount(), 6);
+        c.remove(m_db);
+        ASSERT_EQ(Write("Intruder"), KSDB_OK);
+        for (CKSDBSet* set : {&snapshot, &dynaset}) {
+            std::vector<CString> walk;
+            CKSTestRec rec;
+            for (UINT code = set->GetFirstRec(&rec); code != KSDB_NO_RECORD; code = set->GetNextRec(&rec)) {
+                if (code == KSDB_OK)
+                    walk.push_back(rec.m_TagName);
+            }
+            EXPECT_EQ(walk, c.walk) << (set == &snapshot ? "snapshot" : "dynaset");
+        }
+    }
 }

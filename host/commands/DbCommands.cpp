@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 constexpr int kExitOk = 0;
@@ -71,8 +72,28 @@ int Info(const std::string& file)
     return code == KSDB_OK || code == KSDB_OLD_VERSION ? kExitOk : Fail("info", file, code);
 }
 
+// The library leaves a missing or read-only file alone and calls that success;
+// the command says that nothing was done instead.
+int RefuseUncompactable(const std::string& file)
+{
+    struct stat st {};
+    const char* reason = nullptr;
+    if (::stat(file.c_str(), &st) != 0)
+        reason = "no such file";
+    else if (!S_ISREG(st.st_mode))
+        reason = "not a file";
+    else if ((st.st_mode & 0222) == 0)
+        reason = "the file is read-only";
+    if (!reason)
+        return kExitOk;
+    std::fprintf(stderr, "vantrel db compact: %s: %s; nothing was compacted\n", file.c_str(), reason);
+    return kExitFailed;
+}
+
 int Compact(const std::string& file)
 {
+    if (int refused = RefuseUncompactable(file))
+        return refused;
     if (UINT code = KSDBCompactDatabase(file.c_str()))
         return Fail("compact", file, code);
     std::printf("compacted %s\n", file.c_str());

@@ -28,7 +28,47 @@ CString MissingTableName(const char* msg)
     return name;
 }
 
+// Windows-1252 case folding to lower case: the ASCII letters, the accented letters
+// of the upper half (C0-DE to E0-FE, the multiplication sign excepted) and the four
+// pairs S/s, OE/oe, Z/z with caron and Y with diaeresis.
+unsigned char Fold1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+        return static_cast<unsigned char>(c + 0x10);
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+int CompareNoCase1252(void*, int length1, const void* text1, int length2, const void* text2)
+{
+    const auto* a = static_cast<const unsigned char*>(text1);
+    const auto* b = static_cast<const unsigned char*>(text2);
+    const int common = length1 < length2 ? length1 : length2;
+    for (int i = 0; i < common; ++i) {
+        const int diff = Fold1252(a[i]) - Fold1252(b[i]);
+        if (diff)
+            return diff;
+    }
+    return length1 - length2;
+}
+
+// Files whose NOCASE indexes were built with the Windows-1252 folding carry this
+// user version; older ones are reindexed once.
+constexpr int kFoldedIndexes = 1252;
 }  // namespace
+
+void DaoAddCollations(sqlite3* db)
+{
+    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase1252, nullptr);
+}
 
 void DaoThrowSqlite(sqlite3* db, int rc, const char* detail)
 {
@@ -256,7 +296,17 @@ void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8T
 
 CDaoDatabase::CDaoDatabase(CDaoWorkspace* pWorkspace) : m_pWorkspace(pWorkspace) {}
 
-CDaoDatabase::~CDaoDatabase() { Close(); }
+CDaoDatabase::~CDaoDatabase()
+{
+    try {
+        Close();
+    } catch (CException* e) {
+        // The log that could not be folded in stays beside the file, where the
+        // next open reads it again.
+        e->Delete();
+        Release();
+    }
+}
 
 void CDaoDatabase::CheckOpen() const
 {
@@ -271,7 +321,9 @@ void CDaoDatabase::Open(const char* lpszName, BOOL bExclusive, BOOL bReadOnly, c
     struct stat st {};
     if (!lpszName || ::stat(lpszName, &st) != 0)
         DaoThrowError(DAOERR_FILE_NOT_FOUND, lpszName);
-    if (S_ISDIR(st.st_mode))
+    // SQLite takes an empty file for a new database and would write one into it;
+    // a project file that has lost its contents is damaged, not new.
+    if (S_ISDIR(st.st_mode) || st.st_size == 0)
         DaoThrowError(DAOERR_NOT_A_DATABASE, lpszName);
     OpenConnection(lpszName, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, bExclusive);
 }
@@ -311,6 +363,10 @@ void CDaoDatabase::OpenConnection(const char* lpszName, int flags, BOOL bExclusi
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 0);  // a lock conflict is an answer, not a wait
+    DaoAddCollations(db);
+    // Every row written or deleted is noted, so that ids are never handed out twice
+    // (see NextRowId).
+    sqlite3_update_hook(db, &CDaoDatabase::NoteChangedRow, this);
     m_db = db;
     m_strName = lpszName;
     m_bExclusive = bExclusive;
@@ -340,6 +396,12 @@ void CDaoDatabase::TakeLock(BOOL bExclusive)
     ExecSimple("PRAGMA journal_mode=WAL");
     ExecSimple("BEGIN EXCLUSIVE");
     ExecSimple("COMMIT");
+    if (PragmaText("PRAGMA user_version") != CString(std::to_string(kFoldedIndexes).c_str())) {
+        // Key columns compare with the Windows-1252 folding; indexes built before
+        // with SQLite's ASCII-only folding are put in that order once.
+        ExecSimple("REINDEX NOCASE");
+        ExecSimple(("PRAGMA user_version=" + std::to_string(kFoldedIndexes)).c_str());
+    }
 }
 
 void CDaoDatabase::ExecSimple(const char* sql)
@@ -353,6 +415,17 @@ void CDaoDatabase::Close()
 {
     if (!m_db)
         return;
+    if (m_nTransDepth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_nTransDepth = 0;
+    FoldLog();
+    Release();
+}
+
+void CDaoDatabase::Release()
+{
+    if (!m_db)
+        return;
     // A statement still lent out is finalized when its lease ends.
     for (auto& [sql, cached] : m_statements) {
         if (!cached.inUse)
@@ -361,13 +434,84 @@ void CDaoDatabase::Close()
     m_statements.clear();
     m_shapes.clear();
     m_shapeVersion = -1;
-    if (m_nTransDepth > 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_highest.clear();
     m_nTransDepth = 0;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_strName.Empty();
     m_bExclusive = FALSE;
+}
+
+CString CDaoDatabase::PragmaText(const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    CString text;
+    if (rc == SQLITE_ROW) {
+        auto value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        text = value ? value : "";
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        DaoThrowSqlite(m_db, rc, m_strName);
+    return text;
+}
+
+void CDaoDatabase::FoldLog()
+{
+    if (sqlite3_db_readonly(m_db, "main") != 0 || PragmaText("PRAGMA journal_mode").CompareNoCase("wal") != 0)
+        return;
+    // An unfinished read holds the log open; the connection is closing, so every
+    // statement of it is done.
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+        sqlite3_reset(stmt);
+    int rc = sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        DaoThrowSqlite(m_db, rc, m_strName);
+    // Leaving WAL mode removes the log; a file still marked for WAL would make the
+    // next opener create one again.
+    if (PragmaText("PRAGMA journal_mode=DELETE").CompareNoCase("delete") != 0)
+        DaoThrowError(DAOERR_DISK_IO, m_strName);
+}
+
+CDaoDatabase::HighestRowId& CDaoDatabase::FindHighest(const char* table)
+{
+    for (auto& entry : m_highest) {
+        if (entry.table.CompareNoCase(table) == 0)
+            return entry;
+    }
+    m_highest.push_back(HighestRowId{table});
+    return m_highest.back();
+}
+
+void CDaoDatabase::NoteChangedRow(void* self, int operation, const char* database, const char* table,
+                                  long long rowid)
+{
+    (void)database;
+    if (operation == SQLITE_INSERT || operation == SQLITE_DELETE)
+        static_cast<CDaoDatabase*>(self)->NoteRowId(table, rowid);
+}
+
+void CDaoDatabase::NoteRowId(const char* table, long long rowid)
+{
+    HighestRowId& highest = FindHighest(table);
+    if (rowid > highest.rowid)
+        highest.rowid = rowid;
+}
+
+long long CDaoDatabase::NextRowId(const CString& table)
+{
+    HighestRowId& highest = FindHighest(table);
+    if (!highest.counted) {
+        DaoStatement st(this, "SELECT max(rowid) FROM " + DaoQuoteIdentifier(table), false);
+        if (st.Step() && sqlite3_column_int64(st.get(), 0) > highest.rowid)
+            highest.rowid = sqlite3_column_int64(st.get(), 0);
+        highest.counted = true;
+    }
+    return highest.rowid + 1;
 }
 
 const DaoTableShape* CDaoDatabase::FindTableShape(const CString& key)

@@ -36,6 +36,9 @@ public:
                       const char* lpszConnect = "");
     // Creates a new file (3204 when anything is at the path) and holds it exclusively.
     virtual void Create(const char* lpszName, const char* lpszLocale = dbLangGeneral, int dwOptions = 0);
+    // Closes the file, which is then one file: the write-ahead log is folded into
+    // it and the file leaves WAL mode. When that fails (a full disk), the error is
+    // thrown and the database stays open with nothing lost.
     virtual void Close();
     BOOL IsOpen() const { return m_db != nullptr; }
     CString GetName() const { return m_strName; }
@@ -69,12 +72,31 @@ public:
     const DaoTableShape* FindTableShape(const CString& key);
     void StoreTableShape(const CString& key, DaoTableShape shape);
 
+    // The id for a new row of a table: above every id the table has held while this
+    // connection was open, so that a row written after a delete never takes a
+    // deleted row's place in a set that keeps its ids.
+    long long NextRowId(const CString& table);
+    // A set notes the highest id it holds: a delete of every row (which SQLite does
+    // without telling) must not make that id free again.
+    void NoteRowId(const char* table, long long rowid);
+
     CDaoWorkspace* m_pWorkspace;
 
 private:
+    static void NoteChangedRow(void* self, int operation, const char* database, const char* table, long long rowid);
+    struct HighestRowId {
+        CString table;
+        long long rowid = 0;
+        bool counted = false;  // max(rowid) of the table has been read
+    };
+    HighestRowId& FindHighest(const char* table);
+    std::vector<HighestRowId> m_highest;
     void OpenConnection(const char* lpszName, int flags, BOOL bExclusive);
     void TakeLock(BOOL bExclusive);
     void ExecSimple(const char* sql);
+    void FoldLog();
+    void Release();
+    CString PragmaText(const char* sql);
 
     sqlite3* m_db = nullptr;
     CString m_strName;
@@ -101,8 +123,27 @@ public:
                                 const char* lpszLocale = dbLangGeneral, int nOptions = 0);
     // Checks the file's integrity; when the check fails, copies every row that can
     // still be read, table by table, into a fresh file that then replaces it.
-    static void RepairDatabase(const char* lpszName);
+    // Gives the number of rows that could not be kept (0 for a sound file).
+    static long long RepairDatabase(const char* lpszName);
+
+private:
+    // Throws 3043 unless the compacted copy passes the integrity check and holds
+    // as many rows in every table as the source.
+    static void CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName);
 };
+
+// Makes key text compare without regard to case for the Windows-1252 letters as
+// well as ASCII (it replaces SQLite's NOCASE on that connection). Every connection
+// to a project file needs it.
+void DaoAddCollations(sqlite3* db);
+// Whether the open file passes SQLite's integrity check (`quick`: without comparing
+// the indexes with their tables).
+bool DaoCheckIntegrity(CDaoDatabase& db, bool quick = false);
+// Whether a write-ahead log or rollback journal lies beside a database file.
+bool DaoJournalBeside(const char* path);
+// Puts the finished file `from` in the place of `to` (synced, renamed, folder synced).
+// Throws 3356 while a log lies beside `to`; false when the rename fails.
+bool DaoReplaceFile(const char* from, const char* to);
 
 // Ends the DAO use of the process (nothing to release here).
 void AfxDaoTerm();

@@ -134,9 +134,13 @@ void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
     OpenOnTable(table.c_str(), nOpenType);
     // The condition and order are the caller's; the ids are taken once, here.
     DaoStatement keys(m_pDatabase, "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + rest, false);
-    while (keys.Step())
+    long long highest = 0;
+    while (keys.Step()) {
         m_keys.push_back(sqlite3_column_int64(keys.get(), 0));
+        highest = std::max(highest, m_keys.back());
+    }
     m_keysLoaded = true;
+    m_pDatabase->NoteRowId(m_strTable, highest);
     if (nOpenType == dbOpenSnapshot)
         m_cursorSql = "SELECT rowid, * FROM " + DaoQuoteIdentifier(m_strTable) + rest;
     SetPos(0);
@@ -312,6 +316,8 @@ void CDaoRecordset::EnsureKeys()
     while (st.Step())
         m_keys.push_back(sqlite3_column_int64(st.get(), 0));
     m_keysLoaded = true;
+    if (!m_keys.empty())
+        m_pDatabase->NoteRowId(m_strTable, m_keys.back());
     if (m_where != Where::Row)
         return;
     auto it = std::lower_bound(m_keys.begin(), m_keys.end(), m_rowid);
@@ -579,20 +585,20 @@ void CDaoRecordset::Update()
     const std::string table = DaoQuoteIdentifier(m_strTable);
     if (m_editMode == EditMode::Add) {
         if (m_insertSql.empty() || m_insertColumns != changed) {
-            std::string columns, values;
+            std::string columns = "rowid", values = "?";
             for (size_t i : changed) {
-                columns += (columns.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName);
-                values += values.empty() ? "?" : ", ?";
+                columns += ", " + DaoQuoteIdentifier(m_fields[i].m_strName);
+                values += ", ?";
             }
-            m_insertSql = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                          : "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
+            m_insertSql = "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
             m_insertColumns = changed;
         }
+        const long long rowid = m_pDatabase->NextRowId(m_strTable);
         DaoStatement st(m_pDatabase, m_insertSql);
+        st.BindInt64(1, rowid);
         for (size_t k = 0; k < changed.size(); ++k)
-            st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]], true);
+            st.Bind(static_cast<int>(k + 2), *m_edit[changed[k]], true);
         st.Step();
-        long long rowid = sqlite3_last_insert_rowid(m_pDatabase->GetHandle());
         // A new row joins the set: at its id's place in a table, at the end of a dynaset.
         if (m_keysLoaded) {
             if (m_nOpenType == dbOpenTable) {

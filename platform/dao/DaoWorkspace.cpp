@@ -11,12 +11,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <algorithm>
 
 namespace {
-bool IntegrityOk(CDaoDatabase& db)
+bool PathExists(const std::string& path)
 {
-    DaoStatement st(&db, "PRAGMA integrity_check", false);
-    return st.Step() && st.Column(0).GetText() == "ok" && !st.Step();
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The number of rows of a table, or -1 when it cannot be counted.
+long long CountRows(sqlite3* db, const CString& table)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT count(*) FROM " + DaoQuoteIdentifier(table);
+    long long rows = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        rows = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return rows;
 }
 
 void SyncFile(const char* path)
@@ -26,6 +39,17 @@ void SyncFile(const char* path)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 struct SchemaEntry {
@@ -48,7 +72,9 @@ std::vector<SchemaEntry> ReadSchema(CDaoDatabase& db)
 
 // Copies the rows of one table that can still be read: forward in id order until the
 // first unreadable page, then backward from the end down to the last row copied.
-void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
+// Gives the number of rows that were not kept: those that could not be read (as far
+// as the table's own count tells) and those the fresh table refused.
+long long SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
 {
     const std::string quoted = DaoQuoteIdentifier(table);
     sqlite3_stmt* insert = nullptr;
@@ -70,6 +96,8 @@ void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
     if (sqlite3_prepare_v2(dst, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK)
         DaoThrowSqlite(dst, sqlite3_errcode(dst), table);
 
+    long long rowsRead = 0;
+    long long rowsKept = 0;
     auto copy = [&](const std::string& query, sqlite3_int64 bound, bool& any, sqlite3_int64& last) {
         sqlite3_stmt* read = nullptr;
         if (sqlite3_prepare_v2(src.GetHandle(), query.c_str(), -1, &read, nullptr) != SQLITE_OK)
@@ -78,7 +106,9 @@ void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
         while (sqlite3_step(read) == SQLITE_ROW) {
             for (int i = 0; i <= columns; ++i)
                 sqlite3_bind_value(insert, i + 1, sqlite3_column_value(read, i));
-            sqlite3_step(insert);
+            ++rowsRead;
+            if (sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(dst) == 1)
+                ++rowsKept;
             sqlite3_reset(insert);
             last = sqlite3_column_int64(read, 0);
             any = true;
@@ -93,6 +123,8 @@ void SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
     copy("SELECT rowid, * FROM " + quoted + " WHERE rowid > ?1 ORDER BY rowid DESC", any ? last : INT64_MIN, anyBack,
          ignored);
     sqlite3_finalize(insert);
+    const long long rowsStored = std::max(CountRows(src.GetHandle(), table), rowsRead);
+    return rowsStored - rowsKept;
 }
 }  // namespace
 
@@ -112,16 +144,69 @@ void CDaoWorkspace::CompactDatabase(const char* lpszSrcName, const char* lpszDes
         vacuum.BindText(1, lpszDestName);
         vacuum.Step();
     }
+    CheckCompactedCopy(db, lpszDestName);
+    // Closing folds the source's log in; when that fails the error goes to the
+    // caller, who must not put the copy in the source's place while the log is there.
     db.Close();
     SyncFile(lpszDestName);
 }
 
-void CDaoWorkspace::RepairDatabase(const char* lpszName)
+void CDaoWorkspace::CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName)
+{
+    sqlite3* dest = nullptr;
+    bool ok = sqlite3_open_v2(lpszDestName, &dest, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    DaoAddCollations(dest);
+    if (ok) {
+        sqlite3_stmt* check = nullptr;
+        ok = sqlite3_prepare_v2(dest, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+             sqlite3_step(check) == SQLITE_ROW &&
+             std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        sqlite3_finalize(check);
+    }
+    for (const auto& entry : ok ? ReadSchema(src) : std::vector<SchemaEntry>{}) {
+        if (entry.type == "table" && CountRows(dest, entry.name) != CountRows(src.GetHandle(), entry.name)) {
+            ok = false;
+            break;
+        }
+    }
+    sqlite3_close(dest);
+    if (!ok)
+        DaoThrowError(DAOERR_DISK_IO, lpszDestName);
+}
+
+bool DaoCheckIntegrity(CDaoDatabase& db, bool quick)
+{
+    DaoStatement st(&db, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", false);
+    return st.Step() && st.Column(0).GetText() == "ok" && !st.Step();
+}
+
+bool DaoJournalBeside(const char* path)
+{
+    const std::string base = path ? path : "";
+    return PathExists(base + "-wal") || PathExists(base + "-journal");
+}
+
+bool DaoReplaceFile(const char* from, const char* to)
+{
+    // A log beside `to` belongs to the file being replaced; the next open would
+    // replay it into the new one.
+    if (DaoJournalBeside(to))
+        DaoThrowError(DAOERR_OPENED_EXCLUSIVELY, to);
+    SyncFile(from);
+    if (std::rename(from, to) != 0)
+        return false;
+    SyncFolderOf(to);
+    return true;
+}
+
+long long CDaoWorkspace::RepairDatabase(const char* lpszName)
 {
     CDaoDatabase src;
     src.Open(lpszName, TRUE, FALSE);
-    if (IntegrityOk(src))
-        return;
+    if (DaoCheckIntegrity(src)) {
+        src.Close();  // a log that cannot be folded in is an error, not a sound file
+        return 0;
+    }
 
     // A fresh file beside the damaged one, so that the final rename stays on one file system.
     std::string temp = std::string(lpszName) + ".repair-XXXXXX";
@@ -133,6 +218,7 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
     try {
         if (sqlite3_open_v2(temp.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             DaoThrowSqlite(dst, sqlite3_errcode(dst), temp.c_str());
+        DaoAddCollations(dst);
         auto exec = [&](const char* sql) {
             if (sqlite3_exec(dst, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
                 DaoThrowSqlite(dst, sqlite3_errcode(dst), temp.c_str());
@@ -141,9 +227,10 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
         std::vector<SchemaEntry> schema = ReadSchema(src);
         for (const auto& entry : schema)
             exec(entry.sql);
+        long long notKept = 0;
         for (const auto& entry : schema) {
             if (entry.type == "table")
-                SalvageTable(src, dst, entry.name);
+                notKept += SalvageTable(src, dst, entry.name);
         }
         exec("COMMIT");
         sqlite3_stmt* check = nullptr;
@@ -156,9 +243,9 @@ void CDaoWorkspace::RepairDatabase(const char* lpszName)
         sqlite3_close(dst);
         dst = nullptr;
         src.Close();
-        SyncFile(temp.c_str());
-        if (std::rename(temp.c_str(), lpszName) != 0)
-            DaoThrowError(DAOERR_DISK_IO);
+        if (!DaoReplaceFile(temp.c_str(), lpszName))
+            DaoThrowError(DAOERR_DISK_IO, lpszName);
+        return notKept;
     } catch (...) {
         if (dst)
             sqlite3_close(dst);
