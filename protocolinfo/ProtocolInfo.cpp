@@ -32,6 +32,23 @@ bool AnyRangeContains(CTableDefinition& table, TableOffsetRange* (CTableDefiniti
     return inside;
 }
 
+// Loads the object from the bytes; false when they do not read, or when bytes
+// are left over (the settings of another driver that happen to start alike).
+bool ReadsExactly(CObject& object, CByteArray& bytes)
+{
+    try {
+        CMemFile file(bytes.GetData(), static_cast<UINT>(bytes.GetSize()));
+        CArchive ar(&file, CArchive::load);
+        object.Serialize(ar);
+        BYTE extra = 0;
+        return ar.Read(&extra, 1) == 0;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
 }  // namespace
 
 CProtocolInfo::CProtocolInfo() : m_DeviceAddress(DefaultDeviceAddress())
@@ -155,12 +172,19 @@ bool CProtocolInfo::UnPackProperties(CByteArray* bytes)
     // Bytes from a database or a panel that do not read leave the driver's settings
     // as they were, rather than half loaded.
     CDeviceProperties kept(m_DeviceProperties);
-    if (UnpackObject(this, bytes))
+    if (ReadsExactly(*this, *bytes) && HasModel(m_DeviceProperties.m_nModelIndex))
         return true;
     m_DeviceProperties = kept;
     DeviceAddressInfo();
     TableInfo();
     return false;
+}
+
+bool CProtocolInfo::HasModel(int index)
+{
+    CStringArray models;
+    EnumeratePLCModels(models);
+    return models.IsEmpty() ? index == 0 : index >= 1 && index <= models.GetSize();
 }
 
 int CProtocolInfo::GetPLCModelIndex() { return m_DeviceProperties.m_nModelIndex; }
@@ -389,6 +413,10 @@ CProtocolInfo* CProtocolInfo::CreateProtocolInfo(CString* dllName)
     } catch (std::bad_alloc&) {
         CMemoryException e;
         AfxMessageBox(e.GetErrorText(), MB_ICONEXCLAMATION);
+    } catch (...) {
+        // Not ours to handle, but the library must not stay loaded for good.
+        FreeDriverLibrary(module);
+        throw;
     }
     if (!info) {
         FreeDriverLibrary(module);

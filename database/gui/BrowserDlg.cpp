@@ -20,6 +20,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr int kDefaultWidth = 495;
 constexpr int kDefaultHeight = 340;
 constexpr int kMinClientWidth = 176;
 constexpr int kMinClientHeight = 173;
+constexpr long long kMaxStoredCoordinate = 1000000;
 constexpr int kRawKeyRole = Qt::UserRole + 1;
 
 const CModuleStrings& Strings()
@@ -453,6 +456,7 @@ CBrowserDlg::CBrowserDlg(const char* pszTitle, CStringArray* pResult, CKSDBSet* 
     connect(m_pIconButton, &QPushButton::clicked, this, [this] { m_pBrowseList->ShowSelection(); });
     setTabOrder(m_pBrowseList->View(), m_pOkButton);
     setTabOrder(m_pOkButton, m_pCancelButton);
+    setMinimumSize(MinimumClientSize());
     OnInitDialog();
 }
 
@@ -484,11 +488,17 @@ void CBrowserDlg::OnInitDialog()
     for (int i = 0; i < 4; ++i)
         stored = registry.GetKeyValue(HKEY_CURRENT_USER, kProfileKey, kPlacementKeys[i], &values[i]) && stored;
     if (stored) {
-        const QRect saved(QPoint(static_cast<LONG>(values[0]), static_cast<LONG>(values[1])),
-                          QPoint(static_cast<LONG>(values[2]) - 1, static_cast<LONG>(values[3]) - 1));
-        // A placement from another screen layout is not used.
-        if (saved.width() >= kMinClientWidth && saved.height() >= kMinClientHeight && available.intersects(saved))
-            placement = saved;
+        // The stored edges are anybody's numbers: only a rectangle of sane
+        // coordinates, at least the minimum size and on this screen layout is used.
+        const auto edge = [&](int i) { return static_cast<long long>(static_cast<LONG>(values[i])); };
+        const bool sane = std::all_of(std::begin(values), std::end(values),
+                                      [](DWORD v) { return std::llabs(static_cast<LONG>(v)) <= kMaxStoredCoordinate; });
+        if (sane) {
+            const QRect saved(QPoint(static_cast<int>(edge(0)), static_cast<int>(edge(1))),
+                              QPoint(static_cast<int>(edge(2) - 1), static_cast<int>(edge(3) - 1)));
+            if (saved.width() >= minimumWidth() && saved.height() >= minimumHeight() && available.intersects(saved))
+                placement = saved;
+        }
     }
     setGeometry(placement);
     LayoutControls();
@@ -499,12 +509,28 @@ void CBrowserDlg::OnInitDialog()
     CString items;
     items.Format(format, static_cast<int>(m_pBrowseList->GetTotal()));
     m_pItemsGroup->setTitle(ToQString(items));
+    // Without entry texts nothing is chosen until the engineer picks a row, and
+    // OK then returns empty texts; no row looks selected meanwhile.
     if (m_pResult && !m_pResult->IsEmpty() && m_nResult == 0)
         m_pBrowseList->JumpToKeys(*m_pResult);
-    else if (m_nResult == 0 && m_pBrowseList->GetTotal() > 0)
-        m_pBrowseList->SelectRecord(0);  // the row shown as selected is the one OK returns
     m_pIconButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     m_bInitDone = true;
+}
+
+// The smallest client area that still shows the selection line, one row of the
+// list under its header and both buttons whole, in the fonts in use (never below
+// the dialog's own minimum).
+QSize CBrowserDlg::MinimumClientSize() const
+{
+    const QSize button = m_pOkButton->sizeHint().expandedTo(QSize(80, 0));
+    const int lineHeight = fontMetrics().height() + 8;
+    const int titleHeight = lineHeight;
+    const int selectionGroupHeight = titleHeight + lineHeight + 9;
+    const QTableWidget* view = m_pBrowseList->View();
+    const int listHeight = 2 * view->frameWidth() + view->horizontalHeader()->sizeHint().height() + lineHeight;
+    const int height = 11 + selectionGroupHeight + 10 + titleHeight + listHeight + 8 + 16 + button.height() + 10;
+    const int width = 11 + 2 * button.width() + 5 + 10;
+    return QSize(std::max(kMinClientWidth, width), std::max(kMinClientHeight, height));
 }
 
 void CBrowserDlg::LayoutControls()

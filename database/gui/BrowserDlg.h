@@ -81,7 +81,7 @@ private:
     long m_nTotal = 0;
     int m_nShift = 0;
     long m_nTop = 0;
-    long m_nSelected = 0;
+    long m_nSelected = -1;  // none until a row is chosen
     int m_nColumns = 0;
     bool m_bFilling = false;
 };
@@ -131,6 +131,7 @@ protected:
 private:
     void OnInitDialog();
     void LayoutControls();
+    QSize MinimumClientSize() const;
     void MakeSelectionColumns();
     void SizeSelectionColumns();
     void SavePlacement();

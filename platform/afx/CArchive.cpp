@@ -180,6 +180,9 @@ void CArchive::MapLoaded(const void* p, bool isClass)
 
 void CArchive::MapObject(const CObject* pOb)
 {
+    // Only an object takes an index; null is always the null tag.
+    if (!pOb)
+        return;
     CheckCount();
     if (IsStoring())
         m_storeMap[pOb] = m_nMapCount++;

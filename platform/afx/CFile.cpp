@@ -23,27 +23,95 @@ int PosixFlags(UINT nOpenFlags)
     case CFile::modeReadWrite: flags |= O_RDWR; break;
     default: flags |= O_RDONLY; break;
     }
-    if (nOpenFlags & CFile::modeCreate) {
+    // Truncation waits for the share lock (see CFile::Open): a refused open
+    // must leave the file another CFile holds as it was.
+    if (nOpenFlags & CFile::modeCreate)
         flags |= O_CREAT;
-        if (!(nOpenFlags & CFile::modeNoTruncate))
-            flags |= O_TRUNC;
-    }
     return flags;
 }
 
-// Windows share modes become advisory locks: exclusive and deny-write take an
-// exclusive lock, the other modes a shared one only when they write.
+bool Truncates(UINT nOpenFlags)
+{
+    return (nOpenFlags & CFile::modeCreate) && !(nOpenFlags & CFile::modeNoTruncate);
+}
+
+// Windows share modes become advisory locks. Exclusive, deny-read and a writer
+// that denies writers take an exclusive flock; a reader that denies writers and
+// a writer that shares take a shared one, so that readers denying writers read
+// side by side. Those two still exclude each other through marks: open-file read
+// locks on two bytes far past any real end, one for each kind. Each sets its own
+// mark before it looks for the other's, so of two opening at once neither gets
+// in unseen.
+constexpr off_t kDenyWriteMark = off_t{1} << 62;
+constexpr off_t kWriterMark = kDenyWriteMark + 1;
+
+struct flock MarkRange(off_t at, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    return fl;
+}
+
+// A mark is only set where the descriptor can read and the file system keeps
+// such locks; without it the open goes on as before.
+void SetMark(int fd, off_t at)
+{
+    struct flock fl = MarkRange(at, F_RDLCK);
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool MarkedByOthers(int fd, off_t at)
+{
+    struct flock fl = MarkRange(at, F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+bool Writes(UINT nOpenFlags) { return (nOpenFlags & 3) != CFile::modeRead; }
+
+bool SharesWriting(UINT nOpenFlags)
+{
+    const UINT share = nOpenFlags & 0x70;
+    return Writes(nOpenFlags) && (share == CFile::shareCompat || share == CFile::shareDenyNone);
+}
+
 bool TakeShareLock(int fd, UINT nOpenFlags)
 {
-    UINT share = nOpenFlags & 0x70;
-    int op = 0;
-    if (share == CFile::shareExclusive || share == CFile::shareDenyWrite || share == CFile::shareDenyRead)
-        op = LOCK_EX;
-    else if ((nOpenFlags & 3) != CFile::modeRead)
-        op = LOCK_SH;
-    if (op == 0)
+    const UINT share = nOpenFlags & 0x70;
+    if (share == CFile::shareExclusive || share == CFile::shareDenyRead || (share == CFile::shareDenyWrite && Writes(nOpenFlags)))
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (share == CFile::shareDenyWrite) {
+        SetMark(fd, kDenyWriteMark);
+        return !MarkedByOthers(fd, kWriterMark) && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    }
+    if (!Writes(nOpenFlags))
         return true;
-    return ::flock(fd, op | LOCK_NB) == 0;
+    SetMark(fd, kWriterMark);
+    return !MarkedByOthers(fd, kDenyWriteMark) && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+}
+
+// A writer that shares is opened for reading too where it may read, so that it
+// can set its mark (a read lock).
+int OpenDescriptor(const char* name, UINT nOpenFlags)
+{
+    int flags = PosixFlags(nOpenFlags);
+    if (SharesWriting(nOpenFlags) && (flags & O_ACCMODE) == O_WRONLY) {
+        int fd = ::open(name, (flags & ~O_ACCMODE) | O_RDWR, 0666);
+        if (fd >= 0 || errno != EACCES)
+            return fd;
+    }
+    return ::open(name, flags, 0666);
+}
+
+// Devices and pipes have no length to cut, as O_TRUNC ignores them.
+bool TruncateRegular(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
 [[noreturn]] void ThrowErrno(const CString& name) { CFileException::ThrowOsError(errno, name); }
@@ -71,23 +139,27 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     if (m_hFile != hFileNull)
         Abort();
     m_strFileName = lpszFileName;
-    int fd = ::open(lpszFileName, PosixFlags(nOpenFlags), 0666);
-    if (fd < 0) {
+    auto fail = [&](int cause, int err) {
         if (pError) {
-            pError->m_cause = CFileException::OsErrorToException(errno);
-            pError->m_lOsError = errno;
+            pError->m_cause = cause;
+            pError->m_lOsError = err;
             pError->m_strFileName = lpszFileName;
         }
         return FALSE;
+    };
+    int fd = OpenDescriptor(lpszFileName, nOpenFlags);
+    if (fd < 0) {
+        const int err = errno;
+        return fail(CFileException::OsErrorToException(err), err);
     }
     if (!TakeShareLock(fd, nOpenFlags)) {
         ::close(fd);
-        if (pError) {
-            pError->m_cause = CFileException::sharingViolation;
-            pError->m_lOsError = EWOULDBLOCK;
-            pError->m_strFileName = lpszFileName;
-        }
-        return FALSE;
+        return fail(CFileException::sharingViolation, EWOULDBLOCK);
+    }
+    if (Truncates(nOpenFlags) && !TruncateRegular(fd)) {
+        const int err = errno;
+        ::close(fd);
+        return fail(CFileException::OsErrorToException(err), err);
     }
     m_hFile = fd;
     return TRUE;

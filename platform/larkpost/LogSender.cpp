@@ -23,6 +23,10 @@ constexpr int kSendStallMs = 2000;
 constexpr int kCloseWaitMs = 200;
 constexpr int kAtExitDrainMs = 1000;
 constexpr auto kRetryPause = std::chrono::seconds(1);
+// A viewer that is listening but slow to take connections (a burst of senders
+// starting together fills its listen queue) keeps the records waiting for this
+// many connect attempts before they are given up.
+constexpr int kMaxBusyTries = 10;
 
 long long SteadyNowNs()
 {
@@ -169,9 +173,9 @@ void CLogSender::Run()
             batch.swap(m_queue);
             stop = m_stop;
         }
-        const size_t n = batch.size();
+        size_t n = batch.size();
         if (n)
-            SendBatch(batch);
+            n -= SendBatch(batch);
         {
             std::lock_guard lock(m_mutex);
             m_handled += n;
@@ -183,12 +187,21 @@ void CLogSender::Run()
     CloseConnection(true);
 }
 
-void CLogSender::SendBatch(std::deque<Pending>& batch)
+size_t CLogSender::SendBatch(std::deque<Pending>& batch)
 {
-    if (m_socket.load() < 0 && (ViewerKnownAbsent() || !Connect())) {
-        m_dropped += batch.size();
-        return;
+    if (m_socket.load() < 0) {
+        const ConnectResult result = ViewerKnownAbsent() ? ConnectResult::Absent : Connect();
+        if (result == ConnectResult::Busy && ++m_busyTries < kMaxBusyTries)
+            return Requeue(batch);
+        if (result != ConnectResult::Connected) {
+            if (result == ConnectResult::Busy)
+                RetryLater();
+            m_busyTries = 0;
+            m_dropped += batch.size();
+            return 0;
+        }
     }
+    m_busyTries = 0;
     m_wire.clear();
     for (auto& pending : batch) {
         CLogObject record(pending.message, pending.level, m_application);
@@ -200,9 +213,23 @@ void CLogSender::SendBatch(std::deque<Pending>& batch)
         RetryLater();
         m_dropped += batch.size();
     }
+    return 0;
 }
 
-bool CLogSender::Connect()
+// The batch goes back before anything posted since, within the queue's bound;
+// what does not fit is dropped, oldest first.
+size_t CLogSender::Requeue(std::deque<Pending>& batch)
+{
+    std::lock_guard lock(m_mutex);
+    const size_t room = kMaxQueued > m_queue.size() ? kMaxQueued - m_queue.size() : 0;
+    const size_t kept = std::min(room, batch.size());
+    m_dropped += batch.size() - kept;
+    for (size_t i = 0; i < kept; ++i)
+        m_queue.push_front(std::move(batch[batch.size() - 1 - i]));
+    return kept;
+}
+
+CLogSender::ConnectResult CLogSender::Connect()
 {
     const LogViewerEndpoint endpoint = ReadLogViewerEndpoint();
     sockaddr_in addr{};
@@ -210,29 +237,33 @@ bool CLogSender::Connect()
     addr.sin_port = htons(static_cast<uint16_t>(endpoint.port));
     if (inet_pton(AF_INET, endpoint.host, &addr.sin_addr) != 1) {
         RetryLater();
-        return false;
+        return ConnectResult::Absent;
     }
     const int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (sock < 0) {
         RetryLater();
-        return false;
+        return ConnectResult::Absent;
     }
     int rc = connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int error = rc == 0 ? 0 : errno;
     if (rc < 0 && errno == EINPROGRESS) {
         pollfd pfd{sock, POLLOUT, 0};
-        int error = ETIMEDOUT;
+        error = ETIMEDOUT;
         socklen_t len = sizeof error;
         if (poll(&pfd, 1, kConnectTimeoutMs) == 1)
             getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
-        rc = error == 0 ? 0 : -1;
     }
-    if (rc < 0) {
+    if (error != 0) {
         close(sock);
+        // Only a connection that timed out speaks of a viewer that is there;
+        // a refusal means nobody listens.
+        if (error == ETIMEDOUT || error == EAGAIN)
+            return ConnectResult::Busy;
         RetryLater();
-        return false;
+        return ConnectResult::Absent;
     }
     m_socket = sock;
-    return true;
+    return ConnectResult::Connected;
 }
 
 // A viewer that stops reading for longer than the stall limit costs it the

@@ -36,8 +36,12 @@ private:
     void Shutdown(int drainMs);
     void StartThreadLocked();
     void Run();
-    void SendBatch(std::deque<Pending>& batch);
-    bool Connect();
+    // Sends a batch; returns how many of its records were put back to wait for
+    // a viewer that is there but has not taken the connection yet.
+    size_t SendBatch(std::deque<Pending>& batch);
+    enum class ConnectResult { Connected, Absent, Busy };
+    ConnectResult Connect();
+    size_t Requeue(std::deque<Pending>& batch);
     bool SendAll(const std::vector<BYTE>& bytes);
     void HandleIncoming();
     void CloseConnection(bool sendClosingRecord);
@@ -59,6 +63,7 @@ private:
     std::atomic<int> m_socket{-1};               // used by the sender thread only
     std::atomic<long long> m_retryAtNs{0};       // before this moment records are dropped at once
     std::atomic<unsigned long long> m_dropped{0};
+    int m_busyTries = 0;                         // connects in a row that timed out
     std::vector<BYTE> m_wire;                    // reused buffer of the batch being sent
     CString m_application;
 };

@@ -8,17 +8,24 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Numbers are typed the same way whatever the desktop's language: '.' decimals.
-bool ParseFloat(const QString& text, float& value)
+// The text is read as a double, so that a bound typed as it stands (0.1) is
+// inside its own range. A number that rounds to the largest float (the text
+// the edit shows for it) is that float; past the rounding point it is too large.
+bool ParseNumber(const QString& text, double& number, float& value)
 {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr double kRoundsToLargest = kLargest + 0x1p103;  // half a step past it
     bool ok = false;
-    const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(parsed) || std::fabs(parsed) > 3.402823466e38)
+    number = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(number) || std::fabs(number) >= kRoundsToLargest)
         return false;
-    value = static_cast<float>(parsed);
+    value = std::fabs(number) > kLargest ? std::copysign(static_cast<float>(kLargest), static_cast<float>(number))
+                                         : static_cast<float>(number);
     return true;
 }
 
@@ -36,8 +43,9 @@ bool UpdateFloat(CEdit* pEdit, float& value)
 {
     if (!pEdit)
         return false;
+    double number = 0;
     float parsed = 0;
-    if (!ParseFloat(pEdit->text(), parsed))
+    if (!ParseNumber(pEdit->text(), number, parsed))
         return Refuse(pEdit, "Please enter a number.");
     value = parsed;
     return true;
@@ -47,8 +55,11 @@ bool UpdateFloat(CEdit* pEdit, float& value, double low, double high)
 {
     if (!pEdit)
         return false;
+    double number = 0;
     float parsed = 0;
-    if (!ParseFloat(pEdit->text(), parsed) || parsed < low || parsed > high) {
+    // Inside the range as typed, or as the float it becomes (a bound given as a float).
+    const auto inside = [&](double x) { return x >= low && x <= high; };
+    if (!ParseNumber(pEdit->text(), number, parsed) || !(inside(number) || inside(parsed))) {
         CString text;
         text.Format("Please enter a number between %g and %g.", low, high);
         return Refuse(pEdit, text);

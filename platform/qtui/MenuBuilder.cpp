@@ -23,7 +23,7 @@ bool CMenuBuilder::MakeMenu(CMenu* pMenu, CWnd* pFrame)
     }
     if (m_actions.isEmpty())
         return false;
-    QObject::connect(frame, &QObject::destroyed, m_pBar, [this] { RemoveMenus(); });
+    m_frameWatch = QObject::connect(frame, &QObject::destroyed, m_pBar, [this] { RemoveMenus(); });
     return true;
 }
 
@@ -37,6 +37,7 @@ bool CMenuBuilder::ActivateMenu(int nIndex)
 
 void CMenuBuilder::RemoveMenus()
 {
+    QObject::disconnect(m_frameWatch);
     if (m_pBar) {
         for (const QPointer<QAction>& action : m_actions) {
             if (action)

@@ -6,6 +6,7 @@
 #include "Wnd.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
 class QAction;
@@ -35,4 +36,7 @@ private:
 
     QPointer<QMenuBar> m_pBar;
     QList<QPointer<QAction>> m_actions;
+    // The watch on the frame's end; cut when the builder goes first (a member of
+    // that very frame is destroyed before the frame's destroyed signal).
+    QMetaObject::Connection m_frameWatch;
 };

@@ -108,6 +108,14 @@ struct Entry {
 using Entries = std::vector<Entry>;
 using Hive = std::map<CString, Entries, PathLess>;
 
+// Lines of the file that hold nothing of this root: comments above the first
+// section, sections of the other root and removal sections ("[-...]"). A write
+// puts them back as they stood, the top lines first and the sections last.
+struct Kept {
+    std::vector<std::string> top;
+    std::vector<std::vector<std::string>> sections;
+};
+
 Entry* FindValue(Entries& entries, const char* name)
 {
     for (Entry& e : entries)
@@ -257,9 +265,12 @@ bool ParseValueLine(const std::string& line, ValueInfo& v)
     return true;
 }
 
-Hive Parse(const std::string& text, const char* rootName)
+Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr)
 {
     Hive hive;
+    Kept ignored;
+    Kept& other = kept ? *kept : ignored;
+    bool inSection = false;
     Entries* current = nullptr;
     const std::string rootPrefix = std::string(rootName) + "\\";
     size_t pos = 0;
@@ -285,6 +296,7 @@ Hive Parse(const std::string& text, const char* rootName)
         if (line.empty() || (!current && line == "REGEDIT4"))
             continue;
         if (line[0] == '[') {
+            inSection = true;
             current = nullptr;
             size_t close = line.rfind(']');
             std::string section = line.substr(1, close == std::string::npos || close < 1 ? 0 : close - 1);
@@ -297,10 +309,14 @@ Hive Parse(const std::string& text, const char* rootName)
                 if (NormalizeKey(section.c_str() + rootPrefix.size(), path))
                     current = &EnsureKey(hive, path);
             }
+            if (!current)
+                other.sections.push_back({line});
             continue;
         }
-        if (!current)
+        if (!current) {
+            (inSection ? other.sections.back() : other.top).push_back(line);
             continue;
+        }
         Entry entry;
         if (!ParseValueLine(line, entry.value)) {
             entry.verbatim = true;
@@ -314,15 +330,24 @@ Hive Parse(const std::string& text, const char* rootName)
     return hive;
 }
 
-std::string Serialize(const Hive& hive, const char* rootName)
+std::string Serialize(const Hive& hive, const char* rootName, const Kept& kept)
 {
     std::string out = "REGEDIT4\n\n";
+    for (const std::string& line : kept.top)
+        out += line + "\n";
+    if (!kept.top.empty())
+        out += "\n";
     for (const auto& [path, entries] : hive) {
         if (path.IsEmpty() && entries.empty())
             continue;
         out += "[" + std::string(rootName) + (path.IsEmpty() ? "" : "\\") + path.str() + "]\n";
         for (const Entry& e : entries)
             out += (e.verbatim ? e.value.text.str() : ValueLine(e.value)) + "\n";
+        out += "\n";
+    }
+    for (const auto& section : kept.sections) {
+        for (const std::string& line : section)
+            out += line + "\n";
         out += "\n";
     }
     return out;
@@ -363,6 +388,18 @@ bool MakeFolders(const std::string& folder)
     }
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes refuse a folder that other users may change: they could swap the
+// files under the writer or plant links for it to follow.
+bool PrivateFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    if (st.st_mode & S_IWOTH)
+        return false;
+    return st.st_uid == ::geteuid() || st.st_uid == 0 || !(st.st_mode & S_IWGRP);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text)
@@ -455,9 +492,9 @@ public:
     bool Write(Fn fn)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (!MakeFolders(m_folder))
+        if (!MakeFolders(m_folder) || !PrivateFolder(m_folder))
             return false;
-        UniqueFd lock(::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        UniqueFd lock(::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!lock.valid())
             return false;
         while (::flock(lock.get(), LOCK_EX) != 0)
@@ -466,11 +503,12 @@ public:
         std::string text;
         if (!ReadWholeFile(m_path, text))
             return false;
-        Hive hive = Parse(text, m_rootName);
+        Kept kept;
+        Hive hive = Parse(text, m_rootName, &kept);
         Change change = fn(hive);
         if (change == Change::Refused)
             return false;
-        if (change == Change::Made && !Replace(Serialize(hive, m_rootName)))
+        if (change == Change::Made && !Replace(Serialize(hive, m_rootName, kept)))
             return false;
         m_hive = std::move(hive);
         m_stamp = FileStamp::Of(m_path);
@@ -483,12 +521,14 @@ private:
     {
         struct stat st {};
         mode_t mode = ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-        std::string temp = m_path + "." + std::to_string(::getpid()) + ".tmp";
+        // A fresh name that no one else can have planted (mkostemp opens with
+        // O_EXCL), given the old file's mode before any byte goes in.
+        std::string temp = m_path + ".XXXXXX";
         {
-            UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+            UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
             if (!fd.valid())
                 return false;
-            if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
+            if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
                 ::unlink(temp.c_str());
                 return false;
             }
@@ -565,7 +605,30 @@ bool ReadKey(HKEY root, const char* key, Fn fn)
     });
 }
 
+std::mutex& ObserverMutex()
+{
+    static auto* s_mutex = new std::mutex;
+    return *s_mutex;
+}
+
+WriteObserver& Observer()
+{
+    static auto* s_observer = new WriteObserver;
+    return *s_observer;
+}
+
+bool WriteValue(HKEY root, const char* key, const char* value, const ValueInfo& info);
+
 bool SetValue(HKEY root, const char* key, const char* value, const ValueInfo& info)
+{
+    const bool written = WriteValue(root, key, value, info);
+    std::lock_guard<std::mutex> guard(ObserverMutex());
+    if (Observer())
+        Observer()(root, CString(key ? key : ""), CString(value ? value : ""), info, written);
+    return written;
+}
+
+bool WriteValue(HKEY root, const char* key, const char* value, const ValueInfo& info)
 {
     if (HasControl(value ? value : ""))
         return false;
@@ -618,6 +681,12 @@ CString Folder()
 }
 
 const char* RootName(HKEY root) { return root ? root->name : nullptr; }
+
+void ObserveWrites(WriteObserver observer)
+{
+    std::lock_guard<std::mutex> guard(ObserverMutex());
+    Observer() = std::move(observer);
+}
 
 CString FilePath(HKEY root)
 {

@@ -13,6 +13,7 @@
 #include "afx/Collections.h"
 #include "afx/CString.h"
 
+#include <functional>
 #include <vector>
 
 using HKEY = struct HKEY__*;
@@ -47,6 +48,12 @@ bool GetDword(HKEY root, const char* key, const char* value, DWORD& out);
 bool SetString(HKEY root, const char* key, const char* value, const char* text);
 bool SetDword(HKEY root, const char* key, const char* value, DWORD number);
 bool CreateKey(HKEY root, const char* key);
+
+// Told of every value write (SetString, SetDword) with what was meant and whether it
+// reached the file; a registration tool reads each one back. Null stops it.
+using WriteObserver = std::function<void(HKEY root, const CString& key, const CString& value,
+                                         const ValueInfo& info, bool written)>;
+void ObserveWrites(WriteObserver observer);
 
 bool KeyExists(HKEY root, const char* key);
 // The names of the direct subkeys, sorted without regard to case (as Windows lists

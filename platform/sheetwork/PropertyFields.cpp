@@ -7,10 +7,24 @@
 
 namespace {
 
-// Whole decimal numbers only: a list edited by hand must not turn "12abc" into 12.
+// Whole decimal numbers only: a list edited by hand must not turn "12abc" into 12,
+// and the C library's leading blanks and signs (" 5", "+5", " -5" read as a huge
+// unsigned number) are refused with it. A "-" is taken by signed members only.
+bool WholeDecimal(const CString& text, bool signedMember)
+{
+    const std::string& s = text.str();
+    size_t i = signedMember && !s.empty() && s[0] == '-' ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
 bool ParseSigned(const CString& text, long long low, long long high, long long& out)
 {
-    if (text.IsEmpty())
+    if (!WholeDecimal(text, true))
         return false;
     char* end = nullptr;
     errno = 0;
@@ -23,7 +37,7 @@ bool ParseSigned(const CString& text, long long low, long long high, long long& 
 
 bool ParseUnsigned(const CString& text, unsigned long long high, unsigned long long& out)
 {
-    if (text.IsEmpty() || text[0] == '-')
+    if (!WholeDecimal(text, false))
         return false;
     char* end = nullptr;
     errno = 0;

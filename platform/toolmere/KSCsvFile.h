@@ -17,6 +17,11 @@ public:
     // line's last token, and 0 with an empty token at the end of the file.
     int GetNextToken(CString& token);
 
+    // One line of fields from a text file: a line that ends inside a quoted
+    // field goes on with the next ones, joined by "\n", until the quote closes
+    // (or the file ends). False at the end of the file with nothing read.
+    static BOOL ReadRecord(CStdioFile& file, CString& record);
+
 private:
     CKSString m_line;
     int m_pos = -1;  // -1: no line read yet or the line is used up

@@ -47,6 +47,27 @@ bool CKSString::NextField(int& pos, CString& field, char separator) const
     return true;
 }
 
+bool CKSString::EndsInsideQuotes(bool startsInside, char separator) const
+{
+    const std::string& line = str();
+    bool inside = startsInside;
+    bool fieldStart = !startsInside;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inside) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                inside = false;
+            continue;
+        }
+        // A quote opens a field only at its start, as NextField reads it.
+        inside = fieldStart && c == '"';
+        fieldStart = c == separator;
+    }
+    return inside;
+}
+
 void CKSString::ParseLineQuotes(CList<CString, CString&>* fields, char separator) const
 {
     if (!fields)

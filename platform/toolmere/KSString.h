@@ -27,4 +27,9 @@ public:
     // The field that starts at `pos`; `pos` moves past its separator. False when
     // the line holds no further field.
     bool NextField(int& pos, CString& field, char separator = ',') const;
+
+    // True when the line ends inside a quoted field: the field's line break was
+    // written as it stood, and the field goes on on the next line of the file.
+    // `startsInside` scans a continuation line of such a field.
+    bool EndsInsideQuotes(bool startsInside = false, char separator = ',') const;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -87,6 +88,13 @@ TEST_F(Factory, RefusedNamesLoadNothing)
         EXPECT_FALSE(IsLoaded("libNoFactory.so"));
     }
     EXPECT_EQ(CProtocolInfo::CreateProtocolInfo(static_cast<CString*>(nullptr)), nullptr);
+}
+
+TEST_F(Factory, FactoryErrorPassesOnAndFreesTheLibrary)
+{
+    CString name("ThrowingFactory.dll");
+    EXPECT_THROW(CProtocolInfo::CreateProtocolInfo(&name), std::runtime_error);
+    EXPECT_FALSE(IsLoaded("libThrowingFactory.so"));
 }
 
 TEST_F(Factory, DriverFolderComesFromTheEnvironment)

@@ -224,6 +224,32 @@ TEST(ProtocolInfo, ModalSheetWithoutDisplayFailsAndRebuildsOtherwise)
     EXPECT_EQ(driver.tableInfoCalls, calls + 1) << "a cancelled sheet still rebuilds";
 }
 
+TEST(ProtocolInfo, SettingsOfAnotherDriverDoNotRead)
+{
+    // Settings that read but were not written for this driver: bytes left over,
+    // or a model the driver does not have.
+    CTestDriverInfo source;
+    source.SetPLCModelIndex(2);
+    CByteArray longer;
+    ASSERT_TRUE(source.PackProperties(&longer));
+    longer.Add(0);
+    CTestDriverInfo other;
+    other.SetPLCModelIndex(3);  // "QDT Inverter" of a driver with three models
+    CByteArray foreignModel;
+    ASSERT_TRUE(other.PackProperties(&foreignModel));
+
+    for (CByteArray* bytes : {&longer, &foreignModel}) {
+        CTestDriverInfo target;
+        const int calls = target.tableInfoCalls;
+        EXPECT_FALSE(target.UnPackProperties(bytes));
+        EXPECT_EQ(target.GetPLCModelIndex(), 1);
+        EXPECT_EQ(target.GetModelName(), "Alpha");
+        EXPECT_GT(target.tableInfoCalls, calls) << "the tables are rebuilt for the kept model";
+        CString d("D Table");
+        EXPECT_TRUE(target.IsValidTableName(&d));
+    }
+}
+
 TEST(ProtocolInfo, PackedPropertiesRoundTripAndBadBytesChangeNothing)
 {
     CTestDriverInfo source;

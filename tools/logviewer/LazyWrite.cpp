@@ -40,7 +40,50 @@ size_t AppendBytes(int fd, const std::string& bytes)
     return done;
 }
 
+// The time field of a record whose time is no valid date: the same two blank-
+// separated parts as "dd/mm/yyyy hh:mm:ss", so the columns of the file stay put.
+constexpr char kNoTime[] = "--/--/---- --:--:--";
+
+// Appends a text with every control byte shown as an escape ("\r", "\n", "\0",
+// "\xHH"), so that no text can end its line or start a forged one.
+void AppendVisible(std::string& line, const CString& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const char* bytes = text.GetString();
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != 0x7F) {
+            line += static_cast<char>(c);
+            continue;
+        }
+        switch (c) {
+        case '\r': line += "\\r"; break;
+        case '\n': line += "\\n"; break;
+        case '\t': line += "\\t"; break;
+        case 0: line += "\\0"; break;
+        default:
+            line += "\\x";
+            line += kHex[c >> 4];
+            line += kHex[c & 0x0F];
+        }
+    }
+}
+
 }  // namespace
+
+CString CLazyWrite::RecordLine(const CLogObject& record)
+{
+    std::string line;
+    line.reserve(static_cast<size_t>(record.GetMessage().GetLength() + record.GetApplication().GetLength()) + 40);
+    line += record.GetTime().GetStatus() == COleDateTime::valid ? record.GetTimeString() : kNoTime;
+    line += ' ';
+    line += std::to_string(record.GetLevel());
+    line += ' ';
+    AppendVisible(line, record.GetApplication());
+    line += ' ';
+    AppendVisible(line, record.GetMessage());
+    return CString(std::move(line));
+}
 
 CLazyWrite::CLazyWrite(CString folder, Clock clock) : m_folder(std::move(folder)), m_clock(std::move(clock))
 {
@@ -56,10 +99,33 @@ void CLazyWrite::Start(int pauseMs)
     StartThread(1);
 }
 
-void CLazyWrite::QueueLine(const char* text)
+void CLazyWrite::QueueLine(CString text)
 {
     std::lock_guard lock(m_mutex);
-    m_queue.emplace_back(text);
+    const size_t size = static_cast<size_t>(text.GetLength()) + 2;
+    if (m_queuedBytes + size > kMaxQueuedBytes) {
+        ++m_notQueued;
+        return;
+    }
+    m_queuedBytes += size;
+    m_queue.push_back(std::move(text));
+}
+
+std::deque<CString> CLazyWrite::TakeQueue()
+{
+    std::deque<CString> lines;
+    std::lock_guard lock(m_mutex);
+    lines.swap(m_queue);
+    m_queuedBytes = 0;
+    if (m_notQueued) {
+        CString note;
+        note.Format("%s 1 Tracewell %llu records were not written: the log folder could not be written and "
+                    "the queue was full",
+                    COleDateTime::GetCurrentTime().Format("%d/%m/%Y %H:%M:%S").GetString(), m_notQueued);
+        lines.push_back(std::move(note));
+        m_notQueued = 0;
+    }
+    return lines;
 }
 
 void CLazyWrite::Run()
@@ -80,6 +146,7 @@ void CLazyWrite::Stop()
     for (const CString& line : m_queue)
         fprintf(stderr, "Tracewell: not written to %s: %s\n", m_folder.GetString(), line.GetString());
     m_queue.clear();
+    m_queuedBytes = 0;
 }
 
 size_t CLazyWrite::GetQueuedCount() const
@@ -123,19 +190,17 @@ bool CLazyWrite::ParseDailyFileName(const char* name, COleDateTime& date)
 void CLazyWrite::Requeue(std::deque<CString>& lines, size_t from)
 {
     std::lock_guard lock(m_mutex);
-    for (size_t i = lines.size(); i > from; --i)
+    for (size_t i = lines.size(); i > from; --i) {
+        m_queuedBytes += static_cast<size_t>(lines[i - 1].GetLength()) + 2;
         m_queue.push_front(std::move(lines[i - 1]));
+    }
 }
 
 // Writing a whole cycle's lines with one open per file keeps pace with thousands
 // of records a second, where a line per cycle would fall ever further behind.
 bool CLazyWrite::WriteLines()
 {
-    std::deque<CString> lines;
-    {
-        std::lock_guard lock(m_mutex);
-        lines.swap(m_queue);
-    }
+    std::deque<CString> lines = TakeQueue();
     size_t next = 0;
     COleDateTime now;
     while (next < lines.size()) {

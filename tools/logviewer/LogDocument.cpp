@@ -12,10 +12,12 @@ CKestrineTracewellDoc::~CKestrineTracewellDoc()
 }
 
 bool CKestrineTracewellDoc::StartServer(const TracewellSettings& settings,
-                                        std::function<void(int fd, bool watch)> watcher)
+                                        std::function<void(int fd, bool watch)> watcher,
+                                        std::function<void(int ms)> resumeTimer)
 {
     m_server = std::make_unique<CLogServerThread>(settings);
     m_server->SetSocketWatcher(std::move(watcher));
+    m_server->SetResumeTimer(std::move(resumeTimer));
     const bool listening = m_server->Listen(this);
     m_server->Start(100);
     return listening;

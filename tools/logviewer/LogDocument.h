@@ -35,7 +35,9 @@ public:
     // Creates the server, listens and starts it with a pause of 100 ms. False
     // (with the reason in GetServer()->GetListenError()) when it cannot listen.
     // `watcher` connects the server's sockets to an event loop (none: Poll).
-    bool StartServer(const TracewellSettings& settings, std::function<void(int fd, bool watch)> watcher = {});
+    // `resumeTimer` lets the server resume accepting after a pause (none: Poll does).
+    bool StartServer(const TracewellSettings& settings, std::function<void(int fd, bool watch)> watcher = {},
+                     std::function<void(int ms)> resumeTimer = {});
     CLogServerThread* GetServer() const { return m_server.get(); }
 
     void SetView(ILogView* view, Poster poster);

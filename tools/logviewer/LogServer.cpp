@@ -81,7 +81,7 @@ BOOL CLogServerThread::Listen(CKestrineTracewellDoc* pDoc)
     auto listener = std::make_unique<CListeningSocket>(fd);
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || listen(fd, 5) < 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || listen(fd, SOMAXCONN) < 0) {
         m_listenError.Format("port %u: %s", static_cast<unsigned>(m_settings.socketNumber), strerror(errno));
         return FALSE;
     }
@@ -120,8 +120,10 @@ void CLogServerThread::OnReadable(int fd)
 
 void CLogServerThread::Poll(int timeoutMs)
 {
+    if (m_acceptPaused && !m_resumeTimer && SteadyClock::now() >= m_resumeAt)
+        ResumeAccepting();
     std::vector<pollfd> fds;
-    if (m_listener)
+    if (m_listener && !m_acceptPaused)
         fds.push_back({m_listener->GetSocket(), POLLIN, 0});
     for (const auto& client : m_clients)
         fds.push_back({client->GetSocket(), POLLIN, 0});
@@ -135,12 +137,46 @@ void CLogServerThread::Poll(int timeoutMs)
 void CLogServerThread::OnAccept()
 {
     for (;;) {
+        if (m_clients.size() >= kMaxSenders) {
+            // The rest wait in the listen queue; a sender leaving makes room.
+            PauseAccepting(false);
+            return;
+        }
         const int fd = accept4(m_listener->GetSocket(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;  // nothing more pending; a failed accept leaves the listener as it was
-        m_clients.push_back(std::make_unique<CClientSocket>(fd));
-        Watch(fd, true);
+        if (fd >= 0) {
+            m_clients.push_back(std::make_unique<CClientSocket>(fd));
+            Watch(fd, true);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        // Out of descriptors or memory the connection stays pending, and a
+        // listener still watched would wake the loop again at once, for ever.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            KSLogMessage(KS_LOG_WARNING, "Tracewell pauses accepting senders: %s", strerror(errno));
+            PauseAccepting(true);
+        }
+        return;  // nothing more pending
     }
+}
+
+void CLogServerThread::PauseAccepting(bool retryByTimer)
+{
+    if (!m_listener || m_acceptPaused)
+        return;
+    m_acceptPaused = true;
+    Watch(m_listener->GetSocket(), false);
+    m_resumeAt = SteadyClock::now() + std::chrono::milliseconds(kAcceptPauseMs);
+    if (retryByTimer && m_resumeTimer)
+        m_resumeTimer(kAcceptPauseMs);
+}
+
+void CLogServerThread::ResumeAccepting()
+{
+    if (!m_acceptPaused || !m_listener)
+        return;
+    m_acceptPaused = false;
+    Watch(m_listener->GetSocket(), true);
 }
 
 void CLogServerThread::OnReceive(CClientSocket& client)
@@ -187,12 +223,8 @@ bool CLogServerThread::DrainRecords(CClientSocket& client)
             keep = false;
             break;
         }
-        if (m_lazyWrite) {
-            CString line;
-            line.Format("%s %d %s %s", record->GetTimeString(), static_cast<int>(record->GetLevel()),
-                        record->GetApplication().GetString(), record->GetMessage().GetString());
-            m_lazyWrite->QueueLine(line);
-        }
+        if (m_lazyWrite)
+            m_lazyWrite->QueueLine(CLazyWrite::RecordLine(*record));
         if (m_pDoc)
             m_pDoc->AddRecord(std::move(record));
     }
@@ -206,6 +238,8 @@ void CLogServerThread::RemoveClient(int fd)
         if ((*it)->GetSocket() == fd) {
             Watch(fd, false);
             m_clients.erase(it);
+            // A descriptor and a sender's place are free again.
+            ResumeAccepting();
             return;
         }
     }
@@ -214,7 +248,8 @@ void CLogServerThread::RemoveClient(int fd)
 void CLogServerThread::Stop()
 {
     if (m_listener) {
-        Watch(m_listener->GetSocket(), false);
+        if (!m_acceptPaused)
+            Watch(m_listener->GetSocket(), false);
         m_listener.reset();
     }
     CloseAllSenders();

@@ -7,6 +7,7 @@
 #include "TracewellSettings.h"
 #include "larkpost/LogObject.h"
 
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -46,8 +47,15 @@ class CLogServerThread {
 public:
     // The longest Stop waits, in all, for the senders to close after the closing record.
     static constexpr int kCloseWaitMs = 1000;
+    // Senders served at once; further connections wait in the listen queue
+    // until one leaves.
+    static constexpr size_t kMaxSenders = 256;
+    // How long accepting pauses when the process is out of descriptors.
+    static constexpr int kAcceptPauseMs = 200;
     // Told when a socket needs watching for input (true) and before it closes (false).
     using SocketWatcher = std::function<void(int fd, bool watch)>;
+    // Asked to call ResumeAccepting after the given milliseconds.
+    using ResumeTimer = std::function<void(int ms)>;
 
     explicit CLogServerThread(TracewellSettings settings);
     ~CLogServerThread();
@@ -55,8 +63,10 @@ public:
     CLogServerThread& operator=(const CLogServerThread&) = delete;
 
     void SetSocketWatcher(SocketWatcher watcher) { m_watcher = std::move(watcher); }
-    // Listens on the configured address and port (backlog 5); false on failure,
-    // with the reason in GetListenError().
+    void SetResumeTimer(ResumeTimer timer) { m_resumeTimer = std::move(timer); }
+    // Listens on the configured address and port, with the longest listen queue
+    // the system allows so that a burst of senders starting together is never
+    // turned away; false on failure, with the reason in GetListenError().
     BOOL Listen(CKestrineTracewellDoc* pDoc);
     // Creates and starts the daily file writer with the given pause.
     void Start(int pauseMs);
@@ -68,6 +78,10 @@ public:
     void OnReadable(int fd);
     // Without an event loop: waits up to timeoutMs for input and handles it.
     void Poll(int timeoutMs);
+    // Watches the listening socket again after a pause (too many senders, or no
+    // descriptor left); nothing when accepting is not paused.
+    void ResumeAccepting();
+    bool IsAcceptPaused() const { return m_acceptPaused; }
 
     // The port actually listened on (the configured one, or the one the system
     // chose for port 0).
@@ -88,6 +102,7 @@ private:
     void RemoveClient(int fd);
     void Watch(int fd, bool watch);
     void CloseAllSenders();
+    void PauseAccepting(bool retryByTimer);
 
     TracewellSettings m_settings;
     CKestrineTracewellDoc* m_pDoc = nullptr;
@@ -95,6 +110,9 @@ private:
     std::unique_ptr<CLazyWrite> m_lazyWrite;
     std::list<std::unique_ptr<CClientSocket>> m_clients;
     SocketWatcher m_watcher;
+    ResumeTimer m_resumeTimer;
+    bool m_acceptPaused = false;
+    std::chrono::steady_clock::time_point m_resumeAt;
     DWORD m_boundPort = 0;
     CString m_boundAddress;
     CString m_listenError;

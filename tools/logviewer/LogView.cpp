@@ -4,6 +4,7 @@
 #include "qtui/QtText.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 
@@ -45,12 +46,38 @@ QVariant LogRecordModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+size_t LogRecordModel::RowBytes(const Row& row)
+{
+    size_t bytes = sizeof(Row);
+    for (const CString& text : row)
+        bytes += static_cast<size_t>(text.GetLength());
+    return bytes;
+}
+
 void LogRecordModel::AppendRecords(const std::vector<std::unique_ptr<CLogObject>>& records)
 {
     if (records.empty())
         return;
     const size_t incoming = std::min(records.size(), static_cast<size_t>(kMaxRows));
-    const size_t overflow = m_rows.size() + incoming > kMaxRows ? m_rows.size() + incoming - kMaxRows : 0;
+    std::vector<Row> rows;
+    rows.reserve(incoming);
+    size_t incomingBytes = 0;
+    for (size_t i = records.size() - incoming; i < records.size(); ++i) {
+        Row row;
+        for (int c = 0; c < CLogObject::kColumnCount; ++c) {
+            CString text = records[i]->GetColumnText(static_cast<CLogObject::Column>(c));
+            if (text.GetLength() > kMaxShownText)
+                text = text.Left(kMaxShownText) + "...";
+            row[static_cast<size_t>(c)] = std::move(text);
+        }
+        incomingBytes += RowBytes(row);
+        rows.push_back(std::move(row));
+    }
+    // The newest rows always show; only older ones make room.
+    size_t overflow = 0;
+    size_t bytes = m_rowBytes + incomingBytes;
+    while (overflow < m_rows.size() && (m_rows.size() - overflow + incoming > kMaxRows || bytes > kMaxRowBytes))
+        bytes -= RowBytes(m_rows[overflow++]);
     if (overflow) {
         beginRemoveRows({}, 0, static_cast<int>(overflow) - 1);
         m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(overflow));
@@ -58,12 +85,9 @@ void LogRecordModel::AppendRecords(const std::vector<std::unique_ptr<CLogObject>
     }
     const int first = static_cast<int>(m_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(incoming) - 1);
-    for (size_t i = records.size() - incoming; i < records.size(); ++i) {
-        Row row;
-        for (int c = 0; c < CLogObject::kColumnCount; ++c)
-            row[static_cast<size_t>(c)] = records[i]->GetColumnText(static_cast<CLogObject::Column>(c));
+    for (Row& row : rows)
         m_rows.push_back(std::move(row));
-    }
+    m_rowBytes = bytes;
     endInsertRows();
 }
 
@@ -71,6 +95,7 @@ void LogRecordModel::RemoveAll()
 {
     beginResetModel();
     m_rows.clear();
+    m_rowBytes = 0;
     endResetModel();
 }
 
@@ -86,6 +111,8 @@ CKestrineTracewellView::CKestrineTracewellView(CKestrineTracewellDoc& doc, QWidg
     setAlternatingRowColors(true);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Rows of one height: the list never measures a row's text to lay it out.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
@@ -98,6 +125,15 @@ CKestrineTracewellView::CKestrineTracewellView(CKestrineTracewellDoc& doc, QWidg
 
 CKestrineTracewellView::~CKestrineTracewellView() { m_doc.SetView(nullptr, {}); }
 
-void CKestrineTracewellView::ShowWaitingRecords() { m_model.AppendRecords(m_doc.TakeWaitingRecords()); }
+// A reader scrolled to the end follows the new rows; one who scrolled back to
+// read older rows keeps the place.
+void CKestrineTracewellView::ShowWaitingRecords()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    m_model.AppendRecords(m_doc.TakeWaitingRecords());
+    if (atEnd)
+        scrollToBottom();
+}
 
 void CKestrineTracewellView::RemoveAllRows() { m_model.RemoveAll(); }

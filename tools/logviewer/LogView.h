@@ -15,8 +15,13 @@
 class LogRecordModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The oldest rows leave the list beyond this many; the daily files keep them.
+    // The oldest rows leave the list beyond this many rows or bytes of row
+    // text; the daily files keep them.
     static constexpr int kMaxRows = 100000;
+    static constexpr size_t kMaxRowBytes = 32 * 1024 * 1024;
+    // A text is shown up to this many bytes, then "..."; laying out tens of
+    // kilobytes per row would make the list crawl. The daily file keeps all.
+    static constexpr int kMaxShownText = 512;
 
     using QAbstractTableModel::QAbstractTableModel;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -26,10 +31,13 @@ public:
 
     void AppendRecords(const std::vector<std::unique_ptr<CLogObject>>& records);
     void RemoveAll();
+    size_t GetRowBytes() const { return m_rowBytes; }
 
 private:
     using Row = std::array<CString, CLogObject::kColumnCount>;
+    static size_t RowBytes(const Row& row);
     std::deque<Row> m_rows;
+    size_t m_rowBytes = 0;
 };
 
 class CKestrineTracewellView : public QTableView, public ILogView {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -43,6 +44,8 @@ CMainFrame::CMainFrame(CKestrineTracewellDoc& doc, bool trayAvailable, QWidget* 
     setWindowIcon(TracewellIcon());
     setCentralWidget(m_view);
     CreateActions();
+    m_listenState = new QLabel(this);
+    statusBar()->addPermanentWidget(m_listenState);
     statusBar()->showMessage("Ready");
     if (m_trayAvailable)
         CreateTrayIcon();
@@ -51,8 +54,10 @@ CMainFrame::CMainFrame(CKestrineTracewellDoc& doc, bool trayAvailable, QWidget* 
 
 CMainFrame::~CMainFrame()
 {
-    if (auto* server = m_doc.GetServer())
+    if (auto* server = m_doc.GetServer()) {
         server->SetSocketWatcher({});
+        server->SetResumeTimer({});
+    }
 }
 
 void CMainFrame::CreateActions()
@@ -136,18 +141,30 @@ std::function<void(int fd, bool watch)> CMainFrame::SocketWatcher()
     };
 }
 
+std::function<void(int ms)> CMainFrame::ResumeTimer()
+{
+    return [this](int ms) {
+        QTimer::singleShot(ms, this, [this] {
+            if (CLogServerThread* server = m_doc.GetServer())
+                server->ResumeAccepting();
+        });
+    };
+}
+
 void CMainFrame::ShowListenState()
 {
     CLogServerThread* server = m_doc.GetServer();
     if (!server)
         return;
     if (server->GetPort() == 0) {
-        statusBar()->showMessage(QString("Not listening: %1").arg(ToQString(server->GetListenError())));
+        m_listenState->setText(QString("Not listening: %1").arg(ToQString(server->GetListenError())));
         return;
     }
-    statusBar()->showMessage(
+    m_listenState->setText(
         QString("Listening on %1 port %2").arg(ToQString(server->GetBoundAddress())).arg(server->GetPort()));
 }
+
+QString CMainFrame::GetListenText() const { return m_listenState->text(); }
 
 void CMainFrame::OnEmptyLog() { m_doc.OnEmptyLog(); }
 

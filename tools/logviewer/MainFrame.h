@@ -10,6 +10,7 @@
 
 class CKestrineTracewellDoc;
 class CKestrineTracewellView;
+class QLabel;
 class QSocketNotifier;
 
 class CMainFrame : public QMainWindow {
@@ -24,7 +25,12 @@ public:
     CKestrineTracewellView* GetView() const { return m_view; }
     // Connects the document's server sockets to the event loop.
     std::function<void(int fd, bool watch)> SocketWatcher();
+    // Resumes the server's accepting after a pause, from the event loop.
+    std::function<void(int ms)> ResumeTimer();
+    // Where the viewer listens, or why it cannot, in a field of the status bar
+    // that passing menu and toolbar tips never replace.
     void ShowListenState();
+    QString GetListenText() const;
 
     void OnEmptyLog();
     // The document commands, reached only by Ctrl+N, Ctrl+O and Ctrl+S.
@@ -51,6 +57,7 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
     QAction* m_aboutAction = nullptr;
     QAction* m_exitAction = nullptr;
+    QLabel* m_listenState = nullptr;
     std::map<int, QSocketNotifier*> m_notifiers;
 };
 

@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
 
     CKestrineTracewellDoc doc;
     CMainFrame frame(doc);
-    doc.StartServer(LoadTracewellSettings(), frame.SocketWatcher());
+    doc.StartServer(LoadTracewellSettings(), frame.SocketWatcher(), frame.ResumeTimer());
     frame.ShowListenState();
     frame.show();
     // The frame goes first when main returns, then the document closes every

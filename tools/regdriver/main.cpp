@@ -2,6 +2,7 @@
 // library and calls its DllRegisterServer, which writes the driver's protocol
 // entries into the registry ($KS_REGISTRY_DIR).
 #include "protocolinfo/DriverLibrary.h"
+#include "registry/Registry.h"
 
 #include <dlfcn.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,46 @@ void* OpenDriver(const char* argument, std::string& error)
     return handle;
 }
 
+// A value the driver meant to write, and whether the registry took it.
+struct Written {
+    HKEY root;
+    CString key;
+    CString value;
+    Registry::ValueInfo info;
+    bool written;
+};
+
+bool ReadsBack(const Written& w)
+{
+    if (!w.written)
+        return false;
+    if (w.info.kind == Registry::ValueKind::Dword) {
+        DWORD number = 0;
+        return Registry::GetDword(w.root, w.key, w.value, number) && number == w.info.number;
+    }
+    CString text;
+    return Registry::GetString(w.root, w.key, w.value, text) && text == w.info.text;
+}
+
+// DllRegisterServer answers 0 whatever its writes did, so every value it wrote is
+// read back; the first one missing names the failure. A driver that wrote nothing
+// has not been registered either.
+bool CheckWrites(const char* argument, const std::vector<Written>& writes)
+{
+    if (writes.empty()) {
+        std::fprintf(stderr, "regdriver: %s: the driver wrote no registry entry\n", argument);
+        return false;
+    }
+    for (const Written& w : writes) {
+        if (ReadsBack(w))
+            continue;
+        std::fprintf(stderr, "regdriver: %s: cannot write %s\\%s value \"%s\" in %s\n", argument,
+                     Registry::RootName(w.root), w.key.GetString(), w.value.GetString(), Registry::Folder().GetString());
+        return false;
+    }
+    return true;
+}
+
 bool Register(const char* argument)
 {
     std::string error;
@@ -60,12 +102,18 @@ bool Register(const char* argument)
         dlclose(handle);
         return false;
     }
+    std::vector<Written> writes;
+    Registry::ObserveWrites([&](HKEY root, const CString& key, const CString& value, const Registry::ValueInfo& info,
+                                bool written) { writes.push_back({root, key, value, info, written}); });
     int result = registerServer();
+    Registry::ObserveWrites(nullptr);
     dlclose(handle);
     if (result != 0) {
         std::fprintf(stderr, "regdriver: %s: DllRegisterServer returned %d\n", argument, result);
         return false;
     }
+    if (!CheckWrites(argument, writes))
+        return false;
     std::printf("regdriver: registered %s\n", argument);
     return true;
 }

@@ -147,6 +147,10 @@ TEST_F(BrowserTest, OpensOnTheFirstPageWithAShiftedScrollRange)
     EXPECT_EQ(list->GetShift(), 1);  // 40,000 >> 1 fits the scroll range
     EXPECT_EQ(list->ScrollBar()->maximum(), 20000 - std::max(rows / 2 - 1, 0));
     EXPECT_FALSE(list->ScrollBar()->isHidden());
+    // Nothing is chosen before the engineer picks a row.
+    EXPECT_TRUE(dialog->SelectionTexts().isEmpty() || dialog->SelectionTexts() == QStringList({"", "", ""}));
+    EXPECT_TRUE(list->View()->selectedItems().isEmpty());
+    QTest::keyClick(list->View(), Qt::Key_Down);
     EXPECT_EQ(dialog->SelectionTexts(), (QStringList{"A00000", "Panel1", "Internal"}));
     kstest::SaveScreenshot(dialog.get(), KS_TEST_BINARY_DIR, "record_browser");
 }
@@ -183,7 +187,7 @@ TEST_F(BrowserTest, WheelMovesOneRecordPerNotch)
     auto dialog = Open();
     CBrowserList* list = dialog->GetBrowseList();
     QWidget* viewport = list->View()->viewport();
-    for (int delta : {-120, -120, 120}) {
+    for (int delta : {-120, -120, -120, 120}) {
         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
@@ -286,6 +290,7 @@ TEST_F(BrowserTest, PrimaryIndexFlagShowsOnlyItsColumns)
     EXPECT_EQ(list->Captions(), (QStringList{"Tag Name", "Panel Name"}));
     EXPECT_EQ(list->RowTexts(2), (QStringList{"A00002", "Panel1"}));
     QTest::keyClick(list->View(), Qt::Key_Down);
+    QTest::keyClick(list->View(), Qt::Key_Down);
     dialog->accept();
     ASSERT_EQ(result.GetSize(), 2);
     EXPECT_EQ(result[1], "Panel2");
@@ -353,6 +358,49 @@ TEST_F(BrowserTest, PlacementIsKeptBetweenRuns)
     dialog->resize(100, 100);
     EXPECT_GE(dialog->width(), 176);
     EXPECT_GE(dialog->height(), 173);
+}
+
+// OK without choosing a row returns one empty text per column.
+TEST_F(BrowserTest, OkWithoutAChoiceReturnsEmptyTexts)
+{
+    CStringArray result;
+    auto dialog = Open(&result);
+    dialog->accept();
+    ASSERT_EQ(result.GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(result[i], "");
+}
+
+// Stored edges from anywhere (a hand-edited registry) never break the sums, and at
+// its smallest the browser still shows a row and both buttons whole.
+TEST_F(BrowserTest, ExtremeStoredPlacementsAndTheSmallestSize)
+{
+    const DWORD extremes[][4] = {
+        {0x80000000u, 0x80000000u, 0x7FFFFFFFu, 0x7FFFFFFFu},
+        {0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x80000000u},
+        {0xFFFFFFFFu, 0, 0x7FFFFFFFu, 10},
+    };
+    for (const auto& values : extremes) {
+        CKSRegAccess registry;
+        const char* names[] = {"left", "top", "right", "bottom"};
+        for (int i = 0; i < 4; ++i)
+            registry.SetKeyValue(HKEY_CURRENT_USER, "Software\\KESTRINE SOLUTIONS\\Vantrel\\Browser", names[i], values[i]);
+        auto dialog = Open();
+        EXPECT_GE(dialog->width(), 176);
+        EXPECT_LE(dialog->width(), 100000);
+        dialog->reject();
+    }
+    auto dialog = Open();
+    dialog->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(dialog->GetBrowseList()->RowsPerPage(), 1);
+    const QRect client = dialog->rect();
+    for (const char* button : {"1", "2"}) {
+        const QRect r = kstest::Find<QWidget>(dialog.get(), button)->geometry();
+        EXPECT_TRUE(client.contains(r)) << button;
+        EXPECT_GE(r.top(), dialog->GetBrowseList()->geometry().bottom()) << button;
+    }
+    EXPECT_EQ(dialog->GetBrowseList()->View()->rowCount(), dialog->GetBrowseList()->RowsPerPage());
 }
 
 }  // namespace

@@ -334,4 +334,19 @@ TEST_F(Registration, RefusesWhatIsNotADriver)
     EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Protocols"));
 }
 
+TEST_F(Registration, FailsWhenTheRegistryCannotBeWritten)
+{
+    const std::string blocker = m_folder + "/a-file";
+    std::system(("echo x > '" + blocker + "'").c_str());
+    const std::string unwritable[] = {blocker + "/registry", m_folder + "/open"};
+    std::system(("mkdir -m 777 '" + m_folder + "/open'").c_str());
+    for (const std::string& folder : unwritable) {
+        SCOPED_TRACE(folder);
+        setenv("KS_REGISTRY_DIR", folder.c_str(), 1);
+        EXPECT_NE(RunRegdriver("Ossaret.dll"), 0);
+    }
+    setenv("KS_REGISTRY_DIR", m_folder.c_str(), 1);
+    EXPECT_EQ(RunRegdriver("Ossaret.dll"), 0);
+}
+
 }  // namespace

@@ -146,6 +146,33 @@ TEST(Archive, ObjectTagsAndBackReferences)
     });
 }
 
+TEST(Archive, MappingNullTakesNoIndex)
+{
+    CSample a;
+    CSample known;
+    auto bytes = Store([&](CArchive& ar) {
+        ar.MapObject(nullptr);
+        ar.MapObject(&known);  // index 1
+        ar << static_cast<CObject*>(&known) << static_cast<CObject*>(&a) << static_cast<CObject*>(&a);
+    });
+    // known: back-reference 1; a: new class (index 2) and object (index 3); a again: 3.
+    const std::vector<BYTE> head = {0x01, 0x00, 0xFF, 0xFF};
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 4), head);
+    EXPECT_EQ(std::vector<BYTE>(bytes.end() - 2, bytes.end()), (std::vector<BYTE>{0x03, 0x00}));
+
+    Load(bytes, [&](CArchive& ar) {
+        ar.MapObject(nullptr);
+        ar.MapObject(&known);
+        CObject *p1 = nullptr, *p2 = nullptr, *p3 = nullptr;
+        ar >> p1 >> p2 >> p3;
+        EXPECT_EQ(p1, &known);
+        ASSERT_NE(p2, nullptr);
+        EXPECT_EQ(p3, p2);
+        delete p2;
+    });
+}
+
 TEST(Archive, NullTagFirstReadsAsNull)
 {
     Load({0x00, 0x00}, [](CArchive& ar) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -43,14 +45,14 @@ private:
 // A bare loopback listener standing in for the viewer.
 class TestListener {
 public:
-    TestListener()
+    explicit TestListener(int backlog = 5)
     {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(m_fd, 5);
+        listen(m_fd, backlog);
         socklen_t len = sizeof addr;
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
         m_port = ntohs(addr.sin_port);
@@ -104,6 +106,8 @@ public:
         return records;
     }
     int Client() const { return m_client; }
+    int Socket() const { return m_fd; }
+    void SetClient(int fd) { m_client = fd; }
 
 private:
     int m_fd = -1;
@@ -232,4 +236,58 @@ TEST(KSLog, ViewerThatStopsReadingNeverBlocksTheCaller)
     EXPECT_LT(longest, std::chrono::milliseconds(1000));
     KSLogFlush(5000);
     EXPECT_GT(KSLogDroppedCount(), droppedBefore);
+}
+
+// A viewer whose listen queue is full for a while: the sender's connects time
+// out, and its records wait for the viewer instead of being thrown away.
+TEST(KSLog, RecordsWaitWhileTheViewerIsSlowToAccept)
+{
+    RegistryFolder registry;
+    TestListener viewer(0);
+    registry.SetViewerPort(viewer.Port());
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(viewer.Port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> fillers;
+    std::vector<int> fillerPorts;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    usleep(100 * 1000);
+    for (int i = 1; i <= 5; ++i)
+        KSLogMessage(KS_LOG_INFO, "kept %d", i);
+    usleep(1200 * 1000);  // at least two connects time out meanwhile
+
+    // The viewer catches up: the fillers go, then the sender comes in.
+    for (int fd : fillers) {
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
+        fillerPorts.push_back(ntohs(local.sin_port));
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (viewer.Client() < 0 && Clock::now() < deadline) {
+        pollfd pfd{viewer.Socket(), POLLIN, 0};
+        if (poll(&pfd, 1, 100) != 1)
+            continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        const int fd = accept(viewer.Socket(), reinterpret_cast<sockaddr*>(&peer), &len);
+        if (fd < 0)
+            continue;
+        if (std::find(fillerPorts.begin(), fillerPorts.end(), ntohs(peer.sin_port)) != fillerPorts.end())
+            close(fd);
+        else
+            viewer.SetClient(fd);
+    }
+    for (int fd : fillers)
+        close(fd);
+    ASSERT_GE(viewer.Client(), 0) << "the sender never connected";
+    const auto records = viewer.Read(5);
+    ASSERT_EQ(records.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(records[static_cast<size_t>(i)].GetMessage(), CString("kept ") + std::to_string(i + 1).c_str());
 }

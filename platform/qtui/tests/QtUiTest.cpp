@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -177,6 +179,40 @@ TEST_F(QtUiTest, UpdateFloatReadsOrRefusesWithTheFocusOnTheEdit)
     }
 }
 
+TEST_F(QtUiTest, UpdateFloatTakesItsBoundsAndWhatTheFloatEditShows)
+{
+    const float largest = std::numeric_limits<float>::max();
+    struct Case { const char* text; double low; double high; bool ok; float value; };
+    const Case cases[] = {
+        {"0.1", 0.0, 0.1, true, 0.1f},
+        {"0", 0.0, 0.1, true, 0.0f},
+        {"0.1000001", 0.0, 0.1, false, 1.0f},
+        {"-0.1", -0.1, 0.0, true, -0.1f},
+        {"3.40282347e+38", -1e39, 1e39, true, largest},
+        {"-3.40282347e+38", -1e39, 1e39, true, -largest},
+        {"3.40282347e+38", 0.0, largest, true, largest},
+        {"3.4028236e+38", -1e39, 1e39, false, 1.0f},
+        {"1e39", -1e40, 1e40, false, 1.0f},
+    };
+    QLineEdit edit;
+    for (const Case& c : cases) {
+        ScriptedUiServices ui;
+        UiServicesScope scope(ui);
+        float value = 1.0f;
+        edit.setText(c.text);
+        EXPECT_EQ(UpdateFloat(&edit, value, c.low, c.high), c.ok) << c.text << " in " << c.low << ".." << c.high;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    // The text the edit shows for the largest float reads back as that float.
+    CKSFloatEdit shown;
+    shown.SetValue(largest);
+    float value = 0;
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    EXPECT_TRUE(UpdateFloat(&shown, value));
+    EXPECT_EQ(value, largest) << shown.text().toStdString();
+}
+
 TEST_F(QtUiTest, FloatEditTakesOnlyNumbers)
 {
     CKSFloatEdit edit;
@@ -207,6 +243,38 @@ TEST_F(QtUiTest, MenuBuilderMergesTheEditorsMenusWhileTheFrameLives)
 
     QWidget loose;
     EXPECT_FALSE(CMenuBuilder().MakeMenu(&editorMenu, CWnd::FromHandle(&loose)));
+}
+
+// An editor frame holds its builder as a member: the builder is gone before the
+// frame's destroyed signal, which must then reach nothing of it.
+TEST_F(QtUiTest, MenuBuilderAsAMemberOfTheFrameItWatches)
+{
+    struct EditorFrame : QWidget {
+        CMenuBuilder builder;
+    };
+    QMainWindow host;
+    host.menuBar()->addMenu("&File");
+    auto* frame = new EditorFrame;
+    host.setCentralWidget(frame);
+    QMenu editorMenu;
+    editorMenu.addMenu("&Edit");
+    ASSERT_TRUE(frame->builder.MakeMenu(&editorMenu, CWnd::FromHandle(frame)));
+    EXPECT_EQ(host.menuBar()->actions().size(), 2);
+    delete frame;
+    EXPECT_EQ(host.menuBar()->actions().size(), 1);
+
+    // A builder used again for another frame watches only the new one.
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    first->setParent(&host);
+    second->setParent(&host);
+    CMenuBuilder builder;
+    ASSERT_TRUE(builder.MakeMenu(&editorMenu, CWnd::FromHandle(first)));
+    ASSERT_TRUE(builder.MakeMenu(&editorMenu, CWnd::FromHandle(second)));
+    delete first;
+    EXPECT_EQ(builder.GetMenuCount(), 1);
+    delete second;
+    EXPECT_EQ(builder.GetMenuCount(), 0);
 }
 
 TEST_F(QtUiTest, DirectoryDialogReturnsTheChosenFolder)

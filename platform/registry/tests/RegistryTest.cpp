@@ -372,3 +372,75 @@ TEST_F(RegistryTest, ProtocolRegistrations)
         EXPECT_STREQ(second, c.second);
     }
 }
+
+TEST_F(RegistryTest, WritesKeepLinesOfOtherRootsAndComments)
+{
+    WriteFile("HKEY_LOCAL_MACHINE",
+              "REGEDIT4\n\n"
+              "; exported from the line 3 panel PC\n"
+              "; do not edit by hand\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Elsewhere]\n"
+              "\"Other\"=\"x\"\n\n"
+              "[-HKEY_LOCAL_MACHINE\\Software\\Old]\n\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Kept]\n"
+              "\"Value\"=\"y\"\n");
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kept", "Added", DWORD(2)));
+    EXPECT_EQ(FileText("HKEY_LOCAL_MACHINE"),
+              "REGEDIT4\n\n"
+              "; exported from the line 3 panel PC\n"
+              "; do not edit by hand\n\n"
+              "[HKEY_LOCAL_MACHINE\\Software]\n\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Kept]\n"
+              "\"Value\"=\"y\"\n"
+              "\"Added\"=dword:00000002\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Elsewhere]\n"
+              "\"Other\"=\"x\"\n\n"
+              "[-HKEY_LOCAL_MACHINE\\Software\\Old]\n\n");
+    // What was kept stays outside this root's keys and survives the next write too.
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Elsewhere"));
+    ASSERT_TRUE(Registry::DeleteValue(HKEY_LOCAL_MACHINE, "Software\\Kept", "Added"));
+    const std::string text = FileText("HKEY_LOCAL_MACHINE");
+    EXPECT_NE(text.find("; do not edit by hand\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[-HKEY_LOCAL_MACHINE\\Software\\Old]\n"), std::string::npos) << text;
+}
+
+TEST_F(RegistryTest, WriterFollowsNoPlantedLink)
+{
+    const fs::path victim = m_dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    const std::string file = (m_dir / "HKEY_LOCAL_MACHINE.reg").string();
+    for (const std::string& name : {file + "." + std::to_string(::getpid()) + ".tmp", file + ".lock"})
+        fs::create_symlink(victim, name);
+    EXPECT_FALSE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\A", "B", "c"));
+    fs::remove(file + ".lock");
+    ASSERT_TRUE(m_reg.SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\A", "B", "c"));
+    std::ifstream in(victim);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "precious");
+    EXPECT_TRUE(fs::is_symlink(file + "." + std::to_string(::getpid()) + ".tmp"));
+}
+
+TEST_F(RegistryTest, WritesRefuseAFolderOthersMayWrite)
+{
+    struct Case {
+        fs::perms mode;
+        bool writes;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {P::owner_all, true},
+        {P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec, true},
+        {P::owner_all | P::group_all, true},  // our own folder shared with our group
+        {P::owner_all | P::others_write | P::others_exec, false},
+        {P::all, false},
+        {P::all | P::sticky_bit, false},
+    };
+    for (const Case& c : cases) {
+        fs::permissions(m_dir, c.mode);
+        EXPECT_EQ(m_reg.SetKeyValue(HKEY_CURRENT_USER, "Software\\A", "B", "c"), c.writes)
+            << std::oct << static_cast<unsigned>(c.mode);
+        fs::remove(m_dir / "HKEY_CURRENT_USER.reg");
+    }
+    fs::permissions(m_dir, P::owner_all);
+}

@@ -54,6 +54,10 @@ BOOL CKSQtPage::OnApply()
 {
     if (!m_pWnd)
         return TRUE;  // never shown: nothing of it to write back
+    // A read-only page changed nothing, so there is nothing to check or write:
+    // a stored value its checks would refuse must not keep the sheet from closing.
+    if (GetOwner() && (GetOwner()->GetAccess() & 1))
+        return TRUE;
     if (!UpdateProperties(GetOwner()))
         return FALSE;
     SetModified(false);

@@ -6,9 +6,13 @@
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 #include "qtui/Wnd.h"
+#include "sheetwork/KSProperties.h"
 #include "sheetwork/KSSheet.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <memory>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -123,14 +127,48 @@ void CKSQtSheet::OnPageShown(int nIndex)
     UpdateHelp();
 }
 
+// A sheet writes all its pages or none: every object a page writes is copied
+// first, and a page that refuses puts every object back as it was, so a refused
+// OK followed by Cancel leaves nothing changed.
 bool CKSQtSheet::ApplyPages()
 {
+    struct Snapshot {
+        CKSProperties* owner;
+        CMemFile bytes;
+    };
+    std::vector<std::unique_ptr<Snapshot>> snapshots;
     for (CKSQtPage* page : m_pages) {
-        if (!page->OnApply()) {
-            if (GetActivePage() != page)
-                SetActivePage(page);
-            return false;
+        CKSProperties* owner = page->GetOwner();
+        if (!owner || !page->GetSafeHwnd())
+            continue;
+        const bool known = std::any_of(snapshots.begin(), snapshots.end(),
+                                       [owner](const auto& s) { return s->owner == owner; });
+        if (known)
+            continue;
+        auto snapshot = std::make_unique<Snapshot>();
+        snapshot->owner = owner;
+        CArchive ar(&snapshot->bytes, CArchive::store);
+        owner->Serialize(ar);
+        ar.Close();
+        snapshots.push_back(std::move(snapshot));
+    }
+    std::vector<CKSQtPage*> modified;
+    for (CKSQtPage* page : m_pages)
+        if (page->IsModified())
+            modified.push_back(page);
+    for (CKSQtPage* page : m_pages) {
+        if (page->OnApply())
+            continue;
+        for (const auto& snapshot : snapshots) {
+            snapshot->bytes.SeekToBegin();
+            CArchive ar(&snapshot->bytes, CArchive::load);
+            snapshot->owner->Serialize(ar);
         }
+        for (CKSQtPage* changed : modified)
+            changed->SetModified(true);
+        if (GetActivePage() != page)
+            SetActivePage(page);
+        return false;
     }
     UpdateApply();
     return true;

@@ -3,6 +3,7 @@
 
 #include "qtui/QtText.h"
 #include "registry/KSRegAccess.h"
+#include "sheetwork/GeneralProperties.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 
@@ -77,6 +78,8 @@ void CKSSettingsPage::WatchChanges()
 
 bool CKSSettingsPage::ReadNumber(QLineEdit* edit, DWORD low, DWORD high, DWORD& value, const char* refusal)
 {
+    if (!edit->isEnabled())
+        return true;
     bool ok = false;
     const qulonglong number = edit->text().trimmed().toULongLong(&ok);
     if (!ok || number < low || number > high)
@@ -96,8 +99,13 @@ void CPortPage::BuildControls(QWidget* pPage)
     m_pPort->setEditable(true);
     CStringArray ports;
     CKSRegAccess().EnumeratePorts(&ports);
-    for (INT_PTR i = 0; i < ports.GetSize(); ++i)
-        m_pPort->addItem(ToQString(ports[i]));
+    // The port is kept as its COM number: a registered name of another form
+    // could never be stored, so it is not offered.
+    for (INT_PTR i = 0; i < ports.GetSize(); ++i) {
+        const QString name = ToQString(ports[i]);
+        if (PortFromText(name) != 0)
+            m_pPort->addItem(name);
+    }
     AddLabelledRow(form, "&Port:", m_pPort);
 
     m_pMedia = MakeList(pPage, "Media", {"RS232", "RS422", "RS485", "Modem"});
@@ -168,7 +176,7 @@ bool CPortPage::UpdateProperties(CKSProperties* pOwner)
     const int portNumber = PortFromText(m_pPort->currentText());
     if (portNumber == 0)
         return Refuse(m_pPort, "Please choose a port such as COM1.");
-    DWORD baud = 0;
+    DWORD baud = port->m_dwBaudRate;
     if (!ReadNumber(m_pBaud->lineEdit(), 1, 4000000, baud, "The baud rate must be a whole number of bits per second from 1 to 4000000."))
         return false;
     const int dataBits = m_pDataBits->currentText().toInt();
@@ -180,7 +188,7 @@ bool CPortPage::UpdateProperties(CKSProperties* pOwner)
         return Refuse(m_pStopBits, "Two stop bits cannot be used with 5 data bits.");
     const auto media = static_cast<CPortProperties::MEDIA_ENUM>(m_pMedia->currentIndex());
     const QString telephone = m_pTelephone->text().trimmed();
-    if (media == CPortProperties::MEDIA_MODEM) {
+    if (media == CPortProperties::MEDIA_MODEM && m_pTelephone->isEnabled()) {
         static const QRegularExpression dialable("^[0-9 +\\-(),*#PTWptw]+$");
         if (telephone.isEmpty())
             return Refuse(m_pTelephone, "Please enter the telephone number the modem should dial.");
@@ -233,7 +241,7 @@ bool CFlowPage::UpdateProperties(CKSProperties* pOwner)
     auto* flow = dynamic_cast<CFlowProperties*>(pOwner);
     if (!GetSafeHwnd() || !flow)
         return false;
-    DWORD delay = 0;
+    DWORD delay = flow->m_dwRTSCTSDelay;
     if (!ReadNumber(m_pDelay, 0, 65535, delay, "The RTS/CTS delay must be a whole number of milliseconds from 0 to 65535."))
         return false;
     flow->m_bEnableFlowControl = m_pEnable->isChecked() ? TRUE : FALSE;
@@ -275,7 +283,7 @@ bool CTimingPage::UpdateProperties(CKSProperties* pOwner)
     auto* timing = dynamic_cast<CTimingProperties*>(pOwner);
     if (!GetSafeHwnd() || !timing)
         return false;
-    DWORD retries = 0, timeout = 0, delay = 0;
+    DWORD retries = timing->m_Retrys, timeout = timing->m_Timeout, delay = timing->m_InterBlockDelay;
     if (!ReadNumber(m_pRetries, 0, 100, retries, "The number of retries must be a whole number from 0 to 100.") ||
         !ReadNumber(m_pTimeout, 1, kMaxMilliseconds, timeout, "The time-out must be a whole number of milliseconds from 1 to 600000.") ||
         !ReadNumber(m_pDelay, 0, kMaxMilliseconds, delay, "The delay between blocks must be a whole number of milliseconds from 0 to 600000."))
@@ -325,7 +333,7 @@ bool CTCPIPPage::UpdateProperties(CKSProperties* pOwner)
     auto* tcp = dynamic_cast<CTCPIPProperties*>(pOwner);
     if (!GetSafeHwnd() || !tcp)
         return false;
-    DWORD socket = 0;
+    DWORD socket = static_cast<DWORD>(tcp->m_iSocketNum);
     if (!ReadNumber(m_pSocket, 1, 65535, socket, "The TCP port must be a whole number from 1 to 65535."))
         return false;
     tcp->m_bTCPIP = m_pUseTCPIP->isChecked() ? TRUE : FALSE;
@@ -359,9 +367,65 @@ bool CTimeoutPage::UpdateProperties(CKSProperties* pOwner)
     auto* timeout = dynamic_cast<CTimeoutOnlyProperties*>(pOwner);
     if (!GetSafeHwnd() || !timeout)
         return false;
-    DWORD value = 0;
+    DWORD value = timeout->m_Timeout;
     if (!ReadNumber(m_pTimeout, 1, kMaxMilliseconds, value, "The time-out must be a whole number of milliseconds from 1 to 600000."))
         return false;
     timeout->m_Timeout = value;
+    return true;
+}
+
+// ---- data logging ----
+
+CHarloLogPage::CHarloLogPage(CHarloLogProperties& owner)
+    : CKSSettingsPage(&owner, IDD_HARLO_LOG_PAGE, tr("Data Logging"))
+{
+}
+
+void CHarloLogPage::BuildControls(QWidget* pPage)
+{
+    QFormLayout* form = MakeForm(pPage);
+    m_pText = new QLineEdit(pPage);
+    m_pText->setObjectName("LogText");
+    m_pText->setMaxLength(kMaxLogText);
+    m_pText->setMinimumWidth(220);
+    AddLabelledRow(form, "Logging &text:", m_pText);
+    m_pFirst = MakeNumberEdit(pPage, "LogFirst");
+    AddLabelledRow(form, "&First value (0-255):", m_pFirst);
+    m_pSecond = MakeNumberEdit(pPage, "LogSecond");
+    AddLabelledRow(form, "&Second value (0-255):", m_pSecond);
+    m_pThird = MakeNumberEdit(pPage, "LogThird");
+    AddLabelledRow(form, "T&hird value (0-65535):", m_pThird);
+    WatchChanges();
+}
+
+bool CHarloLogPage::UpdatePage(const CKSProperties* pOwner)
+{
+    const auto* log = dynamic_cast<const CHarloLogProperties*>(pOwner);
+    if (!GetSafeHwnd() || !log)
+        return false;
+    m_pText->setText(ToQString(log->m_strLogText));
+    SetNumber(m_pFirst, log->m_dwFirst);
+    SetNumber(m_pSecond, log->m_dwSecond);
+    SetNumber(m_pThird, log->m_dwThird);
+    return true;
+}
+
+bool CHarloLogPage::UpdateProperties(CKSProperties* pOwner)
+{
+    auto* log = dynamic_cast<CHarloLogProperties*>(pOwner);
+    if (!GetSafeHwnd() || !log)
+        return false;
+    DWORD first = log->m_dwFirst, second = log->m_dwSecond, third = log->m_dwThird;
+    if (!ReadNumber(m_pFirst, 0, 255, first, "The first value must be a whole number from 0 to 255.") ||
+        !ReadNumber(m_pSecond, 0, 255, second, "The second value must be a whole number from 0 to 255.") ||
+        !ReadNumber(m_pThird, 0, 65535, third, "The third value must be a whole number from 0 to 65535."))
+        return false;
+    const CString text = FromQString(m_pText->text());
+    if (text.GetLength() > kMaxLogText)
+        return Refuse(m_pText, "The logging text may hold at most 255 characters.");
+    log->m_strLogText = text;
+    log->m_dwFirst = first;
+    log->m_dwSecond = second;
+    log->m_dwThird = third;
     return true;
 }

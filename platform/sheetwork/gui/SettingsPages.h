@@ -13,6 +13,7 @@ class CFlowProperties;
 class CTimingProperties;
 class CTCPIPProperties;
 class CTimeoutOnlyProperties;
+class CHarloLogProperties;
 
 // Dialog ids of the pages (their windows' object names).
 enum : UINT {
@@ -22,6 +23,7 @@ enum : UINT {
     IDD_TCPIP_PAGE = 31003,
     IDD_TIMEOUT_PAGE = 31004,
     IDD_DEVICE_PAGE = 31005,
+    IDD_HARLO_LOG_PAGE = 31006,
 };
 
 // A page whose user edits mark it modified.
@@ -33,7 +35,8 @@ public:
 protected:
     // Connects the user-edit signals of every input on the page to SetModified.
     void WatchChanges();
-    // The edit's text as a whole number within low..high, else the text refused.
+    // Reads a number within [low, high]. A disabled edit is not the user's to
+    // change: it is not checked and `value` keeps what the caller put in it.
     bool ReadNumber(QLineEdit* edit, DWORD low, DWORD high, DWORD& value, const char* refusal);
 };
 
@@ -123,4 +126,27 @@ protected:
 
 private:
     QLineEdit* m_pTimeout = nullptr;
+};
+
+// The data-logging settings of the Quarnet link: the logging text and the three
+// numbers that go into the address form of the logging model (two bytes and a
+// 16-bit value).
+class CHarloLogPage : public CKSSettingsPage {
+    Q_OBJECT
+public:
+    // The longest text the address form carries.
+    static constexpr int kMaxLogText = 255;
+
+    explicit CHarloLogPage(CHarloLogProperties& owner);
+    bool UpdatePage(const CKSProperties* pOwner) override;
+    bool UpdateProperties(CKSProperties* pOwner) override;
+
+protected:
+    void BuildControls(QWidget* pPage) override;
+
+private:
+    QLineEdit* m_pText = nullptr;
+    QLineEdit* m_pFirst = nullptr;
+    QLineEdit* m_pSecond = nullptr;
+    QLineEdit* m_pThird = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "SettingsPages.h"
 #include "sheetwork/KSSheet.h"
 #include "sheetwork/DeviceProperties.h"
+#include "sheetwork/GeneralProperties.h"
 #include "sheetwork/MessageProperties.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/ScrivelProperties.h"
@@ -32,6 +33,7 @@ void RegisterSheetworkPages()
     Register<CTCPIPPage, CTCPIPProperties>(RUNTIME_CLASS(CTCPIPProperties));
     Register<CTimeoutPage, CTimeoutOnlyProperties>(RUNTIME_CLASS(CTimeoutOnlyProperties));
     Register<CDevicePage, CDeviceProperties>(RUNTIME_CLASS(CDeviceProperties));
+    Register<CHarloLogPage, CHarloLogProperties>(RUNTIME_CLASS(CHarloLogProperties));
     Register<CScrivelPage, CScrivelProperties>(RUNTIME_CLASS(CScrivelProperties));
     Register<CMessagePage, CMessageProperties>(RUNTIME_CLASS(CMessageProperties));
     CKSSheet::SetModalRunner([](CKSSheet& sheet) { return RunQtSheet(sheet); });

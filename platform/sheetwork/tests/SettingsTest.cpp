@@ -185,6 +185,52 @@ TEST(SettingsObjects, BadValueRefusesTheWholeList)
     }
 }
 
+TEST(SettingsObjects, NumbersAreWholeDecimalsOnly)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+    } const cases[] = {
+        {"Item0.LastReply= -5", false}, {"Item0.LastReply=-5", false}, {"Item0.LastReply=+5", false},
+        {"Item0.LastReply= 5", false},  {"Item0.LastReply=5 ", false}, {"Item0.LastReply=0x5", false},
+        {"Item0.BlockId=\t7", false},  {"Item0.LastReply=18446744073709551615", true},
+        {"Item0.BlockId=7", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CPollProperties source;
+        source.AddItem(1, 2);
+        CStringList list;
+        source.DumpToStringList(list);
+        const CString line(c.line);
+        const CString key = line.Left(line.Find('=') + 1);
+        int replaced = 0;
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            POSITION at = pos;
+            if (list.GetNext(pos).Left(key.GetLength()) == key) {
+                list.SetAt(at, line);
+                ++replaced;
+            }
+        }
+        ASSERT_EQ(replaced, 1);
+        CPollProperties target;
+        EXPECT_EQ(target.UpdateFromStringList(&list), c.ok);
+    }
+    struct Signed {
+        const char* line;
+        bool ok;
+    } const signedCases[] = {{"SocketNumber=-5", true}, {"SocketNumber= -5", false}, {"SocketNumber=+5", false},
+                             {"SocketNumber=-", false}, {"SocketNumber=5", true}};
+    for (const Signed& c : signedCases) {
+        SCOPED_TRACE(c.line);
+        CStringList list;
+        list.AddTail(CKSProperties::StringListHeader(RUNTIME_CLASS(CTCPIPProperties)));
+        list.AddTail(c.line);
+        CTCPIPProperties target;
+        EXPECT_EQ(target.UpdateFromStringList(&list), c.ok);
+    }
+}
+
 TEST(SettingsObjects, MissingLineKeepsTheMember)
 {
     CTimingProperties timing;

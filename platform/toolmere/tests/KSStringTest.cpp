@@ -117,3 +117,58 @@ TEST(KSCsvFile, TokensReportTheEndOfTheirLine)
     EXPECT_FALSE(missing.Open((path.string() + ".none").c_str()));
     std::filesystem::remove(path);
 }
+
+TEST(KSCsvFile, QuotedFieldGoesOnAcrossLineEnds)
+{
+    // An exported point line whose description holds line breaks, written the way
+    // the export writes it, then read back line by line.
+    const char* const fields[] = {"Pump1", "first line\nsecond, \"quoted\"\r\nthird", "", "x\"\n"};
+    CString line;
+    for (const char* f : fields)
+        line += Padded(f) + ",";
+    const auto path = std::filesystem::temp_directory_path() / ("ksrecord." + std::to_string(::getpid()) + ".csv");
+    {
+        CStdioFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+        out.WriteString(CString("Name,Description,\n") + line + "\nnext,\n");
+    }
+    CStdioFile in(path.c_str(), CFile::modeRead | CFile::typeText);
+    CString record;
+    ASSERT_TRUE(CKSCsvFile::ReadRecord(in, record));
+    EXPECT_EQ(record, "Name,Description,");
+    ASSERT_TRUE(CKSCsvFile::ReadRecord(in, record));
+    EXPECT_EQ(Split(record), std::vector<CString>(std::begin(fields), std::end(fields)));
+    ASSERT_TRUE(CKSCsvFile::ReadRecord(in, record));
+    EXPECT_EQ(record, "next,");
+    EXPECT_FALSE(CKSCsvFile::ReadRecord(in, record));
+    in.Close();
+
+    // The token reader takes the same record.
+    CKSCsvFile tokens;
+    ASSERT_TRUE(tokens.Open(path.c_str()));
+    CString token;
+    while (tokens.GetNextToken(token)) {
+    }
+    EXPECT_EQ(tokens.GetNextToken(token), 1);
+    EXPECT_EQ(token, "Pump1");
+    EXPECT_EQ(tokens.GetNextToken(token), 1);
+    EXPECT_EQ(token, fields[1]);
+    tokens.Close();
+    std::filesystem::remove(path);
+}
+
+TEST(KSString, EndsInsideQuotes)
+{
+    struct Case {
+        const char* line;
+        bool startsInside;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"a,\"b", false, true},    {"a,\"b\"", false, false},  {"a,\"b\"\"", false, true},
+        {"a,b\"c", false, false},  {"\"\"", false, false},      {"\"a\"x\",b", false, false},
+        {"", false, false},        {"", true, true},            {"end\",next", true, false},
+        {"\"\" still", true, true}, {"x\",\"y", true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CKSString(c.line).EndsInsideQuotes(c.startsInside), c.inside) << c.line << " " << c.startsInside;
+}

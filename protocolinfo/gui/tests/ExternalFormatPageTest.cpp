@@ -305,6 +305,8 @@ TEST_F(ExternalFormatPageTest, AWideTableScrollsWithAShiftedRange)
 
 #include "sheetwork/gui/SheetworkPages.h"
 
+#include <QTabWidget>
+
 namespace {
 
 TEST_F(ExternalFormatPageTest, TheDriversSheetChangesTheModelWithItsWarning)
@@ -339,6 +341,40 @@ TEST_F(ExternalFormatPageTest, TheDriversSheetChangesTheModelWithItsWarning)
     }
     CString table("J Table");
     EXPECT_TRUE(driver->IsValidTableName(&table));  // model 3's tables are in place
+}
+
+// The Quarnet driver's sheet has its data-logging page beside the device page,
+// and what is typed there reaches the logging model's address form.
+TEST_F(ExternalFormatPageTest, TheQuarnetSheetEditsTheDataLoggingSettings)
+{
+    RegisterSheetworkPages();
+    CString name("Bremnet.dll");
+    DriverPtr driver(CProtocolInfo::CreateProtocolInfo(&name));
+    ASSERT_NE(driver, nullptr);
+    driver->SetPLCModelIndex(3);
+    QStringList tabs;
+    kstest::WhenModal([&](QWidget* w) {
+        auto* pages = w->findChild<QTabWidget*>();
+        for (int i = 0; pages && i < pages->count(); ++i)
+            tabs << pages->tabText(i);
+        const std::pair<const char*, const char*> edits[] = {
+            {"LogText", "Line 4"}, {"LogFirst", "7"}, {"LogSecond", "9"}, {"LogThird", "513"}};
+        for (const auto& [control, text] : edits) {
+            auto* edit = Find<QLineEdit>(w, control);
+            ASSERT_NE(edit, nullptr) << control;
+            edit->setText(text);
+            emit edit->textEdited(text);
+        }
+        kstest::SaveScreenshot(w, KS_TEST_BINARY_DIR, "driver_sheet_quarnet_logging");
+        kstest::Click(w, "1");
+    });
+    EXPECT_EQ(driver->DisplayModalPropertySheet(0), 0u);
+    EXPECT_EQ(tabs, (QStringList{"Device", "Data Logging"}));
+    CByteArray bytes;
+    driver->CompressAddress("%R0005", bytes, 3);
+    ASSERT_EQ(bytes.GetSize(), 264);
+    const std::vector<BYTE> head(bytes.GetData(), bytes.GetData() + 14);
+    EXPECT_EQ(head, (std::vector<BYTE>{2, 21, 39, 0, 1, 2, 9, 7, 'L', 'i', 'n', 'e', ' ', '4'}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // lines kept when the file cannot be opened.
 #include "TestSupport.h"
 
+#include <cstring>
 #include <deque>
 
 using namespace testsupport;
@@ -162,4 +163,59 @@ TEST(LazyWrite, StopWritesEveryQueuedLine)
         expected += line;
     }
     EXPECT_EQ(text, expected);
+}
+
+TEST(LazyWrite, OneRecordIsAlwaysOneLine)
+{
+    const struct {
+        const char* message;
+        int length;  // of the message, which may hold a NUL
+        COleDateTime time;
+        const char* line;
+    } cases[] = {
+        {"plain text", 10, COleDateTime(2024, 7, 8, 9, 41, 7), "08/07/2024 09:41:07 3 tester plain text"},
+        {"one\r\n08/07/2024 09:41:07 1 Ferrydock forged", 43, COleDateTime(2024, 7, 8, 9, 41, 7),
+         "08/07/2024 09:41:07 3 tester one\\r\\n08/07/2024 09:41:07 1 Ferrydock forged"},
+        {"before\0after", 12, COleDateTime(2024, 7, 8, 9, 41, 7), "08/07/2024 09:41:07 3 tester before\\0after"},
+        {"tab\there\x1b", 9, COleDateTime(2024, 7, 8, 9, 41, 7), "08/07/2024 09:41:07 3 tester tab\\there\\x1B"},
+        {"no time", 7, COleDateTime(), "--/--/---- --:--:-- 3 tester no time"},
+    };
+    for (const auto& c : cases) {
+        // Built from its wire form, as the server gets it, so a NUL stays inside.
+        COleDateTime time = c.time;
+        if (std::strcmp(c.message, "no time") == 0)
+            time.SetStatus(COleDateTime::invalid);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << BYTE(0) << LONG(3) << time << CString(std::string(c.message, static_cast<size_t>(c.length)))
+               << CString("tester");
+        }
+        CLogObject record;
+        size_t used = 0;
+        ASSERT_EQ(CLogObject::Decode(file.GetBuffer(), static_cast<size_t>(file.GetLength()), record, used),
+                  CLogObject::DecodeResult::Complete);
+        EXPECT_STREQ(CLazyWrite::RecordLine(record), c.line) << c.line;
+    }
+}
+
+TEST(LazyWrite, QueueIsBoundedByBytesAndTheGapIsWritten)
+{
+    TempFolder base;
+    const std::string folder = base / "logs";
+    WriteFile(folder, "a file where the folder should be");
+    CLazyWrite writer(folder.c_str(), At({kMonday}));
+    const CString big(std::string(1024 * 1024, 'x'));
+    for (int i = 0; i < 70; ++i)
+        writer.QueueLine(big);
+    EXPECT_FALSE(writer.WriteLines());
+    EXPECT_LE(writer.GetQueuedCount(), 64u);  // 63 lines and the note of the rest
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    EXPECT_TRUE(writer.WriteLines());
+    const std::string text = ReadFile(folder + "/08-07-2024.log");
+    const size_t lastLine = text.rfind("\r\n", text.size() - 3);
+    ASSERT_NE(lastLine, std::string::npos);
+    EXPECT_NE(text.find("records were not written", lastLine), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "larkpost/ViewerSettings.h"
 #include "registry/KSRegAccess.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <map>
@@ -308,4 +309,118 @@ TEST_F(LogServerTest, WriterKeepsPaceWithAFastSender)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(writer->GetWrittenCount(), static_cast<unsigned long long>(kRecords));
     EXPECT_EQ(writer->GetQueuedCount(), 0u);
+}
+
+namespace {
+
+// Connects without blocking for longer than timeoutMs; -1 when the connection
+// was not made in that time.
+int ConnectWithin(DWORD port, int timeoutMs)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        return fd;
+    pollfd pfd{fd, POLLOUT, 0};
+    int error = ETIMEDOUT;
+    socklen_t len = sizeof error;
+    if (errno == EINPROGRESS && poll(&pfd, 1, timeoutMs) == 1)
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    if (error != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void SendAllBytes(int fd, const std::vector<BYTE>& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        pollfd pfd{fd, POLLOUT, 0};
+        poll(&pfd, 1, 1000);
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0 && errno != EAGAIN)
+            return;
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+// Fifty senders starting together all get their connection while the viewer is
+// busy elsewhere, and every record arrives.
+TEST_F(LogServerTest, BurstOfSendersStartingTogetherIsNotTurnedAway)
+{
+    std::vector<int> senders;
+    for (int i = 0; i < 50; ++i) {
+        const int fd = ConnectWithin(Port(), 300);
+        ASSERT_GE(fd, 0) << "sender " << i << " was not let in";
+        senders.push_back(fd);
+        CString message;
+        message.Format("sender %d", i);
+        SendAllBytes(fd, RecordBytes(message));
+    }
+    size_t received = 0;
+    EXPECT_TRUE(PumpUntil(Server(), [&] {
+        received += TakeMessages().size();
+        return received == 50;
+    }));
+    for (int fd : senders)
+        close(fd);
+}
+
+TEST_F(LogServerTest, SendersBeyondTheCapWaitUntilOneLeaves)
+{
+    const size_t extra = 5;
+    std::vector<std::unique_ptr<RawSender>> senders;
+    for (size_t i = 0; i < CLogServerThread::kMaxSenders + extra; ++i)
+        senders.push_back(std::make_unique<RawSender>(Port()));
+    ASSERT_TRUE(PumpUntil(Server(), [&] { return Server().GetSenderCount() == CLogServerThread::kMaxSenders; }));
+    Server().Poll(50);
+    EXPECT_EQ(Server().GetSenderCount(), CLogServerThread::kMaxSenders);
+    EXPECT_TRUE(Server().IsAcceptPaused());
+
+    // The last sender's record waits in the listen queue and arrives once there is room.
+    senders.back()->SendRecord("waited its turn");
+    for (size_t i = 0; i < extra; ++i)
+        senders[i]->Close();
+    EXPECT_TRUE(PumpUntil(Server(), [&] {
+        for (const CString& message : TakeMessages())
+            if (message == "waited its turn")
+                return true;
+        return false;
+    }));
+}
+
+// Out of descriptors, the viewer stops watching its listener instead of waking
+// for the same pending connection again and again, and takes it up later.
+TEST_F(LogServerTest, OutOfDescriptorsPausesAcceptingAndResumes)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    RawSender sender(Port());
+    sender.SendRecord("after the pause");
+    // No descriptor above the ones open now may be made.
+    const int probe = dup(0);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    int polls = 0;
+    const auto start = Clock::now();
+    while (!Server().IsAcceptPaused() && Clock::now() - start < std::chrono::seconds(2)) {
+        Server().Poll(10);
+        ++polls;
+    }
+    EXPECT_TRUE(Server().IsAcceptPaused());
+    EXPECT_EQ(Server().GetSenderCount(), 0u);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(PumpUntil(Server(), [&] { return !TakeMessages().empty(); }, 3000));
+    EXPECT_FALSE(Server().IsAcceptPaused());
 }

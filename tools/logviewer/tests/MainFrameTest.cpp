@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QScrollBar>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -258,4 +260,63 @@ TEST(MainFrame, RecordsFromSendersReachTheListThroughTheEventLoop)
     third.SendRecord("from the third", 3);
     ASSERT_TRUE(waitFor([&] { return model.rowCount() == 3; }));
     EXPECT_EQ(Cell(model, 2, 4), "from the third");
+}
+
+TEST(MainFrame, LongTextsAreShortenedAndTheListIsBoundedByBytes)
+{
+    LogRecordModel model;
+    const std::string longText(60000, 'm');
+    std::vector<std::unique_ptr<CLogObject>> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(std::make_unique<CLogObject>(longText.c_str(), 3, longText.c_str()));
+    model.AppendRecords(records);
+    const QString shown = Cell(model, 0, 4);
+    EXPECT_EQ(shown.size(), LogRecordModel::kMaxShownText + 3);
+    EXPECT_TRUE(shown.endsWith("..."));
+
+    // Rows of long texts reach the byte bound long before the row bound.
+    const std::string wide(LogRecordModel::kMaxShownText, 'w');
+    for (int batch = 0; batch < 8; ++batch) {
+        records.clear();
+        for (int i = 0; i < 5000; ++i)
+            records.push_back(std::make_unique<CLogObject>(wide.c_str(), 3, wide.c_str()));
+        records.back() = std::make_unique<CLogObject>("newest", 3, "tester");
+        model.AppendRecords(records);
+    }
+    EXPECT_LE(model.GetRowBytes(), LogRecordModel::kMaxRowBytes);
+    EXPECT_LT(model.rowCount(), 40000);
+    EXPECT_EQ(Cell(model, model.rowCount() - 1, 4), "newest");
+}
+
+TEST(MainFrame, ListenStateStaysThroughStatusTipsAndTheListFollowsNewRows)
+{
+    App();
+    testsupport::RegistryFolder registry;
+    testsupport::TempFolder logs;
+    CKestrineTracewellDoc doc;
+    CMainFrame frame(doc, false);
+    ASSERT_TRUE(doc.StartServer(testsupport::LocalSettings(logs.Path()), frame.SocketWatcher(), frame.ResumeTimer()));
+    frame.ShowListenState();
+    frame.show();
+    const QString state = frame.GetListenText();
+    EXPECT_TRUE(state.startsWith("Listening on 127.0.0.1 port ")) << state.toStdString();
+    frame.statusBar()->showMessage("Empties the current log");  // a menu item's tip
+    QApplication::processEvents();
+    EXPECT_EQ(frame.GetListenText(), state);
+
+    CKestrineTracewellView* view = frame.GetView();
+    auto addRows = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            doc.AddRecord(std::make_unique<CLogObject>(std::to_string(i).c_str(), 3, "tester"));
+        QApplication::processEvents();
+    };
+    addRows(200);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    view->scrollToBottom();
+    addRows(50);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(0);
+    addRows(50);
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -9,8 +9,10 @@
 #include "qtui/HostWindow.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "sheetwork/DeviceProperties.h"
+#include "sheetwork/GeneralProperties.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
+#include "registry/KSRegAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,100 @@ TEST_F(SheetTest, ARefusedValueKeepsTheSheetOpenWithTheFocusOnTheControl)
         EXPECT_EQ(m_ui.Texts()[0], c.message);
         EXPECT_EQ(port.m_dwBaudRate, 9600u);  // nothing of a refused sheet is half-written
     }
+}
+
+// A refused OK writes nothing, not even the pages before the refusing one, and a
+// Cancel after it leaves every object as it was.
+TEST_F(SheetTest, ARefusedOkWritesNoPageAndCancelAfterItChangesNothing)
+{
+    CPortProperties port;
+    CFlowProperties flow;
+    CTimingProperties timing;
+    CKSSheet sheet(0, "Protocol Properties");
+    sheet.AddPage(port.CreatePage());
+    sheet.AddPage(flow.CreatePage());
+    sheet.AddPage(timing.CreatePage());
+    bool open = false;
+    EXPECT_EQ(Run(sheet, [&](QWidget* w) {
+        SetText(w, "BaudRate", "19200");
+        SetText(w, "RTSCTSDelay", "25");
+        SetText(w, "Timeout", "0");
+        kstest::Click(w, "1");
+        open = w->isVisible();
+        kstest::Click(w, "2");
+    }), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(port.m_dwBaudRate, 9600u);
+    EXPECT_EQ(flow.m_dwRTSCTSDelay, CFlowProperties().m_dwRTSCTSDelay);
+    EXPECT_EQ(timing.m_Timeout, 1000u);
+}
+
+// Only what the user can change is checked: a disabled socket number or a
+// read-only page holding a value the checks would refuse still closes with OK.
+TEST_F(SheetTest, DisabledAndReadOnlyValuesAreNotChecked)
+{
+    CTCPIPProperties tcp;
+    tcp.m_bTCPIP = FALSE;
+    tcp.m_iSocketNum = 0;
+    CTimingProperties timing;
+    timing.m_Timeout = 0;
+    timing.SetAccess(1);
+    CKSSheet sheet(0, "Stored values");
+    sheet.AddPage(tcp.CreatePage());
+    sheet.AddPage(timing.CreatePage());
+    EXPECT_EQ(Run(sheet, [](QWidget* w) { kstest::Click(w, "1"); }), IDOK);
+    EXPECT_TRUE(m_ui.Texts().empty());
+    EXPECT_EQ(tcp.m_iSocketNum, 0);
+    EXPECT_EQ(timing.m_Timeout, 0u);
+}
+
+TEST_F(SheetTest, DataLoggingPageRefusesNumbersBeyondTheirBytes)
+{
+    const struct {
+        const char* control;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"LogFirst", "256", "The first value must be a whole number from 0 to 255."},
+        {"LogSecond", "-1", "The second value must be a whole number from 0 to 255."},
+        {"LogThird", "65536", "The third value must be a whole number from 0 to 65535."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        m_ui.Clear();
+        CHarloLogProperties log;
+        CKSSheet sheet(0, "External Device Properties");
+        sheet.AddPage(log.CreatePage());
+        Run(sheet, [&](QWidget* w) {
+            SetText(w, "LogText", "kept back");
+            SetText(w, c.control, c.value);
+            kstest::Click(w, "1");
+            kstest::Click(w, "2");
+        });
+        ASSERT_EQ(m_ui.Texts().size(), 1u);
+        EXPECT_EQ(m_ui.Texts()[0], c.message);
+        EXPECT_EQ(log.m_strLogText, "");
+    }
+}
+
+// The port list offers only names the page can store.
+TEST_F(SheetTest, PortListOffersOnlyComNames)
+{
+    CKSRegAccess reg;
+    reg.SetKeyValue(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", "/dev/ttyUSB0", "USB0");
+    reg.SetKeyValue(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", "/dev/ttyUSB1", "COM7");
+    CPortProperties port;
+    CKSSheet sheet(0, "Ports");
+    sheet.AddPage(port.CreatePage());
+    QStringList offered;
+    Run(sheet, [&](QWidget* w) {
+        auto* list = Find<QComboBox>(w, "PortNumber");
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        kstest::Click(w, "2");
+    });
+    EXPECT_TRUE(offered.contains("COM7"));
+    EXPECT_FALSE(offered.contains("USB0"));
 }
 
 // A wizard page that records the notices it gets and can refuse to move on.
