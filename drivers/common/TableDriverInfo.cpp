@@ -224,7 +224,11 @@ bool CTableDriverInfo::UnPackProperties(CByteArray* bytes)
     m_pProtocolProperties->DumpToStringList(kept);
     if (CDriverInfoBase::UnPackProperties(bytes))
         return true;
+    // The base rebuilt the tables while the object still held what it half read;
+    // drivers whose tables come from the object need them built again.
     m_pProtocolProperties->UpdateFromStringList(&kept);
+    DeviceAddressInfo();
+    TableInfo();
     return false;
 }
 
