@@ -44,7 +44,7 @@ void CTableDriverInfo::DeviceAddressInfo()
     if (!m_Form.deviceAddress)
         return;
     const SDeviceAddressForm& d = *m_Form.deviceAddress;
-    m_DeviceAddress = CKSLocation(TableOffsetRange{d.first, d.last}, KSLocationDescriptor{1, d.radix, d.digits, 1});
+    m_DeviceAddress = CKSLocation(TableOffsetRange{d.first, d.last}, KSLocationDescriptor{1, d.radix, d.digits, d.shortest});
 }
 
 void CTableDriverInfo::TableInfo()
@@ -66,6 +66,8 @@ void CTableDriverInfo::AppendTables(int model)
         table->m_bReadOnly = row.readOnly ? 1 : 0;
         table->m_bWriteOnly = row.writeOnly ? 1 : 0;
         table->m_strBitOffsetDelimiter = row.bitDelimiter;
+        ForEachRange(row.readOnlyRanges, [table](LONG first, LONG last) { table->AddReadOnlyRange(first, last); });
+        ForEachRange(row.excludedRanges, [table](LONG first, LONG last) { table->AddExcludedRange(first, last); });
     }
 }
 
@@ -222,7 +224,11 @@ bool CTableDriverInfo::UnPackProperties(CByteArray* bytes)
     m_pProtocolProperties->DumpToStringList(kept);
     if (CDriverInfoBase::UnPackProperties(bytes))
         return true;
+    // The base rebuilt the tables while the object still held what it half read;
+    // drivers whose tables come from the object need them built again.
     m_pProtocolProperties->UpdateFromStringList(&kept);
+    DeviceAddressInfo();
+    TableInfo();
     return false;
 }
 

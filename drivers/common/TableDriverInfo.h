@@ -47,6 +47,8 @@ struct SDriverTable {
     LocationRadix radix = RADIX_DECIMAL;
     LONG shortest = 1;
     bool writeOnly = false;
+    const char* readOnlyRanges = nullptr;  // "1-3, 17": offsets of the table that only read
+    const char* excludedRanges = nullptr;  // offsets the device lacks inside first..last
 };
 
 // A device address form: range, digits and number base.
@@ -55,6 +57,7 @@ struct SDeviceAddressForm {
     LONG last;
     LONG digits;
     LocationRadix radix = RADIX_DECIMAL;
+    LONG shortest = 1;
 };
 
 // What a driver states once about itself.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -81,7 +82,10 @@ void CDumpFieldVisitor::Field(const char* name, CByteArray& value)
     Add(name, text);
 }
 
-void CDumpFieldVisitor::Field(const char* name, CWordArray& value)
+namespace {
+// Comma-separated decimal numbers: "1,10,200".
+template <class Array>
+CString JoinNumbers(const Array& value)
 {
     CString text;
     for (INT_PTR i = 0; i < value.GetSize(); ++i) {
@@ -89,8 +93,12 @@ void CDumpFieldVisitor::Field(const char* name, CWordArray& value)
             text += ',';
         text += CString(std::to_string(value[i]));
     }
-    Add(name, text);
+    return text;
 }
+}  // namespace
+
+void CDumpFieldVisitor::Field(const char* name, CWordArray& value) { Add(name, JoinNumbers(value)); }
+void CDumpFieldVisitor::Field(const char* name, CDWordArray& value) { Add(name, JoinNumbers(value)); }
 
 bool CUpdateFieldVisitor::Find(const char* name, CString& text) const
 {
@@ -179,17 +187,19 @@ void CUpdateFieldVisitor::Field(const char* name, CByteArray& value)
         value.Copy(parsed);
 }
 
-void CUpdateFieldVisitor::Field(const char* name, CWordArray& value)
+template <class Array>
+void CUpdateFieldVisitor::NumberList(const char* name, Array& value)
 {
     CString text;
     if (!Find(name, text))
         return;
-    CWordArray parsed;
+    using Number = std::remove_reference_t<decltype(value[0])>;
+    Array parsed;
     int start = 0;
     while (!text.IsEmpty() && start <= text.GetLength()) {
         int comma = text.Find(',', start);
         CString item = comma < 0 ? text.Mid(start) : text.Mid(start, comma - start);
-        WORD n = 0;
+        Number n = 0;
         if (!ParseUnsignedAs(item, n)) {
             m_ok = false;
             return;
@@ -202,3 +212,6 @@ void CUpdateFieldVisitor::Field(const char* name, CWordArray& value)
     if (m_apply)
         value.Copy(parsed);
 }
+
+void CUpdateFieldVisitor::Field(const char* name, CWordArray& value) { NumberList(name, value); }
+void CUpdateFieldVisitor::Field(const char* name, CDWordArray& value) { NumberList(name, value); }

@@ -19,6 +19,7 @@ public:
     virtual void Field(const char* name, CString& value) = 0;
     virtual void Field(const char* name, CByteArray& value) = 0;
     virtual void Field(const char* name, CWordArray& value) = 0;
+    virtual void Field(const char* name, CDWordArray& value) = 0;
 
     // Enumerations travel as 32-bit values.
     template <class E>
@@ -44,6 +45,7 @@ public:
     void Field(const char*, CString& value) override { Exchange(value); }
     void Field(const char*, CByteArray& value) override { value.Serialize(m_ar); }
     void Field(const char*, CWordArray& value) override { value.Serialize(m_ar); }
+    void Field(const char*, CDWordArray& value) override { value.Serialize(m_ar); }
 
 private:
     template <class T>
@@ -69,6 +71,7 @@ public:
     void Field(const char* name, CString& value) override;
     void Field(const char* name, CByteArray& value) override;
     void Field(const char* name, CWordArray& value) override;
+    void Field(const char* name, CDWordArray& value) override;
 
 private:
     void Add(const char* name, const CString& text);
@@ -93,8 +96,11 @@ public:
     void Field(const char* name, CString& value) override;
     void Field(const char* name, CByteArray& value) override;
     void Field(const char* name, CWordArray& value) override;
+    void Field(const char* name, CDWordArray& value) override;
 
 private:
+    template <class Array>
+    void NumberList(const char* name, Array& value);
     bool Find(const char* name, CString& text) const;
     template <class T, class Parse>
     void Take(const char* name, T& value, Parse parse);

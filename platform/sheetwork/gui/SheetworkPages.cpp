@@ -3,6 +3,7 @@
 
 #include "DevicePage.h"
 #include "KSQtSheet.h"
+#include "PlcSettingsPages.h"
 #include "ProtocolSettingsPages.h"
 #include "SettingsPages.h"
 #include "sheetwork/KSSheet.h"
@@ -10,6 +11,7 @@
 #include "sheetwork/GeneralProperties.h"
 #include "sheetwork/MessageProperties.h"
 #include "sheetwork/NetworkProperties.h"
+#include "sheetwork/PlcProperties.h"
 #include "sheetwork/ScrivelProperties.h"
 #include "sheetwork/SerialProperties.h"
 
@@ -36,5 +38,9 @@ void RegisterSheetworkPages()
     Register<CHarloLogPage, CHarloLogProperties>(RUNTIME_CLASS(CHarloLogProperties));
     Register<CScrivelPage, CScrivelProperties>(RUNTIME_CLASS(CScrivelProperties));
     Register<CMessagePage, CMessageProperties>(RUNTIME_CLASS(CMessageProperties));
+    Register<CMitsubishiPage, CMitsubishiProperties>(RUNTIME_CLASS(CMitsubishiProperties));
+    Register<CHollinPage, CHollinProperties>(RUNTIME_CLASS(CHollinProperties));
+    Register<CNorrickPage, CNorrickProperties>(RUNTIME_CLASS(CNorrickProperties));
+    Register<CKF3Page, CKF3Properties>(RUNTIME_CLASS(CKF3Properties));
     CKSSheet::SetModalRunner([](CKSSheet& sheet) { return RunQtSheet(sheet); });
 }

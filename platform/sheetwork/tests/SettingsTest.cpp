@@ -4,6 +4,7 @@
 #include "sheetwork/GeneralProperties.h"
 #include "sheetwork/KSSheet.h"
 #include "sheetwork/NetworkProperties.h"
+#include "sheetwork/PlcProperties.h"
 #include "sheetwork/SerialProperties.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,31 @@ const SettingsCase kCases[] = {
          p.m_dwFirst = 2;
          p.m_dwSecond = 200;
          p.m_dwThird = 60000;
+     }},
+    {"mitsubishi", [] { return std::make_unique<CMitsubishiProperties>(); },
+     [](CKSProperties& o) {
+         auto& p = static_cast<CMitsubishiProperties&>(o);
+         p.m_dwStationNumber = 12;
+         p.m_dwPcNumber = 3;
+     }},
+    {"hollin", [] { return std::make_unique<CHollinProperties>(); },
+     [](CKSProperties& o) { static_cast<CHollinProperties&>(o).m_dwPanelAddress = 126; }},
+    {"norrick", [] { return std::make_unique<CNorrickProperties>(); },
+     [](CKSProperties& o) {
+         auto& p = static_cast<CNorrickProperties&>(o);
+         for (WORD b : {10, 1, 65535})
+             p.m_DataBlocks.Add(b);
+         p.m_dwPanelAddress = 1;
+         p.m_dwRack = 2;
+         p.m_dwSlot = 5;
+     }},
+    {"kf3", [] { return std::make_unique<CKF3Properties>(); },
+     [](CKSProperties& o) {
+         auto& p = static_cast<CKF3Properties&>(o);
+         p.m_dwNodeNumber = 0x80000001;
+         p.RemoveAllDataFiles();
+         p.AddDataFile(6, 10);
+         p.AddDataFile(3, 0xFFFFFFFF);
      }},
 };
 

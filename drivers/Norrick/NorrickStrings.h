@@ -1,0 +1,24 @@
+// The string table of the MPI driver.
+#pragma once
+
+#include "afx/afx.h"
+
+HINSTANCE NorrickStrings();
+
+enum : UINT {
+    IDS_NORRICK_TABLE_NOT_VALID = 1,
+    IDS_NORRICK_TOO_SHORT = 2,
+    IDS_NORRICK_FULL_STOP = 3,
+    IDS_NORRICK_I_TABLE = 200,
+    IDS_NORRICK_Q_TABLE,
+    IDS_NORRICK_F_TABLE,
+    IDS_NORRICK_C_TABLE,
+    IDS_NORRICK_T_TABLE,
+    IDS_NORRICK_DB_FORMAT,
+    IDS_NORRICK_I_DESC = 300,
+    IDS_NORRICK_Q_DESC,
+    IDS_NORRICK_F_DESC,
+    IDS_NORRICK_C_DESC,
+    IDS_NORRICK_T_DESC,
+    IDS_NORRICK_DB_DESC,
+};
