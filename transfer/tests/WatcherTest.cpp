@@ -1,7 +1,7 @@
 // CPanelWatcher and its announcement listener: watch counts, serial panels polled
 // on fake links, announcements taken (from allowed senders only) and stops that end
 // in bounded time.
-#include "PanelSimSupport.h"
+#include "LinkFixture.h"
 #include "transfer/HostTransferInterface.h"
 #include "transfer/KSSockProtocol.h"
 #include "transfer/PanelWatcher.h"
@@ -360,6 +360,26 @@ TEST_F(Watcher, FindsAnnouncingPanelsim)
     const auto started = Clock::now();
     m_watcher.StopWatch();
     EXPECT_LT(Clock::now() - started, 1s);
+}
+
+// A panel that answers on a real serial link is reported; an absent one is not.
+class WatcherOnSerialLink : public LinkFixture {};
+
+TEST_F(WatcherOnSerialLink, ReportsTheAnsweringPanel)
+{
+    Start({"--id", "3"});
+    FakeLink fast;
+    CPanelWatcher watcher(m_link.get(), &fast);
+    watcher.SetSlotPause(1);
+    watcher.Listener().SetPort(FreeUdpPort());
+    watcher.Listener().SetBindAddress(htonl(INADDR_LOOPBACK));
+    Reports reports;
+    watcher.AddToWatch(3, &Reports::Callback, &reports, SWatch::SM_SERIAL);
+    watcher.AddToWatch(4, &Reports::Callback, &reports, SWatch::SM_SERIAL);
+    watcher.StartWatch();
+    ASSERT_TRUE(reports.WaitFor(2));
+    watcher.StopWatch();
+    EXPECT_EQ(reports.Seen(), (std::vector<std::string>{"2:on", "3:off"}));
 }
 
 }  // namespace
