@@ -20,6 +20,8 @@ namespace {
 
 // The longest single wait of the reply loop, so that the user interface keeps running.
 constexpr int kPumpSliceMs = 50;
+// The most one receive of the socket file takes.
+constexpr size_t kMaxReceive = 64 * 1024;
 
 // 1 ready, 0 time-out, -1 failure.
 int WaitSocket(int socket, short events, int timeoutMs)
@@ -125,7 +127,8 @@ UINT CSocketFile::Read(void* lpBuf, UINT nCount)
     if (!HasBuffered()) {
         if (WaitSocket(m_socket, POLLIN, m_nTimeout) != 1)
             return 0;
-        m_buffer.resize(std::max<size_t>(nCount, 4096));
+        // What one receive may bring; a caller asking for more reads again.
+        m_buffer.resize(std::clamp<size_t>(nCount, 4096, kMaxReceive));
         ssize_t got = -1;
         do
             got = ::recv(m_socket, m_buffer.data(), m_buffer.size(), 0);
