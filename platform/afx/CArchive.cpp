@@ -77,9 +77,13 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
         if (m_nBufPos == m_nBufEnd) {
             // Large reads bypass the buffer.
             if (nMax - done >= m_nBufSize) {
+                // A stream hands over what has arrived; keep reading until
+                // the whole run is in or the file has nothing more.
                 UINT n = m_pFile->Read(out + done, static_cast<UINT>(nMax - done));
                 done += n;
-                break;
+                if (n == 0)
+                    break;
+                continue;
             }
             FillBuffer();
             if (m_nBufEnd == 0)

@@ -58,6 +58,14 @@ const char* UsageText()
            "  --baud N             line rate; on a pseudo-terminal every byte takes the line\n"
            "                       time of N baud (10 bits), so transfers run as on a real line\n"
            "  --capture FILE       write every frame in hex to FILE ('RX' from the host, 'TX' to it)\n"
+           "Network (instead of the serial line):\n"
+           "  --net-port N         serve the TCP exchange on 127.0.0.1 port N (0: a free port);\n"
+           "                       prints 'port N' once ready\n"
+           "  --announce ADDR:PORT send the panel id by UDP to ADDR:PORT (default: no announcements)\n"
+           "  --announce-every MS  pause between announcements (default 1000)\n"
+           "  --net-silent         take every message, answer none\n"
+           "  --net-close          answer every message with a closing message\n"
+           "  --net-refuse         hold the port but refuse every connection\n"
            "Panel:\n"
            "  --id N               panel id, 0 to 255 (default 1)\n"
            "  --revision L         hardware revision letter sent in the ping reply\n"
@@ -112,6 +120,17 @@ bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, s
              return numberInto(50, 4000000, options.line.baud)(v);
          }},
         {"--capture", [&](const std::string& v) { options.line.capture = v; return !v.empty(); }},
+        {"--net-port", numberInto(0, 65535, options.net.port)},
+        {"--announce",
+         [&](const std::string& v) {
+             const size_t colon = v.rfind(':');
+             if (colon == std::string::npos || colon == 0 || !ParseNumber(v.substr(colon + 1), 1, 65535, number))
+                 return false;
+             options.net.announceAddress = v.substr(0, colon);
+             options.net.announcePort = static_cast<int>(number);
+             return true;
+         }},
+        {"--announce-every", numberInto(10, 3600000, options.net.announceEveryMs)},
         {"--id", numberInto(0, 255, who.id)},
         {"--revision", [&](const std::string& v) { who.revision = v.empty() ? ' ' : v[0]; return v.size() == 1; }},
         {"--software", [&](const std::string& v) { return ParseVersion(v, who.versions[0], who.versions[1]); }},
@@ -129,6 +148,12 @@ bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, s
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        const std::map<std::string, NetFault> netFaults{
+            {"--net-silent", NetFault::Silent}, {"--net-close", NetFault::Closing}, {"--net-refuse", NetFault::Refused}};
+        if (const auto netFault = netFaults.find(arg); netFault != netFaults.end()) {
+            options.net.fault = netFault->second;
             continue;
         }
         if (arg == "--boot-loader") {

@@ -2,6 +2,7 @@
 // sits on and the faults it injects.
 #pragma once
 
+#include "NetFace.h"
 #include "SerialFace.h"
 #include "SerialPanel.h"
 
@@ -14,6 +15,7 @@ struct PanelOptions {
     PanelIdentity identity;
     FaultPlan faults;
     LineOptions line;
+    NetOptions net;
     std::string folder = "panel";
     // "COMn" under which the line is entered in the registry's port map; empty: none.
     std::string registerAs;

@@ -1,5 +1,5 @@
-// panelsim: a stand-in operator panel on a serial line, for trying and testing the
-// suite's serial transfers without hardware.
+// panelsim: a stand-in operator panel on a serial line or on the network, for
+// trying and testing the suite's transfers without hardware.
 #include "PanelOptions.h"
 #include "registry/Registry.h"
 
@@ -31,6 +31,17 @@ int Fail(const std::string& message)
     return 1;
 }
 
+int ServeNetwork(const panelsim::PanelOptions& options, panelsim::PanelStore& store)
+{
+    panelsim::NetFace face(options.identity.id, options.identity.versions, store, options.net);
+    std::string error;
+    if (!face.Open(error))
+        return Fail(error);
+    std::cout << "port " << face.Port() << std::endl;
+    face.Run(g_stop);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -48,6 +59,10 @@ int main(int argc, char** argv)
         return Fail("--register names a pseudo-terminal; it does not go with --device");
 
     PanelStore store(options.folder);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (options.net.port >= 0)
+        return ServeNetwork(options, store);
     SerialPanel panel(options.identity, options.faults, store);
     SerialFace face(panel, options.line);
     if (!face.Open(error))
@@ -55,8 +70,6 @@ int main(int argc, char** argv)
     if (!options.registerAs.empty() && !RegisterPort(face.HostDevice(), options.registerAs))
         return Fail("cannot enter " + face.HostDevice() + " as " + options.registerAs + " in the registry");
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     std::cout << "device " << face.HostDevice() << std::endl;
     face.Run(g_stop);
     // The pseudo-terminal goes with the program; so does its entry.

@@ -1,5 +1,5 @@
-// panelsim run as a child process on a pseudo-terminal of its own, entered in the
-// registry as a COM port; for the tests and the benchmark of the serial link.
+// panelsim run as a child process: on a pseudo-terminal of its own, entered in the
+// registry as a COM port, or on a loopback TCP port; for the tests and the benchmark.
 #pragma once
 
 #include <csignal>
@@ -14,13 +14,46 @@ class PanelSim {
 public:
     PanelSim(const std::vector<std::string>& args, int comPort, const std::string& folder, const std::string& capture)
     {
-        std::vector<std::string> all{PANELSIM_PROGRAM, "--register", "COM" + std::to_string(comPort), "--folder",
-                                     folder};
+        std::vector<std::string> all{"--register", "COM" + std::to_string(comPort), "--folder", folder};
         if (!capture.empty()) {
             all.push_back("--capture");
             all.push_back(capture);
         }
         all.insert(all.end(), args.begin(), args.end());
+        Launch(all);
+    }
+    // A panel on the network: its TCP exchange on a free loopback port.
+    PanelSim(const std::vector<std::string>& args, const std::string& folder)
+    {
+        std::vector<std::string> all{"--net-port", "0", "--folder", folder};
+        all.insert(all.end(), args.begin(), args.end());
+        Launch(all);
+    }
+    ~PanelSim()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    PanelSim(const PanelSim&) = delete;
+    PanelSim& operator=(const PanelSim&) = delete;
+
+    // "device /dev/pts/N" (or "port N") once the panel is ready.
+    bool Ready() const { return m_device.rfind("device ", 0) == 0 || m_device.rfind("port ", 0) == 0; }
+    std::string Device() const { return m_device.rfind("device ", 0) == 0 ? m_device.substr(7) : std::string(); }
+    unsigned Port() const
+    {
+        return m_device.rfind("port ", 0) == 0 ? static_cast<unsigned>(std::stoul(m_device.substr(5))) : 0;
+    }
+
+private:
+    void Launch(std::vector<std::string> all)
+    {
+        all.insert(all.begin(), PANELSIM_PROGRAM);
         int out[2];
         if (::pipe(out) != 0)
             return;
@@ -40,24 +73,7 @@ public:
         m_out = out[0];
         m_device = ReadLine();
     }
-    ~PanelSim()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-    PanelSim(const PanelSim&) = delete;
-    PanelSim& operator=(const PanelSim&) = delete;
 
-    // "device /dev/pts/N" once the panel is ready.
-    bool Ready() const { return m_device.rfind("device ", 0) == 0; }
-    std::string Device() const { return Ready() ? m_device.substr(7) : std::string(); }
-
-private:
     std::string ReadLine()
     {
         std::string line;

@@ -41,6 +41,43 @@ TEST(HostTransferPanelSimProgramTest, HelpAndBadSwitches)
     }
 }
 
+TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
+{
+    using panelsim::NetFault;
+    struct Case {
+        std::vector<std::string> args;
+        bool valid;
+        int port;
+        std::string announceAddress;
+        int announcePort;
+        NetFault fault;
+    };
+    const std::vector<Case> cases{
+        {{"--net-port", "0"}, true, 0, "127.0.0.1", 0, NetFault::None},
+        {{"--net-port", "4321", "--announce", "127.0.0.1:9000", "--net-silent"}, true, 4321, "127.0.0.1", 9000,
+         NetFault::Silent},
+        {{"--net-port", "1", "--net-close"}, true, 1, "127.0.0.1", 0, NetFault::Closing},
+        {{"--net-refuse"}, true, -1, "127.0.0.1", 0, NetFault::Refused},
+        {{"--net-port", "70000"}, false, 0, "", 0, NetFault::None},
+        {{"--announce", "127.0.0.1"}, false, 0, "", 0, NetFault::None},
+        {{"--announce", ":5"}, false, 0, "", 0, NetFault::None},
+        {{"--announce", "127.0.0.1:0"}, false, 0, "", 0, NetFault::None},
+        {{"--announce-every", "0"}, false, 0, "", 0, NetFault::None},
+    };
+    for (const Case& c : cases) {
+        panelsim::PanelOptions options;
+        std::string error;
+        ASSERT_EQ(panelsim::ParseOptions(c.args, options, error), c.valid) << c.args[0] << " " << error;
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(options.net.port, c.port);
+        EXPECT_EQ(options.net.announceAddress, c.announceAddress);
+        EXPECT_EQ(options.net.announcePort, c.announcePort);
+        EXPECT_EQ(options.net.fault, c.fault);
+    }
+    EXPECT_NE(std::string(panelsim::UsageText()).find("--net-port"), std::string::npos);
+}
+
 Bytes Framed(Bytes frame)
 {
     std::uint8_t check = 0;

@@ -1,0 +1,240 @@
+// The panel's network face: announcements and the TCP exchange.
+#include "NetFace.h"
+
+#include "comms/KSNetMsg.h"
+#include "transfer/KSSockProtocol.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace panelsim {
+
+namespace {
+
+using Code = CKSSockProtocol::Code;
+// How long the rest of a message may take once its first bytes are in.
+constexpr int kMessageTimeoutMs = 5000;
+constexpr int kPollSliceMs = 50;
+
+bool ReadFile(const std::filesystem::path& path, CByteArray& bytes)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamsize size = in.tellg();
+    in.seekg(0);
+    bytes.SetSize(static_cast<INT_PTR>(size));
+    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.GetData()), size));
+}
+
+}  // namespace
+
+NetFace::NetFace(std::uint8_t id, const std::array<std::uint8_t, 6>& versions, PanelStore& store, NetOptions options)
+    : m_id(id), m_versions(versions), m_store(store), m_options(std::move(options))
+{
+}
+
+NetFace::~NetFace()
+{
+    CloseClient();
+    for (int socket : {m_listen, m_announce})
+        if (socket >= 0)
+            ::close(socket);
+}
+
+bool NetFace::Open(std::string& error)
+{
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(static_cast<uint16_t>(m_options.port));
+    socklen_t length = sizeof local;
+    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        error = "cannot take TCP port " + std::to_string(m_options.port);
+        return false;
+    }
+    m_port = ntohs(local.sin_port);
+    // A refusing panel holds its port without listening, so that connects are turned away.
+    if (m_options.fault != NetFault::Refused && ::listen(m_listen, 4) != 0) {
+        error = "cannot listen on TCP port " + std::to_string(m_port);
+        return false;
+    }
+    if (m_options.announcePort > 0) {
+        m_announce = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_announce < 0) {
+            error = "cannot make the announcement socket";
+            return false;
+        }
+    }
+    return true;
+}
+
+void NetFace::Announce()
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(m_options.announcePort));
+    if (::inet_pton(AF_INET, m_options.announceAddress.c_str(), &to.sin_addr) != 1)
+        return;
+    const std::string text = std::to_string(m_id);
+    ::sendto(m_announce, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void NetFace::Run(const std::atomic<bool>& stop)
+{
+    m_nextAnnounce = Clock::now();
+    while (!stop) {
+        if (m_announce >= 0 && Clock::now() >= m_nextAnnounce) {
+            Announce();
+            m_nextAnnounce = Clock::now() + std::chrono::milliseconds(m_options.announceEveryMs);
+        }
+        if (m_file && m_file->HasBuffered()) {
+            ServeOne();
+            continue;
+        }
+        const bool listening = m_options.fault != NetFault::Refused;
+        pollfd p{m_client >= 0 ? m_client : m_listen, POLLIN, 0};
+        if ((m_client < 0 && !listening) || ::poll(&p, 1, kPollSliceMs) <= 0) {
+            if (!listening)
+                ::usleep(kPollSliceMs * 1000);
+            continue;
+        }
+        if (m_client >= 0)
+            ServeOne();
+        else
+            Accept();
+    }
+}
+
+void NetFace::Accept()
+{
+    m_client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (m_client >= 0)
+        m_file = std::make_unique<CSocketFile>(m_client, kMessageTimeoutMs);
+}
+
+void NetFace::CloseClient()
+{
+    m_file.reset();
+    if (m_client >= 0)
+        ::close(m_client);
+    m_client = -1;
+}
+
+void NetFace::ServeOne()
+{
+    CKSNetMsg msg;
+    try {
+        CArchive ar(m_file.get(), CArchive::load);
+        msg.Serialize(ar);
+        ar.Flush();
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        CloseClient();
+        return;
+    }
+    if (msg.IsClosing()) {
+        CloseClient();
+        return;
+    }
+    switch (m_options.fault) {
+    case NetFault::Silent:
+        return;
+    case NetFault::Closing: {
+        CKSNetMsg closing;
+        closing.SetClosing();
+        Send(closing);
+        CloseClient();
+        return;
+    }
+    default:
+        Answer(msg);
+    }
+}
+
+bool NetFace::Send(CKSNetMsg& msg)
+{
+    try {
+        CArchive ar(m_file.get(), CArchive::store);
+        msg.Serialize(ar);
+        ar.Close();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        CloseClient();
+        return false;
+    }
+}
+
+void NetFace::Answer(CKSNetMsg& msg)
+{
+    const auto version = [&](size_t index) {
+        CKSNetMsg reply;
+        reply.m_nCode = msg.m_nCode;
+        reply.m_nFirst = m_versions[index];
+        reply.m_nSecond = m_versions[index + 1];
+        Send(reply);
+    };
+    switch (msg.m_nCode) {
+    case Code::kSoftwareVersion:
+        return version(0);
+    case Code::kProtocolVersion:
+        return version(2);
+    case Code::kDatabaseVersion:
+        return version(4);
+    case Code::kFile: {
+        const size_t count = std::min<size_t>(static_cast<size_t>(std::max<LONG>(msg.m_nLength, 0)),
+                                              static_cast<size_t>(msg.m_Payload.GetSize()));
+        const std::string name(static_cast<const char*>(*msg.GetMessageA()));
+        if (m_store.Begin(name) && (count == 0 || m_store.Append(msg.m_Payload.GetData(), count)) && m_store.Finish())
+            return;
+        m_store.Discard();
+        return;
+    }
+    case Code::kFirstOfFirstGroup:
+        return SendGroupFile(msg.m_nCode, true, UploadGroup::Database);
+    case Code::kNextFirstGroup:
+        return SendGroupFile(msg.m_nCode, false, UploadGroup::Database);
+    case Code::kFirstOfSecondGroup:
+        return SendGroupFile(msg.m_nCode, true, UploadGroup::Protocol);
+    case Code::kNextSecondGroup:
+        return SendGroupFile(msg.m_nCode, false, UploadGroup::Protocol);
+    default:
+        // Announcements of what follows, headers and the end of the transfer
+        // mode need no answer.
+        return;
+    }
+}
+
+void NetFace::SendGroupFile(long code, bool first, UploadGroup group)
+{
+    if (first) {
+        m_group.clear();
+        for (const auto& path : m_store.Offered(group))
+            m_group.push_back(path.string());
+        m_next = 0;
+    }
+    // The end of a group is told by silence.
+    if (m_next >= m_group.size())
+        return;
+    const std::filesystem::path path(m_group[m_next++]);
+    CKSNetMsg reply;
+    reply.m_nCode = code;
+    *reply.GetMessageA() = path.filename().c_str();
+    if (!ReadFile(path, reply.m_Payload))
+        return;
+    reply.m_nLength = static_cast<LONG>(reply.m_Payload.GetSize());
+    Send(reply);
+}
+
+}  // namespace panelsim
