@@ -7,6 +7,9 @@ DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlit
 	zip unzip
 
 RELEASE_DIR := build/release
+# The sanitizer build: -O1 as the sanitizers advise, line tables only; it compiles
+# in about half the time of -O2 -g, which keeps a two-core `make test` short.
+TEST_CXX_FLAGS := -O1 -g1 -DNDEBUG
 TEST_DIR    := build/asan
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
@@ -36,7 +39,8 @@ run: release
 	$(RELEASE_DIR)/bin/vantrel --help
 
 build: deps
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" \
+	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build
