@@ -9,6 +9,7 @@ const CModuleStrings& Table()
 {
     static const CModuleStrings strings("Ferrydock", {
         {0, "The operation has completed successfully"},
+        {IDS_UNKNOWN_DB_ERROR, "Unknown database error, error code '%d'"},
         {61, "Kestrine Fenwold Display\nSoftware Version: %d.%d\nProtocol Version: %d.%d\nDatabase Version: %d.%d"},
         {1100, "Failed to open the configured com port"},
         {1101, "Failed to close the configured com port"},

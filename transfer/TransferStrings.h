@@ -13,6 +13,7 @@ bool FerrydockLoadString(UINT id, CString& text);
 CString FerrydockString(UINT id);
 
 enum : UINT {
+    IDS_UNKNOWN_DB_ERROR = 2,
     IDS_VERSION_INFO = 61,
     IDS_DOWNLOADING_FILE = 2019,
     IDS_DOWNLOADED_FILE = 2020,

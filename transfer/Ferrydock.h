@@ -1,0 +1,106 @@
+// CFerrydock: the object through which the host transfers one panel's project. The
+// host lends it the open project database, the panel's name and record, a message
+// callback and a user pointer; the object reports progress and messages through the
+// callback and keeps the state of the panel's prepared folder ("SUCCESS.OK").
+#pragma once
+
+#include "HostTransferInterface.h"
+#include "database/PackedFile.h"
+#include "include/PanelInfo.h"
+#include "toolmere/AutoPtr.h"
+
+#include <array>
+
+class CDaoDatabase;
+class CKSDBSet;
+class CKSPanelRec;
+
+// The host's entry points: InitExchange before the first transfer, ExitExchange
+// when it stops transferring.
+extern "C" void InitExchange();
+extern "C" void ExitExchange();
+
+class CFerrydock {
+public:
+    // The result of a preparation, download or upload.
+    enum class EState : int { Completed = 0, Failed = 1 };
+
+    // Nothing given is owned; `database` is read through at every use, so the host
+    // may replace the database object behind it.
+    CFerrydock(CDaoDatabase** database, CString* panelName, CKSPanelRec* panel, HostTransferCallback callback,
+               void* user);
+    virtual ~CFerrydock();
+    CFerrydock(const CFerrydock&) = delete;
+    CFerrydock& operator=(const CFerrydock&) = delete;
+
+    // Creates the standard and the high-speed link once; a second call while they
+    // exist does nothing.
+    static void InitPanelCom();
+    // Stops watching for panels; the link objects stay until the library unloads.
+    static void ExitPanelCom();
+
+    int GetProgressRange() const { return m_nProgressRange; }
+    WORD GetAddressGranularity() const { return m_wAddressGranularity; }
+
+    // The callback's answer; only a progress step's answer is a stop request.
+    bool Report(eMessageType type, const char* text);
+    // A text of the library's table, formatted printf-style with the arguments.
+    bool ReportProgress(eMessageType type, UINT stringId, ...);
+    bool ReportProgress(eMessageType type, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // A project-database status code, reported as an error with the database's text.
+    bool ReportProgress(UINT code);
+
+    // folder/<panel name>/file, or folder/<panel name> without a file. Empty when
+    // the panel name is not a bare file name, so that no path leaves the folder.
+    void BuildFilePath(CString& out, const char* folder, const char* file) const;
+    // Whether the panel's prepared folder must be prepared again: no status file,
+    // a project changed after it was written, or a protocol file installed again
+    // after the copy was made. `database` is not consulted.
+    bool NeedtoPrepare(const char* folder, const char* database, CTime& databaseTime) const;
+    // Empties the panel's folder (subfolders stay); with `runtimeToo` also the local
+    // runtime's prepared files. Failures are ignored.
+    void DeleteAllFiles(const char* folder, bool runtimeToo) const;
+    // Creates (or truncates) the empty "SUCCESS.OK" in the panel's folder.
+    void CreateStatusFile(const char* folder) const;
+
+    // The library-wide links, created by InitPanelCom.
+    static CAutoObjPtr<CHostTransferInterface> m_aupPanelCom;
+    static CAutoObjPtr<CHostTransferInterface> m_aupFastPanelCom;
+
+    // Bytes of packed records and of index entries a panel holds, with the
+    // per-segment limits that apply instead when the memory is segmented.
+    enum ESegment : int { segMain, segGraphics, segScripts, segHelperScripts, segRecipes, segBitmaps, segCount };
+    DWORD m_dwTotalLimit = 64000;
+    DWORD m_dwIndexLimit = 32000;
+    std::array<DWORD, segCount> m_dwSegmentLimits{};
+    bool m_bSegmentedMemory = false;
+
+protected:
+    bool ReportV(eMessageType type, const char* format, va_list args);
+
+    // Working state of one preparation.
+    DWORD m_dwNormalScripts = 0;
+    DWORD m_dwPollAlwaysPoints = 0;
+    CKSPanelRec* m_pPanel;
+    SPanelInfo m_PanelInfo;
+    DWORD m_dwTotalBytes = 0;
+    DWORD m_dwIndexBytes = 0;
+    std::array<DWORD, segCount> m_dwSegmentBytes{};
+    CDaoDatabase** m_ppDatabase;
+    CString* m_pPanelName;
+    CString m_csFolder;
+    HostTransferCallback m_pCallback;
+    void* m_pUser;
+    DWORD m_dwLastProtocol = 0;
+    DWORD m_dwLastPort = 0;
+    int m_nProgressRange = 0;
+    WORD m_wAddressGranularity = 32;
+
+    // Record sets open while a preparation runs: points, screens, screen groups,
+    // panel, scripts, recipe templates, recipes, images.
+    enum ESet : int { setPoints, setScreens, setScreenGroups, setPanel, setScripts, setTemplates, setRecipes,
+                      setImages, setCount };
+    std::array<CKSDBSet*, setCount> m_pSets{};
+    // The packed files of an uploaded panel, open while it is unpacked.
+    std::array<CPackedFile, setCount> m_UploadFiles;
+};
