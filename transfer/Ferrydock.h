@@ -5,11 +5,13 @@
 #pragma once
 
 #include "HostTransferInterface.h"
+#include "database/ComsBlock.h"
 #include "database/PackedFile.h"
 #include "include/PanelInfo.h"
 #include "toolmere/AutoPtr.h"
 
 #include <array>
+#include <memory>
 
 class CDaoDatabase;
 class CKSDBSet;
@@ -62,6 +64,24 @@ public:
     void DeleteAllFiles(const char* folder, bool runtimeToo) const;
     // Creates (or truncates) the empty "SUCCESS.OK" in the panel's folder.
     void CreateStatusFile(const char* folder) const;
+
+    // One progress step of `units` units (0 or 1: a single step); the answer is the
+    // host's stop request.
+    bool StepProgress(long units = 0);
+
+    // Communication blocks. Whether `candidate` may share a block with `first`: the
+    // same port, device and table, not a text, and on a server-configured table
+    // the same data type.
+    static bool IsBlockable(const CPointInfo* first, const CPointInfo* candidate);
+    // Inserts before the first point with a greater start offset, so that equal
+    // offsets keep their arrival order; the list takes the point.
+    static void InsertPoint(CPointInfoList& list, CAutoObjPtr<CPointInfo>& point);
+    // Cuts the next block of `blockClass` from the head of the sorted list: the first
+    // point and those behind it within the driver's maximum block size, aligned to
+    // the address granularity. Points left out stay in the list; with a progress
+    // step other than -1 the block's points cost that many units each.
+    std::unique_ptr<CKSComsBlockRec> CreateBlock(bool& stop, CPointInfoList& list, CRuntimeClass* blockClass,
+                                                 SRecID::EType ownerType, int progressStep);
 
     // The library-wide links, created by InitPanelCom.
     static CAutoObjPtr<CHostTransferInterface> m_aupPanelCom;

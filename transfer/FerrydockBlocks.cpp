@@ -1,0 +1,100 @@
+// Cutting a panel's points into the communication blocks it polls.
+#include "Ferrydock.h"
+
+#include "larkpost/KSLog.h"
+#include "protocolinfo/ProtocolInfo.h"
+#include "protocolinfo/TableDefinition.h"
+
+namespace {
+
+constexpr int kBlockLogLevel = 31;
+
+bool IsText(CKSPointRec::eData type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
+
+// Takes the point at `position` out of the list without deleting it.
+CPointInfo* Detach(CPointInfoList& list, POSITION position)
+{
+    CPointInfo* point = list.GetAt(position);
+    list.CTypedPtrList<CObList, CPointInfo*>::RemoveAt(position);
+    return point;
+}
+
+LONGLONG UnitsOf(const CPointInfo& point)
+{
+    const int baseBits = CKSComsBlockRec::GetBaseTypeSize(point.m_eBaseUnit);
+    const int typeBits = CKSComsBlockRec::GetPointTypeSize(point.m_eDataType);
+    const LONGLONG units = baseBits > 0 ? typeBits / baseBits : 0;
+    return units < 1 ? 1 : units;
+}
+
+}  // namespace
+
+bool CFerrydock::StepProgress(long units)
+{
+    if (!m_pCallback)
+        return false;
+    return m_pCallback(mtProgressStep, nullptr, units > 1 ? units : 0, m_pUser);
+}
+
+bool CFerrydock::IsBlockable(const CPointInfo* first, const CPointInfo* candidate)
+{
+    if (IsText(candidate->m_eDataType))
+        return false;
+    if (candidate->m_dwPortNum != first->m_dwPortNum || candidate->m_dwDeviceNum != first->m_dwDeviceNum ||
+        candidate->m_csTable != first->m_csTable)
+        return false;
+    if (first->m_eBaseUnit == ProtocolBaseUnit::ServerConfigured)
+        return candidate->m_eDataType == first->m_eDataType;
+    return true;
+}
+
+void CFerrydock::InsertPoint(CPointInfoList& list, CAutoObjPtr<CPointInfo>& point)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (list.GetNext(pos)->m_dwRawLocation > point->m_dwRawLocation) {
+            list.InsertBefore(at, point.Detach());
+            return;
+        }
+    }
+    list.AddTail(point.Detach());
+}
+
+std::unique_ptr<CKSComsBlockRec> CFerrydock::CreateBlock(bool& stop, CPointInfoList& list, CRuntimeClass* blockClass,
+                                                         SRecID::EType ownerType, int progressStep)
+{
+    if (list.IsEmpty())
+        return nullptr;
+    std::unique_ptr<CPointInfo> first(list.RemoveHead());
+    std::unique_ptr<CKSComsBlockRec> block(static_cast<CKSComsBlockRec*>(blockClass->CreateObject()));
+    block->m_Type = ownerType;
+    CPointInfo* head = first.get();
+    first->m_dwOffset = 0;
+    block->AddPoint(first.release());
+
+    const LONGLONG maxSize = head->m_pDriver ? head->m_pDriver->GetMaxBlockSize(&head->m_csTable) : 0;
+    if (!IsText(head->m_eDataType) && static_cast<LONGLONG>(block->GetNumOfUnits()) <= maxSize) {
+        for (POSITION pos = list.GetHeadPosition(); pos && !stop;) {
+            const POSITION at = pos;
+            CPointInfo* candidate = list.GetNext(pos);
+            if (!IsBlockable(head, candidate))
+                continue;
+            const LONGLONG position =
+                static_cast<LONGLONG>(candidate->m_dwRawLocation) - static_cast<LONGLONG>(head->m_dwRawLocation);
+            if (position < 0 || position + UnitsOf(*candidate) > maxSize)
+                continue;
+            std::unique_ptr<CPointInfo> taken(Detach(list, at));
+            taken->m_dwOffset = static_cast<DWORD>(position);
+            if (block->AddPoint(taken.get()))
+                taken.release();
+        }
+    }
+    block->AdjustAccordingToGranularity(m_wAddressGranularity, list);
+
+    if (progressStep != -1) {
+        const long units = static_cast<long>(block->GetPointCount()) * progressStep;
+        KSLogMessage(kBlockLogLevel, "Stepping block %ld", units - 1);
+        stop = StepProgress(units);
+    }
+    return block;
+}

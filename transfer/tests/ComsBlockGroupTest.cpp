@@ -1,0 +1,179 @@
+// Cutting the sorted block points into communication blocks: which points share a
+// block, their positions, the driver's block size, the address granularity and the
+// progress the blocks cost.
+#include "PanelSimSupport.h"
+#include "protocolinfo/ProtocolInfo.h"
+#include "protocolinfo/TableDefinition.h"
+#include "registry/KSRegAccess.h"
+#include "transfer/Ferrydock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Type = CKSPointRec::eData;
+using Unit = ProtocolBaseUnit;
+
+// A driver with one table "D" of the given block size and unit.
+class BlockDriver : public CProtocolInfo {
+public:
+    BlockDriver(LONG maxBlockSize, Unit unit)
+    {
+        auto table = std::make_unique<CTableDefinition>();
+        table->m_strTableName = "D";
+        table->m_eBaseUnit = unit;
+        table->m_nMaxBlockSize = maxBlockSize;
+        AddTableDefinition(std::move(table));
+    }
+};
+
+struct SPoint {
+    DWORD id;
+    DWORD location;
+    Type type = CKSPointRec::e16Signed;
+    DWORD device = 1;
+    const char* table = "D";
+};
+
+// Each block as its points, "id@position".
+using Blocks = std::vector<std::vector<std::string>>;
+
+struct SHost {
+    std::vector<long> steps;
+    bool stop = false;
+};
+
+bool Record(eMessageType type, const char*, long value, void* user)
+{
+    auto* host = static_cast<SHost*>(user);
+    if (type == mtProgressStep)
+        host->steps.push_back(value);
+    return host->stop;
+}
+
+class ComsBlockGroupTest : public testing::Test {
+protected:
+    CFerrydock& Dock(DWORD granularity = 32)
+    {
+        CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer",
+                                   "AddressGranularity", granularity);
+        m_dock = std::make_unique<CFerrydock>(&m_database, &m_name, nullptr, &Record, &m_host);
+        return *m_dock;
+    }
+
+    void Fill(CPointInfoList& list, CProtocolInfo& driver, Unit unit, const std::vector<SPoint>& points)
+    {
+        for (const SPoint& p : points) {
+            CAutoObjPtr<CPointInfo> info(new CPointInfo);
+            info->m_pDriver = &driver;
+            info->m_dwId = p.id;
+            info->m_dwRawLocation = p.location;
+            info->m_eDataType = p.type;
+            info->m_eBaseUnit = unit;
+            info->m_dwStringLength = 4;
+            info->m_dwPortNum = 1;
+            info->m_dwDeviceNum = p.device;
+            info->m_csTable = p.table;
+            CFerrydock::InsertPoint(list, info);
+        }
+    }
+
+    Blocks Cut(CFerrydock& dock, CPointInfoList& list, int progressStep = -1)
+    {
+        Blocks blocks;
+        bool stop = false;
+        while (!list.IsEmpty() && !stop) {
+            std::unique_ptr<CKSComsBlockRec> block =
+                dock.CreateBlock(stop, list, RUNTIME_CLASS(CKSComsBlockRec), SRecID::eComsBlock, progressStep);
+            std::vector<std::string> points;
+            for (POSITION pos = block->m_Points.GetHeadPosition(); pos;) {
+                const CPointInfo* p = block->m_Points.GetNext(pos);
+                points.push_back(std::to_string(p->m_dwId) + "@" + std::to_string(p->m_dwOffset));
+            }
+            blocks.push_back(points);
+        }
+        return blocks;
+    }
+
+    ScopedRegistry m_registry;
+    CDaoDatabase* m_database = nullptr;
+    CString m_name = "Line 1";
+    SHost m_host;
+    std::unique_ptr<CFerrydock> m_dock;
+};
+
+TEST_F(ComsBlockGroupTest, PointsIntoBlocks)
+{
+    struct SCase {
+        const char* what;
+        LONG maxBlockSize;
+        Unit unit;
+        DWORD granularity;
+        std::vector<SPoint> points;
+        Blocks expected;
+    };
+    const Type text = CKSPointRec::eText;
+    const Type bit = CKSPointRec::eBit;
+    const Type longValue = CKSPointRec::e32Signed;
+    const std::vector<SCase> cases = {
+        {"neighbours share, far one starts anew", 10, Unit::Word, 32,
+         {{1, 100}, {2, 101}, {3, 120}}, {{"1@0", "2@1"}, {"3@0"}}},
+        {"arrival order is not address order", 10, Unit::Word, 32,
+         {{3, 120}, {2, 101}, {1, 100}}, {{"1@0", "2@1"}, {"3@0"}}},
+        {"a text point stands alone", 10, Unit::Word, 32,
+         {{1, 100, text}, {2, 101}, {3, 102, text}}, {{"1@0"}, {"2@0"}, {"3@0"}}},
+        {"same offset joins at position 0", 10, Unit::Word, 32,
+         {{1, 100}, {2, 100}}, {{"1@0", "2@0"}}},
+        {"block size 0 gives one point a block", 0, Unit::Word, 32,
+         {{1, 100}, {2, 101}}, {{"1@0"}, {"2@0"}}},
+        {"a value must end inside the block", 10, Unit::Word, 32,
+         {{1, 100}, {2, 108, longValue}, {3, 109, longValue}}, {{"1@0", "2@8"}, {"3@0"}}},
+        {"other device or table waits its turn", 10, Unit::Word, 32,
+         {{1, 100}, {2, 101, CKSPointRec::e16Signed, 2}, {3, 102}, {4, 103, CKSPointRec::e16Signed, 1, "E"}},
+         {{"1@0", "3@2"}, {"2@0"}, {"4@0"}}},
+        {"cut at the address granularity", 100, Unit::Word, 2,
+         {{1, 0}, {2, 1}, {3, 10}, {4, 11}}, {{"1@0", "2@1"}, {"3@0", "4@1"}}},
+        {"server-configured tables keep one data type", 10, Unit::ServerConfigured, 32,
+         {{1, 0}, {2, 1, bit}, {3, 2}}, {{"1@0", "3@2"}, {"2@0"}}},
+    };
+    for (const SCase& c : cases) {
+        BlockDriver driver(c.maxBlockSize, c.unit);
+        CPointInfoList list;
+        Fill(list, driver, c.unit, c.points);
+        EXPECT_EQ(Cut(Dock(c.granularity), list), c.expected) << c.what;
+    }
+}
+
+TEST_F(ComsBlockGroupTest, InsertKeepsArrivalOrderOfEqualOffsets)
+{
+    BlockDriver driver(0, Unit::Word);
+    CPointInfoList list;
+    Fill(list, driver, Unit::Word, {{1, 5}, {2, 3}, {3, 5}, {4, 1}, {5, 3}});
+    std::vector<DWORD> ids;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        ids.push_back(list.GetNext(pos)->m_dwId);
+    EXPECT_EQ(ids, (std::vector<DWORD>{4, 2, 5, 1, 3}));
+}
+
+TEST_F(ComsBlockGroupTest, BlocksCostProgressAndHonourStop)
+{
+    BlockDriver driver(10, Unit::Word);
+    CPointInfoList list;
+    Fill(list, driver, Unit::Word, {{1, 100}, {2, 101}, {3, 120}});
+    CFerrydock& dock = Dock();
+    EXPECT_EQ(Cut(dock, list, 3).size(), 2u);
+    EXPECT_EQ(m_host.steps, (std::vector<long>{6, 3})) << "each point of a block costs the step";
+
+    m_host.steps.clear();
+    m_host.stop = true;
+    Fill(list, driver, Unit::Word, {{1, 100}, {2, 120}});
+    EXPECT_EQ(Cut(dock, list, 1).size(), 1u) << "the host's answer stops the cutting";
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+}  // namespace
