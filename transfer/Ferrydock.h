@@ -12,10 +12,30 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CDaoDatabase;
 class CKSDBSet;
 class CKSPanelRec;
+class CProtocolInfo;
+
+// The driver objects made for the protocols met while blocks are built, by protocol
+// number; each is deleted and its library freed with the table.
+class CBlockDrivers {
+public:
+    CBlockDrivers() = default;
+    ~CBlockDrivers();
+    CBlockDrivers(const CBlockDrivers&) = delete;
+    CBlockDrivers& operator=(const CBlockDrivers&) = delete;
+
+    // Null when none was made for that number.
+    CProtocolInfo* Get(DWORD protocol) const;
+    // Takes the driver (null allowed) for that number, growing the table.
+    void Set(DWORD protocol, CProtocolInfo* driver);
+
+private:
+    std::vector<CProtocolInfo*> m_Drivers;
+};
 
 // The host's entry points: InitExchange before the first transfer, ExitExchange
 // when it stops transferring.
@@ -76,6 +96,10 @@ public:
     // Inserts before the first point with a greater start offset, so that equal
     // offsets keep their arrival order; the list takes the point.
     static void InsertPoint(CPointInfoList& list, CAutoObjPtr<CPointInfo>& point);
+    // Turns a point into a block point numbered `pointNumber` and inserts it: nothing
+    // for a device the panel does not have or an address the driver refuses; a
+    // protocol that is not registered is reported and the point still taken.
+    void AddPoint(CKSPointRec& point, CPointInfoList& list, CBlockDrivers& drivers, DWORD pointNumber);
     // Cuts the next block of `blockClass` from the head of the sorted list: the first
     // point and those behind it within the driver's maximum block size, aligned to
     // the address granularity. Points left out stay in the list; with a progress

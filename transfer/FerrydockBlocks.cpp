@@ -1,7 +1,10 @@
 // Cutting a panel's points into the communication blocks it polls.
 #include "Ferrydock.h"
 
+#include "TransferStrings.h"
+#include "database/KSPanelRec.h"
 #include "larkpost/KSLog.h"
+#include "registry/KSRegAccess.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
 
@@ -28,6 +31,54 @@ LONGLONG UnitsOf(const CPointInfo& point)
 }
 
 }  // namespace
+
+CBlockDrivers::~CBlockDrivers()
+{
+    for (CProtocolInfo* driver : m_Drivers)
+        if (driver)
+            DeleteProtocolInfo(driver);
+}
+
+CProtocolInfo* CBlockDrivers::Get(DWORD protocol) const
+{
+    return protocol < m_Drivers.size() ? m_Drivers[protocol] : nullptr;
+}
+
+void CBlockDrivers::Set(DWORD protocol, CProtocolInfo* driver)
+{
+    if (protocol >= m_Drivers.size())
+        m_Drivers.resize(protocol + 1, nullptr);
+    if (m_Drivers[protocol])
+        DeleteProtocolInfo(m_Drivers[protocol]);
+    m_Drivers[protocol] = driver;
+}
+
+void CFerrydock::AddPoint(CKSPointRec& point, CPointInfoList& list, CBlockDrivers& drivers, DWORD pointNumber)
+{
+    WORD port = 0;
+    DWORD device = 0;
+    int model = 0;
+    SProtocolInfo protocol;
+    CProtocolInfo* driver = nullptr;
+    if (!m_pPanel || !m_pPanel->GetProtocolInfo(port, device, model, protocol, point.m_DeviceName, driver))
+        return;
+    if (!drivers.Get(protocol.m_dwProtocol)) {
+        SProtocolInfo registered;
+        if (CKSRegAccess::ReadProtocolInfo(protocol.m_strEntry, registered, 0))
+            drivers.Set(protocol.m_dwProtocol, CProtocolInfo::CreateProtocolInfo(registered));
+        else
+            ReportProgress(mtSevereError, static_cast<UINT>(IDS_PROTOCOL_MISSING),
+                           static_cast<const char*>(protocol.m_strName));
+    }
+    if (!driver)
+        driver = drivers.Get(protocol.m_dwProtocol);
+    CAutoObjPtr<CPointInfo> info(new CPointInfo);
+    if (!info->Setup(&point, driver, pointNumber))
+        return;
+    info->m_dwPortNum = port;
+    info->m_dwDeviceNum = device;
+    InsertPoint(list, info);
+}
 
 bool CFerrydock::StepProgress(long units)
 {

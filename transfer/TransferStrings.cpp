@@ -36,6 +36,7 @@ const CModuleStrings& Table()
         {2013, "An internal error has occured within the download protocol module"},
         {2014, "Unknown error occured downloading to the panel"},
         {IDS_DOWNLOADING_FILE, "Downloading '%s'"},
+        {IDS_PROTOCOL_MISSING, "Failed to locate protocol '%s', not supported or missing from the registry."},
         {IDS_DOWNLOADED_FILE, "Successfully downloaded '%s'"},
         {IDS_UPLOADING_FILE, "Uploading to '%s'"},
         {IDS_UPLOADED_FILE, "Successfully uploaded to '%s'"},

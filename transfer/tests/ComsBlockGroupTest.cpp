@@ -4,6 +4,8 @@
 #include "PanelSimSupport.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
+#include "database/KSPanelRec.h"
+#include "database/PortData.h"
 #include "registry/KSRegAccess.h"
 #include "transfer/Ferrydock.h"
 
@@ -45,14 +47,17 @@ using Blocks = std::vector<std::vector<std::string>>;
 
 struct SHost {
     std::vector<long> steps;
+    std::vector<std::string> severe;
     bool stop = false;
 };
 
-bool Record(eMessageType type, const char*, long value, void* user)
+bool Record(eMessageType type, const char* text, long value, void* user)
 {
     auto* host = static_cast<SHost*>(user);
     if (type == mtProgressStep)
         host->steps.push_back(value);
+    if (type == mtSevereError)
+        host->severe.push_back(text);
     return host->stop;
 }
 
@@ -62,7 +67,7 @@ protected:
     {
         CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer",
                                    "AddressGranularity", granularity);
-        m_dock = std::make_unique<CFerrydock>(&m_database, &m_name, nullptr, &Record, &m_host);
+        m_dock = std::make_unique<CFerrydock>(&m_database, &m_name, &m_panel, &Record, &m_host);
         return *m_dock;
     }
 
@@ -103,6 +108,7 @@ protected:
     ScopedRegistry m_registry;
     CDaoDatabase* m_database = nullptr;
     CString m_name = "Line 1";
+    CKSPanelRec m_panel;
     SHost m_host;
     std::unique_ptr<CFerrydock> m_dock;
 };
@@ -174,6 +180,66 @@ TEST_F(ComsBlockGroupTest, BlocksCostProgressAndHonourStop)
     Fill(list, driver, Unit::Word, {{1, 100}, {2, 120}});
     EXPECT_EQ(Cut(dock, list, 1).size(), 1u) << "the host's answer stops the cutting";
     EXPECT_EQ(list.GetCount(), 1);
+}
+
+// A panel port on a protocol with one device; the device has no driver lent.
+void AddPort(CKSPanelRec& panel, const char* entry, DWORD number, const char* device)
+{
+    auto* port = new CPortData;
+    port->m_Protocol.m_strEntry = entry;
+    port->m_Protocol.m_strName = entry;
+    port->m_Protocol.m_dwProtocol = number;
+    auto* data = new CDeviceData;
+    data->m_DeviceName = device;
+    data->m_pProtocolInfo = nullptr;
+    port->m_Devices.AddTail(data);
+    panel.m_Ports.Add(port);
+}
+
+TEST_F(ComsBlockGroupTest, PointsBecomeBlockPointsThroughTheirDevice)
+{
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Nowhere", 40, "Ghost");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+    CFerrydock& dock = Dock();
+
+    struct SCase {
+        const char* device;
+        const char* address;
+        DWORD number;
+    };
+    const std::vector<SCase> cases = {
+        {"Drive", "F42", 7},    // taken, numbered by the caller
+        {"Drive", "F43", 8},    // the driver refuses the address
+        {"Missing", "F42", 9},  // no such device on the panel
+        {"Drive", "F41", 10},   // taken, sorted before the first
+        {"Ghost", "F42", 11},   // protocol not registered: reported, no driver
+    };
+    CBlockDrivers drivers;
+    CPointInfoList list;
+    for (const SCase& c : cases) {
+        CKSPointRec point;
+        point.m_DeviceName = c.device;
+        point.m_Address = c.address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        point.m_PortNum = 9;
+        point.m_DeviceNum = 9;
+        dock.AddPoint(point, list, drivers, c.number);
+    }
+    std::vector<std::string> taken;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const CPointInfo* p = list.GetNext(pos);
+        taken.push_back(std::to_string(p->m_dwId) + " " + p->m_csTable.str() + " " + std::to_string(p->m_dwRawLocation) +
+                        " port " + std::to_string(p->m_dwPortNum) + " device " + std::to_string(p->m_dwDeviceNum));
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"10 F Table 41 port 2 device 1", "7 F Table 42 port 2 device 1"}));
+    EXPECT_NE(drivers.Get(12), nullptr);
+    EXPECT_EQ(drivers.Get(40), nullptr);
+    EXPECT_EQ(m_host.severe,
+              (std::vector<std::string>{"Failed to locate protocol 'Nowhere', not supported or missing from the registry."}));
 }
 
 }  // namespace
