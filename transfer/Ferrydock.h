@@ -100,6 +100,13 @@ public:
     // for a device the panel does not have or an address the driver refuses; a
     // protocol that is not registered is reported and the point still taken.
     void AddPoint(CKSPointRec& point, CPointInfoList& list, CBlockDrivers& drivers, DWORD pointNumber);
+    // Collect the block points of the whole point set, numbered by set position + 1:
+    // the poll-once points (polled always, with one event of one poll-once action),
+    // or the other always-polled points, each point walked costing a progress step.
+    // 0 at the end of the set or on a stop request, else the read's status.
+    UINT CopyReadOncePoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
+    UINT CopyAlwaysPollPoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
+    static bool IsPollOncePoint(const CKSPointRec& point);
     // Cuts the next block of `blockClass` from the head of the sorted list: the first
     // point and those behind it within the driver's maximum block size, aligned to
     // the address granularity. Points left out stay in the list; with a progress
@@ -120,6 +127,8 @@ public:
     bool m_bSegmentedMemory = false;
 
 protected:
+    template <class Visit>
+    UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
     bool ReportV(eMessageType type, const char* format, va_list args);
 
     // Working state of one preparation.

@@ -2,6 +2,9 @@
 #include "Ferrydock.h"
 
 #include "TransferStrings.h"
+#include "database/KSDB.h"
+#include "database/KSDBSet.h"
+#include "database/KSEvent.h"
 #include "database/KSPanelRec.h"
 #include "larkpost/KSLog.h"
 #include "registry/KSRegAccess.h"
@@ -78,6 +81,48 @@ void CFerrydock::AddPoint(CKSPointRec& point, CPointInfoList& list, CBlockDriver
     info->m_dwPortNum = port;
     info->m_dwDeviceNum = device;
     InsertPoint(list, info);
+}
+
+bool CFerrydock::IsPollOncePoint(const CKSPointRec& point)
+{
+    if (!point.m_PollAlways || point.m_Events.GetSize() != 1)
+        return false;
+    const CKSEvent* event = point.m_Events.GetAt(0);
+    return event->m_Actions.GetSize() == 1 && event->m_Actions.GetAt(0)->m_Type == CAction::ePollOnce;
+}
+
+template <class Visit>
+UINT CFerrydock::WalkPoints(bool& stop, CKSDBSet& points, Visit visit)
+{
+    bool first = true;
+    while (!stop) {
+        CKSPointRec point;
+        const UINT status = first ? points.GetFirstRec(&point) : points.GetNextRec(&point);
+        first = false;
+        if (status == KSDB_NO_RECORD)
+            return KSDB_OK;
+        if (status != KSDB_OK)
+            return status;
+        visit(point, static_cast<DWORD>(points.GetCurrentPos() + 1));
+    }
+    return KSDB_OK;
+}
+
+UINT CFerrydock::CopyReadOncePoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers)
+{
+    return WalkPoints(stop, points, [&](CKSPointRec& point, DWORD number) {
+        if (IsPollOncePoint(point))
+            AddPoint(point, list, drivers, number);
+    });
+}
+
+UINT CFerrydock::CopyAlwaysPollPoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers)
+{
+    return WalkPoints(stop, points, [&](CKSPointRec& point, DWORD number) {
+        if (point.m_PollAlways && !IsPollOncePoint(point))
+            AddPoint(point, list, drivers, number);
+        stop = StepProgress();
+    });
 }
 
 bool CFerrydock::StepProgress(long units)

@@ -4,6 +4,9 @@
 #include "PanelSimSupport.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
+#include "database/KSDB.h"
+#include "database/KSDBSet.h"
+#include "database/KSEvent.h"
 #include "database/KSPanelRec.h"
 #include "database/PortData.h"
 #include "registry/KSRegAccess.h"
@@ -240,6 +243,86 @@ TEST_F(ComsBlockGroupTest, PointsBecomeBlockPointsThroughTheirDevice)
     EXPECT_EQ(drivers.Get(40), nullptr);
     EXPECT_EQ(m_host.severe,
               (std::vector<std::string>{"Failed to locate protocol 'Nowhere', not supported or missing from the registry."}));
+}
+
+// An event on the point with these actions.
+void AddEvent(CKSPointRec& point, const std::vector<CAction::EType>& actions)
+{
+    auto* event = new CKSEvent;
+    for (CAction::EType type : actions)
+        event->m_Actions.Add(new CAction(type));
+    point.m_Events.Add(event);
+}
+
+TEST_F(ComsBlockGroupTest, PollOnceAndAlwaysPolledPointsOfTheSet)
+{
+    TempFolder folder;
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(m_database, (folder / "project.mdb").c_str()), KSDB_OK);
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+
+    // A point with events on a device is polled always; one without is not.
+    struct SPointCase {
+        const char* tag;
+        const char* address;
+        std::vector<std::vector<CAction::EType>> events;
+    };
+    const std::vector<SPointCase> points = {
+        {"A Once", "F30", {{CAction::ePollOnce}}},
+        {"B Alarm", "F31", {{CAction::eRaiseAlarm}}},
+        {"C Plain", "F32", {}},
+        {"D Two actions", "F33", {{CAction::ePollOnce, CAction::eScreen}}},
+        {"E Two events", "F34", {{CAction::ePollOnce}, {CAction::ePollOnce}}},
+        {"F Screen action", "F35", {{CAction::eScreen}}},
+    };
+    for (const SPointCase& p : points) {
+        CKSPointRec point;
+        point.m_TagName = p.tag;
+        point.m_PanelName = "Line 1";
+        point.m_DeviceName = "Drive";
+        point.m_Address = p.address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        point.m_PanelType = 7;
+        for (const auto& actions : p.events)
+            AddEvent(point, actions);
+        ASSERT_EQ(KSDBWriteRecord(m_database, &point), KSDB_OK) << p.tag;
+    }
+    CFerrydock& dock = Dock();
+    const auto ids = [](CPointInfoList& list) {
+        std::vector<DWORD> found;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            found.push_back(list.GetNext(pos)->m_dwId);
+        return found;
+    };
+    {
+        CKSDBSet set(m_database);
+        ASSERT_EQ(set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot, nullptr, "TagName"), KSDB_OK);
+        CBlockDrivers drivers;
+        CPointInfoList once;
+        CPointInfoList always;
+        bool stop = false;
+        EXPECT_EQ(dock.CopyReadOncePoints(stop, once, set, drivers), KSDB_OK);
+        EXPECT_TRUE(m_host.steps.empty()) << "the poll-once walk costs no progress";
+        EXPECT_EQ(dock.CopyAlwaysPollPoints(stop, always, set, drivers), KSDB_OK);
+        EXPECT_EQ(ids(once), (std::vector<DWORD>{1}));
+        EXPECT_EQ(ids(always), (std::vector<DWORD>{2, 4, 5, 6}));
+        EXPECT_EQ(m_host.steps.size(), points.size()) << "every point walked costs a step";
+
+        m_host.steps.clear();
+        m_host.stop = true;
+        CPointInfoList stopped;
+        stop = false;
+        EXPECT_EQ(dock.CopyAlwaysPollPoints(stop, stopped, set, drivers), KSDB_OK);
+        EXPECT_TRUE(stop);
+        EXPECT_EQ(m_host.steps.size(), 1u);
+        EXPECT_EQ(ids(stopped), (std::vector<DWORD>{}));
+    }
+    KSDBDisconnectFromDatabase(m_database);
+    m_database = nullptr;
 }
 
 }  // namespace
