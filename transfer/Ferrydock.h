@@ -17,6 +17,7 @@
 class CDaoDatabase;
 class CKSDBSet;
 class CKSPanelRec;
+class CKSScriptRec;
 class CProtocolInfo;
 
 // The driver objects made for the protocols met while blocks are built, by protocol
@@ -107,6 +108,11 @@ public:
     UINT CopyReadOncePoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
     UINT CopyAlwaysPollPoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
     static bool IsPollOncePoint(const CKSPointRec& point);
+    // The block points of one script: the points its symbols refer to, read by name
+    // in this panel, unless the script suppresses blocking. A point the panel does
+    // not hold is passed over, so the other scripts keep their blocks; another read
+    // failure ends the collecting with its status.
+    UINT CopyScriptPoints(CKSScriptRec& script, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
     // Cuts the next block of `blockClass` from the head of the sorted list: the first
     // point and those behind it within the driver's maximum block size, aligned to
     // the address granularity. Points left out stay in the list; with a progress

@@ -8,6 +8,7 @@
 #include "database/KSPanelRec.h"
 #include "larkpost/KSLog.h"
 #include "registry/KSRegAccess.h"
+#include "screenobjects/KSScriptRec.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
 
@@ -123,6 +124,68 @@ UINT CFerrydock::CopyAlwaysPollPoints(bool& stop, CPointInfoList& list, CKSDBSet
             AddPoint(point, list, drivers, number);
         stop = StepProgress();
     });
+}
+
+namespace {
+
+bool SuppressesBlocking(const CKSScriptRec& script)
+{
+    CString name;
+    CObject* value = nullptr;
+    for (POSITION pos = script.m_Symbols.m_Table.GetStartPosition(); pos;) {
+        script.m_Symbols.m_Table.GetNextAssoc(pos, name, value);
+        if (static_cast<CKSSymbols*>(value)->m_Kind == CKSSymbols::eNoBlocking)
+            return true;
+    }
+    return false;
+}
+
+// Points read on a device of their own; the internal and system points, and those
+// polled always, are read elsewhere.
+bool ReadByItsOwner(const CKSPointRec& point)
+{
+    return !point.m_PollAlways && !point.IsInternal() && !point.IsSystem();
+}
+
+}  // namespace
+
+UINT CFerrydock::CopyScriptPoints(CKSScriptRec& script, CPointInfoList& list, CKSDBSet& points,
+                                  CBlockDrivers& drivers)
+{
+    const CString panel = m_pPanelName ? *m_pPanelName : CString();
+    if (SuppressesBlocking(script)) {
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_SCRIPT_NO_BLOCKING),
+                       static_cast<const char*>(script.m_TagName), static_cast<const char*>(panel));
+        return KSDB_OK;
+    }
+    CString name;
+    CObject* value = nullptr;
+    for (POSITION pos = script.m_Symbols.m_Table.GetStartPosition(); pos;) {
+        script.m_Symbols.m_Table.GetNextAssoc(pos, name, value);
+        const auto* symbol = static_cast<CKSSymbols*>(value);
+        if (symbol->m_Kind != CKSSymbols::ePoint)
+            continue;
+        // The keys are bound to the lookup, never pasted into a statement.
+        CKSPointRec point;
+        point.m_TagName = symbol->m_Value;
+        point.m_PanelName = panel;
+        long position = 0;
+        const UINT status = points.ReadRecord(&point, position);
+        if (status == KSDB_NO_RECORD)
+            continue;
+        if (status != KSDB_OK)
+            return status;
+        if (!ReadByItsOwner(point))
+            continue;
+        if (list.GetCount() >= m_PanelInfo.m_nMaxScriptPoints) {
+            ReportProgress(mtWarning, static_cast<UINT>(IDS_SCRIPT_POINT_LIMIT), static_cast<const char*>(panel),
+                           m_PanelInfo.m_nMaxScriptPoints, static_cast<const char*>(point.m_TagName),
+                           static_cast<const char*>(point.m_Address), static_cast<const char*>(script.m_TagName));
+            continue;
+        }
+        AddPoint(point, list, drivers, static_cast<DWORD>(position + 1));
+    }
+    return KSDB_OK;
 }
 
 bool CFerrydock::StepProgress(long units)

@@ -37,6 +37,9 @@ const CModuleStrings& Table()
         {2014, "Unknown error occured downloading to the panel"},
         {IDS_DOWNLOADING_FILE, "Downloading '%s'"},
         {IDS_PROTOCOL_MISSING, "Failed to locate protocol '%s', not supported or missing from the registry."},
+        {IDS_SCRIPT_POINT_LIMIT, "Panel '%s' is limited to %d external points per script. Point '%s' reading from "
+                                 "address '%s' will fail to read for script '%s'"},
+        {IDS_SCRIPT_NO_BLOCKING, "Script '%s' has suppressed blocking for panel '%s'"},
         {IDS_DOWNLOADED_FILE, "Successfully downloaded '%s'"},
         {IDS_UPLOADING_FILE, "Uploading to '%s'"},
         {IDS_UPLOADED_FILE, "Successfully uploaded to '%s'"},

@@ -10,6 +10,7 @@
 #include "database/KSPanelRec.h"
 #include "database/PortData.h"
 #include "registry/KSRegAccess.h"
+#include "screenobjects/KSScriptRec.h"
 #include "transfer/Ferrydock.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,112 @@ TEST_F(ComsBlockGroupTest, PollOnceAndAlwaysPolledPointsOfTheSet)
         EXPECT_TRUE(stop);
         EXPECT_EQ(m_host.steps.size(), 1u);
         EXPECT_EQ(ids(stopped), (std::vector<DWORD>{}));
+    }
+    KSDBDisconnectFromDatabase(m_database);
+    m_database = nullptr;
+}
+
+// The exchange object with the panel model's limit of points per script.
+class ScriptDock : public CFerrydock {
+public:
+    using CFerrydock::CFerrydock;
+    void SetScriptPointLimit(int limit) { m_PanelInfo.m_nMaxScriptPoints = limit; }
+};
+
+struct SInfo {
+    std::vector<std::string> texts;
+};
+
+bool Texts(eMessageType type, const char* text, long, void* user)
+{
+    if (type != mtProgressStep)
+        static_cast<SInfo*>(user)->texts.push_back(std::to_string(type) + " " + text);
+    return false;
+}
+
+TEST_F(ComsBlockGroupTest, ScriptPointsByNameInThePanel)
+{
+    TempFolder folder;
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(m_database, (folder / "project.mdb").c_str()), KSDB_OK);
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+
+    struct SPointCase {
+        const char* tag;
+        const char* panel;
+        const char* device;
+        const char* address;
+        bool event;
+    };
+    // In name order: Flow 1, Level 2, Memo 3, Other 4, Pump 5.
+    for (const SPointCase& p : std::vector<SPointCase>{{"Flow", "Line 1", "Drive", "F31", false},
+                                                       {"Level", "Line 1", "Drive", "F32", false},
+                                                       {"Memo", "Line 1", KS_INTERNAL_DEVICE, "", false},
+                                                       {"Other", "Line 2", "Drive", "F33", false},
+                                                       {"Pump", "Line 1", "Drive", "F30", true}}) {
+        CKSPointRec point;
+        point.m_TagName = p.tag;
+        point.m_PanelName = p.panel;
+        point.m_PanelType = 7;
+        point.m_DeviceName = p.device;
+        point.m_Address = p.address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        if (p.event)
+            AddEvent(point, {CAction::eRaiseAlarm});
+        ASSERT_EQ(KSDBWriteRecord(m_database, &point), KSDB_OK) << p.tag;
+    }
+    const auto script = [](const char* name, std::vector<std::pair<const char*, DWORD>> symbols) {
+        auto rec = std::make_unique<CKSScriptRec>();
+        rec->m_TagName = name;
+        int n = 0;
+        for (const auto& [value, kind] : symbols) {
+            auto* symbol = new CKSSymbols(("s" + std::to_string(n++)).c_str(), value);
+            symbol->m_Kind = kind;
+            rec->m_Symbols.Add(symbol);
+        }
+        return rec;
+    };
+    const DWORD point = CKSSymbols::ePoint;
+    struct SCase {
+        const char* what;
+        int limit;
+        std::unique_ptr<CKSScriptRec> script;
+        std::vector<DWORD> ids;
+        std::vector<std::string> messages;
+    };
+    std::vector<SCase> cases;
+    cases.push_back({"missing, polled, internal and other panel's points passed over", 10,
+                     script("Fill", {{"Flow", point}, {"Ghost", point}, {"Level", point}, {"Pump", point},
+                                     {"Memo", point}, {"Other", point}, {"Flow", CKSSymbols::eInteger}}),
+                     {1, 2},
+                     {}});
+    cases.push_back({"the script limit warns and leaves the point out", 1,
+                     script("Fill", {{"Flow", point}, {"Level", point}}),
+                     {1},
+                     {"6 Panel 'Line 1' is limited to 1 external points per script. Point 'Level' reading from address "
+                      "'F32' will fail to read for script 'Fill'"}});
+    cases.push_back({"blocking suppressed", 10,
+                     script("Quiet", {{"Flow", point}, {"", CKSSymbols::eNoBlocking}}),
+                     {},
+                     {"3 Script 'Quiet' has suppressed blocking for panel 'Line 1'"}});
+    for (SCase& c : cases) {
+        SInfo info;
+        ScriptDock dock(&m_database, &m_name, &m_panel, &Texts, &info);
+        dock.SetScriptPointLimit(c.limit);
+        CKSDBSet set(m_database);
+        ASSERT_EQ(set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot, nullptr, "TagName"), KSDB_OK);
+        CBlockDrivers drivers;
+        CPointInfoList list;
+        EXPECT_EQ(dock.CopyScriptPoints(*c.script, list, set, drivers), KSDB_OK) << c.what;
+        std::vector<DWORD> ids;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            ids.push_back(list.GetNext(pos)->m_dwId);
+        EXPECT_EQ(ids, c.ids) << c.what;
+        EXPECT_EQ(info.texts, c.messages) << c.what;
     }
     KSDBDisconnectFromDatabase(m_database);
     m_database = nullptr;
