@@ -2,6 +2,7 @@
 // in frames of at most 251 bytes and an empty frame; an empty frame in place of a
 // name ends the transfer. Uploads come back the same way, one frame per request.
 #include "HostTransferPanel.h"
+#include "BareName.h"
 
 #include "HostTransferProtocol.h"
 #include "TransferStrings.h"
@@ -28,14 +29,6 @@ CString NameOf(const CString& path)
     const std::string& text = path.str();
     const size_t slash = text.find_last_of("/\\");
     return slash == std::string::npos ? path : CString(text.substr(slash + 1));
-}
-
-// A name from the panel must name a file in the target folder and nothing else.
-bool IsBareName(const CString& name)
-{
-    const std::string& text = name.str();
-    return !text.empty() && text != "." && text.find_first_of("/\\:") == std::string::npos &&
-           text.find("..") == std::string::npos;
 }
 
 CString WithPath(UINT textId, const CString& path)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace {
@@ -31,13 +32,20 @@ public:
 
 constexpr DWORD kMinimumTimeout = 5000;
 
-const std::vector<const char*> kParityNames{"none", "even", "odd", "mark", "space"};
-const std::vector<const char*> kStopBitNames{"one", "onepointfive", "two"};
-const std::vector<const char*> kRtsNames{"RTSDisable", "RTSEnable", "RTSHandshake", "RTSToggle"};
-const std::vector<const char*> kDtrNames{"DTRDisable", "DTREnable", "DTRHandshake"};
+// Constant tables without destructors: a link that lives in a static of another
+// file still writes its settings with them while the library unloads.
+using NameList = std::span<const char* const>;
+constexpr const char* kParityList[] = {"none", "even", "odd", "mark", "space"};
+constexpr const char* kStopBitList[] = {"one", "onepointfive", "two"};
+constexpr const char* kRtsList[] = {"RTSDisable", "RTSEnable", "RTSHandshake", "RTSToggle"};
+constexpr const char* kDtrList[] = {"DTRDisable", "DTREnable", "DTRHandshake"};
+constexpr NameList kParityNames{kParityList};
+constexpr NameList kStopBitNames{kStopBitList};
+constexpr NameList kRtsNames{kRtsList};
+constexpr NameList kDtrNames{kDtrList};
 
 // The place of a stored text in its list, compared in lower case; 0 for any other text.
-LONG IndexOfName(CString text, const std::vector<const char*>& names)
+LONG IndexOfName(CString text, NameList names)
 {
     text.MakeLower();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -48,7 +56,7 @@ LONG IndexOfName(CString text, const std::vector<const char*>& names)
     return 0;
 }
 
-const char* NameOfIndex(LONG index, const std::vector<const char*>& names)
+const char* NameOfIndex(LONG index, NameList names)
 {
     return index >= 0 && static_cast<size_t>(index) < names.size() ? names[index] : names[0];
 }
@@ -63,7 +71,7 @@ struct NumberValue {
 // One enumerated value, stored as the text of its list.
 struct NamedValue {
     UINT nameId;
-    const std::vector<const char*>* names;
+    const NameList* names;
     std::function<LONG()> get;
     std::function<void(LONG)> set;
 };

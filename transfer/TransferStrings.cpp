@@ -9,6 +9,7 @@ const CModuleStrings& Table()
 {
     static const CModuleStrings strings("Ferrydock", {
         {0, "The operation has completed successfully"},
+        {IDS_UNKNOWN_DB_ERROR, "Unknown database error, error code '%d'"},
         {61, "Kestrine Fenwold Display\nSoftware Version: %d.%d\nProtocol Version: %d.%d\nDatabase Version: %d.%d"},
         {1100, "Failed to open the configured com port"},
         {1101, "Failed to close the configured com port"},
@@ -35,6 +36,10 @@ const CModuleStrings& Table()
         {2013, "An internal error has occured within the download protocol module"},
         {2014, "Unknown error occured downloading to the panel"},
         {IDS_DOWNLOADING_FILE, "Downloading '%s'"},
+        {IDS_PROTOCOL_MISSING, "Failed to locate protocol '%s', not supported or missing from the registry."},
+        {IDS_SCRIPT_POINT_LIMIT, "Panel '%s' is limited to %d external points per script. Point '%s' reading from "
+                                 "address '%s' will fail to read for script '%s'"},
+        {IDS_SCRIPT_NO_BLOCKING, "Script '%s' has suppressed blocking for panel '%s'"},
         {IDS_DOWNLOADED_FILE, "Successfully downloaded '%s'"},
         {IDS_UPLOADING_FILE, "Uploading to '%s'"},
         {IDS_UPLOADED_FILE, "Successfully uploaded to '%s'"},

@@ -1,0 +1,165 @@
+// CFerrydock: the object through which the host transfers one panel's project. The
+// host lends it the open project database, the panel's name and record, a message
+// callback and a user pointer; the object reports progress and messages through the
+// callback and keeps the state of the panel's prepared folder ("SUCCESS.OK").
+#pragma once
+
+#include "HostTransferInterface.h"
+#include "database/ComsBlock.h"
+#include "database/PackedFile.h"
+#include "include/PanelInfo.h"
+#include "toolmere/AutoPtr.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CDaoDatabase;
+class CKSDBSet;
+class CKSPanelRec;
+class CKSScriptRec;
+class CProtocolInfo;
+
+// The driver objects made for the protocols met while blocks are built, by protocol
+// number; each is deleted and its library freed with the table.
+class CBlockDrivers {
+public:
+    CBlockDrivers() = default;
+    ~CBlockDrivers();
+    CBlockDrivers(const CBlockDrivers&) = delete;
+    CBlockDrivers& operator=(const CBlockDrivers&) = delete;
+
+    // Null when none was made for that number.
+    CProtocolInfo* Get(DWORD protocol) const;
+    // Takes the driver (null allowed) for that number, growing the table.
+    void Set(DWORD protocol, CProtocolInfo* driver);
+
+private:
+    std::vector<CProtocolInfo*> m_Drivers;
+};
+
+// The host's entry points: InitExchange before the first transfer, ExitExchange
+// when it stops transferring.
+extern "C" void InitExchange();
+extern "C" void ExitExchange();
+
+class CFerrydock {
+public:
+    // The result of a preparation, download or upload.
+    enum class EState : int { Completed = 0, Failed = 1 };
+
+    // Nothing given is owned; `database` is read through at every use, so the host
+    // may replace the database object behind it.
+    CFerrydock(CDaoDatabase** database, CString* panelName, CKSPanelRec* panel, HostTransferCallback callback,
+               void* user);
+    virtual ~CFerrydock();
+    CFerrydock(const CFerrydock&) = delete;
+    CFerrydock& operator=(const CFerrydock&) = delete;
+
+    // Creates the standard and the high-speed link once; a second call while they
+    // exist does nothing.
+    static void InitPanelCom();
+    // Stops watching for panels; the link objects stay until the library unloads.
+    static void ExitPanelCom();
+
+    int GetProgressRange() const { return m_nProgressRange; }
+    WORD GetAddressGranularity() const { return m_wAddressGranularity; }
+
+    // The callback's answer; only a progress step's answer is a stop request.
+    bool Report(eMessageType type, const char* text);
+    // A text of the library's table, formatted printf-style with the arguments.
+    bool ReportProgress(eMessageType type, UINT stringId, ...);
+    bool ReportProgress(eMessageType type, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // A project-database status code, reported as an error with the database's text.
+    bool ReportProgress(UINT code);
+
+    // folder/<panel name>/file, or folder/<panel name> without a file. Empty when
+    // the panel name is not a bare file name, so that no path leaves the folder.
+    void BuildFilePath(CString& out, const char* folder, const char* file) const;
+    // Whether the panel's prepared folder must be prepared again: no status file,
+    // a project changed after it was written, or a protocol file installed again
+    // after the copy was made. `database` is not consulted.
+    bool NeedtoPrepare(const char* folder, const char* database, CTime& databaseTime) const;
+    // Empties the panel's folder (subfolders stay); with `runtimeToo` also the local
+    // runtime's prepared files. Failures are ignored.
+    void DeleteAllFiles(const char* folder, bool runtimeToo) const;
+    // Creates (or truncates) the empty "SUCCESS.OK" in the panel's folder.
+    void CreateStatusFile(const char* folder) const;
+
+    // One progress step of `units` units (0 or 1: a single step); the answer is the
+    // host's stop request.
+    bool StepProgress(long units = 0);
+
+    // Communication blocks. Whether `candidate` may share a block with `first`: the
+    // same port, device and table, not a text, and on a server-configured table
+    // the same data type.
+    static bool IsBlockable(const CPointInfo* first, const CPointInfo* candidate);
+    // Inserts before the first point with a greater start offset, so that equal
+    // offsets keep their arrival order; the list takes the point.
+    static void InsertPoint(CPointInfoList& list, CAutoObjPtr<CPointInfo>& point);
+    // Turns a point into a block point numbered `pointNumber` and inserts it: nothing
+    // for a device the panel does not have or an address the driver refuses; a
+    // protocol that is not registered is reported and the point still taken.
+    void AddPoint(CKSPointRec& point, CPointInfoList& list, CBlockDrivers& drivers, DWORD pointNumber);
+    // Collect the block points of the whole point set, numbered by set position + 1:
+    // the poll-once points (polled always, with one event of one poll-once action),
+    // or the other always-polled points, each point walked costing a progress step.
+    // 0 at the end of the set or on a stop request, else the read's status.
+    UINT CopyReadOncePoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
+    UINT CopyAlwaysPollPoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
+    static bool IsPollOncePoint(const CKSPointRec& point);
+    // The block points of one script: the points its symbols refer to, read by name
+    // in this panel, unless the script suppresses blocking. A point the panel does
+    // not hold is passed over, so the other scripts keep their blocks; another read
+    // failure ends the collecting with its status.
+    UINT CopyScriptPoints(CKSScriptRec& script, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
+    // Cuts the next block of `blockClass` from the head of the sorted list: the first
+    // point and those behind it within the driver's maximum block size, aligned to
+    // the address granularity. Points left out stay in the list; with a progress
+    // step other than -1 the block's points cost that many units each.
+    std::unique_ptr<CKSComsBlockRec> CreateBlock(bool& stop, CPointInfoList& list, CRuntimeClass* blockClass,
+                                                 SRecID::EType ownerType, int progressStep);
+
+    // The library-wide links, created by InitPanelCom.
+    static CAutoObjPtr<CHostTransferInterface> m_aupPanelCom;
+    static CAutoObjPtr<CHostTransferInterface> m_aupFastPanelCom;
+
+    // Bytes of packed records and of index entries a panel holds, with the
+    // per-segment limits that apply instead when the memory is segmented.
+    enum ESegment : int { segMain, segGraphics, segScripts, segHelperScripts, segRecipes, segBitmaps, segCount };
+    DWORD m_dwTotalLimit = 64000;
+    DWORD m_dwIndexLimit = 32000;
+    std::array<DWORD, segCount> m_dwSegmentLimits{};
+    bool m_bSegmentedMemory = false;
+
+protected:
+    template <class Visit>
+    UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
+    bool ReportV(eMessageType type, const char* format, va_list args);
+
+    // Working state of one preparation.
+    DWORD m_dwNormalScripts = 0;
+    DWORD m_dwPollAlwaysPoints = 0;
+    CKSPanelRec* m_pPanel;
+    SPanelInfo m_PanelInfo;
+    DWORD m_dwTotalBytes = 0;
+    DWORD m_dwIndexBytes = 0;
+    std::array<DWORD, segCount> m_dwSegmentBytes{};
+    CDaoDatabase** m_ppDatabase;
+    CString* m_pPanelName;
+    CString m_csFolder;
+    HostTransferCallback m_pCallback;
+    void* m_pUser;
+    DWORD m_dwLastProtocol = 0;
+    DWORD m_dwLastPort = 0;
+    int m_nProgressRange = 0;
+    WORD m_wAddressGranularity = 32;
+
+    // Record sets open while a preparation runs: points, screens, screen groups,
+    // panel, scripts, recipe templates, recipes, images.
+    enum ESet : int { setPoints, setScreens, setScreenGroups, setPanel, setScripts, setTemplates, setRecipes,
+                      setImages, setCount };
+    std::array<CKSDBSet*, setCount> m_pSets{};
+    // The packed files of an uploaded panel, open while it is unpacked.
+    std::array<CPackedFile, setCount> m_UploadFiles;
+};

@@ -1,0 +1,259 @@
+// Cutting a panel's points into the communication blocks it polls.
+#include "Ferrydock.h"
+
+#include "TransferStrings.h"
+#include "database/KSDB.h"
+#include "database/KSDBSet.h"
+#include "database/KSEvent.h"
+#include "database/KSPanelRec.h"
+#include "larkpost/KSLog.h"
+#include "registry/KSRegAccess.h"
+#include "screenobjects/KSScriptRec.h"
+#include "protocolinfo/ProtocolInfo.h"
+#include "protocolinfo/TableDefinition.h"
+
+namespace {
+
+constexpr int kBlockLogLevel = 31;
+
+bool IsText(CKSPointRec::eData type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
+
+// Takes the point at `position` out of the list without deleting it.
+CPointInfo* Detach(CPointInfoList& list, POSITION position)
+{
+    CPointInfo* point = list.GetAt(position);
+    list.CTypedPtrList<CObList, CPointInfo*>::RemoveAt(position);
+    return point;
+}
+
+LONGLONG UnitsOf(const CPointInfo& point)
+{
+    const int baseBits = CKSComsBlockRec::GetBaseTypeSize(point.m_eBaseUnit);
+    const int typeBits = CKSComsBlockRec::GetPointTypeSize(point.m_eDataType);
+    const LONGLONG units = baseBits > 0 ? typeBits / baseBits : 0;
+    return units < 1 ? 1 : units;
+}
+
+}  // namespace
+
+CBlockDrivers::~CBlockDrivers()
+{
+    for (CProtocolInfo* driver : m_Drivers)
+        if (driver)
+            DeleteProtocolInfo(driver);
+}
+
+CProtocolInfo* CBlockDrivers::Get(DWORD protocol) const
+{
+    return protocol < m_Drivers.size() ? m_Drivers[protocol] : nullptr;
+}
+
+void CBlockDrivers::Set(DWORD protocol, CProtocolInfo* driver)
+{
+    if (protocol >= m_Drivers.size())
+        m_Drivers.resize(protocol + 1, nullptr);
+    if (m_Drivers[protocol])
+        DeleteProtocolInfo(m_Drivers[protocol]);
+    m_Drivers[protocol] = driver;
+}
+
+void CFerrydock::AddPoint(CKSPointRec& point, CPointInfoList& list, CBlockDrivers& drivers, DWORD pointNumber)
+{
+    WORD port = 0;
+    DWORD device = 0;
+    int model = 0;
+    SProtocolInfo protocol;
+    CProtocolInfo* driver = nullptr;
+    if (!m_pPanel || !m_pPanel->GetProtocolInfo(port, device, model, protocol, point.m_DeviceName, driver))
+        return;
+    if (!drivers.Get(protocol.m_dwProtocol)) {
+        SProtocolInfo registered;
+        if (CKSRegAccess::ReadProtocolInfo(protocol.m_strEntry, registered, 0))
+            drivers.Set(protocol.m_dwProtocol, CProtocolInfo::CreateProtocolInfo(registered));
+        else
+            ReportProgress(mtSevereError, static_cast<UINT>(IDS_PROTOCOL_MISSING),
+                           static_cast<const char*>(protocol.m_strName));
+    }
+    if (!driver)
+        driver = drivers.Get(protocol.m_dwProtocol);
+    CAutoObjPtr<CPointInfo> info(new CPointInfo);
+    if (!info->Setup(&point, driver, pointNumber))
+        return;
+    info->m_dwPortNum = port;
+    info->m_dwDeviceNum = device;
+    InsertPoint(list, info);
+}
+
+bool CFerrydock::IsPollOncePoint(const CKSPointRec& point)
+{
+    if (!point.m_PollAlways || point.m_Events.GetSize() != 1)
+        return false;
+    const CKSEvent* event = point.m_Events.GetAt(0);
+    return event->m_Actions.GetSize() == 1 && event->m_Actions.GetAt(0)->m_Type == CAction::ePollOnce;
+}
+
+template <class Visit>
+UINT CFerrydock::WalkPoints(bool& stop, CKSDBSet& points, Visit visit)
+{
+    bool first = true;
+    while (!stop) {
+        CKSPointRec point;
+        const UINT status = first ? points.GetFirstRec(&point) : points.GetNextRec(&point);
+        first = false;
+        if (status == KSDB_NO_RECORD)
+            return KSDB_OK;
+        if (status != KSDB_OK)
+            return status;
+        visit(point, static_cast<DWORD>(points.GetCurrentPos() + 1));
+    }
+    return KSDB_OK;
+}
+
+UINT CFerrydock::CopyReadOncePoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers)
+{
+    return WalkPoints(stop, points, [&](CKSPointRec& point, DWORD number) {
+        if (IsPollOncePoint(point))
+            AddPoint(point, list, drivers, number);
+    });
+}
+
+UINT CFerrydock::CopyAlwaysPollPoints(bool& stop, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers)
+{
+    return WalkPoints(stop, points, [&](CKSPointRec& point, DWORD number) {
+        if (point.m_PollAlways && !IsPollOncePoint(point))
+            AddPoint(point, list, drivers, number);
+        stop = StepProgress();
+    });
+}
+
+namespace {
+
+bool SuppressesBlocking(const CKSScriptRec& script)
+{
+    CString name;
+    CObject* value = nullptr;
+    for (POSITION pos = script.m_Symbols.m_Table.GetStartPosition(); pos;) {
+        script.m_Symbols.m_Table.GetNextAssoc(pos, name, value);
+        if (static_cast<CKSSymbols*>(value)->m_Kind == CKSSymbols::eNoBlocking)
+            return true;
+    }
+    return false;
+}
+
+// Points read on a device of their own; the internal and system points, and those
+// polled always, are read elsewhere.
+bool ReadByItsOwner(const CKSPointRec& point)
+{
+    return !point.m_PollAlways && !point.IsInternal() && !point.IsSystem();
+}
+
+}  // namespace
+
+UINT CFerrydock::CopyScriptPoints(CKSScriptRec& script, CPointInfoList& list, CKSDBSet& points,
+                                  CBlockDrivers& drivers)
+{
+    const CString panel = m_pPanelName ? *m_pPanelName : CString();
+    if (SuppressesBlocking(script)) {
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_SCRIPT_NO_BLOCKING),
+                       static_cast<const char*>(script.m_TagName), static_cast<const char*>(panel));
+        return KSDB_OK;
+    }
+    CString name;
+    CObject* value = nullptr;
+    for (POSITION pos = script.m_Symbols.m_Table.GetStartPosition(); pos;) {
+        script.m_Symbols.m_Table.GetNextAssoc(pos, name, value);
+        const auto* symbol = static_cast<CKSSymbols*>(value);
+        if (symbol->m_Kind != CKSSymbols::ePoint)
+            continue;
+        // The keys are bound to the lookup, never pasted into a statement.
+        CKSPointRec point;
+        point.m_TagName = symbol->m_Value;
+        point.m_PanelName = panel;
+        long position = 0;
+        const UINT status = points.ReadRecord(&point, position);
+        if (status == KSDB_NO_RECORD)
+            continue;
+        if (status != KSDB_OK)
+            return status;
+        if (!ReadByItsOwner(point))
+            continue;
+        if (list.GetCount() >= m_PanelInfo.m_nMaxScriptPoints) {
+            ReportProgress(mtWarning, static_cast<UINT>(IDS_SCRIPT_POINT_LIMIT), static_cast<const char*>(panel),
+                           m_PanelInfo.m_nMaxScriptPoints, static_cast<const char*>(point.m_TagName),
+                           static_cast<const char*>(point.m_Address), static_cast<const char*>(script.m_TagName));
+            continue;
+        }
+        AddPoint(point, list, drivers, static_cast<DWORD>(position + 1));
+    }
+    return KSDB_OK;
+}
+
+bool CFerrydock::StepProgress(long units)
+{
+    if (!m_pCallback)
+        return false;
+    return m_pCallback(mtProgressStep, nullptr, units > 1 ? units : 0, m_pUser);
+}
+
+bool CFerrydock::IsBlockable(const CPointInfo* first, const CPointInfo* candidate)
+{
+    if (IsText(candidate->m_eDataType))
+        return false;
+    if (candidate->m_dwPortNum != first->m_dwPortNum || candidate->m_dwDeviceNum != first->m_dwDeviceNum ||
+        candidate->m_csTable != first->m_csTable)
+        return false;
+    if (first->m_eBaseUnit == ProtocolBaseUnit::ServerConfigured)
+        return candidate->m_eDataType == first->m_eDataType;
+    return true;
+}
+
+void CFerrydock::InsertPoint(CPointInfoList& list, CAutoObjPtr<CPointInfo>& point)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (list.GetNext(pos)->m_dwRawLocation > point->m_dwRawLocation) {
+            list.InsertBefore(at, point.Detach());
+            return;
+        }
+    }
+    list.AddTail(point.Detach());
+}
+
+std::unique_ptr<CKSComsBlockRec> CFerrydock::CreateBlock(bool& stop, CPointInfoList& list, CRuntimeClass* blockClass,
+                                                         SRecID::EType ownerType, int progressStep)
+{
+    if (list.IsEmpty())
+        return nullptr;
+    std::unique_ptr<CPointInfo> first(list.RemoveHead());
+    std::unique_ptr<CKSComsBlockRec> block(static_cast<CKSComsBlockRec*>(blockClass->CreateObject()));
+    block->m_Type = ownerType;
+    CPointInfo* head = first.get();
+    first->m_dwOffset = 0;
+    block->AddPoint(first.release());
+
+    const LONGLONG maxSize = head->m_pDriver ? head->m_pDriver->GetMaxBlockSize(&head->m_csTable) : 0;
+    if (!IsText(head->m_eDataType) && static_cast<LONGLONG>(block->GetNumOfUnits()) <= maxSize) {
+        for (POSITION pos = list.GetHeadPosition(); pos && !stop;) {
+            const POSITION at = pos;
+            CPointInfo* candidate = list.GetNext(pos);
+            if (!IsBlockable(head, candidate))
+                continue;
+            const LONGLONG position =
+                static_cast<LONGLONG>(candidate->m_dwRawLocation) - static_cast<LONGLONG>(head->m_dwRawLocation);
+            if (position < 0 || position + UnitsOf(*candidate) > maxSize)
+                continue;
+            std::unique_ptr<CPointInfo> taken(Detach(list, at));
+            taken->m_dwOffset = static_cast<DWORD>(position);
+            if (block->AddPoint(taken.get()))
+                taken.release();
+        }
+    }
+    block->AdjustAccordingToGranularity(m_wAddressGranularity, list);
+
+    if (progressStep != -1) {
+        const long units = static_cast<long>(block->GetPointCount()) * progressStep;
+        KSLogMessage(kBlockLogLevel, "Stepping block %ld", units - 1);
+        stop = StepProgress(units);
+    }
+    return block;
+}

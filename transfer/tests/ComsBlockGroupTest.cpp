@@ -1,0 +1,435 @@
+// Cutting the sorted block points into communication blocks: which points share a
+// block, their positions, the driver's block size, the address granularity and the
+// progress the blocks cost.
+#include "PanelSimSupport.h"
+#include "protocolinfo/ProtocolInfo.h"
+#include "protocolinfo/TableDefinition.h"
+#include "database/KSDB.h"
+#include "database/KSDBSet.h"
+#include "database/KSEvent.h"
+#include "database/KSPanelRec.h"
+#include "database/PortData.h"
+#include "registry/KSRegAccess.h"
+#include "screenobjects/KSScriptRec.h"
+#include "transfer/Ferrydock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Type = CKSPointRec::eData;
+using Unit = ProtocolBaseUnit;
+
+// A driver with one table "D" of the given block size and unit.
+class BlockDriver : public CProtocolInfo {
+public:
+    BlockDriver(LONG maxBlockSize, Unit unit)
+    {
+        auto table = std::make_unique<CTableDefinition>();
+        table->m_strTableName = "D";
+        table->m_eBaseUnit = unit;
+        table->m_nMaxBlockSize = maxBlockSize;
+        AddTableDefinition(std::move(table));
+    }
+};
+
+struct SPoint {
+    DWORD id;
+    DWORD location;
+    Type type = CKSPointRec::e16Signed;
+    DWORD device = 1;
+    const char* table = "D";
+};
+
+// Each block as its points, "id@position".
+using Blocks = std::vector<std::vector<std::string>>;
+
+struct SHost {
+    std::vector<long> steps;
+    std::vector<std::string> severe;
+    bool stop = false;
+};
+
+bool Record(eMessageType type, const char* text, long value, void* user)
+{
+    auto* host = static_cast<SHost*>(user);
+    if (type == mtProgressStep)
+        host->steps.push_back(value);
+    if (type == mtSevereError)
+        host->severe.push_back(text);
+    return host->stop;
+}
+
+class ComsBlockGroupTest : public testing::Test {
+protected:
+    CFerrydock& Dock(DWORD granularity = 32)
+    {
+        CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer",
+                                   "AddressGranularity", granularity);
+        m_dock = std::make_unique<CFerrydock>(&m_database, &m_name, &m_panel, &Record, &m_host);
+        return *m_dock;
+    }
+
+    void Fill(CPointInfoList& list, CProtocolInfo& driver, Unit unit, const std::vector<SPoint>& points)
+    {
+        for (const SPoint& p : points) {
+            CAutoObjPtr<CPointInfo> info(new CPointInfo);
+            info->m_pDriver = &driver;
+            info->m_dwId = p.id;
+            info->m_dwRawLocation = p.location;
+            info->m_eDataType = p.type;
+            info->m_eBaseUnit = unit;
+            info->m_dwStringLength = 4;
+            info->m_dwPortNum = 1;
+            info->m_dwDeviceNum = p.device;
+            info->m_csTable = p.table;
+            CFerrydock::InsertPoint(list, info);
+        }
+    }
+
+    Blocks Cut(CFerrydock& dock, CPointInfoList& list, int progressStep = -1)
+    {
+        Blocks blocks;
+        bool stop = false;
+        while (!list.IsEmpty() && !stop) {
+            std::unique_ptr<CKSComsBlockRec> block =
+                dock.CreateBlock(stop, list, RUNTIME_CLASS(CKSComsBlockRec), SRecID::eComsBlock, progressStep);
+            std::vector<std::string> points;
+            for (POSITION pos = block->m_Points.GetHeadPosition(); pos;) {
+                const CPointInfo* p = block->m_Points.GetNext(pos);
+                points.push_back(std::to_string(p->m_dwId) + "@" + std::to_string(p->m_dwOffset));
+            }
+            blocks.push_back(points);
+        }
+        return blocks;
+    }
+
+    ScopedRegistry m_registry;
+    CDaoDatabase* m_database = nullptr;
+    CString m_name = "Line 1";
+    CKSPanelRec m_panel;
+    SHost m_host;
+    std::unique_ptr<CFerrydock> m_dock;
+};
+
+TEST_F(ComsBlockGroupTest, PointsIntoBlocks)
+{
+    struct SCase {
+        const char* what;
+        LONG maxBlockSize;
+        Unit unit;
+        DWORD granularity;
+        std::vector<SPoint> points;
+        Blocks expected;
+    };
+    const Type text = CKSPointRec::eText;
+    const Type bit = CKSPointRec::eBit;
+    const Type longValue = CKSPointRec::e32Signed;
+    const std::vector<SCase> cases = {
+        {"neighbours share, far one starts anew", 10, Unit::Word, 32,
+         {{1, 100}, {2, 101}, {3, 120}}, {{"1@0", "2@1"}, {"3@0"}}},
+        {"arrival order is not address order", 10, Unit::Word, 32,
+         {{3, 120}, {2, 101}, {1, 100}}, {{"1@0", "2@1"}, {"3@0"}}},
+        {"a text point stands alone", 10, Unit::Word, 32,
+         {{1, 100, text}, {2, 101}, {3, 102, text}}, {{"1@0"}, {"2@0"}, {"3@0"}}},
+        {"same offset joins at position 0", 10, Unit::Word, 32,
+         {{1, 100}, {2, 100}}, {{"1@0", "2@0"}}},
+        {"block size 0 gives one point a block", 0, Unit::Word, 32,
+         {{1, 100}, {2, 101}}, {{"1@0"}, {"2@0"}}},
+        {"a value must end inside the block", 10, Unit::Word, 32,
+         {{1, 100}, {2, 108, longValue}, {3, 109, longValue}}, {{"1@0", "2@8"}, {"3@0"}}},
+        {"other device or table waits its turn", 10, Unit::Word, 32,
+         {{1, 100}, {2, 101, CKSPointRec::e16Signed, 2}, {3, 102}, {4, 103, CKSPointRec::e16Signed, 1, "E"}},
+         {{"1@0", "3@2"}, {"2@0"}, {"4@0"}}},
+        {"cut at the address granularity", 100, Unit::Word, 2,
+         {{1, 0}, {2, 1}, {3, 10}, {4, 11}}, {{"1@0", "2@1"}, {"3@0", "4@1"}}},
+        {"server-configured tables keep one data type", 10, Unit::ServerConfigured, 32,
+         {{1, 0}, {2, 1, bit}, {3, 2}}, {{"1@0", "3@2"}, {"2@0"}}},
+    };
+    for (const SCase& c : cases) {
+        BlockDriver driver(c.maxBlockSize, c.unit);
+        CPointInfoList list;
+        Fill(list, driver, c.unit, c.points);
+        EXPECT_EQ(Cut(Dock(c.granularity), list), c.expected) << c.what;
+    }
+}
+
+TEST_F(ComsBlockGroupTest, InsertKeepsArrivalOrderOfEqualOffsets)
+{
+    BlockDriver driver(0, Unit::Word);
+    CPointInfoList list;
+    Fill(list, driver, Unit::Word, {{1, 5}, {2, 3}, {3, 5}, {4, 1}, {5, 3}});
+    std::vector<DWORD> ids;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        ids.push_back(list.GetNext(pos)->m_dwId);
+    EXPECT_EQ(ids, (std::vector<DWORD>{4, 2, 5, 1, 3}));
+}
+
+TEST_F(ComsBlockGroupTest, BlocksCostProgressAndHonourStop)
+{
+    BlockDriver driver(10, Unit::Word);
+    CPointInfoList list;
+    Fill(list, driver, Unit::Word, {{1, 100}, {2, 101}, {3, 120}});
+    CFerrydock& dock = Dock();
+    EXPECT_EQ(Cut(dock, list, 3).size(), 2u);
+    EXPECT_EQ(m_host.steps, (std::vector<long>{6, 3})) << "each point of a block costs the step";
+
+    m_host.steps.clear();
+    m_host.stop = true;
+    Fill(list, driver, Unit::Word, {{1, 100}, {2, 120}});
+    EXPECT_EQ(Cut(dock, list, 1).size(), 1u) << "the host's answer stops the cutting";
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+// A panel port on a protocol with one device; the device has no driver lent.
+void AddPort(CKSPanelRec& panel, const char* entry, DWORD number, const char* device)
+{
+    auto* port = new CPortData;
+    port->m_Protocol.m_strEntry = entry;
+    port->m_Protocol.m_strName = entry;
+    port->m_Protocol.m_dwProtocol = number;
+    auto* data = new CDeviceData;
+    data->m_DeviceName = device;
+    data->m_pProtocolInfo = nullptr;
+    port->m_Devices.AddTail(data);
+    panel.m_Ports.Add(port);
+}
+
+TEST_F(ComsBlockGroupTest, PointsBecomeBlockPointsThroughTheirDevice)
+{
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Nowhere", 40, "Ghost");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+    CFerrydock& dock = Dock();
+
+    struct SCase {
+        const char* device;
+        const char* address;
+        DWORD number;
+    };
+    const std::vector<SCase> cases = {
+        {"Drive", "F42", 7},    // taken, numbered by the caller
+        {"Drive", "F43", 8},    // the driver refuses the address
+        {"Missing", "F42", 9},  // no such device on the panel
+        {"Drive", "F41", 10},   // taken, sorted before the first
+        {"Ghost", "F42", 11},   // protocol not registered: reported, no driver
+    };
+    CBlockDrivers drivers;
+    CPointInfoList list;
+    for (const SCase& c : cases) {
+        CKSPointRec point;
+        point.m_DeviceName = c.device;
+        point.m_Address = c.address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        point.m_PortNum = 9;
+        point.m_DeviceNum = 9;
+        dock.AddPoint(point, list, drivers, c.number);
+    }
+    std::vector<std::string> taken;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const CPointInfo* p = list.GetNext(pos);
+        taken.push_back(std::to_string(p->m_dwId) + " " + p->m_csTable.str() + " " + std::to_string(p->m_dwRawLocation) +
+                        " port " + std::to_string(p->m_dwPortNum) + " device " + std::to_string(p->m_dwDeviceNum));
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"10 F Table 41 port 2 device 1", "7 F Table 42 port 2 device 1"}));
+    EXPECT_NE(drivers.Get(12), nullptr);
+    EXPECT_EQ(drivers.Get(40), nullptr);
+    EXPECT_EQ(m_host.severe,
+              (std::vector<std::string>{"Failed to locate protocol 'Nowhere', not supported or missing from the registry."}));
+}
+
+// An event on the point with these actions.
+void AddEvent(CKSPointRec& point, const std::vector<CAction::EType>& actions)
+{
+    auto* event = new CKSEvent;
+    for (CAction::EType type : actions)
+        event->m_Actions.Add(new CAction(type));
+    point.m_Events.Add(event);
+}
+
+TEST_F(ComsBlockGroupTest, PollOnceAndAlwaysPolledPointsOfTheSet)
+{
+    TempFolder folder;
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(m_database, (folder / "project.mdb").c_str()), KSDB_OK);
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+
+    // A point with events on a device is polled always; one without is not.
+    struct SPointCase {
+        const char* tag;
+        const char* address;
+        std::vector<std::vector<CAction::EType>> events;
+    };
+    const std::vector<SPointCase> points = {
+        {"A Once", "F30", {{CAction::ePollOnce}}},
+        {"B Alarm", "F31", {{CAction::eRaiseAlarm}}},
+        {"C Plain", "F32", {}},
+        {"D Two actions", "F33", {{CAction::ePollOnce, CAction::eScreen}}},
+        {"E Two events", "F34", {{CAction::ePollOnce}, {CAction::ePollOnce}}},
+        {"F Screen action", "F35", {{CAction::eScreen}}},
+    };
+    for (const SPointCase& p : points) {
+        CKSPointRec point;
+        point.m_TagName = p.tag;
+        point.m_PanelName = "Line 1";
+        point.m_DeviceName = "Drive";
+        point.m_Address = p.address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        point.m_PanelType = 7;
+        for (const auto& actions : p.events)
+            AddEvent(point, actions);
+        ASSERT_EQ(KSDBWriteRecord(m_database, &point), KSDB_OK) << p.tag;
+    }
+    CFerrydock& dock = Dock();
+    const auto ids = [](CPointInfoList& list) {
+        std::vector<DWORD> found;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            found.push_back(list.GetNext(pos)->m_dwId);
+        return found;
+    };
+    {
+        CKSDBSet set(m_database);
+        ASSERT_EQ(set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot, nullptr, "TagName"), KSDB_OK);
+        CBlockDrivers drivers;
+        CPointInfoList once;
+        CPointInfoList always;
+        bool stop = false;
+        EXPECT_EQ(dock.CopyReadOncePoints(stop, once, set, drivers), KSDB_OK);
+        EXPECT_TRUE(m_host.steps.empty()) << "the poll-once walk costs no progress";
+        EXPECT_EQ(dock.CopyAlwaysPollPoints(stop, always, set, drivers), KSDB_OK);
+        EXPECT_EQ(ids(once), (std::vector<DWORD>{1}));
+        EXPECT_EQ(ids(always), (std::vector<DWORD>{2, 4, 5, 6}));
+        EXPECT_EQ(m_host.steps.size(), points.size()) << "every point walked costs a step";
+
+        m_host.steps.clear();
+        m_host.stop = true;
+        CPointInfoList stopped;
+        stop = false;
+        EXPECT_EQ(dock.CopyAlwaysPollPoints(stop, stopped, set, drivers), KSDB_OK);
+        EXPECT_TRUE(stop);
+        EXPECT_EQ(m_host.steps.size(), 1u);
+        EXPECT_EQ(ids(stopped), (std::vector<DWORD>{}));
+    }
+    KSDBDisconnectFromDatabase(m_database);
+    m_database = nullptr;
+}
+
+// The exchange object with the panel model's limit of points per script.
+class ScriptDock : public CFerrydock {
+public:
+    using CFerrydock::CFerrydock;
+    void SetScriptPointLimit(int limit) { m_PanelInfo.m_nMaxScriptPoints = limit; }
+};
+
+struct SInfo {
+    std::vector<std::string> texts;
+};
+
+bool Texts(eMessageType type, const char* text, long, void* user)
+{
+    if (type != mtProgressStep)
+        static_cast<SInfo*>(user)->texts.push_back(std::to_string(type) + " " + text);
+    return false;
+}
+
+TEST_F(ComsBlockGroupTest, ScriptPointsByNameInThePanel)
+{
+    TempFolder folder;
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(m_database, (folder / "project.mdb").c_str()), KSDB_OK);
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+
+    struct SPointCase {
+        const char* tag;
+        const char* panel;
+        const char* device;
+        const char* address;
+        bool event;
+    };
+    // In name order: Flow 1, Level 2, Memo 3, Other 4, Pump 5.
+    for (const SPointCase& p : std::vector<SPointCase>{{"Flow", "Line 1", "Drive", "F31", false},
+                                                       {"Level", "Line 1", "Drive", "F32", false},
+                                                       {"Memo", "Line 1", KS_INTERNAL_DEVICE, "", false},
+                                                       {"Other", "Line 2", "Drive", "F33", false},
+                                                       {"Pump", "Line 1", "Drive", "F30", true}}) {
+        CKSPointRec point;
+        point.m_TagName = p.tag;
+        point.m_PanelName = p.panel;
+        point.m_PanelType = 7;
+        point.m_DeviceName = p.device;
+        point.m_Address = p.address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        if (p.event)
+            AddEvent(point, {CAction::eRaiseAlarm});
+        ASSERT_EQ(KSDBWriteRecord(m_database, &point), KSDB_OK) << p.tag;
+    }
+    const auto script = [](const char* name, std::vector<std::pair<const char*, DWORD>> symbols) {
+        auto rec = std::make_unique<CKSScriptRec>();
+        rec->m_TagName = name;
+        int n = 0;
+        for (const auto& [value, kind] : symbols) {
+            auto* symbol = new CKSSymbols(("s" + std::to_string(n++)).c_str(), value);
+            symbol->m_Kind = kind;
+            rec->m_Symbols.Add(symbol);
+        }
+        return rec;
+    };
+    const DWORD point = CKSSymbols::ePoint;
+    struct SCase {
+        const char* what;
+        int limit;
+        std::unique_ptr<CKSScriptRec> script;
+        std::vector<DWORD> ids;
+        std::vector<std::string> messages;
+    };
+    std::vector<SCase> cases;
+    cases.push_back({"missing, polled, internal and other panel's points passed over", 10,
+                     script("Fill", {{"Flow", point}, {"Ghost", point}, {"Level", point}, {"Pump", point},
+                                     {"Memo", point}, {"Other", point}, {"Flow", CKSSymbols::eInteger}}),
+                     {1, 2},
+                     {}});
+    cases.push_back({"the script limit warns and leaves the point out", 1,
+                     script("Fill", {{"Flow", point}, {"Level", point}}),
+                     {1},
+                     {"6 Panel 'Line 1' is limited to 1 external points per script. Point 'Level' reading from address "
+                      "'F32' will fail to read for script 'Fill'"}});
+    cases.push_back({"blocking suppressed", 10,
+                     script("Quiet", {{"Flow", point}, {"", CKSSymbols::eNoBlocking}}),
+                     {},
+                     {"3 Script 'Quiet' has suppressed blocking for panel 'Line 1'"}});
+    for (SCase& c : cases) {
+        SInfo info;
+        ScriptDock dock(&m_database, &m_name, &m_panel, &Texts, &info);
+        dock.SetScriptPointLimit(c.limit);
+        CKSDBSet set(m_database);
+        ASSERT_EQ(set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot, nullptr, "TagName"), KSDB_OK);
+        CBlockDrivers drivers;
+        CPointInfoList list;
+        EXPECT_EQ(dock.CopyScriptPoints(*c.script, list, set, drivers), KSDB_OK) << c.what;
+        std::vector<DWORD> ids;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            ids.push_back(list.GetNext(pos)->m_dwId);
+        EXPECT_EQ(ids, c.ids) << c.what;
+        EXPECT_EQ(info.texts, c.messages) << c.what;
+    }
+    KSDBDisconnectFromDatabase(m_database);
+    m_database = nullptr;
+}
+
+}  // namespace
