@@ -89,7 +89,7 @@ QImage LoadScreenFace(EScreenType type, const CString& name, const CRect& displa
     return face;
 }
 
-CDrawScreen::CDrawScreen() = default;
+CDrawScreen::CDrawScreen() : m_Random(static_cast<uint32_t>(NowMs())) {}
 
 CDrawScreen::~CDrawScreen() = default;
 

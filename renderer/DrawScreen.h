@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ActivePoints.h"
+#include "RendererRandom.h"
 #include "include/PanelInfo.h"
 #include "qtui/PixelCanvas.h"
 
@@ -101,6 +102,8 @@ public:
     bool IsGridVisible() const { return m_bGridVisible; }
     const QImage& Image() const { return m_Image; }
     CPixelCanvas& Canvas() { return *m_pCanvas; }
+    // Seeded from the clock when the renderer is made; placeholders draw from it.
+    CRendererRandom& Random() { return m_Random; }
 
 protected:
     // The origin of object coordinates in the picture.
@@ -138,6 +141,7 @@ private:
     int m_DeviceHeight = 240;
     int m_BitsPerPixel = 8;
     int m_Planes = 1;
+    CRendererRandom m_Random;
 };
 
 // The face picture of a graphic panel type: the named file from the current

@@ -234,3 +234,23 @@ TEST(DrawScreen, DrawSelectedRedrawsTheOverlappingSet)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawScreenRandom, SeriesIsTheSameEverywhere)
+{
+    CRendererRandom random(1);
+    std::vector<int> series;
+    for (int i = 0; i < 5; ++i)
+        series.push_back(random.Next());
+    EXPECT_EQ(series, (std::vector<int>{41, 18467, 6334, 26500, 19169}));
+    random.Seed(1);
+    EXPECT_EQ(random.Next(), 41);
+    CRendererRandom wide(0xFFFFFFFFu);
+    for (int i = 0; i < 1000; ++i) {
+        const int n = wide.Next();
+        ASSERT_TRUE(n >= 0 && n <= CRendererRandom::kMax);
+    }
+}
+
+}  // namespace
