@@ -254,3 +254,23 @@ TEST(DrawScreenRandom, SeriesIsTheSameEverywhere)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawScreen, EraseCoversADisplayLargerThanTheDevice)
+{
+    const SDrawScreenHost host{nullptr, nullptr, 800, 600};
+    CDrawScreen draw;
+    draw.SetDeviceSize(320, 240, 32, 1);
+    draw.Init(EScreenType::eGraphicCustom, &host);
+    draw.Canvas().FillRect(RECT{0, 0, 800, 600}, RGB(7, 7, 7));
+    draw.TakeInvalidRect();
+    draw.SetBackgroundColour(kBack);
+    draw.EraseBackground();
+    for (const POINT& p : {POINT{0, 0}, POINT{319, 239}, POINT{320, 240}, POINT{799, 599}})
+        EXPECT_EQ(Pixel(draw, p.x, p.y), kBack) << p.x << "," << p.y;
+    EXPECT_EQ(draw.TakeInvalidRect(), CRect(0, 0, 800, 600));
+    EXPECT_TRUE(draw.TakeInvalidRect().IsRectEmpty());
+}
+
+}  // namespace
