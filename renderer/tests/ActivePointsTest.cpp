@@ -1,6 +1,7 @@
 // Point values behind a screen: the simulated ramp, resting values, reading and
 // converting, message texts and ranged values.
 #include "ActivePoints.h"
+#include "DrawScreen.h"
 
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
@@ -268,6 +269,33 @@ TEST_F(PictorumActivePoints, RangedValueMapsTheRawRange)
     CString name;
     EXPECT_TRUE(points.GetPointName(1, &name));
     EXPECT_FALSE(points.GetPointName(2, &name));
+}
+
+TEST_F(PictorumActivePoints, EachRedrawStepsOrRestsTheScreensPoints)
+{
+    Store(MakePoint("T", CKSPointRec::eFloat));
+    CKSScreenRec screen;
+    screen.m_PanelName = "Panel1";
+    auto* info = new CWinObjPointInfo(0, 0);
+    CString tag("T");
+    info->m_PropPointInfo.SetPointTag(&tag, 0);
+    screen.m_Objects.AddTail(info);
+
+    const SDrawScreenHost host{m_db, &screen, 0, 0};
+    CDrawScreen draw;
+    draw.Init(EScreenType::eGraphic320, &host);
+    draw.GetPointList(&screen);
+    CActivePoints& set = *draw.GetActivePoints();
+    ASSERT_EQ(set.GetCount(), 1);
+    draw.m_bSimulate = 1;
+    draw.Redraw(&screen);
+    draw.Redraw(&screen);
+    EXPECT_NEAR(set.Find("T")->m_Value.As<float>(), 2 * 200.0 / 27, 1e-4);
+    draw.m_bSimulate = 0;
+    draw.Redraw(&screen);
+    EXPECT_EQ(set.Find("T")->m_Value.As<float>(), 0.0f);
+    draw.GetPointList(&screen);
+    EXPECT_EQ(set.Find("T")->m_UseCount, 1);
 }
 
 }  // namespace
