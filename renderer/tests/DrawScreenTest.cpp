@@ -274,3 +274,23 @@ TEST(DrawScreen, EraseCoversADisplayLargerThanTheDevice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawScreen, TextPanelTypesGetNoPicture)
+{
+    CBlockScreen draw;
+    draw.Init(EScreenType::eText20x4, nullptr);
+    EXPECT_TRUE(draw.Image().isNull());
+    EXPECT_TRUE(draw.GetDisplayRect().IsRectEmpty());
+    CKSScreenRec screen;
+    AddBlock(screen, draw, 5, 5, 10, 10, RGB(1, 1, 1));
+    draw.SetupGrid(1, 10, kGrid, true);
+    draw.Redraw(&screen);
+    EXPECT_TRUE(draw.PaintWindow().isNull());
+    // A later set-up for a graphic type still works.
+    draw.SetUpInfo(EScreenType::eGraphic320);
+    EXPECT_EQ(draw.Image().size(), QSize(480, 280));
+}
+
+}  // namespace
