@@ -1,6 +1,6 @@
 // Face pictures drawn from the panel model table; see LcdFace.h.
 #include "LcdFace.h"
-#include "PixelCanvas.h"
+#include "qtui/PixelCanvas.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "LcdFont.h"
-#include "PixelCanvas.h"
+#include "qtui/PixelCanvas.h"
 #include "afx/afx.h"
 
 #include <QImage>

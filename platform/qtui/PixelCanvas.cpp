@@ -1,5 +1,5 @@
 // The Windows pixel rules over a QImage; see PixelCanvas.h.
-#include "PixelCanvas.h"
+#include "qtui/PixelCanvas.h"
 
 #include <QPainter>
 #include <QPolygon>

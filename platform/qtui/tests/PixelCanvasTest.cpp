@@ -1,5 +1,5 @@
 // The Windows pixel rules of the canvas.
-#include "PixelCanvas.h"
+#include "qtui/PixelCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@ namespace {
 constexpr COLORREF kInk = RGB(10, 20, 30);
 constexpr COLORREF kPaper = RGB(255, 255, 255);
 
-struct LcdPixelCanvas : ::testing::Test {
+struct PixelCanvas : ::testing::Test {
     QImage image{20, 20, QImage::Format_RGB32};
     CPixelCanvas canvas{image};
-    LcdPixelCanvas() { image.fill(Qt::white); }
+    PixelCanvas() { image.fill(Qt::white); }
     int Count() const
     {
         int n = 0;
@@ -23,7 +23,7 @@ struct LcdPixelCanvas : ::testing::Test {
     bool Ink(int x, int y) const { return FromQRgb(image.pixel(x, y)) == kInk; }
 };
 
-TEST_F(LcdPixelCanvas, FillLeavesOutRightAndBottomEdges)
+TEST_F(PixelCanvas, FillLeavesOutRightAndBottomEdges)
 {
     canvas.FillRect(RECT{2, 3, 6, 8}, kInk);
     EXPECT_EQ(Count(), 4 * 5);
@@ -35,7 +35,7 @@ TEST_F(LcdPixelCanvas, FillLeavesOutRightAndBottomEdges)
     EXPECT_EQ(Count(), 20);
 }
 
-TEST_F(LcdPixelCanvas, FrameAndRectangleOutlineTheSamePixels)
+TEST_F(PixelCanvas, FrameAndRectangleOutlineTheSamePixels)
 {
     canvas.FrameRect(RECT{1, 1, 5, 4}, kInk);
     EXPECT_EQ(Count(), 4 + 4 + 1 + 1);
@@ -48,7 +48,7 @@ TEST_F(LcdPixelCanvas, FrameAndRectangleOutlineTheSamePixels)
     EXPECT_EQ(other, image);
 }
 
-TEST_F(LcdPixelCanvas, LineLeavesOutItsLastPixel)
+TEST_F(PixelCanvas, LineLeavesOutItsLastPixel)
 {
     canvas.Line(0, 0, 5, 0, {kInk, EPenStyle::Solid, 1});
     EXPECT_EQ(Count(), 5);
@@ -58,7 +58,7 @@ TEST_F(LcdPixelCanvas, LineLeavesOutItsLastPixel)
     EXPECT_FALSE(Ink(3, 5));
 }
 
-TEST_F(LcdPixelCanvas, DotPenRunsThreeOnThreeOff)
+TEST_F(PixelCanvas, DotPenRunsThreeOnThreeOff)
 {
     canvas.Line(0, 0, 12, 0, {kInk, EPenStyle::Dot, 1});
     const bool expected[12] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0};
@@ -66,7 +66,7 @@ TEST_F(LcdPixelCanvas, DotPenRunsThreeOnThreeOff)
         EXPECT_EQ(Ink(x, 0), expected[x]) << x;
 }
 
-TEST_F(LcdPixelCanvas, ClipLimitsEveryOperation)
+TEST_F(PixelCanvas, ClipLimitsEveryOperation)
 {
     canvas.SetClip(RECT{5, 5, 10, 10});
     canvas.FillRect(RECT{0, 0, 20, 20}, kInk);
@@ -77,7 +77,7 @@ TEST_F(LcdPixelCanvas, ClipLimitsEveryOperation)
     EXPECT_EQ(Count(), 26);
 }
 
-TEST_F(LcdPixelCanvas, StretchOrDoublesAndTakesRowsBottomUp)
+TEST_F(PixelCanvas, StretchOrDoublesAndTakesRowsBottomUp)
 {
     QImage source(2, 2, QImage::Format_RGB32);
     source.fill(Qt::black);

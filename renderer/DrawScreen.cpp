@@ -1,0 +1,469 @@
+// The renderer frame: set-up per panel type, the three redraw passes, frames,
+// selection handles and grid; see DrawScreen.h.
+#include "DrawScreen.h"
+
+#include "database/KSScreenRec.h"
+#include "screenobjects/WinObjData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+struct SFaceGeometry {
+    EScreenType type;
+    const char* face;
+    RECT display;
+    int width;
+    int height;
+};
+
+// The graphic panels this renderer draws: face picture, display area inside it
+// and the size of the off-screen picture. The custom panel's size comes from
+// its host.
+constexpr SFaceGeometry kFaces[] = {
+    {EScreenType::eGraphic320, "min_ks_face_5.bmp", {80, 20, 400, 260}, 480, 280},
+    {EScreenType::eGraphic320B, "min_ks_face_6.bmp", {80, 20, 400, 260}, 480, 280},
+    {EScreenType::eGraphic640, "min_ks_face_7.bmp", {80, 20, 720, 500}, 800, 520},
+};
+constexpr const char* kCustomFace = "min_ks_face_10.bmp";
+constexpr int kCustomWidth = 640;
+constexpr int kCustomHeight = 480;
+
+constexpr COLORREF kFaceBody = RGB(96, 100, 108);
+constexpr COLORREF kFaceBezel = RGB(40, 42, 46);
+constexpr COLORREF kFaceEdge = RGB(150, 154, 160);
+
+long long NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QImage ReadFaceFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QImage();
+    QImage image(path);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+QString ProgramDataFolder()
+{
+    if (!QCoreApplication::instance())
+        return QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/vantrel"));
+}
+
+// A plain face of our own: a body, an edge, a dark bezel round the display.
+QImage DrawFace(const CRect& display, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    CPixelCanvas canvas(image);
+    canvas.FillRect(RECT{0, 0, width, height}, kFaceBody);
+    canvas.FrameRect(RECT{0, 0, width, height}, kFaceEdge);
+    CRect bezel(display);
+    bezel.InflateRect(4, 4);
+    canvas.FillRect(bezel, kFaceBezel);
+    return image;
+}
+
+}  // namespace
+
+QImage LoadScreenFace(EScreenType type, const CString& name, const CRect& display, int width, int height)
+{
+    if (type == EScreenType::eNone || name.IsEmpty())
+        return QImage();
+    const QString file = QString::fromLatin1(name.GetString());
+    QImage face = ReadFaceFile(file);
+    const QString data = ProgramDataFolder();
+    if (face.isNull() && !data.isEmpty())
+        face = ReadFaceFile(QDir(data).filePath(file));
+    if (face.isNull() && type == EScreenType::eGraphicCustom)
+        return QImage();  // the custom panel is all display
+    if (face.isNull())
+        face = DrawFace(display, width, height);
+    return face;
+}
+
+CDrawScreen::CDrawScreen() : m_Random(static_cast<uint32_t>(NowMs())) {}
+
+CDrawScreen::~CDrawScreen() = default;
+
+void CDrawScreen::SetDeviceSize(int width, int height, int bitsPerPixel, int planes)
+{
+    m_DeviceWidth = width;
+    m_DeviceHeight = height;
+    m_BitsPerPixel = bitsPerPixel;
+    m_Planes = planes;
+}
+
+void CDrawScreen::Init(EScreenType type, const SDrawScreenHost* host)
+{
+    m_pHost = host;
+    SetUpInfo(type);
+    m_pActivePoints = std::make_unique<CActivePoints>(static_cast<int>(m_PanelType));
+    m_pActivePoints->SetDatabase(host ? host->m_pDatabase : nullptr);
+}
+
+void CDrawScreen::SetUpInfo(EScreenType type)
+{
+    if (type == m_PanelType)
+        return;
+    m_PanelType = type;
+    m_PanelInfo.SetPanelType(type);
+    m_PanelInfo.m_strFaceBitmap = "";
+    m_DisplayRect.SetRectEmpty();
+    int width = 0, height = 0;
+    for (const SFaceGeometry& g : kFaces)
+        if (g.type == type) {
+            m_PanelInfo.m_strFaceBitmap = g.face;
+            m_DisplayRect = g.display;
+            width = g.width;
+            height = g.height;
+        }
+    if (type == EScreenType::eGraphicCustom) {
+        const bool sized = m_pHost && m_pHost->m_nWidth > 0 && m_pHost->m_nHeight > 0;
+        width = sized ? m_pHost->m_nWidth : kCustomWidth;
+        height = sized ? m_pHost->m_nHeight : kCustomHeight;
+        m_PanelInfo.m_strFaceBitmap = kCustomFace;
+        m_DisplayRect.SetRect(0, 0, width, height);
+    }
+    m_PanelInfo.m_rcDisplay = m_DisplayRect;
+    m_PanelInfo.m_nColumns = m_DisplayRect.Width();
+    m_PanelInfo.m_nRows = m_DisplayRect.Height();
+
+    SelectPanelBitmap();
+    m_Image = QImage(width, height, QImage::Format_RGB32);
+    m_Image.fill(Qt::black);
+    m_pCanvas = std::make_unique<CPixelCanvas>(m_Image);
+    m_pTarget = m_pCanvas.get();
+    if (!m_Face.isNull())
+        m_pCanvas->StretchOr(m_Face, RECT{0, 0, m_Face.width(), m_Face.height()},
+                             RECT{0, 0, m_Face.width(), m_Face.height()});
+    m_pCanvas->SetClip(m_DisplayRect);
+    m_pCanvas->FillRect(m_DisplayRect, m_Background);
+    m_Invalid = CRect(0, 0, width, height);
+}
+
+void CDrawScreen::SelectPanelBitmap()
+{
+    m_Face = QImage();
+    if (m_PanelType == EScreenType::eNone)
+        return;
+    int width = m_DisplayRect.right, height = m_DisplayRect.bottom;
+    for (const SFaceGeometry& g : kFaces)
+        if (g.type == m_PanelType) {
+            width = g.width;
+            height = g.height;
+        }
+    m_Face = LoadScreenFace(m_PanelType, m_PanelInfo.m_strFaceBitmap, m_DisplayRect, width, height);
+}
+
+void CDrawScreen::GetPointList(CKSScreenRec* screen)
+{
+    if (!m_pActivePoints)
+        return;
+    m_pActivePoints->ClearList();
+    m_pActivePoints->BuildList(screen);
+}
+
+template <typename F>
+void CDrawScreen::ForEachObject(CKSScreenRec* screen, F&& f)
+{
+    if (!screen)
+        return;
+    POSITION pos = screen->m_Objects.GetHeadPosition();
+    while (pos)
+        if (auto* object = dynamic_cast<CWinObjData*>(screen->m_Objects.GetNext(pos)))
+            f(object);
+}
+
+void CDrawScreen::SetPass(long pass, CKSScreenRec* screen)
+{
+    m_Pass = pass;
+    m_pCurrentScreen = screen;
+}
+
+long CDrawScreen::Redraw(CKSScreenRec* screen)
+{
+    const long long start = NowMs();
+    if (!screen)
+        return static_cast<long>(NowMs() - start);
+    m_pCurrentScreen = screen;
+    if (m_pActivePoints) {
+        if (m_bSimulate)
+            m_pActivePoints->SimulateValueChange();
+        else
+            m_pActivePoints->ResetValues();
+    }
+    RedrawEraseOld(screen);
+    RedrawEraseNew(screen);
+    RedrawDrawAll(screen);
+    const long before = m_FrameCounter++;
+    if (before > 20)
+        m_FrameCounter = 0;
+    return static_cast<long>(NowMs() - start);
+}
+
+void CDrawScreen::RedrawEraseOld(CKSScreenRec* screen)
+{
+    SetPass(ePassEraseOld, screen);
+    InvalidateAllObjects();
+}
+
+void CDrawScreen::RedrawEraseNew(CKSScreenRec* screen)
+{
+    SetPass(ePassEraseNew, screen);
+    DrawElements(false);
+    InvalidateAllObjects();
+}
+
+void CDrawScreen::RedrawDrawAll(CKSScreenRec* screen)
+{
+    SetPass(ePassDrawAll, screen);
+    DrawElements(false);
+    if (m_bGridOnTop)
+        DrawGrid(m_DisplayRect);
+}
+
+void CDrawScreen::InvalidateAllObjects()
+{
+    if (!m_pCurrentScreen || m_pCurrentScreen->m_Objects.IsEmpty())
+        return;
+    ForEachObject(m_pCurrentScreen, [](CWinObjData* o) { o->m_RedrawFlags[0] = true; });
+    if (m_Pass != ePassEraseOld && m_Pass != ePassEraseNew)
+        return;
+    ForEachObject(m_pCurrentScreen, [this](CWinObjData* o) {
+        if (!o->NeedsRedraw())
+            return;
+        CRect r(o->m_Rect);
+        r.DeflateRect(kFrameMargin, kFrameMargin);
+        RedrawBackground(r);
+    });
+}
+
+void CDrawScreen::DrawElements(bool skip)
+{
+    if (!m_pCurrentScreen || skip || m_pCurrentScreen->m_Objects.IsEmpty())
+        return;
+    m_pTarget = m_pCanvas.get();
+    ForEachObject(m_pCurrentScreen, [this](CWinObjData* o) { DrawSingleElement(o); });
+}
+
+void CDrawScreen::DrawSingleElement(CWinObjData* object)
+{
+    // Without the drawing of its kind an object keeps the size it was given and
+    // only its frame is recorded; the frame follows its position.
+    const int x = OriginX() + object->m_wX;
+    const int y = OriginY() + object->m_wY;
+    if (m_Pass == ePassEraseOld)
+        return;
+    SetBandingBox(object, x, y, object->m_WorkRect.Width(), object->m_WorkRect.Height());
+    if (m_Pass == ePassDrawAll)
+        object->DrawDone();
+}
+
+void CDrawScreen::RedrawBackground(const CRect& r)
+{
+    if (!m_pCanvas)
+        return;
+    m_pCanvas->FillRect(r, m_Background);
+    m_Invalid.UnionRect(&m_Invalid, &r);
+    DrawGrid(r);
+}
+
+void CDrawScreen::RedrawBackground()
+{
+    ForEachObject(m_pCurrentScreen, [](CWinObjData* o) { o->m_RedrawFlags[0] = true; });
+    RedrawBackground(m_DisplayRect);
+}
+
+void CDrawScreen::EraseBackground()
+{
+    // The whole display: a display larger than the device would otherwise keep
+    // old pixels beyond the device's size.
+    if (!m_pCanvas)
+        return;
+    m_pCanvas->FillRect(m_DisplayRect, m_Background);
+    m_Invalid.UnionRect(&m_Invalid, &m_DisplayRect);
+    DrawGrid(CRect(0, 0, 0, 0));
+}
+
+void CDrawScreen::DrawSelected(CKSScreenRec* screen, COperationObj* object, bool all)
+{
+    m_FrameCounter += m_FrameStep;
+    if (m_FrameCounter >= 100)
+        m_FrameStep = -1;
+    if (m_FrameCounter < 1)
+        m_FrameStep = 1;
+    auto* changed = dynamic_cast<CWinObjData*>(object);
+    if (!changed)
+        return;
+    m_pTarget = m_pCanvas.get();
+    if (all) {
+        RedrawBackground(m_DisplayRect);
+        RedrawDrawAll(screen);
+        DrawSingleElement(changed);
+    } else if (screen && !screen->m_Objects.IsEmpty()) {
+        ForEachObject(screen, [&](CWinObjData* o) {
+            CRect overlap;
+            if (overlap.IntersectRect(&o->m_Rect, &changed->m_Rect) && !overlap.IsRectEmpty()) {
+                o->m_WorkBytes[0] = 1;
+                ScanForRedrawConfig(o, screen);
+            }
+        });
+        ForEachObject(screen, [this](CWinObjData* o) {
+            if (!o->m_WorkBytes[0])
+                return;
+            o->m_WorkBytes[0] = 0;
+            DrawSingleElement(o);
+        });
+        DrawSingleElement(changed);
+    }
+    if (m_bGridOnTop)
+        DrawGrid(m_DisplayRect);
+    m_Invalid.UnionRect(&m_Invalid, &m_DisplayRect);
+}
+
+void CDrawScreen::ScanForRedrawConfig(CWinObjData* object, CKSScreenRec* screen)
+{
+    ForEachObject(screen, [&](CWinObjData* o) {
+        CRect overlap;
+        if (o->m_WorkBytes[0] || !overlap.IntersectRect(&o->m_Rect, &object->m_Rect) || overlap.IsRectEmpty())
+            return;
+        o->m_WorkBytes[0] = 1;
+        ScanForRedrawConfig(o, screen);
+    });
+}
+
+QImage CDrawScreen::PaintWindow() const
+{
+    if (m_Face.isNull())
+        return m_Image;
+    return m_Image.copy(0, 0, m_Face.width(), m_Face.height());
+}
+
+CRect CDrawScreen::TakeInvalidRect()
+{
+    const CRect r = m_Invalid;
+    m_Invalid.SetRectEmpty();
+    return r;
+}
+
+int CDrawScreen::PenMargin(CWinObjData* object)
+{
+    return object->IsUsedProp(&object->m_PropPen) ? object->m_PropPen.m_nThickness : 0;
+}
+
+void CDrawScreen::SetBandingBox(CWinObjData* object, int x, int y, int width, int height)
+{
+    if (!object)
+        return;
+    const int m = kFrameMargin + PenMargin(object);
+    object->m_Rect.SetRect(x - m, y - m, x + width + m, y + height + m);
+    object->m_WorkRect.SetRect(x, y, x + width, y + height);
+}
+
+void CDrawScreen::GetElementArea(CWinObjData* object, CRect& r)
+{
+    r = object->m_Rect;
+    const int m = kFrameMargin + PenMargin(object);
+    r.DeflateRect(m, m);
+}
+
+void CDrawScreen::DrawBandingBox(CWinObjData* object, CPixelCanvas* target, bool stretching)
+{
+    CPixelCanvas* previous = m_pTarget;
+    if (target)
+        m_pTarget = target;
+    if (m_pTarget && object) {
+        CRect r(object->m_Rect);
+        int size = 6;
+        if (stretching) {
+            GetElementArea(object, r);
+            size = 0;
+        }
+        const int h = size / 2;
+        const int L = r.left + h + 1, T = r.top + h + 1, R = r.right - h - 1, B = r.bottom - h - 1;
+        if (stretching) {
+            m_pTarget->Rectangle(RECT{L, T, R, B}, SCanvasPen{RGB(0, 0, 0), EPenStyle::Dot, 1});
+        } else {
+            const int mx = (L + R) / 2, my = (T + B) / 2;
+            const POINT handles[] = {{L, T}, {L, B}, {R, B}, {R, T}, {mx, T}, {mx, B}, {L, my}, {R, my}};
+            for (const POINT& p : handles)
+                DrawBandingCorner(p.x, p.y, size);
+            const SCanvasPen white{RGB(255, 255, 255), EPenStyle::Solid, 1};
+            m_pTarget->Line(L, T, R, T, white);
+            m_pTarget->Line(R, T, R, B, white);
+            m_pTarget->Line(R, B, L, B, white);
+            m_pTarget->Line(L, B, L, T, white);
+        }
+    }
+    m_pTarget = previous;
+}
+
+void CDrawScreen::DrawBandingCorner(int x, int y, int size)
+{
+    if (!m_pTarget)
+        return;
+    m_pTarget->FillRect(RECT{x - size / 2, y - size / 2, x - size / 2 + size, y - size / 2 + size}, kHandleColour);
+}
+
+void CDrawScreen::SetupGrid(int mode, int spacing, COLORREF colour, bool onTop)
+{
+    m_GridSpacing = spacing;
+    m_GridColour = colour;
+    if (mode == 1)
+        m_GridStyle = eGridLines;
+    else if (mode == 2)
+        m_GridStyle = eGridDots;
+    const bool visible = mode == 1 || mode == 2;
+    const bool changed = visible != m_bGridVisible;
+    // The new visibility first: erasing while the old one held would draw the
+    // grid that is being switched off straight back.
+    m_bGridVisible = visible;
+    m_bGridOnTop = onTop;
+    if (changed)
+        EraseBackground();
+}
+
+void CDrawScreen::DrawGrid(CRect r)
+{
+    if (!m_bGridVisible || m_bSimulate || m_GridSpacing < 1 || !m_pCanvas)
+        return;
+    if (r.left == r.right && r.top == r.bottom)
+        r = m_DisplayRect;
+    const int dl = m_DisplayRect.left, dt = m_DisplayRect.top, s = m_GridSpacing;
+    const int x0 = dl + ((r.left - dl) / s) * s;
+    const int y0 = dt + ((r.top - dt) / s) * s;
+    const SCanvasPen pen{m_GridColour, EPenStyle::Solid, 1};
+    if (m_GridStyle == eGridLines) {
+        for (int x = x0; x <= r.right; x += s)
+            m_pCanvas->Line(x, r.top, x, r.bottom, pen);
+        for (int y = y0; y <= r.bottom; y += s)
+            m_pCanvas->Line(x0, y, r.right, y, pen);
+        return;
+    }
+    for (int x = x0; x <= r.right; x += s)
+        for (int y = y0; y <= r.bottom; y += s)
+            m_pCanvas->Line(x, y, x + 1, y, pen);
+}
+
+void CDrawScreen::DrawNullArea(const CRect& r, int ellipse)
+{
+    if (!m_pTarget || ellipse)
+        return;  // ellipses come with the shapes
+    m_pTarget->Rectangle(r, SCanvasPen{RGB(0, 0, 0), EPenStyle::Solid, 1});
+    m_pTarget->Rectangle(r, SCanvasPen{RGB(255, 255, 255), EPenStyle::Dot, 1});
+}
+
+bool CDrawScreen::SetSelected(CWinObjData* object)
+{
+    const bool changed = object != m_pSelected;
+    m_pSelected = object;
+    return changed;
+}
