@@ -120,6 +120,20 @@ public:
     std::unique_ptr<CKSComsBlockRec> CreateBlock(bool& stop, CPointInfoList& list, CRuntimeClass* blockClass,
                                                  SRecID::EType ownerType, int progressStep);
 
+    // Writes the whole sorted list as blocks of `blockClass` into `file` (opened as
+    // directory + name, with its index, unless it is open), numbered 1, 2, ... A block
+    // that would exceed the panel's memory is taken out again, reported, and ends the
+    // file with status 13; a packing failure is reported and its code returned once
+    // the list is done.
+    UINT CreateBlockSet(bool& stop, CPackedFile& file, CPointInfoList& list, const char* directory,
+                        const char* name, CRuntimeClass* blockClass, SRecID::EType ownerType, int progressStep);
+
+    // The pack callback: turns the keys of a referenced record into its number in
+    // the prepared file of its type (its position in the open set + 1), 0 when this
+    // panel does not hold it. `context` is the CFerrydock.
+    static void HandleCrossRef(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id,
+                               void* context);
+
     // The library-wide links, created by InitPanelCom.
     static CAutoObjPtr<CHostTransferInterface> m_aupPanelCom;
     static CAutoObjPtr<CHostTransferInterface> m_aupFastPanelCom;
@@ -133,6 +147,8 @@ public:
     bool m_bSegmentedMemory = false;
 
 protected:
+    void ResolveReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
+    CKSDBSet* SetOfType(SRecID::EType type) const;
     template <class Visit>
     UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
     bool ReportV(eMessageType type, const char* format, va_list args);

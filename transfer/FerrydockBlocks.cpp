@@ -5,6 +5,7 @@
 #include "database/KSDB.h"
 #include "database/KSDBSet.h"
 #include "database/KSEvent.h"
+#include "database/KSPackable.h"
 #include "database/KSPanelRec.h"
 #include "larkpost/KSLog.h"
 #include "registry/KSRegAccess.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int kBlockLogLevel = 31;
+// A block-step failure whose message the host has already had.
+constexpr UINT kBlocksReported = 13;
 
 bool IsText(CKSPointRec::eData type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 
@@ -256,4 +259,42 @@ std::unique_ptr<CKSComsBlockRec> CFerrydock::CreateBlock(bool& stop, CPointInfoL
         stop = StepProgress(units);
     }
     return block;
+}
+
+UINT CFerrydock::CreateBlockSet(bool& stop, CPackedFile& file, CPointInfoList& list, const char* directory,
+                                const char* name, CRuntimeClass* blockClass, SRecID::EType ownerType,
+                                int progressStep)
+{
+    if (!file.IsOpen()) {
+        if (const UINT code = file.Open(directory, name, CPackedFile::openCreate | CPackedFile::openWithIndex))
+            return code;
+    }
+    UINT status = 0;
+    UINT packingError = 0;
+    while (!list.IsEmpty() && status == 0 && !stop) {
+        std::unique_ptr<CKSComsBlockRec> block = CreateBlock(stop, list, blockClass, ownerType, progressStep);
+        // Memory already spent: the block cannot go in, and no message is due twice.
+        if (m_dwTotalBytes >= m_dwTotalLimit || m_dwIndexBytes >= m_dwIndexLimit)
+            continue;
+        ++CKSComsBlockRec::m_Id;
+        const ULONGLONG fileBefore = file.GetLength();
+        const DWORD indexBefore = file.GetIndexSize();
+        try {
+            status = file.AddRec(block.get(), &CFerrydock::HandleCrossRef, this);
+        } catch (CPackingException& e) {
+            stop = ReportProgress(mtSevereError, "%s", static_cast<const char*>(e.m_strMessage));
+            packingError = e.m_nCode;
+            continue;
+        }
+        m_dwTotalBytes += static_cast<DWORD>(file.GetLength() - fileBefore);
+        m_dwIndexBytes += file.GetIndexSize() - indexBefore;
+        if (status == 0 && (m_dwTotalBytes > m_dwTotalLimit || m_dwIndexBytes > m_dwIndexLimit)) {
+            file.RemoveLast();
+            stop = ReportProgress(mtSevereError, static_cast<UINT>(IDS_PANEL_TOO_SMALL));
+            status = kBlocksReported;
+        }
+    }
+    if (status == 0 && packingError)
+        status = packingError;
+    return status;
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -184,6 +186,56 @@ TEST_F(ComsBlockGroupTest, BlocksCostProgressAndHonourStop)
     Fill(list, driver, Unit::Word, {{1, 100}, {2, 120}});
     EXPECT_EQ(Cut(dock, list, 1).size(), 1u) << "the host's answer stops the cutting";
     EXPECT_EQ(list.GetCount(), 1);
+}
+
+// The ids of a packed file's index, in entry order (an empty entry reads as 0).
+std::vector<DWORD> IndexIds(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<DWORD> ids;
+    DWORD entry[2];
+    while (in.read(reinterpret_cast<char*>(entry), sizeof entry))
+        ids.push_back(entry[0]);
+    return ids;
+}
+
+TEST_F(ComsBlockGroupTest, BlockSetsWrittenNumberedAndWithinMemory)
+{
+    struct SCase {
+        const char* name;
+        DWORD totalLimit;
+        UINT status;
+        std::vector<DWORD> ids;
+        size_t severe;
+    };
+    const std::vector<SCase> cases = {
+        {"room for all", 64000, 0, {1, 2, 3}, 0},
+        {"the first block overflows and is taken out", 1, 13, {}, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        BlockDriver driver(10, Unit::Word);
+        CPointInfoList list;
+        Fill(list, driver, Unit::Word, {{1, 100}, {2, 101}, {3, 120}, {4, 140}});
+        m_host = SHost{};
+        CFerrydock& dock = Dock();
+        dock.m_dwTotalLimit = c.totalLimit;
+        CPackedFile file(EScreenType(2));
+        CKSComsBlockRec::m_Id = 0;
+        bool stop = false;
+        const UINT status = dock.CreateBlockSet(stop, file, list, folder.Path().c_str(), "\\DB0004.zdb",
+                                                RUNTIME_CLASS(CKSComsBlockRec), SRecID::eComsBlock, -1);
+        file.CloseFile();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(m_host.severe.size(), c.severe);
+        if (c.severe) {
+            EXPECT_EQ(m_host.severe[0],
+                      "The database is too big for the panel. Reduce the number of points and/or screens.");
+        }
+        EXPECT_TRUE(std::filesystem::exists(folder / "DB0004.zdb"));
+        EXPECT_EQ(IndexIds(static_cast<const char*>(CPackedFile::IndexPathFor((folder / "DB0004.zdb").c_str()))), c.ids);
+    }
 }
 
 // A panel port on a protocol with one device; the device has no driver lent.
