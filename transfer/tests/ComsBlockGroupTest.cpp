@@ -484,4 +484,88 @@ TEST_F(ComsBlockGroupTest, ScriptPointsByNameInThePanel)
     m_database = nullptr;
 }
 
+// The exchange object with the record sets of a preparation lent to it.
+class SetsDock : public CFerrydock {
+public:
+    using CFerrydock::CFerrydock;
+    void Lend(CKSDBSet* points, CKSDBSet* scripts)
+    {
+        m_pSets[setPoints] = points;
+        m_pSets[setScripts] = scripts;
+    }
+};
+
+TEST_F(ComsBlockGroupTest, ReferencesBecomeNumbersOfThePanelsRecords)
+{
+    TempFolder folder;
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(m_database, (folder / "project.mdb").c_str()), KSDB_OK);
+    for (const auto& [tag, panel] : std::vector<std::pair<const char*, const char*>>{
+             {"Flow", "Line 1"}, {"Level", "Line 1"}, {"O'Brien", "Line 1"}, {"Other", "Line 2"}, {"Pump", "Line 1"}}) {
+        CKSPointRec point;
+        point.m_TagName = tag;
+        point.m_PanelName = panel;
+        point.m_DeviceName = KS_INTERNAL_DEVICE;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        ASSERT_EQ(KSDBWriteRecord(m_database, &point), KSDB_OK) << tag;
+    }
+    CKSScriptRec fill;
+    fill.m_TagName = "Fill";
+    fill.m_PanelName = "Line 1";
+    ASSERT_EQ(KSDBWriteRecord(m_database, &fill), KSDB_OK);
+
+    SInfo info;
+    SetsDock dock(&m_database, &m_name, &m_panel, &Texts, &info);
+    const CString filter = "PanelName=" + KSDBQuoteLiteral(m_name);
+    CKSDBSet points(m_database);
+    CKSDBSet scripts(m_database);
+    ASSERT_EQ(points.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot, filter, "TagName"), KSDB_OK);
+    ASSERT_EQ(scripts.Open(RUNTIME_CLASS(CKSScriptRec), dbOpenSnapshot, filter, nullptr), KSDB_OK);
+    dock.Lend(&points, &scripts);
+    CKSPointRec walked;
+    ASSERT_EQ(points.GetFirstRec(&walked), KSDB_OK);
+    ASSERT_EQ(points.GetNextRec(&walked), KSDB_OK);
+
+    struct SCase {
+        SRecID::EType type;
+        DWORD number;
+        std::vector<std::string> keys;
+        const char* caption;
+        DWORD resolved;
+        std::vector<std::string> keysAfter;
+        std::vector<std::string> messages;
+    };
+    const std::vector<SCase> cases = {
+        {SRecID::ePoint, 0, {"Flow", "Line 1"}, "Value", 1, {"Flow", "Line 1"}, {}},
+        {SRecID::ePoint, 0, {"O'Brien", "Line 1"}, "Value", 3, {"O'Brien", "Line 1"}, {}},
+        {SRecID::ePoint, 0, {"Pump", "Line 1"}, "Value", 4, {"Pump", "Line 1"}, {}},
+        {SRecID::ePoint, 0, {"Other", "Line 1"}, "Value", 0, {"Other", "Line 1"},
+         {"6 Script 'Fill' references an unknown Point 'Other' in 'Value'"}},
+        {SRecID::ePoint, 0, {"Ghost", "Line 1"}, nullptr, 0, {"Ghost", "Line 1"}, {"4 No record found"}},
+        {SRecID::eScript, 0, {"Fill", "Line 1"}, "Call", 1, {"Fill", "Line 1"}, {}},
+        {SRecID::eComsBlock, 7, {"Fill", "Line 1"}, nullptr, 7, {"Fill", "Line 1"}, {}},
+        {SRecID::eScreenBlock, 3, {}, nullptr, 3, {}, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.keys.empty() ? "no keys" : c.keys[0]);
+        info.texts.clear();
+        CStringList keys;
+        for (const std::string& k : c.keys)
+            keys.AddTail(k.c_str());
+        SRecID id{c.type, c.number};
+        CFerrydock::HandleCrossRef(&fill, c.caption, keys, id, &dock);
+        EXPECT_EQ(id.m_Id, c.resolved);
+        std::vector<std::string> after;
+        for (POSITION pos = keys.GetHeadPosition(); pos;)
+            after.push_back(static_cast<const char*>(keys.GetNext(pos)));
+        if (c.type != SRecID::eScript) {
+            EXPECT_EQ(after, c.keysAfter);
+        }
+        EXPECT_EQ(info.texts, c.messages);
+        EXPECT_EQ(points.GetCurrentPos(), 1) << "the walked set goes on where it was";
+    }
+    KSDBDisconnectFromDatabase(m_database);
+    m_database = nullptr;
+}
+
 }  // namespace
