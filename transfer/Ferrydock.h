@@ -128,6 +128,26 @@ public:
     UINT CreateBlockSet(bool& stop, CPackedFile& file, CPointInfoList& list, const char* directory,
                         const char* name, CRuntimeClass* blockClass, SRecID::EType ownerType, int progressStep);
 
+    // Reports the start of one file and names it: directory = folder/<panel name>,
+    // file = "\\DB%04d.zdb" of the type.
+    void StartPrepare(SRecID::EType type, UINT startMessage, const char* folder, CString& directory, CString& file);
+    // The poll-once (file 11) and the always-poll (file 4) block files: the points
+    // collected from the whole set, cut into blocks whose progress makes up one
+    // walk of the set.
+    UINT PreparePollOnceBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers);
+    UINT PrepareAlwaysPollBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers);
+    // The script block file (7): each script's points, blocked apart and owned by
+    // the script; one progress step per script.
+    UINT PrepareScriptBlocks(bool& stop, const char* folder, CKSDBSet& points, CKSDBSet& scripts,
+                             CBlockDrivers& drivers);
+    // One item-block file: for each item of the set its collected points as blocks
+    // of `CKSItemBlock` owned by the item (owner type 1 screen, 6 script).
+    using CollectItemPoints = UINT (CFerrydock::*)(CKSRecord& item, CPointInfoList& list, CKSDBSet& points,
+                                                   CBlockDrivers& drivers);
+    UINT GenerateItemBlocks(bool& stop, const char* directory, const char* file, CKSDBSet& points, CKSDBSet& items,
+                            CKSRecord& item, CPackedFile& packed, CBlockDrivers& drivers, CollectItemPoints collect,
+                            SRecID::EType ownerType);
+
     // The pack callback: turns the keys of a referenced record into its number in
     // the prepared file of its type (its position in the open set + 1), 0 when this
     // panel does not hold it. `context` is the CFerrydock.
@@ -147,6 +167,12 @@ public:
     bool m_bSegmentedMemory = false;
 
 protected:
+    UINT CollectScriptPoints(CKSRecord& item, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
+    using CollectSetPoints = UINT (CFerrydock::*)(bool& stop, CPointInfoList& list, CKSDBSet& points,
+                                                  CBlockDrivers& drivers);
+    struct SPointPass;
+    UINT PreparePointBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers,
+                            const SPointPass& pass);
     void ResolveReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
     CKSDBSet* SetOfType(SRecID::EType type) const;
     template <class Visit>

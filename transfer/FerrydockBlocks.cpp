@@ -298,3 +298,127 @@ UINT CFerrydock::CreateBlockSet(bool& stop, CPackedFile& file, CPointInfoList& l
         status = packingError;
     return status;
 }
+
+void CFerrydock::StartPrepare(SRecID::EType type, UINT startMessage, const char* folder, CString& directory,
+                              CString& file)
+{
+    const CString panel = m_pPanelName ? *m_pPanelName : CString();
+    ReportProgress(mtInformation, startMessage, static_cast<const char*>(panel));
+    BuildFilePath(directory, folder, nullptr);
+    file.Format("\\DB%04d.zdb", static_cast<int>(type));
+}
+
+namespace {
+
+// The full path of a prepared file named as StartPrepare names it.
+CString PreparedPath(const CString& directory, const CString& file)
+{
+    return directory + "/" + (file.Left(1) == "\\" ? file.Mid(1) : file);
+}
+
+}  // namespace
+
+struct CFerrydock::SPointPass {
+    CollectSetPoints collect;
+    SRecID::EType type;
+    UINT startMessage;
+    UINT doneMessage;
+    const char* logFormat;
+};
+
+UINT CFerrydock::PreparePollOnceBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers)
+{
+    static const SPointPass pass{&CFerrydock::CopyReadOncePoints, SRecID::EType(11), IDS_ONCE_BLOCKS_START,
+                                 IDS_ONCE_BLOCKS_DONE,
+                                 "RO:Overcount(%ld), Localcount(%ld), ProgressStep(%ld), FinalStep(%ld)"};
+    return PreparePointBlocks(stop, folder, points, drivers, pass);
+}
+
+UINT CFerrydock::PrepareAlwaysPollBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers)
+{
+    static const SPointPass pass{&CFerrydock::CopyAlwaysPollPoints, SRecID::eComsBlock, IDS_PRIORITY_BLOCKS_START,
+                                 IDS_PRIORITY_BLOCKS_DONE,
+                                 "Overcount(%ld), Localcount(%ld), ProgressStep(%ld), FinalStep(%ld)"};
+    return PreparePointBlocks(stop, folder, points, drivers, pass);
+}
+
+UINT CFerrydock::PreparePointBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers,
+                                    const SPointPass& pass)
+{
+    CString directory;
+    CString file;
+    StartPrepare(pass.type, pass.startMessage, folder, directory, file);
+    CPointInfoList list;
+    UINT status = (this->*pass.collect)(stop, list, points, drivers);
+    const long total = points.GetRecordCount();
+    long remainder = total;
+    CPackedFile packed(m_PanelInfo.m_eType);
+    if (status == KSDB_OK && !list.IsEmpty()) {
+        CKSComsBlockRec::m_Id = 0;
+        const long count = static_cast<long>(list.GetCount());
+        const long step = total / count;
+        remainder = total % count;
+        KSLogMessage(kBlockLogLevel, pass.logFormat, total, count, step, remainder);
+        status = CreateBlockSet(stop, packed, list, directory, file, RUNTIME_CLASS(CKSComsBlockRec),
+                                static_cast<SRecID::EType>(pass.type), static_cast<int>(step));
+        packed.CloseFile();
+    }
+    if (status != KSDB_OK)
+        return status;
+    if (remainder)
+        stop = StepProgress(remainder);
+    ReportProgress(mtInformation, pass.doneMessage, static_cast<const char*>(*m_pPanelName),
+                   static_cast<const char*>(PreparedPath(directory, file)));
+    return status;
+}
+
+UINT CFerrydock::CollectScriptPoints(CKSRecord& item, CPointInfoList& list, CKSDBSet& points,
+                                     CBlockDrivers& drivers)
+{
+    return CopyScriptPoints(static_cast<CKSScriptRec&>(item), list, points, drivers);
+}
+
+UINT CFerrydock::PrepareScriptBlocks(bool& stop, const char* folder, CKSDBSet& points, CKSDBSet& scripts,
+                                     CBlockDrivers& drivers)
+{
+    CString directory;
+    CString file;
+    StartPrepare(SRecID::eScriptBlock, IDS_SCRIPT_BLOCKS_START, folder, directory, file);
+    CPackedFile packed(m_PanelInfo.m_eType);
+    CKSScriptRec script;
+    const UINT status = GenerateItemBlocks(stop, directory, file, points, scripts, script, packed, drivers,
+                                           &CFerrydock::CollectScriptPoints, SRecID::eScript);
+    packed.CloseFile();
+    if (status != KSDB_OK)
+        return status;
+    ReportProgress(mtInformation, static_cast<UINT>(IDS_SCRIPT_BLOCKS_DONE), static_cast<const char*>(*m_pPanelName),
+                   static_cast<const char*>(PreparedPath(directory, file)));
+    return status;
+}
+
+UINT CFerrydock::GenerateItemBlocks(bool& stop, const char* directory, const char* file, CKSDBSet& points,
+                                    CKSDBSet& items, CKSRecord& item, CPackedFile& packed, CBlockDrivers& drivers,
+                                    CollectItemPoints collect, SRecID::EType ownerType)
+{
+    CKSComsBlockRec::m_Id = 0;
+    UINT status = KSDB_OK;
+    for (bool first = true; !stop; first = false) {
+        status = first ? items.GetFirstRec(&item) : items.GetNextRec(&item);
+        if (status != KSDB_OK)
+            break;
+        CPointInfoList list;
+        status = (this->*collect)(item, list, points, drivers);
+        CKSItemBlock::m_Keys.RemoveAll();
+        CKSItemBlock::m_Keys.AddTail(item.m_TagName);
+        CKSItemBlock::m_Keys.AddTail(*m_pPanelName);
+        if (status != KSDB_OK)
+            break;
+        if (!list.IsEmpty())
+            status = CreateBlockSet(stop, packed, list, directory, file, RUNTIME_CLASS(CKSItemBlock), ownerType, -1);
+        if (status != KSDB_OK)
+            break;
+        stop = StepProgress();
+    }
+    CKSItemBlock::m_Keys.RemoveAll();
+    return status == KSDB_NO_RECORD ? KSDB_OK : status;
+}

@@ -39,6 +39,12 @@ const CModuleStrings& Table()
         {IDS_PROTOCOL_MISSING, "Failed to locate protocol '%s', not supported or missing from the registry."},
         {IDS_SCRIPT_POINT_LIMIT, "Panel '%s' is limited to %d external points per script. Point '%s' reading from "
                                  "address '%s' will fail to read for script '%s'"},
+        {IDS_PRIORITY_BLOCKS_START, "Preparing priority communcations blocks for '%s'"},
+        {IDS_PRIORITY_BLOCKS_DONE, "Priority blocks for '%s', prepared in file '%s'"},
+        {IDS_SCRIPT_BLOCKS_START, "Preparing script communications blocks for '%s'"},
+        {IDS_SCRIPT_BLOCKS_DONE, "Script blocks for '%s' prepared in file '%s'"},
+        {IDS_ONCE_BLOCKS_START, "Preparing Poll once communications blocks for '%s'"},
+        {IDS_ONCE_BLOCKS_DONE, "Poll once blocks for '%s', prepared in file '%s'"},
         {IDS_PANEL_TOO_SMALL, "The database is too big for the panel. Reduce the number of points and/or screens."},
         {IDS_KIND_POINT, "Point"},
         {IDS_KIND_SCREEN, "Screen"},

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -564,6 +565,81 @@ TEST_F(ComsBlockGroupTest, ReferencesBecomeNumbersOfThePanelsRecords)
         EXPECT_EQ(info.texts, c.messages);
         EXPECT_EQ(points.GetCurrentPos(), 1) << "the walked set goes on where it was";
     }
+    KSDBDisconnectFromDatabase(m_database);
+    m_database = nullptr;
+}
+
+// The frames of a packed file as (record id, owner number in the body's last DWORD).
+std::vector<std::pair<DWORD, DWORD>> ItemBlockFrames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::pair<DWORD, DWORD>> frames;
+    DWORD header[2];
+    while (in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        // The length counts the header too.
+        std::vector<char> body(header[1] - sizeof header);
+        in.read(body.data(), static_cast<std::streamsize>(body.size()));
+        DWORD owner = 0;
+        if (body.size() >= sizeof owner)
+            std::memcpy(&owner, body.data() + body.size() - sizeof owner, sizeof owner);
+        frames.emplace_back(header[0], owner);
+    }
+    return frames;
+}
+
+TEST_F(ComsBlockGroupTest, ScriptBlocksOwnedByTheirScripts)
+{
+    TempFolder folder;
+    ASSERT_EQ(KSDBInit(), KSDB_OK);
+    ASSERT_EQ(KSDBCreateDatabase(m_database, (folder / "project.mdb").c_str()), KSDB_OK);
+    const CString protocols = "Software\\Kestrine Solutions\\Vantrel\\Protocols\\Ossaret";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "Enum", 12);
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, protocols, "DLLName", "Ossaret.dll");
+    AddPort(m_panel, "Ossaret", 12, "Drive");
+    for (const auto& [tag, address] : std::vector<std::pair<const char*, const char*>>{{"Flow", "F31"}, {"Level", "F32"}}) {
+        CKSPointRec point;
+        point.m_TagName = tag;
+        point.m_PanelName = "Line 1";
+        point.m_PanelType = 7;
+        point.m_DeviceName = "Drive";
+        point.m_Address = address;
+        point.m_DataType = CKSPointRec::e32Unsigned;
+        point.m_ModelIndex = 1;
+        ASSERT_EQ(KSDBWriteRecord(m_database, &point), KSDB_OK) << tag;
+    }
+    // A script whose point is gone keeps the blocks of its other points, and the
+    // scripts after it keep theirs.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> scripts = {
+        {"Alpha", {"Ghost", "Level"}}, {"Beta", {}}, {"Gamma", {"Flow", "Level"}}};
+    for (const auto& [name, uses] : scripts) {
+        CKSScriptRec script;
+        script.m_TagName = name;
+        script.m_PanelName = "Line 1";
+        int n = 0;
+        for (const char* use : uses) {
+            auto* symbol = new CKSSymbols(("s" + std::to_string(n++)).c_str(), use);
+            symbol->m_Kind = CKSSymbols::ePoint;
+            script.m_Symbols.Add(symbol);
+        }
+        ASSERT_EQ(KSDBWriteRecord(m_database, &script), KSDB_OK) << name;
+    }
+    SInfo info;
+    SetsDock dock(&m_database, &m_name, &m_panel, &Texts, &info);
+    const CString filter = "PanelName=" + KSDBQuoteLiteral(m_name);
+    CKSDBSet points(m_database);
+    CKSDBSet scriptSet(m_database);
+    ASSERT_EQ(points.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot, filter, "TagName"), KSDB_OK);
+    ASSERT_EQ(scriptSet.Open(RUNTIME_CLASS(CKSScriptRec), dbOpenSnapshot, filter, "TagName"), KSDB_OK);
+    dock.Lend(&points, &scriptSet);
+    CBlockDrivers drivers;
+    bool stop = false;
+    ASSERT_EQ(dock.PrepareScriptBlocks(stop, folder.Path().c_str(), points, scriptSet, drivers), KSDB_OK);
+
+    const std::string file = folder / "Line 1/DB0007.zdb";
+    // Alpha: Level; Gamma: Flow and Level, each a block of its own on this driver.
+    EXPECT_EQ(ItemBlockFrames(file), (std::vector<std::pair<DWORD, DWORD>>{{1, 1}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(info.texts, (std::vector<std::string>{"3 Preparing script communications blocks for 'Line 1'",
+                                                    "3 Script blocks for 'Line 1' prepared in file '" + file + "'"}));
     KSDBDisconnectFromDatabase(m_database);
     m_database = nullptr;
 }
