@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -256,15 +257,145 @@ void CDrawScreen::DrawElements(bool skip)
 
 void CDrawScreen::DrawSingleElement(CWinObjData* object)
 {
-    // Without the drawing of its kind an object keeps the size it was given and
-    // only its frame is recorded; the frame follows its position.
-    const int x = OriginX() + object->m_wX;
-    const int y = OriginY() + object->m_wY;
-    if (m_Pass == ePassEraseOld)
+    if (!object)
         return;
-    SetBandingBox(object, x, y, object->m_WorkRect.Width(), object->m_WorkRect.Height());
+    const auto code = object->m_eOpCode;
+    if (code >= 2 && code <= 9)
+        return;  // key operations have no picture
+    if (m_bSimulate && !object->NeedsRedraw())
+        return;
+    switch (code) {
+    case COperationObj::eWinShape:
+        DrawShape(static_cast<CWinObjShape*>(object));
+        break;
+    case COperationObj::eWinLine:
+        DrawLine(static_cast<CWinObjLine*>(object));
+        break;
+    case COperationObj::eWinRect:
+        DrawRect(static_cast<CWinObjRect*>(object));
+        break;
+    default:
+        DrawFrameOnly(object);
+        break;
+    }
     if (m_Pass == ePassDrawAll)
         object->DrawDone();
+}
+
+void CDrawScreen::DrawFrameOnly(CWinObjData* object)
+{
+    // Kinds without a drawing of their own keep the size they were given; only
+    // their frame is recorded, and it follows their position.
+    if (m_Pass == ePassEraseOld)
+        return;
+    SetBandingBox(object, OriginX() + object->m_wX, OriginY() + object->m_wY, object->m_WorkRect.Width(),
+                  object->m_WorkRect.Height());
+}
+
+SCanvasPen CDrawScreen::PenOf(CWinObjData* object) const
+{
+    const CWinPropPen& pen = object->m_PropPen;
+    SCanvasPen result;
+    result.color = pen.m_Colour;
+    result.style = pen.m_nStyle >= 0 && pen.m_nStyle <= 4 ? EPenStyle(pen.m_nStyle) : EPenStyle::Solid;
+    result.width = pen.m_nThickness > 1 ? int(pen.m_nThickness) : 1;
+    return result;
+}
+
+COLORREF CDrawScreen::FillColourOf(CWinObjData* object) const { return object->m_PropFill.m_ColourA; }
+
+void CDrawScreen::DrawRect(CWinObjRect* object)
+{
+    if (!m_pCanvas)
+        return;
+    const int x = OriginX() + object->m_wX;
+    const int y = OriginY() + object->m_wY;
+    const CWinPropRect& prop = object->m_PropRect;
+    SetBandingBox(object, x, y, prop.m_wWidth, prop.m_wHeight);
+    if (m_Pass != ePassDrawAll)
+        return;
+    const bool fill = object->IsUsedFill();
+    const bool pen = object->IsUsedPen();
+    const RECT r{x, y, x + prop.m_wWidth, y + prop.m_wHeight};
+    if (fill)
+        m_pCanvas->FillRect(r, FillColourOf(object));
+    if (!pen)
+        return;
+    const bool threeD = object->m_PropPen.m_nStyle == kPenStyle3D;
+    if (object->IsUsedRotate() || threeD)
+        object->m_PropRect.m_wRadius = 0;
+    m_pCanvas->Rectangle(r, PenOf(object));
+    if (threeD)
+        Draw3dEdge(r, object->m_PropPen.m_Colour, object->m_PropPen.m_Colour3D);
+}
+
+void CDrawScreen::Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    // Top and left edges in one colour, right and bottom edges in the other,
+    // each one pixel wide just inside the rectangle.
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    m_pCanvas->FillRect(RECT{r.left, r.top, r.left + w - 1, r.top + 1}, topLeft);
+    m_pCanvas->FillRect(RECT{r.left, r.top, r.left + 1, r.top + h - 1}, topLeft);
+    m_pCanvas->FillRect(RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    m_pCanvas->FillRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+}
+
+std::vector<POINT> CDrawScreen::NodePoints(CWinObjData* object, const CWinPropNodes& nodes, int x, int y)
+{
+    // The frame runs from the position to the largest node coordinates, even
+    // when some nodes lie left of or above it.
+    const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
+    std::vector<POINT> points;
+    int width = count ? int(nodes.m_Nodes[0].x) : 0;
+    int height = count ? int(nodes.m_Nodes[0].y) : 0;
+    for (int i = 0; i < count; ++i) {
+        const int nx = int(nodes.m_Nodes[i].x);
+        const int ny = int(nodes.m_Nodes[i].y);
+        width = std::max(width, nx);
+        height = std::max(height, ny);
+        points.push_back(POINT{x + nx, y + ny});
+    }
+    SetBandingBox(object, x, y, width, height);
+    return points;
+}
+
+void CDrawScreen::DrawNodeHandles(CWinObjData* object, const std::vector<POINT>& points)
+{
+    if (object != m_pSelected)
+        return;
+    for (const POINT& p : points)
+        m_pCanvas->FillRect(RECT{p.x - 1, p.y - 1, p.x + 1, p.y + 1}, kHandleColour);
+}
+
+void CDrawScreen::DrawLine(CWinObjLine* object)
+{
+    if (!m_pCanvas)
+        return;
+    const auto points = NodePoints(object, object->m_PropLine, OriginX() + object->m_wX, OriginY() + object->m_wY);
+    if (m_Pass != ePassDrawAll)
+        return;
+    const SCanvasPen pen = PenOf(object);
+    for (size_t i = 1; i < points.size(); ++i)
+        m_pCanvas->Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pen);
+    DrawNodeHandles(object, points);
+}
+
+void CDrawScreen::DrawShape(CWinObjShape* object)
+{
+    if (!m_pCanvas)
+        return;
+    auto points = NodePoints(object, object->m_PropShape, OriginX() + object->m_wX, OriginY() + object->m_wY);
+    if (m_Pass != ePassDrawAll || points.empty())
+        return;
+    const auto handles = points;
+    points.push_back(points.front());
+    // Without a pen the outline takes the fill colour, so the shape shows no edge.
+    SCanvasPen pen = PenOf(object);
+    if (!object->IsUsedPen())
+        pen = SCanvasPen{FillColourOf(object), EPenStyle::Solid, 1};
+    m_pCanvas->Polygon(points, FillColourOf(object), pen);
+    DrawNodeHandles(object, handles);
 }
 
 void CDrawScreen::RedrawBackground(const CRect& r)

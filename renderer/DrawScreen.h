@@ -11,10 +11,15 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 class CDaoDatabase;
 class CKSScreenRec;
 class CWinObjData;
+class CWinObjRect;
+class CWinObjLine;
+class CWinObjShape;
+class CWinPropNodes;
 class COperationObj;
 
 // What the renderer reads of its host: the open project, the screen being edited
@@ -89,6 +94,11 @@ public:
     // Draws one object in the current pass; the drawing of each kind of object
     // builds on this.
     virtual void DrawSingleElement(CWinObjData* object);
+    void DrawRect(CWinObjRect* object);
+    void DrawLine(CWinObjLine* object);
+    void DrawShape(CWinObjShape* object);
+    // The pen style that draws a rectangle with a raised edge.
+    static constexpr long kPenStyle3D = 5;
 
     // State the drawing and the editor read.
     long GetPass() const { return m_Pass; }
@@ -115,6 +125,13 @@ private:
     template <typename F>
     void ForEachObject(CKSScreenRec* screen, F&& f);
     int PenMargin(CWinObjData* object);
+    void DrawFrameOnly(CWinObjData* object);
+    SCanvasPen PenOf(CWinObjData* object) const;
+    COLORREF FillColourOf(CWinObjData* object) const;
+    void Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight);
+    // The node points in the picture; records the frame they span.
+    std::vector<POINT> NodePoints(CWinObjData* object, const CWinPropNodes& nodes, int x, int y);
+    void DrawNodeHandles(CWinObjData* object, const std::vector<POINT>& points);
 
     long m_Pass = ePassDrawAll;
     const SDrawScreenHost* m_pHost = nullptr;
