@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr COLORREF kBack = RGB(0, 0, 128);
 constexpr COLORREF kFill = RGB(0, 200, 0);
-constexpr COLORREF kPen = RGB(250, 10, 10);
+constexpr COLORREF kPen = RGB(252, 12, 12);  // kept whole as a fill colour too
 constexpr COLORREF k3D = RGB(20, 20, 20);
 
 struct SPixel {
@@ -169,6 +170,87 @@ TEST_F(DrawShapes, SelectedShapeShowsNodeHandles)
             {99, 29, CDrawScreen::kHandleColour}, {100, 30, CDrawScreen::kHandleColour}, {101, 30, kBack},
             {95, 30, kPen}},
            "handles");
+}
+
+TEST_F(DrawShapes, FillColours)
+{
+    CWinObjRect rect(0, 0);
+    EXPECT_EQ(draw.GetFillColour(&rect), 0u);  // no fill
+    UseFill(rect, RGB(255, 255, 255));
+    EXPECT_EQ(draw.GetFillColour(&rect), RGB(252, 252, 252));
+    rect.m_PropFill.m_bUsed = false;
+    EXPECT_EQ(draw.GetFillColour(&rect), 0u);
+
+    // A dynamic fill whose point the screen does not have is black, and no mode stays set.
+    UseFill(rect, RGB(255, 255, 255));
+    rect.m_PropFill.m_bDynamic = true;
+    rect.m_PropFill.m_strPointTag = "NOSUCH";
+    rect.m_PropFill.m_bAnalogue = rect.m_PropFill.m_bDigital2 = true;
+    EXPECT_EQ(draw.GetFillColour(&rect), 0u);
+    EXPECT_FALSE(rect.m_PropFill.m_bAnalogue || rect.m_PropFill.m_bDigital2);
+
+    CWinPropFill ranges;
+    ranges.m_nRef = 2;
+    ranges.m_Values[0] = 0;
+    ranges.m_ColourRefs[0] = RGB(255, 0, 0);
+    ranges.m_Values[1] = 100;
+    ranges.m_ColourRefs[1] = RGB(0, 0, 255);
+    const COLORREF back = RGB(1, 2, 3);
+    const std::vector<std::pair<double, COLORREF>> cases = {
+        {50, RGB(127, 0, 127)}, {0, RGB(255, 0, 0)}, {100, RGB(0, 0, 255)}, {20, RGB(204, 0, 51)},
+        {-1, back},             {101, back},
+    };
+    for (const auto& [value, colour] : cases)
+        EXPECT_EQ(CDrawScreen::RangeColour(ranges, value, back), colour) << value;
+    ranges.m_nRef = 0;
+    EXPECT_EQ(CDrawScreen::RangeColour(ranges, 0, back), back);
+}
+
+TEST_F(DrawShapes, Ellipses)
+{
+    CWinObjEllipse ellipse(10, 10);
+    ellipse.m_PropEllipse.m_wWidth = 20;
+    ellipse.m_PropEllipse.m_wHeight = 10;
+    draw.DrawSingleElement(&ellipse);
+    Expect({{99, 30, kBack}, {99, 35, kBack}}, "invisible");
+    EXPECT_EQ(ellipse.m_WorkRect, CRect(90, 30, 110, 40));
+
+    UsePen(ellipse, 0);
+    UseFill(ellipse, kFill);
+    draw.DrawSingleElement(&ellipse);
+    // It touches the four sides of (90, 30, 110, 40) and leaves the corners.
+    Expect({{99, 30, kPen}, {90, 34, kPen}, {109, 35, kPen}, {100, 39, kPen}, {99, 35, kFill}, {90, 30, kBack},
+            {109, 39, kBack}, {110, 35, kBack}, {99, 40, kBack}},
+           "ellipse");
+}
+
+TEST_F(DrawShapes, ArcsAreHalvesFillingTheirRectangle)
+{
+    struct Case {
+        long type;
+        std::vector<SPixel> pixels;
+    };
+    // Object (10, 10) 20 x 10: picture (90, 30, 110, 40).
+    const std::vector<Case> cases = {
+        {0, {{90, 30, kPen}, {109, 30, kPen}, {99, 39, kPen}, {90, 29, kBack}, {99, 35, kBack}}},
+        {1, {{99, 30, kPen}, {90, 39, kPen}, {109, 39, kPen}, {90, 40, kBack}, {99, 35, kBack}}},
+        {2, {{109, 35, kPen}, {90, 30, kPen}, {90, 39, kPen}, {89, 35, kBack}, {95, 35, kBack}}},
+        {3, {{90, 35, kPen}, {109, 30, kPen}, {109, 39, kPen}, {110, 35, kBack}, {105, 35, kBack}}},
+        {7, {{90, 35, kBack}, {99, 30, kBack}, {99, 39, kBack}, {109, 35, kBack}}},
+    };
+    for (const Case& c : cases) {
+        draw.Canvas().FillRect(RECT{0, 0, 480, 280}, kBack);
+        CWinObjArc arc(10, 10);
+        arc.m_PropArc.m_wWidth = 20;
+        arc.m_PropArc.m_wHeight = 10;
+        arc.m_PropArc.m_nArcType = c.type;
+        UsePen(arc, 0);
+        UseFill(arc, kFill);
+        draw.DrawSingleElement(&arc);
+        EXPECT_EQ(arc.m_WorkRect, CRect(90, 30, 110, 40)) << c.type;
+        const std::string what = "arc type " + std::to_string(c.type);
+        Expect(c.pixels, what.c_str());
+    }
 }
 
 } // namespace
