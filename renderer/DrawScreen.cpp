@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -256,15 +257,273 @@ void CDrawScreen::DrawElements(bool skip)
 
 void CDrawScreen::DrawSingleElement(CWinObjData* object)
 {
-    // Without the drawing of its kind an object keeps the size it was given and
-    // only its frame is recorded; the frame follows its position.
-    const int x = OriginX() + object->m_wX;
-    const int y = OriginY() + object->m_wY;
-    if (m_Pass == ePassEraseOld)
+    if (!object)
         return;
-    SetBandingBox(object, x, y, object->m_WorkRect.Width(), object->m_WorkRect.Height());
+    const auto code = object->m_eOpCode;
+    if (code >= 2 && code <= 9)
+        return;  // key operations have no picture
+    if (m_bSimulate && !object->NeedsRedraw())
+        return;
+    switch (code) {
+    case COperationObj::eWinShape:
+        DrawShape(static_cast<CWinObjShape*>(object));
+        break;
+    case COperationObj::eWinLine:
+        DrawLine(static_cast<CWinObjLine*>(object));
+        break;
+    case COperationObj::eWinRect:
+        DrawRect(static_cast<CWinObjRect*>(object));
+        break;
+    case COperationObj::eWinEllipse:
+        DrawEllipse(static_cast<CWinObjEllipse*>(object));
+        break;
+    case COperationObj::eWinArc:
+        DrawArc(static_cast<CWinObjArc*>(object));
+        break;
+    default:
+        DrawFrameOnly(object);
+        break;
+    }
     if (m_Pass == ePassDrawAll)
         object->DrawDone();
+}
+
+void CDrawScreen::DrawFrameOnly(CWinObjData* object)
+{
+    // Kinds without a drawing of their own keep the size they were given; only
+    // their frame is recorded, and it follows their position.
+    if (m_Pass == ePassEraseOld)
+        return;
+    SetBandingBox(object, OriginX() + object->m_wX, OriginY() + object->m_wY, object->m_WorkRect.Width(),
+                  object->m_WorkRect.Height());
+}
+
+SCanvasPen CDrawScreen::PenOf(CWinObjData* object) const
+{
+    const CWinPropPen& pen = object->m_PropPen;
+    SCanvasPen result;
+    result.color = pen.m_Colour;
+    result.style = pen.m_nStyle >= 0 && pen.m_nStyle <= 4 ? EPenStyle(pen.m_nStyle) : EPenStyle::Solid;
+    result.width = pen.m_nThickness > 1 ? int(pen.m_nThickness) : 1;
+    return result;
+}
+
+namespace {
+
+// The panel keeps six bits per channel: the two lowest bits of each are dropped.
+COLORREF PanelColour(COLORREF colour) { return colour & 0xFCFCFC; }
+
+bool IsNumberType(unsigned short type) { return (type >= 1 && type <= 5) || type == 8; }
+
+} // namespace
+
+COLORREF CDrawScreen::RangeColour(const CWinPropFill& fill, double value, COLORREF background)
+{
+    const int count = std::clamp<int>(fill.m_nRef, 0, CWinPropFill::kTableSize);
+    for (int i = 0; i < count; ++i) {
+        const double lo = fill.m_Values[i];
+        const bool last = i == count - 1;
+        const double hi = last ? lo : fill.m_Values[i + 1];
+        const COLORREF a = fill.m_ColourRefs[i];
+        const COLORREF b = last ? a : fill.m_ColourRefs[i + 1];
+        if (value == lo)
+            return a;
+        if (!(lo < value && value < hi))
+            continue;
+        // Between two entries the colour runs from one to the next in fifths.
+        const double k = 5.0 * (value - lo) / (hi - lo);
+        COLORREF result = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+            const auto channel = static_cast<COLORREF>((ca * (5.0 - k) + cb * k) * 0.2);
+            result |= (channel & 0xFF) << shift;
+        }
+        return result;
+    }
+    // A value no range holds keeps the background.
+    return background;
+}
+
+COLORREF CDrawScreen::GetFillColour(CWinObjData* object)
+{
+    if (!object->IsUsedFill())
+        return 0;
+    CWinPropFill& fill = object->m_PropFill;
+    if (!fill.m_bDynamic)
+        return PanelColour(fill.m_ColourA);
+    UValue value;
+    unsigned short type = 0xFFFF, precision = 0;
+    RuntimeQuality quality = RuntimeQuality::Bad;
+    double high = 0, low = 0;
+    float scaled = 0;
+    if (m_pActivePoints)
+        m_pActivePoints->GetPointValue(&fill.m_strPointTag, &value, &type, &quality, &high, &low, m_bSimulate != 0,
+                                       &precision, &scaled);
+    fill.m_Quality = quality;
+    fill.m_bDigital2 = type == 0;
+    fill.m_bDigital4 = false;
+    fill.m_bAnalogue = IsNumberType(type);
+    if (fill.m_bDigital2)
+        return PanelColour(value.bytes[0] ? fill.m_ColourB : fill.m_ColourA);
+    if (fill.m_bAnalogue)
+        return PanelColour(RangeColour(fill, ValueAsNumber(value, type), m_Background));
+    return 0;  // a text point or none
+}
+
+COLORREF CDrawScreen::OutlineColourOf(CWinObjData* object)
+{
+    // Without a pen the edge takes the fill colour, so no outline shows.
+    return object->IsUsedPen() ? object->m_PropPen.m_Colour : GetFillColour(object);
+}
+
+void CDrawScreen::DrawRect(CWinObjRect* object)
+{
+    if (!m_pCanvas)
+        return;
+    const int x = OriginX() + object->m_wX;
+    const int y = OriginY() + object->m_wY;
+    const CWinPropRect& prop = object->m_PropRect;
+    SetBandingBox(object, x, y, prop.m_wWidth, prop.m_wHeight);
+    if (m_Pass != ePassDrawAll)
+        return;
+    const bool fill = object->IsUsedFill();
+    const bool pen = object->IsUsedPen();
+    const RECT r{x, y, x + prop.m_wWidth, y + prop.m_wHeight};
+    if (fill)
+        m_pCanvas->FillRect(r, GetFillColour(object));
+    if (!pen)
+        return;
+    const bool threeD = object->m_PropPen.m_nStyle == kPenStyle3D;
+    if (object->IsUsedRotate() || threeD)
+        object->m_PropRect.m_wRadius = 0;
+    m_pCanvas->Rectangle(r, PenOf(object));
+    if (threeD)
+        Draw3dEdge(r, object->m_PropPen.m_Colour, object->m_PropPen.m_Colour3D);
+}
+
+bool CDrawScreen::PlaceFigure(CWinObjData* object, int width, int height, int& x, int& y)
+{
+    x = OriginX() + object->m_wX;
+    y = OriginY() + object->m_wY;
+    SetBandingBox(object, x, y, width, height);
+    return m_Pass == ePassDrawAll && (object->IsUsedFill() || object->IsUsedPen());
+}
+
+void CDrawScreen::DrawEllipse(CWinObjEllipse* object)
+{
+    if (!m_pCanvas)
+        return;
+    const int w = object->m_PropEllipse.m_wWidth;
+    const int h = object->m_PropEllipse.m_wHeight;
+    int x = 0, y = 0;
+    if (!PlaceFigure(object, w, h, x, y))
+        return;
+    const COLORREF fill = GetFillColour(object);
+    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, object->IsUsedFill() ? &fill : nullptr, OutlineColourOf(object));
+}
+
+void CDrawScreen::DrawArc(CWinObjArc* object)
+{
+    if (!m_pCanvas)
+        return;
+    const int w = object->m_PropArc.m_wWidth;
+    const int h = object->m_PropArc.m_wHeight;
+    int x = 0, y = 0;
+    if (!PlaceFigure(object, w, h, x, y))
+        return;
+    // Each type is one half of an ellipse that fills the object's rectangle;
+    // an unknown type draws nothing.
+    struct SHalf {
+        RECT bounds;
+        POINT start, end;
+    };
+    SHalf half;
+    switch (object->m_PropArc.m_nArcType) {
+    case 0:
+        half = {{x, y - h, x + w, y + h}, {x, y}, {x + w, y}};
+        break;
+    case 1:
+        half = {{x, y, x + w, y + 2 * h}, {x + w, y + h}, {x, y + h}};
+        break;
+    case 2:
+        half = {{x - w, y, x + w, y + h}, {x, y + h}, {x, y}};
+        break;
+    case 3:
+        half = {{x, y, x + 2 * w, y + h}, {x + w, y}, {x + w, y + h}};
+        break;
+    default:
+        return;
+    }
+    m_pCanvas->Arc(half.bounds, half.start, half.end, OutlineColourOf(object));
+}
+
+void CDrawScreen::Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    // Top and left edges in one colour, right and bottom edges in the other,
+    // each one pixel wide just inside the rectangle.
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    m_pCanvas->FillRect(RECT{r.left, r.top, r.left + w - 1, r.top + 1}, topLeft);
+    m_pCanvas->FillRect(RECT{r.left, r.top, r.left + 1, r.top + h - 1}, topLeft);
+    m_pCanvas->FillRect(RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    m_pCanvas->FillRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+}
+
+std::vector<POINT> CDrawScreen::NodePoints(CWinObjData* object, const CWinPropNodes& nodes, int x, int y)
+{
+    // The frame runs from the position to the largest node coordinates, even
+    // when some nodes lie left of or above it.
+    const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
+    std::vector<POINT> points;
+    int width = count ? int(nodes.m_Nodes[0].x) : 0;
+    int height = count ? int(nodes.m_Nodes[0].y) : 0;
+    for (int i = 0; i < count; ++i) {
+        const int nx = int(nodes.m_Nodes[i].x);
+        const int ny = int(nodes.m_Nodes[i].y);
+        width = std::max(width, nx);
+        height = std::max(height, ny);
+        points.push_back(POINT{x + nx, y + ny});
+    }
+    SetBandingBox(object, x, y, width, height);
+    return points;
+}
+
+void CDrawScreen::DrawNodeHandles(CWinObjData* object, const std::vector<POINT>& points)
+{
+    if (object != m_pSelected)
+        return;
+    for (const POINT& p : points)
+        m_pCanvas->FillRect(RECT{p.x - 1, p.y - 1, p.x + 1, p.y + 1}, kHandleColour);
+}
+
+void CDrawScreen::DrawLine(CWinObjLine* object)
+{
+    if (!m_pCanvas)
+        return;
+    const auto points = NodePoints(object, object->m_PropLine, OriginX() + object->m_wX, OriginY() + object->m_wY);
+    if (m_Pass != ePassDrawAll)
+        return;
+    const SCanvasPen pen = PenOf(object);
+    for (size_t i = 1; i < points.size(); ++i)
+        m_pCanvas->Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pen);
+    DrawNodeHandles(object, points);
+}
+
+void CDrawScreen::DrawShape(CWinObjShape* object)
+{
+    if (!m_pCanvas)
+        return;
+    auto points = NodePoints(object, object->m_PropShape, OriginX() + object->m_wX, OriginY() + object->m_wY);
+    if (m_Pass != ePassDrawAll || points.empty())
+        return;
+    const auto handles = points;
+    points.push_back(points.front());
+    // Without a pen the outline takes the fill colour, so the shape shows no edge.
+    SCanvasPen pen = PenOf(object);
+    if (!object->IsUsedPen())
+        pen = SCanvasPen{GetFillColour(object), EPenStyle::Solid, 1};
+    m_pCanvas->Polygon(points, GetFillColour(object), pen);
+    DrawNodeHandles(object, handles);
 }
 
 void CDrawScreen::RedrawBackground(const CRect& r)

@@ -11,10 +11,18 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 class CDaoDatabase;
 class CKSScreenRec;
 class CWinObjData;
+class CWinObjRect;
+class CWinObjLine;
+class CWinObjShape;
+class CWinObjEllipse;
+class CWinObjArc;
+class CWinPropNodes;
+class CWinPropFill;
 class COperationObj;
 
 // What the renderer reads of its host: the open project, the screen being edited
@@ -89,6 +97,20 @@ public:
     // Draws one object in the current pass; the drawing of each kind of object
     // builds on this.
     virtual void DrawSingleElement(CWinObjData* object);
+    // The object's fill colour now: black without a used fill, else the first
+    // colour, or by the point of a dynamic fill (a bit picks the first or the
+    // second colour, a number the colour of its value range).
+    COLORREF GetFillColour(CWinObjData* object);
+    // The colour of a value among the fill's ranges; background when none holds it.
+    static COLORREF RangeColour(const CWinPropFill& fill, double value, COLORREF background);
+    void DrawRect(CWinObjRect* object);
+    void DrawLine(CWinObjLine* object);
+    void DrawShape(CWinObjShape* object);
+    void DrawEllipse(CWinObjEllipse* object);
+    // Arc types 0 to 3: the lower, upper, right and left half of an ellipse.
+    void DrawArc(CWinObjArc* object);
+    // The pen style that draws a rectangle with a raised edge.
+    static constexpr long kPenStyle3D = 5;
 
     // State the drawing and the editor read.
     long GetPass() const { return m_Pass; }
@@ -115,6 +137,16 @@ private:
     template <typename F>
     void ForEachObject(CKSScreenRec* screen, F&& f);
     int PenMargin(CWinObjData* object);
+    void DrawFrameOnly(CWinObjData* object);
+    // Places a figure of the given size and records its frame; whether it is
+    // to be drawn now (draw-all pass, fill or pen used).
+    bool PlaceFigure(CWinObjData* object, int width, int height, int& x, int& y);
+    SCanvasPen PenOf(CWinObjData* object) const;
+    COLORREF OutlineColourOf(CWinObjData* object);
+    void Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight);
+    // The node points in the picture; records the frame they span.
+    std::vector<POINT> NodePoints(CWinObjData* object, const CWinPropNodes& nodes, int x, int y);
+    void DrawNodeHandles(CWinObjData* object, const std::vector<POINT>& points);
 
     long m_Pass = ePassDrawAll;
     const SDrawScreenHost* m_pHost = nullptr;

@@ -5,6 +5,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -151,6 +152,62 @@ void CPixelCanvas::Rectangle(const RECT& rect, const SCanvasPen& pen)
         PenPixel(l, y, pen, step);
     if (r == l || b == t)
         PenPixel(r, b, pen, step);
+}
+
+template <typename F>
+void CPixelCanvas::ForEllipse(const RECT& rect, F&& f)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    // Pixel centres tested against the ellipse that touches the rectangle's four
+    // sides; a pixel is on the outline when a four-neighbour lies outside.
+    const double cx = (rect.left + rect.right - 1) / 2.0, cy = (rect.top + rect.bottom - 1) / 2.0;
+    const double rx = (rect.right - rect.left) / 2.0;
+    const double ry = (rect.bottom - rect.top) / 2.0;
+    auto in = [&](int x, int y) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0 + 1e-9;
+    };
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            if (!in(x, y))
+                continue;
+            const bool outline = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+            f(x, y, outline);
+        }
+}
+
+void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen)
+{
+    ForEllipse(rect, [&](int x, int y, bool outline) {
+        if (outline)
+            SetPixel(x, y, pen);
+        else if (fill)
+            SetPixel(x, y, *fill);
+    });
+}
+
+void CPixelCanvas::Arc(const RECT& rect, POINT start, POINT end, COLORREF pen)
+{
+    const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
+    // Angles counter-clockwise on the screen: y grows downwards, so it is negated.
+    auto angle = [&](double x, double y) {
+        const double a = std::atan2(cy - y, x - cx);
+        return a < 0 ? a + 2 * M_PI : a;
+    };
+    const double from = angle(start.x, start.y);
+    double span = angle(end.x, end.y) - from;
+    if (span <= 0)
+        span += 2 * M_PI;
+    ForEllipse(rect, [&](int x, int y, bool outline) {
+        if (!outline)
+            return;
+        double a = angle(x + 0.5, y + 0.5) - from;
+        if (a < 0)
+            a += 2 * M_PI;
+        if (a <= span + 1e-9)
+            SetPixel(x, y, pen);
+    });
 }
 
 void CPixelCanvas::Polygon(const std::vector<POINT>& points, COLORREF fill, const SCanvasPen& pen)

@@ -42,6 +42,12 @@ public:
     void Rectangle(const RECT& rect, const SCanvasPen& pen);
     // A closed polygon filled with fill (alternate rule), then outlined with pen.
     void Polygon(const std::vector<POINT>& points, COLORREF fill, const SCanvasPen& pen);
+    // The ellipse inside [left, right) x [top, bottom): filled when fill is given,
+    // then its one-pixel outline in the pen colour.
+    void Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen);
+    // The part of that ellipse's outline from the ray through start to the ray
+    // through end, counter-clockwise as seen on the screen.
+    void Arc(const RECT& rect, POINT start, POINT end, COLORREF pen);
     // Copies the source picture stretched into dest; each channel of the result
     // is destination OR source (a white brush with the DSPDxax operation).
     void StretchOr(const QImage& source, const RECT& sourceRect, const RECT& dest);
@@ -50,6 +56,9 @@ public:
 
 private:
     bool Inside(int x, int y) const;
+    // Calls f(x, y, outline) for every pixel of the ellipse in rect.
+    template <typename F>
+    void ForEllipse(const RECT& rect, F&& f);
     // Draws one step of a patterned pen; the pattern runs on along a path.
     void PenPixel(int x, int y, const SCanvasPen& pen, int& step);
 

@@ -1,5 +1,5 @@
 // A full redraw of a screen of 500 objects, and the redraw of one changed object
-// among them. Each object is drawn as a plain block of colour.
+// among them. Each object is a filled rectangle with an outline.
 #include "DrawScreen.h"
 
 #include "database/KSScreenRec.h"
@@ -9,18 +9,8 @@
 
 namespace {
 
-class CBlockScreen : public CDrawScreen {
-public:
-    void DrawSingleElement(CWinObjData* object) override
-    {
-        CDrawScreen::DrawSingleElement(object);
-        if (GetPass() == ePassDrawAll)
-            Canvas().FillRect(object->m_WorkRect, RGB(object->m_wX & 0xFF, object->m_wY & 0xFF, 90));
-    }
-};
-
 struct SScene {
-    CBlockScreen draw;
+    CDrawScreen draw;
     CKSScreenRec screen;
     CWinObjData* middle = nullptr;
     SScene()
@@ -28,7 +18,11 @@ struct SScene {
         draw.Init(EScreenType::eGraphic640, nullptr);
         for (int i = 0; i < 500; ++i) {
             auto* object = new CWinObjRect(static_cast<WORD>((i % 25) * 25), static_cast<WORD>((i / 25) * 23));
-            object->m_WorkRect.SetRect(0, 0, 10, 8);  // frames apart: no overlap chain
+            object->m_PropRect.m_wWidth = 10;  // frames apart: no overlap chain
+            object->m_PropRect.m_wHeight = 8;
+            object->m_PropFill.m_bEnabled = object->m_PropFill.m_bUsed = true;
+            object->m_PropFill.m_ColourA = RGB(object->m_wX & 0xFF, object->m_wY & 0xFF, 90);
+            object->m_PropPen.m_bEnabled = object->m_PropPen.m_bUsed = true;
             screen.m_Objects.AddTail(object);
             if (i == 260)
                 middle = object;

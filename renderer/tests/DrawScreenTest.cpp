@@ -36,6 +36,8 @@ CWinObjData* AddBlock(CKSScreenRec& screen, CBlockScreen& draw, WORD x, WORD y, 
 {
     auto* object = new CWinObjRect(x, y);
     object->m_WorkRect.SetRect(0, 0, w, h);
+    object->m_PropRect.m_wWidth = WORD(w);
+    object->m_PropRect.m_wHeight = WORD(h);
     screen.m_Objects.AddTail(object);
     draw.colours[object] = colour;
     return object;
