@@ -15,17 +15,9 @@
 
 namespace {
 
-QLineEdit* MakeEdit(QWidget* page, const char* name, int maxLength)
-{
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
 QLineEdit* MakeListEdit(QWidget* page, const char* name)
 {
-    QLineEdit* edit = MakeEdit(page, name, 4000);
+    QLineEdit* edit = CKSSettingsPage::MakeEdit(page, name, 4000);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(40, QChar('0'))));
     return edit;
 }

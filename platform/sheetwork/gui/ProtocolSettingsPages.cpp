@@ -8,18 +8,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-namespace {
-
-QLineEdit* MakeEdit(QWidget* page, const char* name, int maxLength)
-{
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-}  // namespace
-
 // ---- text-file data source ----
 
 CScrivelPage::CScrivelPage(CScrivelProperties& owner) : CKSSettingsPage(&owner, IDD_SCRIVEL_PAGE, tr("Data File")) {}

@@ -31,9 +31,7 @@ QComboBox* MakeList(QWidget* page, const char* name, std::initializer_list<const
 
 QLineEdit* MakeNumberEdit(QWidget* page, const char* name)
 {
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(name);
-    edit->setMaxLength(10);
+    QLineEdit* edit = CKSSettingsPage::MakeEdit(page, name, 10);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("0000000000") + 12);
     return edit;
 }
@@ -61,6 +59,14 @@ int PortFromText(const QString& text)
 }  // namespace
 
 // ---- shared ----
+
+QLineEdit* CKSSettingsPage::MakeEdit(QWidget* page, const char* name, int maxLength)
+{
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
 
 void CKSSettingsPage::WatchChanges()
 {

@@ -32,9 +32,13 @@ class CKSSettingsPage : public CKSQtPage {
 public:
     using CKSQtPage::CKSQtPage;
 
+    // A named line edit that takes at most maxLength characters.
+    static QLineEdit* MakeEdit(QWidget* page, const char* name, int maxLength);
+
 protected:
     // Connects the user-edit signals of every input on the page to SetModified.
     void WatchChanges();
+
     // Reads a number within [low, high]. A disabled edit is not the user's to
     // change: it is not checked and `value` keeps what the caller put in it.
     bool ReadNumber(QLineEdit* edit, DWORD low, DWORD high, DWORD& value, const char* refusal);
