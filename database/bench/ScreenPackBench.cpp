@@ -1,5 +1,6 @@
 // Packing and reading back a text screen of 200 objects (point displays, texts,
 // bitmaps, keys), as a download and an upload do for every screen of a panel.
+#include "BenchResolver.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ShapeItems.h"
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Numbers every reference 1 and names every number "Name": the callback's cost
-// is the transfer library's, not measured here.
-void Resolve(CKSRecord*, const char*, CStringList& keys, SRecID& id, void*)
-{
-    if (keys.IsEmpty()) {
-        keys.AddTail("Name");
-        return;
-    }
-    id.m_Id = 1;
-}
 
 void FillScreen(CKSScreenRec& screen)
 {
@@ -42,7 +32,7 @@ void BM_PackScreen(benchmark::State& state)
     FillScreen(screen);
     for (auto _ : state) {
         CMemFile file(64 * 1024);
-        screen.Pack(file, &Resolve, nullptr, SRecID::eScreen);
+        screen.Pack(file, &ResolveEveryName, nullptr, SRecID::eScreen);
         benchmark::DoNotOptimize(file.GetLength());
     }
     state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
@@ -55,13 +45,13 @@ void BM_UnPackScreen(benchmark::State& state)
     CKSScreenRec screen;
     FillScreen(screen);
     CMemFile packed(64 * 1024);
-    screen.Pack(packed, &Resolve, nullptr, SRecID::eScreen);
+    screen.Pack(packed, &ResolveEveryName, nullptr, SRecID::eScreen);
     std::vector<BYTE> bytes(packed.GetBuffer(), packed.GetBuffer() + packed.GetLength());
     for (auto _ : state) {
         CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
         CKSScreenRec read;
         read.m_PanelType = 4;
-        read.UnPack(file, &Resolve, nullptr);
+        read.UnPack(file, &ResolveEveryName, nullptr);
         benchmark::DoNotOptimize(read.m_Objects.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
