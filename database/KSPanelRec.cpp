@@ -300,7 +300,10 @@ void CKSPanelRec::UnPackSettings(CFile& file, PackCallback callback, void* conte
     m_dwPrintOptions = UnPackValue<DWORD>(file);
     const DWORD version = CKSPanelBasedRec::m_dwPanelVersion;
     const bool graphic = IsGraphic(m_PanelType);
-    if (version > 12 || graphic) {
+    // A type 9 panel's record is read in the layout Pack writes for it: the
+    // starting screen and the further setting are always there.
+    const bool type9 = m_PanelType == 9;
+    if (version > 12 || graphic || type9) {
         const SRecID screen = ReadRecID(file);
         if (screen.m_Id == 0) {
             m_csStartingScreen.Empty();
@@ -322,7 +325,7 @@ void CKSPanelRec::UnPackSettings(CFile& file, PackCallback callback, void* conte
     } else if (m_PanelType == 5) {
         if (version >= 14)
             m_dwSetting7 = UnPackValue<WORD>(file);
-    } else if (graphic) {
+    } else if (graphic || type9) {
         m_dwSetting7 = UnPackValue<WORD>(file);
     }
     if (m_PanelType >= 10) {

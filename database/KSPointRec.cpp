@@ -37,6 +37,8 @@ bool HasPollRate(int panelType) { return IsGraphicScreenType(static_cast<EScreen
 bool IsSimplePanel(int panelType) { return panelType < 2; }
 
 // Whether the packed ordering byte is present in files of the panel being read.
+// A type 9 panel gets the byte like every current panel (Pack always writes it),
+// so its files are read with it; skipping it would read the rest one byte off.
 bool HasPackedOrdering(int panelType)
 {
     const bool revisionB = CKSPanelBasedRec::m_Revision != eRevA;
@@ -52,7 +54,7 @@ bool HasPackedOrdering(int panelType)
     case 5:
         return version >= 14;
     case 9:
-        return false;
+        return true;
     default:
         return HasPollRate(panelType);
     }

@@ -80,6 +80,9 @@ TEST(PanelRecord, TailsOfEachPanelType)
     } const cases[] = {
         {3, {0, 0, 0, 0, 0x44, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x22, 0, 0x77, 0, 0x11, 0}},
         {7, {0, 0, 0, 0, 0x44, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x22, 0, 0x77, 0}},
+        // A type 9 panel gets the starting screen and the setting too; reading them
+        // back keeps a whole file of records in step.
+        {9, {0, 0, 0, 0, 0x44, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x22, 0, 0x77, 0}},
         {10, {0, 0, 0, 0, 0x44, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x22, 0, 0x77, 0, 0x0A, 0, 0x09, 0, 0x0C, 0, 0x0D, 0}},
     };
     for (const auto& c : cases) {
@@ -102,8 +105,9 @@ TEST(PanelRecord, TailsOfEachPanelType)
         CKSPanelRec back;
         back.m_PanelType = c.panelType;
         PanelVersionScope scope(kCurrentPanelVersion, eRevB);
-        UnPackRecord(bytes, back);
+        EXPECT_EQ(UnPackRecord(bytes, back), 0u);
         EXPECT_EQ(Dump(back), Dump(panel));
+        EXPECT_EQ(back.m_wSetting2, 0x22);
         EXPECT_EQ(back.m_dwSetting7, 0x77u);
         EXPECT_EQ(back.m_dwSetting13, c.panelType == 10 ? 13u : 0u);
     }

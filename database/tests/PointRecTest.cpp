@@ -161,18 +161,15 @@ TEST_F(PointPacking, EveryPanelTypeVariant)
         EXPECT_EQ(point->m_PortNum, 2);
         EXPECT_EQ(point->m_ModelIndex, 1);
 
-        // Files of a type 9 panel carry no ordering byte.
-        if (c.panelType == 9)
-            expected.erase(expected.end() - (4 + 2 + 5 + 2 + 4 + 2) - 1);  // events, messages, alarms, unit
         CKSPointRec back;
         back.m_PanelType = c.panelType;
         PanelVersionScope scope(kCurrentPanelVersion, eRevB);
-        UnPackRecord(expected, back);
+        EXPECT_EQ(UnPackRecord(expected, back), 0u);
         EXPECT_EQ(back.m_TagName, "Speed");
         EXPECT_EQ(back.m_Address, "F42");
         EXPECT_EQ(back.m_DataType, CKSPointRec::e32Signed);
         EXPECT_EQ(back.m_PollRate, c.pollRate ? 250u : 1u);
-        EXPECT_EQ(back.m_Ordering, c.panelType == 9 ? 0 : 0x12);
+        EXPECT_EQ(back.m_Ordering, 0x12);  // every panel type reads what Pack wrote
         EXPECT_EQ(back.m_Messages.GetSize(), 1);
         EXPECT_EQ(back.m_MessageAlarms.GetSize(), c.alarms ? 1 : 0);
     }
@@ -459,7 +456,7 @@ TEST(PointRecord, OrderingByteOfOlderPanels)
         bool read;
     } const cases[] = {
         {3, eRevA, 21, false}, {3, eRevA, 22, true}, {3, eRevB, 1, true},  {0, eRevA, 28, false},
-        {0, eRevA, 29, true},  {5, eRevB, 13, false}, {5, eRevA, 14, true}, {9, eRevB, 40, false},
+        {0, eRevA, 29, true},  {5, eRevB, 13, false}, {5, eRevA, 14, true}, {9, eRevA, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.panelType) + " " + std::to_string(c.version));
@@ -476,7 +473,7 @@ TEST(PointRecord, OrderingByteOfOlderPanels)
         PanelVersionScope scope(c.version, c.revision);
         CKSPointRec back;
         back.m_PanelType = c.panelType;
-        UnPackRecord(bytes, back);
+        EXPECT_EQ(UnPackRecord(bytes, back), 0u);
         EXPECT_EQ(back.m_Ordering, c.read ? 9 : 0);
         EXPECT_EQ(back.m_Messages.GetSize(), 0);
     }

@@ -168,12 +168,14 @@ inline Bytes PackRecord(CKSRecord& record, PackCallback callback = nullptr, void
     return FileBytes(file);
 }
 
-inline void UnPackRecord(const Bytes& bytes, CKSRecord& record, PackCallback callback = nullptr,
-                         void* context = nullptr)
+// Returns how many bytes the record left unread.
+inline size_t UnPackRecord(const Bytes& bytes, CKSRecord& record, PackCallback callback = nullptr,
+                           void* context = nullptr)
 {
     Bytes copy = bytes;
     CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
     record.UnPack(file, callback, context);
+    return static_cast<size_t>(file.GetLength() - file.GetPosition());
 }
 
 // The panel that wrote the files being read, for the length of one test.
