@@ -78,9 +78,9 @@ void AddNodes(CWinPropNodes& nodes, std::initializer_list<std::pair<int, int>> p
         nodes.AddNode(x, y);
 }
 
-void FillPlantScreen(CKSScreenRec& screen)
+// The tank, its pipe and the shapes whose look follows points.
+void AddPlantShapes(CKSScreenRec& screen)
 {
-    Label(screen, "Plant overview", 20, 10);
     auto& tank = Put(screen, std::make_unique<CWinObjRect>(40, 60));
     tank.m_PropRect.m_wWidth = 120;
     tank.m_PropRect.m_wHeight = 200;
@@ -118,7 +118,10 @@ void FillPlantScreen(CKSScreenRec& screen)
     gauge.m_PropArc.m_wWidth = 80;
     gauge.m_PropArc.m_wHeight = 80;
     UsePen(gauge, Rgb(0, 0, 0), 1);
+}
 
+void AddPlantDisplays(CKSScreenRec& screen)
+{
     auto& level = Put(screen, std::make_unique<CWinObjBarGraph>(180, 60));
     level.m_PropBarGraph.m_strPointTag = "RemoteLevel";
     level.m_PropBarGraph.m_wWidth = 30;
@@ -146,7 +149,13 @@ void FillPlantScreen(CKSScreenRec& screen)
     pump.m_PropDyn2Bitmap.m_Bitmaps[0].m_strImageName = "PumpOff";
     pump.m_PropDyn2Bitmap.m_Bitmaps[1].m_bUsed = true;
     pump.m_PropDyn2Bitmap.m_Bitmaps[1].m_strImageName = "PumpOn";
+}
 
+void FillPlantScreen(CKSScreenRec& screen)
+{
+    Label(screen, "Plant overview", 20, 10);
+    AddPlantShapes(screen);
+    AddPlantDisplays(screen);
     Button(screen, "Trends", 20, 430, new CFNGotoScreen(CFunctionKey::eF1, "Trends"));
     Button(screen, "Alarms", 140, 430, new CFNGotoScreen(CFunctionKey::eF2, "Alarms"));
     Button(screen, "Valve", 260, 430, new CFNDriveToggle(COperationObj::eToggle, CFunctionKey::eF3, "ValveOpen", 0, 1));
