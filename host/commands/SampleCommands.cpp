@@ -24,7 +24,8 @@ const char kUsage[] =
     "      language panel with ports and devices on the ZEL drivers, points, screens,\n"
     "      scripts, recipes and images, and its language files into <project>.languages;\n"
     "      with --large one graphic panel of that many points, screens and scripts instead.\n"
-    "      An existing <project> is refused unless --force is given, which replaces it";
+    "      An existing <project> (or language folder) is refused unless --force is given,\n"
+    "      which replaces the project and writes over the sample's language files";
 
 struct SOptions {
     std::string project;
@@ -90,25 +91,45 @@ CString ErrorText(UINT code)
     return text;
 }
 
-// With --force an existing file makes way; a folder never does.
+// With --force an existing file makes way, with the log and index files SQLite
+// keeps beside it (a stale log would be read into the new file); a folder never
+// does.
+bool RemoveOld(const std::string& file, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(file, code);
+    if (!fs::exists(status))
+        return true;
+    if (fs::is_directory(status)) {
+        error = file + " is a folder";
+        return false;
+    }
+    if (!fs::remove(file, code)) {
+        error = "cannot remove " + file + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
 bool ClearTheWay(const SOptions& options, std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code code;
-    const fs::file_status status = fs::symlink_status(options.project, code);
-    if (!fs::exists(status))
+    std::vector<std::string> made = {options.project};
+    if (!options.large)
+        made.push_back(SampleLanguageFolder(options.project.c_str()));
+    for (const std::string& file : made) {
+        if (!options.force && fs::exists(fs::symlink_status(file, code))) {
+            error = file + " exists (use --force to replace it)";
+            return false;
+        }
+    }
+    if (!options.force)
         return true;
-    if (!options.force) {
-        error = options.project + " exists (use --force to replace it)";
-        return false;
-    }
-    if (fs::is_directory(status)) {
-        error = options.project + " is a folder";
-        return false;
-    }
-    if (!fs::remove(options.project, code)) {
-        error = "cannot remove " + options.project + ": " + code.message();
-        return false;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (!RemoveOld(options.project + suffix, error))
+            return false;
     }
     return true;
 }

@@ -118,6 +118,9 @@ TEST_F(SampleCommand, RefusesAnExistingFileUnlessForced)
 {
     const fs::path file = folder / "plant.mdb";
     { std::ofstream(file) << "keep me"; }
+    // A log left beside a file that --force replaces must not reach the new project.
+    { std::ofstream(folder / "plant.mdb-wal") << "stale"; }
+    fs::create_directories(folder / "new.mdb.languages");
     struct Case {
         std::string args;
         int exitCode;
@@ -128,6 +131,7 @@ TEST_F(SampleCommand, RefusesAnExistingFileUnlessForced)
         {"sample", 2, "usage: vantrel sample <project>"},
         {"sample " + Quoted(file) + " --large 10 x 1", 2, "usage:"},
         {"sample " + Quoted(folder) + " --force", 1, "is a folder"},
+        {"sample " + Quoted(folder / "new.mdb"), 1, "new.mdb.languages exists (use --force"},
     };
     for (const Case& c : cases) {
         const SRun run = RunVantrel(c.args);
@@ -140,8 +144,10 @@ TEST_F(SampleCommand, RefusesAnExistingFileUnlessForced)
     EXPECT_EQ(text, "keep me");
     kept.close();
 
+    EXPECT_FALSE(fs::exists(folder / "new.mdb"));
     const SRun forced = RunVantrel("sample " + Quoted(file) + " --force");
     EXPECT_EQ(forced.exitCode, 0) << forced.output;
+    EXPECT_FALSE(fs::exists(folder / "plant.mdb-wal"));
     EXPECT_EQ(Contents(file).at("CKSPanelRec").size(), 3u);
 }
 
