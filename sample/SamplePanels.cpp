@@ -160,7 +160,7 @@ void AddTextPanelEvents(CKSPointRec& pumpRun, CKSPointRec& level, CKSPointRec& m
     SetMessages(mode, {{"Off", 0}, {"Manual", 0}, {"Automatic", 0}, {"Fault", 2}});
     auto changed = Event(CThreshHold::eChanged, 0);
     changed->m_Actions.Add(new CAction(CAction::eLogEvent, "Mode changed"));
-    changed->m_Actions.Add(new CDriveoutAction(CAction::eDriveOutStatus, "ShiftCount", 1));
+    changed->m_Actions.Add(new CAction(CAction::eDriveOutStatus, "ShiftCount"));
     AddEvent(mode, std::move(changed));
 }
 

@@ -82,6 +82,7 @@ CProjectChecker::CProjectChecker(CDaoDatabase* database)
             const std::string panel = kind.type == SRecID::ePanel ? std::string() : Text(PanelOf(record));
             const Key key{kind.type, panel, Text(record->m_TagName)};
             m_Numbers[key] = ++perPanel[panel];
+            m_Names[{kind.type, panel, m_Numbers[key]}] = Text(record->m_TagName);
             m_ByKey[key] = record;
         }
         m_Records[kind.recordClass] = std::move(records);
@@ -221,6 +222,58 @@ void CProjectChecker::AnswerReference(CKSRecord* record, const char* caption, CS
         keys.AddTail(script->m_ParamTypes);
     else if (auto* shown = dynamic_cast<CKSPointRec*>(target))
         keys.AddTail(shown->m_DeviceName);
+}
+
+void CProjectChecker::NameCallback(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id,
+                                   void* context)
+{
+    auto* self = static_cast<CProjectChecker*>(context);
+    if (!caption || id.m_Type == SRecID::ePanel)
+        return;
+    const auto found = self->m_Names.find({id.m_Type, Text(PanelOf(record)), id.m_Id});
+    if (found == self->m_Names.end()) {
+        self->Find(Describe(record) + " read back an unknown reference in '" + caption + "'");
+        return;
+    }
+    keys.RemoveAll();
+    keys.AddTail(found->second.c_str());
+}
+
+void CProjectChecker::RoundTrip()
+{
+    const DWORD version = CKSPanelBasedRec::m_dwPanelVersion;
+    CKSPanelBasedRec::m_dwPanelVersion = 100;
+    for (const SRecordClass& kind : RecordClasses()) {
+        for (CKSRecord* record : Records(kind.recordClass).As<CKSRecord>()) {
+            CMemFile file(4096);
+            std::unique_ptr<CKSRecord> read(static_cast<CKSRecord*>(kind.recordClass->CreateObject()));
+            try {
+                record->Pack(file, &CProjectChecker::Callback, this, kind.type);
+                file.SeekToBegin();
+                if (auto* based = dynamic_cast<CKSPanelBasedRec*>(read.get())) {
+                    based->m_PanelName = PanelOf(record);
+                    based->m_PanelType = dynamic_cast<CKSPanelBasedRec*>(record)->m_PanelType;
+                }
+                if (auto* panel = dynamic_cast<CKSPanelRec*>(read.get()))
+                    panel->m_PanelType = dynamic_cast<CKSPanelRec*>(record)->m_PanelType;
+                read->UnPack(file, &CProjectChecker::NameCallback, this);
+            } catch (const CPackingException& e) {
+                Find(Describe(record) + " did not pack: " + Text(e.m_strMessage));
+                continue;
+            } catch (CException* e) {
+                char text[512] = {};
+                e->GetErrorMessage(text, sizeof text);
+                e->Delete();
+                Find(Describe(record) + " did not read back: " + text + " at " + std::to_string(file.GetPosition()) +
+                     " of " + std::to_string(file.GetLength()));
+                continue;
+            }
+            if (file.GetPosition() != file.GetLength())
+                Find(Describe(record) + " reads back " + std::to_string(file.GetPosition()) + " of its " +
+                     std::to_string(file.GetLength()) + " bytes");
+        }
+    }
+    CKSPanelBasedRec::m_dwPanelVersion = version;
 }
 
 void CProjectChecker::CheckAddresses()

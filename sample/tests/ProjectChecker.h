@@ -67,6 +67,10 @@ public:
     void PackEverything();
     // Every device address and point address through its driver.
     void CheckAddresses();
+    // Packs every record and reads it back into a fresh record of its class, as an
+    // upload does; a record that does not read back to the end of what it packed is
+    // a finding.
+    void RoundTrip();
 
     const std::vector<std::string>& Findings() const { return m_Findings; }
     const SOwnedRecords& Records(CRuntimeClass* recordClass) const;
@@ -79,6 +83,7 @@ private:
     void Answer(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
     void AnswerDevice(CKSPointRec& point);
     void AnswerReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
+    static void NameCallback(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id, void* context);
     CKSPointRec* FindPoint(const CString& panel, const CString& name) const;
     CKSPanelRec* FindPanel(const CString& name) const;
     void LoadDrivers();
@@ -87,6 +92,7 @@ private:
     std::map<CRuntimeClass*, std::unique_ptr<SOwnedRecords>> m_Records;
     std::map<Key, DWORD> m_Numbers;
     std::map<Key, CKSRecord*> m_ByKey;
+    std::map<std::tuple<LONG, std::string, DWORD>, std::string> m_Names;  // type, panel, number
     std::vector<DriverPtr> m_Drivers;
     std::vector<std::string> m_Findings;
     size_t m_Resolved = 0;
