@@ -23,8 +23,6 @@ std::unique_ptr<CKSPanelRec> MakePanel(const char* name, EScreenType type, WORD 
     panel->m_PanelType = static_cast<int>(type);
     panel->m_XSize = columns;
     panel->m_YSize = rows;
-    panel->m_Pins[0] = 1234;
-    panel->m_PinsTo[0] = 60;
     return panel;
 }
 
