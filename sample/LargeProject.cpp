@@ -31,7 +31,7 @@ std::string NumberedName(const char* prefix, unsigned index)
     return prefix + std::to_string(index);
 }
 
-void AddLargePanel(CSampleRecords& records)
+void AddLargePanel(CSampleRecords& records, unsigned screens)
 {
     auto panel = std::make_unique<CKSPanelRec>();
     panel->m_TagName = kLargePanel;
@@ -40,7 +40,8 @@ void AddLargePanel(CSampleRecords& records)
     panel->m_YSize = 30;
     AddPort(*panel, SampleProtocol("Tolvane4, Tolvane6, Tolvane7 & Corran7"), 1,
             {{"Line1", "1", 1}, {"Line2", "2", 1}, {"Line3", "3", 1}, {"Line4", "4", 1}});
-    panel->m_csStartingScreen = "Screen1";
+    if (screens > 0)
+        panel->m_csStartingScreen = "Screen1";
     records.Add(std::move(panel));
 }
 
@@ -114,7 +115,7 @@ UINT WriteLargeProject(CDaoDatabase* database, unsigned points, unsigned screens
                        SSampleReport* report)
 {
     CSampleRecords records;
-    AddLargePanel(records);
+    AddLargePanel(records, screens);
     AddLargePoints(records, points);
     AddLargeScreens(records, screens, points);
     AddLargeScripts(records, scripts, points);

@@ -228,29 +228,39 @@ TEST(SampleLargeProject, ScalesAndEveryReferenceResolves)
 {
     ASSERT_EQ(KSDBInit(), KSDB_OK);
     const fs::path file = fs::temp_directory_path() / ("sample_large_" + std::to_string(::getpid()) + ".mdb");
-    fs::remove(file);
-    SSampleReport report;
-    ASSERT_EQ(CreateLargeProject(file.string().c_str(), 240, 13, 7, &report), KSDB_OK);
-    std::map<std::string, unsigned> counts;
-    for (const SSampleCount& count : report.counts)
-        counts[count.recordClass] = count.count;
-    EXPECT_EQ(counts["CKSPanelRec"], 1u);
-    EXPECT_EQ(counts["CKSPointRec"], 240u);
-    EXPECT_EQ(counts["CKSScreenRec"], 13u);
-    EXPECT_EQ(counts["CKSScriptRec"], 7u);
-
-    CDaoDatabase* database = nullptr;
-    ASSERT_EQ(KSDBConnectToDatabase(database, file.string().c_str()), KSDB_OK);
-    {
-        CProjectChecker checker(database);
-        checker.CheckAddresses();
-        checker.PackEverything();
-        EXPECT_EQ(Joined(checker.Findings()), "");
+    struct Case {
+        unsigned points, screens, scripts;
+        size_t references;
+    } const cases[] = {
         // Per screen 20 point displays and a button, per script 8 symbols and 8
         // operands, and the panel's starting screen.
-        EXPECT_EQ(checker.ReferencesResolved(), 13u * 21u + 7u * 16u + 1u);
+        {240, 13, 7, 13u * 21u + 7u * 16u + 1u},
+        {0, 2, 1, 2u * 1u + 1u},
+        {5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file);
+        SSampleReport report;
+        ASSERT_EQ(CreateLargeProject(file.string().c_str(), c.points, c.screens, c.scripts, &report), KSDB_OK);
+        std::map<std::string, unsigned> counts;
+        for (const SSampleCount& count : report.counts)
+            counts[count.recordClass] = count.count;
+        EXPECT_EQ(counts["CKSPanelRec"], 1u);
+        EXPECT_EQ(counts["CKSPointRec"], c.points);
+        EXPECT_EQ(counts["CKSScreenRec"], c.screens);
+        EXPECT_EQ(counts["CKSScriptRec"], c.scripts);
+
+        CDaoDatabase* database = nullptr;
+        ASSERT_EQ(KSDBConnectToDatabase(database, file.string().c_str()), KSDB_OK);
+        {
+            CProjectChecker checker(database);
+            checker.CheckAddresses();
+            checker.PackEverything();
+            EXPECT_EQ(Joined(checker.Findings()), "") << c.points << " points";
+            EXPECT_EQ(checker.ReferencesResolved(), c.references) << c.points << " points";
+        }
+        KSDBDisconnectFromDatabase(database);
     }
-    KSDBDisconnectFromDatabase(database);
     fs::remove(file);
 }
 
