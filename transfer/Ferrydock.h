@@ -231,6 +231,7 @@ protected:
     using PreparationSets = std::array<std::unique_ptr<CKSDBSet>, 8>;
     UINT CheckPreparation(const char* folder, int panelType);
     UINT CheckInternalPoints();
+    void CreatePanelFolder(const char* folder) const;
     UINT OpenPreparationSets(PreparationSets& sets, int panelType);
     void AnnounceProgressRange(PreparationSets& sets, int panelType);
     void AddProgressRange(long units);

@@ -119,6 +119,7 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
     status = OpenPreparationSets(sets, panelType);
     if (status == KSDB_OK) {
         DeleteAllFiles(folder, panelType == static_cast<int>(EScreenType::eGraphicCustom));
+        CreatePanelFolder(folder);
         AnnounceProgressRange(sets, panelType);
         status = PreparePanels(stop, folder, *sets[setPanel]);
         if (Succeeded(status) && !stop)
@@ -163,6 +164,14 @@ UINT CFerrydock::CheckPreparation(const char* folder, int panelType)
         return kStatusReported;
     }
     return KSDB_OK;
+}
+
+void CFerrydock::CreatePanelFolder(const char* folder) const
+{
+    CString directory;
+    BuildFilePath(directory, folder, nullptr);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(directory.str()), ignored);
 }
 
 UINT CFerrydock::CheckInternalPoints()

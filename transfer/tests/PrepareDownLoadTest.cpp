@@ -80,11 +80,20 @@ protected:
             KSDBDisconnectFromDatabase(m_db);
     }
 
-    CFerrydock::EState Prepare(int type)
+    CFerrydock::EState Prepare(int type, DWORD totalLimit = 64000)
     {
         CPanelDrivers drivers(m_panel);
         CFerrydock dock(&m_db, &m_name, &m_panel, &Record, &m_host);
+        dock.m_dwTotalLimit = totalLimit;
         return dock.PrepareDownLoad(m_work.Path().c_str(), type);
+    }
+    std::vector<std::string> TextsStartingWith(const std::string& start) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& text : m_host.texts)
+            if (text.rfind(start, 0) == 0)
+                found.push_back(text);
+        return found;
     }
     fs::path Folder() const { return fs::path(m_work / kPanel); }
     bool Has(const std::string& text) const
@@ -122,19 +131,7 @@ public:
         return records;
     }
 
-    // The name of record `id` in the file of `type`; empty when it has none.
-    std::string NameOf(int type, DWORD id)
-    {
-        if (id == 0)
-            return std::string();
-        CPackedFile file(EScreenType::eText40x4);
-        if (file.Open(m_folder.c_str(), FileName(type).c_str(), CPackedFile::openWithIndex) != 0)
-            return "<no file>";
-        std::unique_ptr<CKSRecord> record = RecordOf(type);
-        if (file.ReadRec(id, record.get(), nullptr, nullptr) != 0)
-            return "<no record>";
-        return record->m_TagName.str();
-    }
+    std::string NameOf(int type, DWORD id) const { return PreparedName(m_folder.string(), type, id); }
 
 private:
     static std::string FileName(int type)
@@ -142,18 +139,6 @@ private:
         char name[16];
         std::snprintf(name, sizeof name, "DB%04d.zdb", type);
         return name;
-    }
-    static std::unique_ptr<CKSRecord> RecordOf(int type)
-    {
-        switch (type) {
-        case SRecID::ePoint: return std::make_unique<CKSPointRec>();
-        case SRecID::eScreenGroup: return std::make_unique<CKSScreenGroupRec>();
-        case SRecID::eScript:
-        case SRecID::eHelperScript: return std::make_unique<CKSScriptRec>();
-        case SRecID::eRecipeTemplate: return std::make_unique<CKSRecipeTemplate>();
-        case SRecID::eRecipe: return std::make_unique<CKSRecipeRec>();
-        default: return std::make_unique<CKSScreenRec>();
-        }
     }
     static void Name(CKSRecord*, const char*, CStringList& keys, SRecID& id, void* context)
     {
@@ -369,6 +354,79 @@ TEST_F(PrepareDownLoadTest, APanelNameThatLeavesTheFolderIsRefused)
     EXPECT_EQ(Prepare(3), CFerrydock::EState::Failed);
     EXPECT_EQ(m_host.texts.front(), "4 The panel name '../Line 1' cannot name a folder; nothing was prepared");
     EXPECT_FALSE(fs::exists(fs::path(m_work.Path()).parent_path() / "Line 1" / "DB0002.zdb"));
+}
+
+TEST_F(PrepareDownLoadTest, HelperScriptsOfARevisionBPanelGetTheirOwnFile)
+{
+    MakePanel(m_panel, 3, {{kDevice, "1"}}, kPanel, eRevB);
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    ASSERT_EQ(WritePoint(m_db, {"Flow", "F10"}, 3), KSDB_OK);
+    ASSERT_EQ(WriteScript(m_db, "A Normal", {"Flow"}, 3), KSDB_OK);
+    ASSERT_EQ(WriteScript(m_db, "B Helper", {"Flow"}, 3, 1), KSDB_OK);
+    ASSERT_EQ(WriteScript(m_db, "C Broken", {}, 3, 0, 2), KSDB_OK);
+    ASSERT_EQ(WriteScript(m_db, "D Normal", {}, 3), KSDB_OK);
+    WriteWhole(m_work / "protocols/0012_01.pro", "protocol 12 on port 1");
+    ASSERT_EQ(Prepare(3), CFerrydock::EState::Completed);
+
+    PreparedFolder prepared(Folder());
+    EXPECT_EQ(prepared.NameOf(SRecID::eScript, 1), "A Normal");
+    EXPECT_EQ(prepared.NameOf(SRecID::eScript, 2), "<no record>") << "a helper leaves its number free";
+    EXPECT_EQ(prepared.NameOf(SRecID::eScript, 3), "<no record>") << "a script with errors is left out";
+    EXPECT_EQ(prepared.NameOf(SRecID::eScript, 4), "D Normal");
+    EXPECT_EQ(prepared.NameOf(SRecID::eHelperScript, 2), "B Helper");
+    EXPECT_EQ(TextsStartingWith("6 "),
+              (std::vector<std::string>{"6 Script 'C Broken' contains 2 errors. The script has been discarded."}));
+    EXPECT_EQ(ReadBytes(Folder() / "0012_01.pro"), "protocol 12 on port 1") << "one port, revision B";
+}
+
+TEST_F(PrepareDownLoadTest, RecordsBeyondThePanelsMemoryAreDiscarded)
+{
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
+    ASSERT_EQ(Prepare(3, 700), CFerrydock::EState::Completed) << "a full panel still prepares";
+    const auto discarded = TextsStartingWith("6 Packed database exceeded the panel's memory");
+    ASSERT_FALSE(discarded.empty());
+    PreparedFolder prepared(Folder());
+    for (const std::string& text : discarded) {
+        const size_t open = text.find('\'') + 1;
+        const std::string name = text.substr(open, text.find('\'', open) - open);
+        for (int type : {SRecID::ePoint, SRecID::eScript, SRecID::eRecipe, SRecID::eRecipeTemplate})
+            for (DWORD id = 1; id <= 5; ++id)
+                EXPECT_NE(prepared.NameOf(type, id), name) << "'" << name << "' is not in the files";
+    }
+    EXPECT_TRUE(fs::exists(Folder() / "SUCCESS.OK"));
+    EXPECT_EQ(m_host.texts.back().rfind("3 Prepared database is using 1", 0), 0u) << m_host.texts.back();
+}
+
+// The exchange object of a panel model that reads two points per screen.
+class TwoPointScreens : public CFerrydock {
+public:
+    using CFerrydock::CFerrydock;
+    void Limit(int type)
+    {
+        m_PanelInfo.SetPanelType(static_cast<EScreenType>(type));
+        m_PanelInfo.m_nMaxScreenPoints = 2;
+    }
+};
+
+TEST_F(PrepareDownLoadTest, AScreenReadsNoMorePointsThanThePanelAllows)
+{
+    MakePanel(m_panel, 3, {{kDevice, "1"}});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    for (const SPoint& p : std::vector<SPoint>{{"A", "F01"}, {"B", "F02"}, {"C", "F03"}, {"D", "F04", true}})
+        ASSERT_EQ(WritePoint(m_db, p, 3), KSDB_OK);
+    ASSERT_EQ(WriteScreen(m_db, "Crowded", 1, {"D", "A", "B", "C"}, 3), KSDB_OK);
+    ASSERT_EQ(WriteScreen(m_db, "Empty", 2, {}, 3), KSDB_OK);
+    CPanelDrivers drivers(m_panel);
+    TwoPointScreens dock(&m_db, &m_name, &m_panel, &Record, &m_host);
+    dock.Limit(3);
+    ASSERT_EQ(dock.PrepareDownLoad(m_work.Path().c_str(), 3), CFerrydock::EState::Completed);
+    EXPECT_EQ(TextsStartingWith("6 "),
+              (std::vector<std::string>{"6 Panel 'Line 1' is limited to 2 external points per screen. Point 'C' "
+                                        "reading from address 'F03' will fail to read on screen 'Crowded'"}))
+        << "the always-polled point is read by its own blocks and does not count";
+    CPackedFile blocks(EScreenType::eText40x4);
+    ASSERT_EQ(blocks.Open(Folder().c_str(), "DB0005.zdb", CPackedFile::openWithIndex), 0);
+    EXPECT_GE(blocks.GetRecordCount(), 1) << "A and B in blocks; the empty screen has none";
 }
 
 }  // namespace

@@ -17,11 +17,37 @@
 #include "screenobjects/KSSymbols.h"
 #include "screenobjects/TextItems.h"
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace prepare_project {
+
+// The name of record `id` in the prepared file of `type`, read from the bytes
+// themselves: the index entry at (id - 1) * 8 gives the frame, whose body starts
+// with the name. Empty for id 0, "<no record>" when the file has none under it.
+inline std::string PreparedName(const std::string& folder, long type, DWORD id)
+{
+    if (id == 0)
+        return std::string();
+    char name[32];
+    std::snprintf(name, sizeof name, "/DB%04ld", type);
+    std::ifstream index(folder + name + ".IDX", std::ios::binary);
+    std::ifstream data(folder + name + ".zdb", std::ios::binary);
+    DWORD entry[2] = {0, 0};
+    index.seekg(static_cast<std::streamoff>(id - 1) * 8);
+    if (!index.read(reinterpret_cast<char*>(entry), sizeof entry) || entry[0] != id)
+        return "<no record>";
+    WORD length = 0;
+    data.seekg(static_cast<std::streamoff>(entry[1]) + 8);
+    if (!data.read(reinterpret_cast<char*>(&length), sizeof length))
+        return "<no record>";
+    std::string text(length, '\0');
+    data.read(text.data(), length);
+    return text;
+}
 
 inline constexpr const char* kPanel = "Line 1";
 inline constexpr const char* kDevice = "Drive";
