@@ -133,6 +133,8 @@ void CFerrydock::ExitPanelCom()
 
 bool CFerrydock::Report(eMessageType type, const char* text)
 {
+    if (m_bPreparing && (type == mtError || type == mtSevereError))
+        m_bPreparationFaulted = true;
     if (!m_pCallback)
         return false;
     return m_pCallback(type, text, 0, m_pUser);

@@ -263,8 +263,10 @@ protected:
     // The panel type of the running preparation, and which script file is written.
     int m_nPreparePanelType = -1;
     bool m_bHelperPass = false;
-    // Set when a reference found no record, or a record it needed could not be read.
-    bool m_bReferenceFailed = false;
+    // While a preparation runs: every error and severe error reported, and every
+    // reference that found no record, makes it fail once all is written.
+    bool m_bPreparing = false;
+    bool m_bPreparationFaulted = false;
 
     // Working state of one preparation.
     DWORD m_dwNormalScripts = 0;

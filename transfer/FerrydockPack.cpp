@@ -170,7 +170,6 @@ void CFerrydock::ReadPointAnswer(CStringList& keys, SRecID& id)
     point.m_TagName = KeyAt(keys, 0);
     point.m_PanelName = KeyAt(keys, 1);
     if (const UINT status = KSDBReadRecord(*m_ppDatabase, &point)) {
-        m_bReferenceFailed = true;
         ReportProgress(status);
         return;
     }
@@ -186,7 +185,6 @@ void CFerrydock::ReadHelperAnswer(CStringList& keys, SRecID& id)
     script.m_TagName = KeyAt(keys, 0);
     script.m_PanelName = KeyAt(keys, 1);
     if (const UINT status = KSDBReadRecord(*m_ppDatabase, &script)) {
-        m_bReferenceFailed = true;
         ReportProgress(status);
         return;
     }
@@ -208,20 +206,17 @@ void CFerrydock::ResolveReference(CKSRecord* record, const char* caption, CStrin
         if (wantKeys)
             set->GetFields(keys);
     } else if (status == KSDB_NO_RECORD && caption) {
-        m_bReferenceFailed = true;
+        m_bPreparationFaulted = true;
         const CString first = keys.IsEmpty() ? CString() : keys.GetHead();
         ReportProgress(mtWarning, static_cast<UINT>(IDS_UNKNOWN_REFERENCE), static_cast<const char*>(KindOfRecord(record)),
                        record ? static_cast<const char*>(record->m_TagName) : "",
                        static_cast<const char*>(KindOfType(id.m_Type)), static_cast<const char*>(first), caption);
     } else {
-        m_bReferenceFailed = true;
         ReportProgress(status);
     }
     // A set walked to its end has no place to go back to; the walk is over.
     if (remembered < 0)
         return;
-    if (const UINT back = set->JumpTo(remembered)) {
-        m_bReferenceFailed = true;
+    if (const UINT back = set->JumpTo(remembered))
         ReportProgress(back);
-    }
 }

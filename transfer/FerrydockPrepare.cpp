@@ -100,7 +100,12 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
     m_dwTotalBytes = 0;
     m_dwIndexBytes = 0;
     m_dwSegmentBytes.fill(0);
-    m_bReferenceFailed = false;
+    m_bPreparationFaulted = false;
+    m_bPreparing = true;
+    struct SPreparing {
+        bool& flag;
+        ~SPreparing() { flag = false; }
+    } preparing{m_bPreparing};
     m_nPreparePanelType = panelType;
     const CString panel = PanelName();
 
@@ -125,9 +130,9 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
         if (Succeeded(status) && !stop)
             status = PrepareRecordFiles(stop, folder, sets, panelType);
     }
-    // A reference that found no record has been named already; the panel would
-    // run with it pointing nowhere.
-    if (Succeeded(status) && m_bReferenceFailed)
+    // An error reported on the way, or a reference that found no record, has been
+    // named already; a panel prepared with it would not run as the project says.
+    if (Succeeded(status) && m_bPreparationFaulted)
         status = kStatusReported;
 
     const bool completed = Succeeded(status) && !stop;
@@ -453,7 +458,6 @@ UINT CFerrydock::WriteFonts(UINT& packingError, CKSRecord* record, CPackedFile& 
             } else {
                 ReportProgress(mtError, static_cast<UINT>(IDS_NOT_A_FILE_NAME), static_cast<const char*>(face),
                                static_cast<const char*>(PanelName()));
-                m_bReferenceFailed = true;
             }
         }
         status = AddRecordToFile(packingError, &font, packed, nullptr);

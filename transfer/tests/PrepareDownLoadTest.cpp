@@ -285,6 +285,7 @@ TEST_F(PrepareDownLoadTest, PackingErrorsFailThePreparation)
         SPoint point;
         std::vector<std::string> screenTags;
         std::string message;
+        bool protocolFile = true;
     };
     const std::vector<SCase> cases = {
         {"a point address the driver refuses", "1", {"Bad", "F43"}, {},
@@ -293,6 +294,8 @@ TEST_F(PrepareDownLoadTest, PackingErrorsFailThePreparation)
          "5 Device 'Drive' failed to pack, address '99' incorrect for Protocol 'Ossaret'."},
         {"a screen showing a point the panel lacks", "1", {"Good", "F10"}, {"Ghost"},
          "6 Screen 'Main' references an unknown Point 'Ghost' in "},
+        {"a protocol file that is not installed", "1", {"Good", "F10"}, {},
+         "4 Unable to locate protocol 'Ossaret' file '0012.pro' missing", false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,12 +309,17 @@ TEST_F(PrepareDownLoadTest, PackingErrorsFailThePreparation)
         ASSERT_EQ(WriteScreen(db, "Main", 1, c.screenTags, 3), KSDB_OK);
         SHost host;
         CString name = kPanel;
+        const fs::path installed = fs::path(m_work / "protocols/0012.pro");
+        if (!c.protocolFile)
+            fs::rename(installed, installed.string() + ".away");
         {
             CPanelDrivers drivers(panel);
             CFerrydock dock(&db, &name, &panel, &Record, &host);
             EXPECT_EQ(dock.PrepareDownLoad(work.Path().c_str(), 3), CFerrydock::EState::Failed);
         }
         KSDBDisconnectFromDatabase(db);
+        if (!c.protocolFile)
+            fs::rename(installed.string() + ".away", installed);
         const auto found = std::find_if(host.texts.begin(), host.texts.end(), [&](const std::string& t) {
             return t.rfind(c.message, 0) == 0;
         });
