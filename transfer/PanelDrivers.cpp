@@ -8,11 +8,15 @@
 
 namespace {
 
-CProtocolInfo* DriverFor(const CPortData& port, CDeviceData& device)
+// The port keeps only its protocol's entry and number; the name and driver file
+// are the registration's.
+CProtocolInfo* DriverFor(CPortData& port, CDeviceData& device)
 {
     SProtocolInfo registered;
     if (!CKSRegAccess::ReadProtocolInfo(port.m_Protocol.m_strEntry, registered, 0))
         return nullptr;
+    port.m_Protocol.m_strName = registered.m_strName;
+    port.m_Protocol.m_strDLLName = registered.m_strDLLName;
     CProtocolInfo* driver = CProtocolInfo::CreateProtocolInfo(registered);
     if (!driver)
         return nullptr;

@@ -10,9 +10,9 @@ class CProtocolInfo;
 
 class CPanelDrivers {
 public:
-    // Each device gets a driver of its own, set to the device's model and settings.
-    // A device whose protocol is not registered, or whose driver cannot be loaded,
-    // gets none.
+    // Each device gets a driver of its own, set to the device's model and settings,
+    // and each port its protocol's registered name. A device whose protocol is not
+    // registered, or whose driver cannot be loaded, gets none.
     explicit CPanelDrivers(CKSPanelRec& panel);
     ~CPanelDrivers();
     CPanelDrivers(const CPanelDrivers&) = delete;
