@@ -5,13 +5,16 @@
 #pragma once
 
 #include "HostTransferInterface.h"
+#include "SetKeyIndex.h"
 #include "database/ComsBlock.h"
 #include "database/PackedFile.h"
 #include "include/PanelInfo.h"
 #include "toolmere/AutoPtr.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDaoDatabase;
@@ -222,6 +225,10 @@ protected:
     UINT PreparePointBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers,
                             const SPointPass& pass);
     void ResolveReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
+    // The set's row with these keys: from an index of the set's keys while a
+    // preparation runs, else by the set's own search. Leaves the set on the row
+    // only when `onRow` asks for it.
+    UINT FindKeys(CKSDBSet& set, CStringList& keys, long& position, bool onRow);
     CKSDBSet* SetOfType(SRecID::EType type) const;
     template <class Visit>
     UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
@@ -267,6 +274,9 @@ protected:
     // reference that found no record, makes it fail once all is written.
     bool m_bPreparing = false;
     bool m_bPreparationFaulted = false;
+    // The key indexes of the preparation's sets, by set and number of keys; null
+    // for a set that could not be indexed.
+    std::map<std::pair<const CKSDBSet*, int>, std::unique_ptr<CSetKeyIndex>> m_KeyIndexes;
 
     // Working state of one preparation.
     DWORD m_dwNormalScripts = 0;

@@ -191,6 +191,25 @@ void CFerrydock::ReadHelperAnswer(CStringList& keys, SRecID& id)
     id.m_Id = script.m_bHelper;
 }
 
+UINT CFerrydock::FindKeys(CKSDBSet& set, CStringList& keys, long& position, bool onRow)
+{
+    if (!m_bPreparing)
+        return set.JumpTo(keys, position);
+    std::unique_ptr<CSetKeyIndex>& index = m_KeyIndexes[{&set, static_cast<int>(keys.GetCount())}];
+    if (!index) {
+        index = std::make_unique<CSetKeyIndex>();
+        if (!index->Build(set, static_cast<int>(keys.GetCount())))
+            index->Clear();
+    }
+    const long found = index->IsUsable() ? index->Find(keys) : -1;
+    // A row the index does not know is searched for as ever, so that a name the
+    // index folds otherwise than the database is still found.
+    if (found < 0)
+        return set.JumpTo(keys, position);
+    position = found;
+    return onRow ? set.JumpTo(found) : KSDB_OK;
+}
+
 void CFerrydock::ResolveReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id)
 {
     CKSDBSet* set = SetOfType(id.m_Type);
@@ -200,11 +219,14 @@ void CFerrydock::ResolveReference(CKSRecord* record, const char* caption, CStrin
         return;
     const long remembered = set->GetCurrentPos();
     long position = 0;
-    const UINT status = set->JumpTo(keys, position);
+    const UINT status = FindKeys(*set, keys, position, wantKeys);
     if (status == KSDB_OK) {
         id.m_Id = static_cast<DWORD>(position + 1);
-        if (wantKeys)
+        // The keys become the row's own key values, in place of the ones asked for.
+        if (wantKeys) {
+            keys.RemoveAll();
             set->GetFields(keys);
+        }
     } else if (status == KSDB_NO_RECORD && caption) {
         m_bPreparationFaulted = true;
         const CString first = keys.IsEmpty() ? CString() : keys.GetHead();

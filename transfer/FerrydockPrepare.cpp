@@ -102,10 +102,15 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
     m_dwSegmentBytes.fill(0);
     m_bPreparationFaulted = false;
     m_bPreparing = true;
+    m_KeyIndexes.clear();
     struct SPreparing {
-        bool& flag;
-        ~SPreparing() { flag = false; }
-    } preparing{m_bPreparing};
+        CFerrydock& dock;
+        ~SPreparing()
+        {
+            dock.m_bPreparing = false;
+            dock.m_KeyIndexes.clear();
+        }
+    } preparing{*this};
     m_nPreparePanelType = panelType;
     const CString panel = PanelName();
 
