@@ -270,6 +270,8 @@ protected:
     // The panel type of the running preparation, and which script file is written.
     int m_nPreparePanelType = -1;
     bool m_bHelperPass = false;
+    // Whether the last record AddRecordToFile was given is in its file.
+    bool m_bLastRecordWritten = false;
     // While a preparation runs: every error and severe error reported, and every
     // reference that found no record, makes it fail once all is written.
     bool m_bPreparing = false;

@@ -426,9 +426,8 @@ UINT CFerrydock::WriteSet(bool& stop, CKSRecord* record, CKSDBSet& set, CPackedF
         }
         if (!BelongsToThisPass(read.get()))
             continue;
-        const ULONGLONG before = packed.GetLength();
         status = AddRecordToFile(packingError, read.get(), packed, predicate);
-        if (normalScripts && packed.GetLength() > before)
+        if (normalScripts && m_bLastRecordWritten)
             ++m_dwNormalScripts;
         stop = StepProgress();
         if (status != KSDB_OK)
@@ -576,6 +575,7 @@ void CFerrydock::CountGrowth(const CKSRecord* record, DWORD dataBytes, DWORD ind
 
 UINT CFerrydock::AddRecordToFile(UINT& packingError, CKSRecord* record, CPackedFile& file, RecordPredicate predicate)
 {
+    m_bLastRecordWritten = false;
     if (MemorySpent(record)) {
         ReportProgress(mtWarning, static_cast<UINT>(IDS_RECORD_DISCARDED), static_cast<const char*>(record->m_TagName));
         return KSDB_OK;
@@ -621,7 +621,9 @@ UINT CFerrydock::AddRecordToFile(UINT& packingError, CKSRecord* record, CPackedF
     if (packed && (m_dwTotalBytes > m_dwTotalLimit || m_dwIndexBytes > m_dwIndexLimit)) {
         file.RemoveLast();
         ReportProgress(mtWarning, static_cast<UINT>(IDS_RECORD_DISCARDED), static_cast<const char*>(record->m_TagName));
+        packed = false;
     }
+    m_bLastRecordWritten = packed;
     return status;
 }
 
