@@ -3,6 +3,8 @@
 #include "PanelSimSupport.h"
 #include "PrepareProject.h"
 #include "database/KSDBSet.h"
+#include "database/KSPanelFontRec.h"
+#include "database/KSTranslationRec.h"
 #include "database/PackedFile.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -80,11 +83,12 @@ protected:
             KSDBDisconnectFromDatabase(m_db);
     }
 
-    CFerrydock::EState Prepare(int type, DWORD totalLimit = 64000)
+    CFerrydock::EState Prepare(int type, const std::function<void(CFerrydock&)>& configure = {})
     {
         CPanelDrivers drivers(m_panel);
         CFerrydock dock(&m_db, &m_name, &m_panel, &Record, &m_host);
-        dock.m_dwTotalLimit = totalLimit;
+        if (configure)
+            configure(dock);
         return dock.PrepareDownLoad(m_work.Path().c_str(), type);
     }
     std::vector<std::string> TextsStartingWith(const std::string& start) const
@@ -390,7 +394,8 @@ TEST_F(PrepareDownLoadTest, HelperScriptsOfARevisionBPanelGetTheirOwnFile)
 TEST_F(PrepareDownLoadTest, RecordsBeyondThePanelsMemoryAreDiscarded)
 {
     ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
-    ASSERT_EQ(Prepare(3, 700), CFerrydock::EState::Completed) << "a full panel still prepares";
+    ASSERT_EQ(Prepare(3, [](CFerrydock& dock) { dock.m_dwTotalLimit = 700; }), CFerrydock::EState::Completed)
+        << "a full panel still prepares";
     const auto discarded = TextsStartingWith("6 Packed database exceeded the panel's memory");
     ASSERT_FALSE(discarded.empty());
     PreparedFolder prepared(Folder());
@@ -435,6 +440,98 @@ TEST_F(PrepareDownLoadTest, AScreenReadsNoMorePointsThanThePanelAllows)
     CPackedFile blocks(EScreenType::eText40x4);
     ASSERT_EQ(blocks.Open(Folder().c_str(), "DB0005.zdb", CPackedFile::openWithIndex), 0);
     EXPECT_GE(blocks.GetRecordCount(), 1) << "A and B in blocks; the empty screen has none";
+}
+
+TEST_F(PrepareDownLoadTest, SegmentedMemoryIsReportedPerSegment)
+{
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
+    ASSERT_EQ(Prepare(3,
+                      [](CFerrydock& dock) {
+                          dock.m_bSegmentedMemory = true;
+                          dock.m_dwSegmentLimits = {100000, 100000, 100000, 100000, 100000, 0};
+                      }),
+              CFerrydock::EState::Completed);
+    const auto report = std::find(m_host.texts.begin(), m_host.texts.end(),
+                                  "3 Data segment report for panel 'Line 1'...");
+    ASSERT_NE(report, m_host.texts.end());
+    std::vector<std::string> lines;
+    for (auto it = report + 1; it != m_host.texts.end(); ++it)
+        lines.push_back(it->find(" : ") == std::string::npos ? *it : it->substr(0, it->find(':') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"3 Main Database :", "3 Graphics :", "3 Scripts :", "3 Helper Scripts :",
+                                               "3 Recipes :", "3 Prepared database is using 0% of the available memory "
+                                                              "on panel 'Line 1'."}))
+        << "no bitmaps below panel type 4; a segment without a limit reads 0%";
+}
+
+TEST_F(PrepareDownLoadTest, TheLocalPanelsFilesGoToTheRuntimeToo)
+{
+    const std::string runtime = m_work / "runtime";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Runtime Location",
+                               "Location", runtime.c_str());
+    fs::create_directories(runtime + "/10");
+    WriteWhole(runtime + "/10/DB0009.zdb", "an old recipe file");
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 10), KSDB_OK);
+    ASSERT_EQ(Prepare(10), CFerrydock::EState::Completed);
+    for (const char* name : {"DB0000", "DB0001", "DB0002", "DB0006", "DB0009"}) {
+        EXPECT_EQ(ReadBytes(runtime + "/10/" + name + ".zdb"), ReadBytes(Folder() / (std::string(name) + ".zdb")))
+            << name;
+        EXPECT_EQ(ReadBytes(runtime + "/10/" + name + ".idx"), ReadBytes(Folder() / (std::string(name) + ".IDX")))
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(Folder() / "0012.pro")) << "the local panel's runtime has its protocols";
+}
+
+TEST_F(PrepareDownLoadTest, ALanguagePanelGetsItsTextsAndFonts)
+{
+    const std::string languages = m_work / "languages";
+    fs::create_directories(languages);
+    WriteWhole(languages + "/first.lng", "[Texts]\nHello=Hello\nBye = \"Good bye\"\n[Font]\nFontname=glyphs.fnt\n"
+                                         "Bpp=1\nChars=96\nWidth=8\nHeight=16\nCountry=44\n");
+    WriteWhole(languages + "/second.lng", "[texts]\nHello=Hallo\nBye=Tschuess\n");
+    WriteWhole(languages + "/glyphs.fnt", "GLYPHS");
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Translation Location",
+                               "Location", languages.c_str());
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 9), KSDB_OK);
+    m_panel.m_csLanguageSection = "Texts";
+    m_panel.m_csPrimaryLanguage = "first.lng";
+    m_panel.m_csSecondaryLanguage = "second.lng";
+    ASSERT_EQ(Prepare(9), CFerrydock::EState::Completed) << testing::PrintToString(m_host.texts);
+
+    const auto texts = [&](const char* file) {
+        std::vector<std::string> found;
+        CPackedFile packed(EScreenType::eText53x30);
+        EXPECT_EQ(packed.Open(Folder().c_str(), file, CPackedFile::openWithIndex), 0);
+        for (DWORD id = 1;; ++id) {
+            CKSTranslationRec text;
+            if (packed.ReadRec(id, &text, nullptr, nullptr) != 0)
+                break;
+            found.push_back(text.m_csText.str());
+        }
+        return found;
+    };
+    EXPECT_EQ(texts("DB0012.zdb"), (std::vector<std::string>{"Hello", "Good bye"}));
+    EXPECT_EQ(texts("DB0013.zdb"), (std::vector<std::string>{"Hallo", "Tschuess"}));
+
+    CPackedFile fonts(EScreenType::eText53x30);
+    ASSERT_EQ(fonts.Open(Folder().c_str(), "DB0014.zdb", CPackedFile::openWithIndex), 0);
+    CKSPanelFontRec first;
+    ASSERT_EQ(fonts.ReadRec(1, &first, nullptr, nullptr), 0);
+    EXPECT_EQ(first.m_bHasFont, 1);
+    EXPECT_EQ(first.m_wChars, 96);
+    EXPECT_EQ(first.m_byHeight, 16);
+    EXPECT_EQ(first.m_wCountry, 44);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.m_FontData.GetData()), first.m_FontData.GetSize()),
+              "GLYPHS");
+    CKSPanelFontRec second;
+    ASSERT_EQ(fonts.ReadRec(2, &second, nullptr, nullptr), 0);
+    EXPECT_EQ(second.m_bHasFont, 0) << "a language file without a font";
+
+    // A glyph file named outside the language folder is not read.
+    WriteWhole(languages + "/first.lng", "[Texts]\nHello=Hello\n[Font]\nFontname=../../etc/passwd\n");
+    m_host.texts.clear();
+    EXPECT_EQ(Prepare(9), CFerrydock::EState::Failed);
+    EXPECT_TRUE(Has("4 '../../etc/passwd' of panel 'Line 1' is not a plain file name; nothing was read from it"))
+        << testing::PrintToString(m_host.texts);
 }
 
 }  // namespace
