@@ -442,6 +442,61 @@ TEST_F(PrepareDownLoadTest, AScreenReadsNoMorePointsThanThePanelAllows)
     EXPECT_GE(blocks.GetRecordCount(), 1) << "A and B in blocks; the empty screen has none";
 }
 
+TEST_F(PrepareDownLoadTest, TheSmallTextPanelsLimitsWarnAndKeepThePoints)
+{
+    MakePanel(m_panel, 0, {{kDevice, "1"}});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    std::vector<std::string> tags;
+    for (int n = 0; n < 27; ++n) {
+        char address[8];
+        std::snprintf(address, sizeof address, "F%02d", n);
+        tags.push_back("P" + std::to_string(100 + n));
+        // A small panel's event: one action, here showing the screen.
+        CKSPointRec point;
+        point.m_TagName = tags.back().c_str();
+        point.m_PanelName = kPanel;
+        point.m_PanelType = 0;
+        point.m_DeviceName = kDevice;
+        point.m_Address = address;
+        SAction show;
+        show.m_Name = "Crowded";
+        point.SetAction(&show);
+        ASSERT_EQ(KSDBWriteRecord(m_db, &point), KSDB_OK);
+    }
+    // A point made for a larger panel, with message alarms a small one cannot hold.
+    CKSPointRec alarmed;
+    alarmed.m_TagName = "Q Alarmed";
+    alarmed.m_PanelName = kPanel;
+    alarmed.m_PanelType = 3;
+    alarmed.m_DeviceName = kDevice;
+    alarmed.m_Address = "F40";
+    alarmed.m_Messages.Add("Off");
+    alarmed.m_MessageAlarms.Add(1);
+    ASSERT_EQ(KSDBWriteRecord(m_db, &alarmed), KSDB_OK);
+    // The screen shows 27 points read only for it; the polled ones do not count.
+    std::vector<std::string> shown = {"P100"};
+    for (int n = 0; n < 27; ++n) {
+        char address[8];
+        std::snprintf(address, sizeof address, "F%02d", n);
+        shown.push_back("R" + std::to_string(100 + n));
+        ASSERT_EQ(WritePoint(m_db, {shown.back(), address}, 0), KSDB_OK);
+    }
+    ASSERT_EQ(WriteScreen(m_db, "Crowded", 1, shown, 0), KSDB_OK);
+    ASSERT_EQ(Prepare(0), CFerrydock::EState::Completed) << testing::PrintToString(m_host.texts);
+    EXPECT_EQ(TextsStartingWith("6 "),
+              (std::vector<std::string>{
+                  "6 Panel 'Line 1' is limited to 26 external points per screen. Screen 'Crowded' has exceeded this by "
+                  "1, these points will not be read.",
+                  "6 Panel 'Line 1' is limited to 26 points with actions or  message text alarms and events. Point "
+                  "'P126' reading from address 'F26' will not read unless displayed on a screen.",
+                  "6 Point 'Q Alarmed' had data that is incompatable with panel 'Line 1', this data has been removed.",
+                  "6 Panel 'Line 1' is limited to 26 points with actions or  message text alarms and events. Point "
+                  "'Q Alarmed' reading from address 'F40' will not read unless displayed on a screen.",
+              }));
+    EXPECT_EQ(PreparedFolder(Folder()).NameOf(SRecID::ePoint, 27), "P126") << "the point over the limit is written";
+    EXPECT_FALSE(fs::exists(Folder() / "DB0004.zdb")) << "the small panels have no communication blocks";
+}
+
 TEST_F(PrepareDownLoadTest, SegmentedMemoryIsReportedPerSegment)
 {
     ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
