@@ -169,8 +169,9 @@ TEST_F(PrepareDownLoadTest, WritesEachRecordTypeWithItsIndex)
     EXPECT_EQ(names, (std::vector<std::string>{"0012.pro", "DB0000.IDX", "DB0000.zdb", "DB0001.IDX", "DB0001.zdb",
                                                "DB0002.IDX", "DB0002.zdb", "DB0004.IDX", "DB0004.zdb", "DB0005.IDX",
                                                "DB0005.zdb", "DB0006.IDX", "DB0006.zdb", "DB0007.IDX", "DB0007.zdb",
-                                               "DB0008.IDX", "DB0008.zdb", "DB0009.IDX", "DB0009.zdb", "SUCCESS.OK"}))
-        << "no screen groups, images or poll-once points: no files for them";
+                                               "DB0008.IDX", "DB0008.zdb", "DB0009.IDX", "DB0009.zdb", "DB0011.IDX",
+                                               "DB0011.zdb", "SUCCESS.OK"}))
+        << "the four block files (4, 5, 7, 11); no screen groups or images: no files for them";
     EXPECT_EQ(ReadBytes(Folder() / "0012.pro"), "protocol 12");
     EXPECT_TRUE(ReadBytes(Folder() / "SUCCESS.OK").empty());
 
@@ -200,8 +201,8 @@ TEST_F(PrepareDownLoadTest, WritesEachRecordTypeWithItsIndex)
     ASSERT_GE(m_host.texts.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(m_host.texts.begin(), m_host.texts.begin() + expected.size()), expected);
     EXPECT_EQ(m_host.texts.back().rfind("3 Prepared database is using ", 0), 0u) << m_host.texts.back();
-    // 1 panel, 5 points four times, 2 screens and 1 script twice, 1 template, 1 recipe.
-    EXPECT_EQ(m_host.range, 1 + 5 * 4 + 2 * 2 + 1 * 2 + 1 + 1);
+    // 1 panel, 6 points four times, 2 screens and 1 script twice, 1 template, 1 recipe.
+    EXPECT_EQ(m_host.range, 1 + 6 * 4 + 2 * 2 + 1 * 2 + 1 + 1);
     EXPECT_EQ(m_host.steps, m_host.range) << "the progress reaches the range announced";
 }
 
@@ -222,11 +223,11 @@ TEST_F(PrepareDownLoadTest, ReferencesResolveToTheRecordsNumbers)
     PreparedFolder prepared(Folder());
     CKSPanelBasedRec::m_dwPanelVersion = 100;
 
-    // Points in tag order on a text panel: Flow 1, Level 2, Memo 3, Pressure 4, Speed 5.
+    // Points in tag order: Flow 1, Level 2, Memo 3, Pressure 4, Speed 5, Total 6.
     std::vector<std::string> tags;
-    for (DWORD id = 1; id <= 5; ++id)
+    for (DWORD id = 1; id <= 6; ++id)
         tags.push_back(prepared.NameOf(SRecID::ePoint, id));
-    EXPECT_EQ(tags, (std::vector<std::string>{"Flow", "Level", "Memo", "Pressure", "Speed"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"Flow", "Level", "Memo", "Pressure", "Speed", "Total"}));
 
     // Screens by their order, each item naming its point through the point file.
     const auto screens = prepared.Read<CKSScreenRec>(SRecID::eScreen);
