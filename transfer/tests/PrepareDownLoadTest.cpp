@@ -498,6 +498,75 @@ TEST_F(PrepareDownLoadTest, TheSmallTextPanelsLimitsWarnAndKeepThePoints)
     EXPECT_FALSE(fs::exists(Folder() / "DB0004.zdb")) << "the small panels have no communication blocks";
 }
 
+TEST_F(PrepareDownLoadTest, SpecialRequestsOfThePackCallback)
+{
+    MakePanel(m_panel, 3, {{kDevice, "1"}});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    ASSERT_EQ(WritePoint(m_db, {"Flow", "F10", true}, 3), KSDB_OK);
+    ASSERT_EQ(WriteScript(m_db, "Helper", {}, 3, 1), KSDB_OK);
+    CFerrydock dock(&m_db, &m_name, &m_panel, &Record, &m_host);
+
+    struct SCase {
+        const char* what;
+        SRecID::EType type;
+        DWORD number;
+        std::vector<std::string> keys;
+        const char* caption;
+        DWORD answer;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {"poll-always flag", SRecID::ePoint, DWORD(-2), {"Flow", kPanel}, nullptr, 1, ""},
+        {"data type", SRecID::ePoint, DWORD(-3), {"flow", kPanel}, nullptr, CKSPointRec::e16Unsigned, ""},
+        {"one key only: nothing asked", SRecID::ePoint, DWORD(-3), {"Flow"}, nullptr, DWORD(-3), ""},
+        {"a point the project lacks", SRecID::ePoint, DWORD(-2), {"Ghost", kPanel}, nullptr, 0,
+         "4 Fail to find record requested for read"},
+        {"helper flag", SRecID::eScript, DWORD(-4), {"Helper", kPanel}, nullptr, 1, ""},
+        {"call parameter", SRecID::eScript, 1, {"Helper", "1,x"}, "Line 4", 1,
+         "6 '1,x' in call to script 'Helper' from Point 'Flow' in 'Line 4'"},
+        {"script warning", SRecID::eScript, 2, {}, "Too many variables", 2, "6 Too many variables"},
+    };
+    CKSPointRec owner;
+    owner.m_TagName = "Flow";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host.texts.clear();
+        CStringList keys;
+        for (const std::string& key : c.keys)
+            keys.AddTail(key.c_str());
+        SRecID id{c.type, c.number};
+        CFerrydock::HandleCrossRef(&owner, c.caption, keys, id, &dock);
+        EXPECT_EQ(id.m_Id, c.answer);
+        EXPECT_EQ(m_host.texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+
+    // A point's device: its port and device on the panel, and the protocol file.
+    struct SDevice {
+        const char* device;
+        WORD port;
+        DWORD number;
+        std::vector<std::string> messages;
+    };
+    const std::vector<SDevice> devices = {
+        // Outside a preparation there is no folder to copy the protocol file into.
+        {kDevice, 1, 1, {"4 Unable to locate protocol 'Ossaret' file '0012.pro' missing"}},
+        {KS_INTERNAL_DEVICE, 0, 0, {}},
+        {"Elsewhere", 0xFFFF, 0xFFFFFFFF, {"6 Point 'Flow' references unknown device 'Elsewhere'"}},
+    };
+    for (const SDevice& d : devices) {
+        SCOPED_TRACE(d.device);
+        m_host.texts.clear();
+        owner.m_DeviceName = d.device;
+        CStringList keys;
+        keys.AddTail(kPanel);
+        SRecID id{SRecID::ePanel, 1};
+        CFerrydock::HandleCrossRef(&owner, nullptr, keys, id, &dock);
+        EXPECT_EQ(owner.m_PortNum, d.port);
+        EXPECT_EQ(owner.m_DeviceNum, d.number);
+        EXPECT_EQ(m_host.texts, d.messages);
+    }
+}
+
 TEST_F(PrepareDownLoadTest, SegmentedMemoryIsReportedPerSegment)
 {
     ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
