@@ -1,7 +1,9 @@
 #include "Ferrydock.h"
 
 #include "BareName.h"
+#include "FerrydockPaths.h"
 #include "HostTransferProtocol.h"
+#include "PanelWatcher.h"
 #include "TransferStrings.h"
 #include "afx/AfxStringTable.h"
 #include "afx/CException.h"
@@ -16,10 +18,11 @@
 #include <filesystem>
 #include <new>
 
-// Declared in this order so that the high-speed link goes before the standard one
-// when the library unloads.
+// Declared in this order so that the watcher goes before the links it uses, and
+// the high-speed link before the standard one, when the library unloads.
 CAutoObjPtr<CHostTransferInterface> CFerrydock::m_aupPanelCom;
 CAutoObjPtr<CHostTransferInterface> CFerrydock::m_aupFastPanelCom;
+CAutoObjPtr<CPanelWatcher> CFerrydock::m_auWatcher;
 
 extern "C" void InitExchange() { CFerrydock::InitPanelCom(); }
 extern "C" void ExitExchange() { CFerrydock::ExitPanelCom(); }
@@ -29,10 +32,6 @@ namespace {
 constexpr const char* kStatusFile = "SUCCESS.OK";
 constexpr const char* kGranularityValue = "AddressGranularity";
 constexpr DWORD kDefaultGranularity = 32;
-constexpr const char* kProtocolLocationKey = "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location";
-constexpr const char* kRuntimeLocationKey = "Software\\Kestrine Solutions\\Vantrel\\Runtime Location";
-// The folder of the runtime below its location that holds the local panel's files.
-constexpr const char* kLocalPanelFolder = "10";
 constexpr int kRuntimeDatabaseFiles = 11;
 constexpr const char* kRuntimeOtherFiles[] = {"Pins.csv", "AlarmLog.csv", "EventLog.csv", "OPC Server.kos",
                                               "OPC Server.csv"};
@@ -40,15 +39,6 @@ constexpr const char* kRuntimeOtherFiles[] = {"Pins.csv", "AlarmLog.csv", "Event
 ULONGLONG Ticks(const FILETIME& time)
 {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-CString JoinPath(const char* folder, const char* name)
-{
-    CString path(folder ? folder : "");
-    path.Replace('\\', '/');
-    if (!path.IsEmpty() && path[path.GetLength() - 1] != '/')
-        path += "/";
-    return path + name;
 }
 
 CString FileNameOf(const CString& path)
@@ -111,6 +101,7 @@ CFerrydock::~CFerrydock() = default;
 // after those, they go before any of it, high-speed link first.
 static void ReleaseLinks()
 {
+    CFerrydock::m_auWatcher = nullptr;
     CFerrydock::m_aupFastPanelCom = nullptr;
     CFerrydock::m_aupPanelCom = nullptr;
 }
@@ -122,6 +113,8 @@ void CFerrydock::InitPanelCom()
     try {
         m_aupPanelCom = HostTransferClassFactory(1);
         m_aupFastPanelCom = HostTransferClassFactory(0);
+        m_auWatcher = new CPanelWatcher(m_aupPanelCom, m_aupFastPanelCom);
+        m_auWatcher->StartWatch();
     } catch (CMemoryException* e) {
         KSLogMessage(KS_LOG_ERROR, "Transfer links: %s", static_cast<const char*>(e->GetErrorText()));
         e->Delete();
@@ -132,10 +125,16 @@ void CFerrydock::InitPanelCom()
     (void)released;
 }
 
-void CFerrydock::ExitPanelCom() {}
+void CFerrydock::ExitPanelCom()
+{
+    if (!m_auWatcher.IsNull())
+        m_auWatcher->StopWatch();
+}
 
 bool CFerrydock::Report(eMessageType type, const char* text)
 {
+    if (m_bPreparing && (type == mtError || type == mtSevereError))
+        m_bPreparationFaulted = true;
     if (!m_pCallback)
         return false;
     return m_pCallback(type, text, 0, m_pUser);
@@ -195,7 +194,7 @@ bool CFerrydock::NeedtoPrepare(const char* folder, const char*, CTime& databaseT
     bool result = !(databaseTime < CTime(written));
 
     CString registered;
-    if (!CKSRegAccess().GetKeyValue(HKEY_LOCAL_MACHINE, kProtocolLocationKey, "Location", registered))
+    if (!ReadLocation(kProtocolLocationKey, registered))
         return result;
     CString panelFolder;
     BuildFilePath(panelFolder, folder, nullptr);
@@ -220,7 +219,7 @@ void CFerrydock::DeleteAllFiles(const char* folder, bool runtimeToo) const
     if (!runtimeToo)
         return;
     CString runtime;
-    if (!CKSRegAccess().GetKeyValue(HKEY_LOCAL_MACHINE, kRuntimeLocationKey, "Location", runtime))
+    if (!ReadLocation(kRuntimeLocationKey, runtime))
         return;
     const CString local = JoinPath(runtime, kLocalPanelFolder);
     for (int n = 0; n < kRuntimeDatabaseFiles; ++n) {
