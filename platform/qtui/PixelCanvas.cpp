@@ -1,6 +1,7 @@
 // The Windows pixel rules over a QImage; see PixelCanvas.h.
 #include "qtui/PixelCanvas.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 
@@ -103,6 +104,8 @@ void CPixelCanvas::FrameRect(const RECT& rect, COLORREF color)
 
 void CPixelCanvas::PenPixel(int x, int y, const SCanvasPen& pen, int& step)
 {
+    if (pen.IsNull())
+        return;
     const bool on = PatternOn(Pattern(pen.style), step++);
     if (!on)
         return;
@@ -117,6 +120,11 @@ void CPixelCanvas::PenPixel(int x, int y, const SCanvasPen& pen, int& step)
 void CPixelCanvas::Line(int x1, int y1, int x2, int y2, const SCanvasPen& pen)
 {
     int step = 0;
+    Trace(x1, y1, x2, y2, pen, step);
+}
+
+void CPixelCanvas::Trace(int x1, int y1, int x2, int y2, const SCanvasPen& pen, int& step)
+{
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -225,11 +233,100 @@ void CPixelCanvas::Polygon(const std::vector<POINT>& points, COLORREF fill, cons
         painter.setBrush(QColor(ToQRgb(fill)));
         painter.drawPolygon(polygon, Qt::OddEvenFill);
     }
+    int step = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % points.size()];
-        Line(a.x, a.y, b.x, b.y, pen);
+        Trace(a.x, a.y, b.x, b.y, pen, step);
     }
+}
+
+void CPixelCanvas::Polyline(const std::vector<POINT>& points, const SCanvasPen& pen)
+{
+    // One path, so a dash pattern runs on from one segment to the next.
+    int step = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        Trace(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pen, step);
+}
+
+void CPixelCanvas::RoundRect(const RECT& rect, int width, int height, const COLORREF* fill, const SCanvasPen& pen)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    // The corner ellipse cannot be larger than the rectangle itself.
+    const double rx = std::min(std::max(width, 0), w) / 2.0;
+    const double ry = std::min(std::max(height, 0), h) / 2.0;
+    auto in = [&](int x, int y) {
+        if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)
+            return false;
+        if (rx < 0.5 || ry < 0.5)
+            return true;
+        // Distance of the pixel centre into a corner's square, from the corner
+        // ellipse's centre.
+        const double px = x + 0.5, py = y + 0.5;
+        const double cx = std::clamp(px, rect.left + rx, rect.right - rx);
+        const double cy = std::clamp(py, rect.top + ry, rect.bottom - ry);
+        const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+        return dx * dx + dy * dy <= 1.0 + 1e-9;
+    };
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            if (!in(x, y))
+                continue;
+            const bool outline = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+            if (outline && !pen.IsNull())
+                SetPixel(x, y, pen.color);
+            else if (fill)
+                SetPixel(x, y, *fill);
+        }
+}
+
+namespace {
+
+// Text ink is all or nothing: smoothing would make pixels depend on the
+// rasteriser's grey levels.
+QFont SharpFont(const QFont& font)
+{
+    QFont sharp(font);
+    sharp.setStyleStrategy(QFont::NoAntialias);
+    sharp.setKerning(false);
+    return sharp;
+}
+
+}  // namespace
+
+QSize CPixelCanvas::MeasureText(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(SharpFont(font));
+    return QSize(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+}
+
+void CPixelCanvas::DrawText(const RECT& rect, const QString& text, const QFont& font, COLORREF color, UINT format)
+{
+    if (text.isEmpty())
+        return;
+    const QFont sharp = SharpFont(font);
+    const QFontMetrics metrics(sharp);
+    const QSize size(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    int x = rect.left;
+    int y = rect.top;
+    if (format & eTextCenter)
+        x = rect.left + (rect.right - rect.left - size.width()) / 2;
+    if ((format & eTextVCenter) && (format & eTextSingleLine))
+        y = rect.top + (rect.bottom - rect.top - size.height()) / 2;
+    QRect clip(m_clip.left, m_clip.top, m_clip.right - m_clip.left, m_clip.bottom - m_clip.top);
+    if (!(format & eTextNoClip))
+        clip &= QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (clip.isEmpty())
+        return;
+    QPainter painter(&m_image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setClipRect(clip);
+    painter.setFont(sharp);
+    painter.setPen(QColor(ToQRgb(color)));
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
 void CPixelCanvas::StretchOr(const QImage& source, const RECT& sourceRect, const RECT& dest)

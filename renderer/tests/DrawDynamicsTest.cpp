@@ -1,0 +1,207 @@
+// Visibility, blinking, movement and rotation in test mode, and the design-time
+// marks of movement ranges and touch areas, on rendered pictures.
+#include "RenderFixture.h"
+
+namespace {
+
+using namespace rendertest;
+
+constexpr COLORREF kFill = RGB(0, 200, 0);
+
+class DrawDynamics : public RenderFixture {
+protected:
+    static void Block(CWinObjRect& rect, WORD w = 40, WORD h = 20)
+    {
+        rect.m_PropRect.m_wWidth = w;
+        rect.m_PropRect.m_wHeight = h;
+        Use(rect.m_PropFill);
+        rect.m_PropFill.m_ColourA = kFill;
+    }
+    // The frame counter moved on by redraws of an empty screen.
+    void AdvanceFrames(int frames)
+    {
+        CKSScreenRec empty;
+        for (int i = 0; i < frames; ++i)
+            draw.Redraw(&empty);
+    }
+};
+
+TEST_F(DrawDynamics, OutsideTestModeEveryDrawableObjectIsDrawn)
+{
+    AddPoint("B", CKSPointRec::eBit);
+    CWinObjRect rect(0, 0);
+    Use(rect.m_PropVisible);
+    rect.m_PropVisible.m_strPointTag = "B";
+    rect.m_PropVisible.m_nType = 1;  // visible when the bit is 1; it is 0
+    draw.RedrawDrawAll(nullptr);
+    EXPECT_TRUE(draw.IsOkToDraw(&rect));
+    draw.m_bSimulate = 1;
+    EXPECT_FALSE(draw.IsOkToDraw(&rect));
+    CWinObjData key(static_cast<COperationObj::EOpCode>(5), 0, 0);
+    EXPECT_FALSE(draw.IsOkToDraw(&key));
+}
+
+TEST_F(DrawDynamics, VisibleAndBlinkConditions)
+{
+    AddPoint("N", CKSPointRec::e16Signed);
+    AddPoint("B", CKSPointRec::eBit);
+    draw.m_bSimulate = 1;
+    struct Case {
+        const char* tag;
+        long type;
+        float value;
+        bool visible, blinks;
+    };
+    // Limits: high 50, set point 20, low 10.
+    const std::vector<Case> cases = {
+        {"N", 2, 51, true, true},    {"N", 2, 50, false, true},  {"N", 2, 49, false, false},
+        {"N", 3, 20, true, true},    {"N", 3, 21, false, false}, {"N", 4, 10, false, true},
+        {"N", 4, 9, true, true},     {"B", 0, 0, true, true},    {"B", 1, 0, false, false},
+        {"B", 1, 1, true, true},     {"N", 0, 0, false, false},  {"B", 2, 1, false, false},
+        {"N", 5, 60, false, false},  {"Gone", 2, 60, false, false},
+    };
+    for (const Case& c : cases) {
+        CWinObjRect rect(0, 0);
+        for (CWinPropCondition* prop :
+             std::initializer_list<CWinPropCondition*>{&rect.m_PropVisible, &rect.m_PropBlink}) {
+            Use(*prop);
+            prop->m_strPointTag = c.tag;
+            prop->m_nType = c.type;
+            prop->m_HighLimit = 50;
+            prop->m_SetPoint = 20;
+            prop->m_LowLimit = 10;
+        }
+        if (CRuntimePoint* point = draw.GetActivePoints()->Find(c.tag))
+            point->m_Value.Set<float>(c.value);
+        bool blinking = false;
+        draw.ElementBlinkState(&rect, blinking);
+        EXPECT_EQ(draw.ElementVisible(&rect), c.visible) << c.tag << " type " << c.type << " at " << c.value;
+        EXPECT_EQ(blinking, c.blinks) << c.tag << " type " << c.type << " at " << c.value;
+    }
+}
+
+TEST_F(DrawDynamics, BlinkingFollowsTheFrameCounter)
+{
+    AddPoint("B", CKSPointRec::eBit);
+    SetValue("B", 1.0f);
+    auto* rect = new CWinObjRect(0, 0);
+    Block(*rect);
+    Use(rect->m_PropBlink);
+    rect->m_PropBlink.m_strPointTag = "B";
+    rect->m_PropBlink.m_nType = 1;
+    screen.m_Objects.AddTail(rect);
+    draw.m_bSimulate = 1;
+    for (int frame = 0; frame < 12; ++frame) {
+        SetValue("B", 1.0f);  // each redraw moves the simulated value on
+        bool blinking = false;
+        const bool shown = draw.ElementBlinkState(rect, blinking);
+        EXPECT_TRUE(blinking);
+        EXPECT_EQ(shown, frame % 8 >= 4) << "frame " << frame;
+        AdvanceFrames(1);
+    }
+    SetValue("B", 1.0f);
+    draw.RedrawDrawAll(&screen);
+    SetValue("B", 1.0f);
+    const BYTE phase = draw.m_bBlinkPhase;
+    rect->DrawDone();
+    EXPECT_TRUE(draw.HandleBlinkEvent());
+    EXPECT_NE(draw.m_bBlinkPhase, phase);
+    EXPECT_TRUE(rect->NeedsRedraw());
+}
+
+TEST_F(DrawDynamics, MovementInTestModeOnly)
+{
+    AddPoint("P", CKSPointRec::e32Signed, true, 0, 200);
+    struct Case {
+        long movement;
+        bool simulate;
+        int left;
+    };
+    for (const Case& c : std::vector<Case>{{40, true, 120}, {40, false, 100}, {-40, true, 80}}) {
+        CWinObjRect rect(100, 50);
+        Block(rect);
+        rect.SetDynamicAbility(CWinObjData::eCanMove);
+        Use(rect.m_PropMove_X);
+        rect.m_PropMove_X.m_strPointTag = "P";
+        rect.m_PropMove_X.m_Movement = c.movement;
+        SetValue("P", 100.0f);
+        draw.m_bSimulate = c.simulate;
+        rect.m_RedrawFlags[0] = true;
+        DrawAll(rect);
+        EXPECT_EQ(rect.m_WorkRect.left, kLeft + c.left) << c.movement << " " << c.simulate;
+        EXPECT_EQ(rect.m_WorkRect.top, kTop + 50);
+    }
+}
+
+TEST_F(DrawDynamics, RotatePointTurnsClockwiseOnTheScreen)
+{
+    struct Case {
+        int x, y;
+        double degrees;
+        LONG ex, ey;
+    };
+    for (const Case& c : std::vector<Case>{{100, 0, 45, 70, 70}, {100, 0, -45, 70, -70}, {0, 50, 90, -50, 0}}) {
+        LONG x = c.x, y = c.y;
+        CDrawScreen::RotatePoint(0, 0, &x, &y, c.degrees);
+        EXPECT_EQ(x, c.ex) << c.degrees;
+        EXPECT_EQ(y, c.ey) << c.degrees;
+    }
+}
+
+TEST_F(DrawDynamics, RotatedRectangle)
+{
+    AddPoint("A", CKSPointRec::e16Unsigned, true, 0, 100);
+    CWinObjRect rect(100, 100);
+    Block(rect, 40, 40);
+    rect.SetDynamicAbility(CWinObjData::eCanRotate);
+    Use(rect.m_PropRotate);
+    rect.m_PropRotate.m_strPointTag = "A";
+    rect.m_PropRotate.m_Angle = 90;
+    rect.m_PropRotate.m_bClockwise = true;
+    rect.m_PropRotate.m_CentOffsetX = 20;
+    rect.m_PropRotate.m_CentOffsetY = 20;
+    draw.m_bSimulate = 1;
+    // 50 of 0..100 turns it by 45 degrees about its centre: a diamond.
+    SetValue("A", 50.0f);
+    rect.m_RedrawFlags[0] = true;
+    DrawAll(rect);
+    const int cx = kLeft + 120, cy = kTop + 120;
+    Expect({{cx, cy, kFill}, {cx, cy - 25, kFill}, {cx + 25, cy, kFill}, {cx - 19, cy - 19, kBack}},
+           "turned by 45 degrees");
+    EXPECT_GT(rect.m_WorkRect.Width(), 50);  // the frame holds the diamond
+    // 0 leaves it unturned, drawn as usual.
+    Clear();
+    SetValue("A", 0.0f);
+    rect.m_RedrawFlags[0] = true;
+    DrawAll(rect);
+    Expect({{cx - 19, cy - 19, kFill}, {cx, cy - 25, kBack}}, "unturned");
+    EXPECT_EQ(rect.m_WorkRect, CRect(kLeft + 100, kTop + 100, kLeft + 140, kTop + 140));
+}
+
+TEST_F(DrawDynamics, MovementRangeAndTouchAreaMarks)
+{
+    CWinObjRect rect(20, 30);
+    Block(rect);
+    rect.SetDynamicAbility(CWinObjData::eCanMove);
+    Use(rect.m_PropMove_X);
+    Use(rect.m_PropMove_Y);
+    rect.m_PropMove_X.m_Movement = 30;
+    rect.m_PropMove_Y.m_Movement = -20;
+    DrawAll(rect);
+    ASSERT_EQ(rect.m_WorkRect, CRect(100, 50, 140, 70));
+    draw.DrawDynamicRange(&rect);
+    const COLORREF range = RGB(192, 192, 0);
+    Expect({{100, 30, range}, {169, 30, range}, {169, 69, range}, {100, 69, range}, {170, 50, kBack},
+            {100, 29, kBack}},
+           "range (100, 30, 170, 70)");
+
+    Clear();
+    Use(rect.m_PropTouch);
+    draw.DrawTouchBack(&rect);
+    draw.DrawTouchBorder(&rect);
+    Expect({{100, 50, RGB(192, 192, 0)}, {120, 69, RGB(255, 255, 0)}, {108, 60, RGB(192, 192, 0)},
+            {109, 61, kBack}},
+           "touch area");
+}
+
+}  // namespace
