@@ -168,7 +168,15 @@ TEST_F(DrawDynamics, RotatedRectangle)
     const int cx = kLeft + 120, cy = kTop + 120;
     Expect({{cx, cy, kFill}, {cx, cy - 25, kFill}, {cx + 25, cy, kFill}, {cx - 19, cy - 19, kBack}},
            "turned by 45 degrees");
-    EXPECT_GT(rect.m_WorkRect.Width(), 50);  // the frame holds the diamond
+    // The frame holds the turned corners with a pixel to spare on each side.
+    LONG minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    for (POINT p : std::vector<POINT>{{cx - 20, cy - 20}, {cx + 20, cy - 20}, {cx + 20, cy + 20}, {cx - 20, cy + 20}}) {
+        CDrawScreen::RotatePoint(cx, cy, &p.x, &p.y, 45.0);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    EXPECT_EQ(rect.m_WorkRect, CRect(minX - 1, minY - 1, maxX + 2, maxY + 2));
+    EXPECT_EQ(rect.m_WorkRect.top, cy - 30);  // the top corner at 140 - 28.28, truncated, less one
     // 0 leaves it unturned, drawn as usual.
     Clear();
     SetValue("A", 0.0f);
