@@ -110,6 +110,9 @@ TEST_F(DrawShapes, Rectangles)
          10,
          {{90, 30, kPen}, {108, 30, kPen}, {90, 38, kPen}, {109, 30, k3D}, {90, 39, k3D}, {109, 39, k3D},
           {95, 35, kFill}}},
+        {"rounded", true, true, 0, 8, {{90, 30, kBack}, {100, 30, kPen}, {90, 35, kPen}, {95, 35, kFill}}},
+        {"null pen", true, true, 7, 0, {{90, 30, kFill}, {108, 38, kFill}, {109, 35, kBack}, {95, 39, kBack}}},
+        {"dotted", false, true, 2, 0, {{90, 30, kPen}, {92, 30, kPen}, {93, 30, kBack}, {96, 30, kPen}}},
     };
     for (const Case& c : cases) {
         draw.Canvas().FillRect(RECT{80, 20, 400, 260}, kBack);
@@ -124,7 +127,8 @@ TEST_F(DrawShapes, Rectangles)
         draw.DrawSingleElement(&rect);
         Expect(c.pixels, c.what);
         EXPECT_EQ(rect.m_WorkRect, CRect(90, 30, 110, 40)) << c.what;
-        EXPECT_EQ(rect.m_PropRect.m_wRadius, 0) << c.what;
+        // Only the raised look loses its rounded corners.
+        EXPECT_EQ(rect.m_PropRect.m_wRadius, c.style == CDrawScreen::kPenStyle3D ? 0 : c.radius) << c.what;
     }
 }
 
