@@ -180,9 +180,15 @@ void CDrawScreen::DrawTouchBorder(COperationObj* item)
     GetElementArea(object, r);
     m_pCanvas->Rectangle(r, SCanvasPen{kTouchBorder, EPenStyle::Solid, 2});
     const SCanvasPen hatch{kRangeColour, EPenStyle::Solid, 1};
-    for (int x = r.left; x < r.right; x += kTouchHatch)
+    // Hatch lines beyond the display cannot show: a huge area costs no more
+    // than the display.
+    CRect seen;
+    seen.IntersectRect(&r, &m_DisplayRect);
+    const int firstX = r.left + std::max<LONG>(0, (seen.left - r.left) / kTouchHatch) * kTouchHatch;
+    const int firstY = r.top + std::max<LONG>(0, (seen.top - r.top) / kTouchHatch) * kTouchHatch;
+    for (int x = firstX; x < std::min(r.right, seen.right); x += kTouchHatch)
         m_pCanvas->Line(x, r.top, x, r.bottom, hatch);
-    for (int y = r.top; y < r.bottom; y += kTouchHatch)
+    for (int y = firstY; y < std::min(r.bottom, seen.bottom); y += kTouchHatch)
         m_pCanvas->Line(r.left, y, r.right, y, hatch);
 }
 

@@ -84,6 +84,8 @@ public:
 
 private:
     bool Inside(int x, int y) const;
+    // The part of rect inside the clip.
+    RECT Visible(const RECT& rect) const;
     // Calls f(x, y, outline) for every pixel of the ellipse in rect.
     template <typename F>
     void ForEllipse(const RECT& rect, F&& f);

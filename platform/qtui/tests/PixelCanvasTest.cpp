@@ -135,6 +135,19 @@ TEST_F(PixelCanvas, RoundRectCutsItsCorners)
     EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
 }
 
+TEST_F(PixelCanvas, HugeFiguresCostOnlyThePicture)
+{
+    // Sizes come from stored objects (up to 65535 pixels): only the visible
+    // pixels may be visited, or a redraw would take minutes.
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.Ellipse(RECT{-70000, -70000, 70000, 70000}, &fill, kInk);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    canvas.RoundRect(RECT{0, 0, 65535, 65535}, 8, 8, nullptr, {kInk, EPenStyle::Solid, 1});
+    EXPECT_TRUE(Ink(10, 0) && Ink(0, 10));
+    EXPECT_FALSE(Ink(0, 0));
+    canvas.Arc(RECT{0, 0, 65535, 65535}, POINT{65535, 0}, POINT{0, 0}, kInk);
+}
+
 TEST_F(PixelCanvas, TextIsSharpClippedAndCentred)
 {
     kstest::App();
