@@ -552,11 +552,11 @@ std::vector<POINT> CDrawScreen::NodePoints(CWinObjData* object, const CWinPropNo
     // when some nodes lie left of or above it.
     const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
     std::vector<POINT> points;
-    int width = count ? int(nodes.m_Nodes[0].x) : 0;
-    int height = count ? int(nodes.m_Nodes[0].y) : 0;
+    int width = count ? PictureCoordinate(nodes.m_Nodes[0].x) : 0;
+    int height = count ? PictureCoordinate(nodes.m_Nodes[0].y) : 0;
     for (int i = 0; i < count; ++i) {
-        const int nx = int(nodes.m_Nodes[i].x);
-        const int ny = int(nodes.m_Nodes[i].y);
+        const int nx = PictureCoordinate(nodes.m_Nodes[i].x);
+        const int ny = PictureCoordinate(nodes.m_Nodes[i].y);
         width = std::max(width, nx);
         height = std::max(height, ny);
         points.push_back(POINT{x + nx, y + ny});

@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,16 @@ struct SCanvasBrush {
     COLORREF m_Colour = 0;
     const COLORREF* Fill() const { return m_bHollow ? nullptr : &m_Colour; }
 };
+
+// A coordinate or offset from stored data, held to what a picture can use:
+// stored floats and offsets may hold anything, and turning a huge or NaN
+// value into an int is undefined. Truncates towards zero.
+inline int PictureCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -32768.0, 32767.0));
+}
 
 // What the renderer reads of its host: the open project, the screen being edited
 // and, for the custom-size panel, the display size.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -151,6 +153,18 @@ TEST_F(DrawShapes, LinesAreOpenAndShapesClosed)
     UseFill(shape, kFill);
     draw.DrawSingleElement(&shape);
     Expect({{90, 30, kPen}, {90, 35, kPen}, {92, 33, kFill}, {97, 37, kBack}}, "shape");
+}
+
+TEST_F(DrawShapes, NodesFromDamagedDataAreHeldToThePicture)
+{
+    // Stored floats may hold anything: a huge or undefined node is drawn at the
+    // picture's limits instead of being an undefined conversion or an endless line.
+    CWinObjLine line(20, 10);
+    SetNodes(line.m_PropLine, {{0, 0}, {1e30f, 0}, {std::nanf(""), 5}});
+    UsePen(line, 0);
+    draw.DrawSingleElement(&line);
+    EXPECT_EQ(line.m_WorkRect, CRect(100, 30, 100 + 32767, 35));
+    Expect({{100, 30, kPen}, {399, 30, kPen}}, "clipped line");
 }
 
 TEST_F(DrawShapes, NegativeNodesDrawLeftOfTheFrame)
