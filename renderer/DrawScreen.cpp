@@ -432,12 +432,6 @@ COLORREF CDrawScreen::GetFillColour(CWinObjData* object)
     return 0;  // a text point or none
 }
 
-COLORREF CDrawScreen::OutlineColourOf(CWinObjData* object)
-{
-    // Without a pen the edge takes the fill colour, so no outline shows.
-    return object->IsUsedPen() ? object->m_PropPen.m_Colour : GetFillColour(object);
-}
-
 void CDrawScreen::DrawRect(CWinObjRect* object)
 {
     if (!m_pCanvas)
@@ -496,7 +490,9 @@ void CDrawScreen::DrawEllipse(CWinObjEllipse* object)
         return;
     SCanvasBrush brush;
     SetUpBrush(brush, object);
-    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, brush.Fill(), OutlineColourOf(object));
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, brush.Fill(), pen);
 }
 
 void CDrawScreen::DrawArc(CWinObjArc* object)
@@ -531,7 +527,10 @@ void CDrawScreen::DrawArc(CWinObjArc* object)
     default:
         return;
     }
-    m_pCanvas->Arc(half.bounds, half.start, half.end, OutlineColourOf(object));
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    if (!pen.IsNull())
+        m_pCanvas->Arc(half.bounds, half.start, half.end, pen.color);
 }
 
 void CDrawScreen::Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight)

@@ -267,7 +267,6 @@ private:
     // Places a figure of the given size and records its frame; whether it is
     // to be drawn now (draw-all pass, fill or pen used).
     bool PlaceFigure(CWinObjData* object, int width, int height, int& x, int& y);
-    COLORREF OutlineColourOf(CWinObjData* object);
     // The object's position in the picture: moved in test mode, then offset by
     // the display origin; whether it is to be drawn rotated.
     bool PlaceObject(CWinObjData* object, int& x, int& y);

@@ -201,6 +201,33 @@ void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen)
     });
 }
 
+void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, const SCanvasPen& pen)
+{
+    if (pen.IsNull()) {
+        if (fill)
+            Ellipse(rect, fill, *fill);
+        return;
+    }
+    const int width = std::max(pen.width, 1);
+    if (width == 1) {
+        Ellipse(rect, fill, pen.color);
+        return;
+    }
+    if (fill)
+        Ellipse(rect, fill, *fill);
+    // A wide pen is centred on the outline: one-pixel rings from half the width
+    // outside it to half the width inside.
+    const int grow = (width - 1) / 2;
+    for (int k = 0; k < width; ++k) {
+        const int by = grow - k;
+        const RECT ring{rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+        ForEllipse(ring, [&](int x, int y, bool outline) {
+            if (outline)
+                SetPixel(x, y, pen.color);
+        });
+    }
+}
+
 void CPixelCanvas::Arc(const RECT& rect, POINT start, POINT end, COLORREF pen)
 {
     const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;

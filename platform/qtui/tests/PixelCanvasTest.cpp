@@ -135,6 +135,25 @@ TEST_F(PixelCanvas, RoundRectCutsItsCorners)
     EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
 }
 
+TEST_F(PixelCanvas, WidePensAreCentredOnThePath)
+{
+    canvas.Line(2, 5, 12, 5, {kInk, EPenStyle::Solid, 3});
+    EXPECT_TRUE(Ink(2, 4) && Ink(2, 5) && Ink(2, 6) && Ink(11, 6));
+    EXPECT_FALSE(Ink(5, 3) || Ink(5, 7));
+    // An ellipse's wide outline reaches one pixel outside its rectangle and two
+    // inside; its middle keeps the fill.
+    image.fill(Qt::white);
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.Ellipse(RECT{2, 2, 18, 18}, &fill, SCanvasPen{kInk, EPenStyle::Solid, 3});
+    EXPECT_TRUE(Ink(10, 1) && Ink(10, 2) && Ink(10, 3));
+    EXPECT_FALSE(Ink(10, 0) || Ink(10, 4));
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    image.fill(Qt::white);
+    canvas.Ellipse(RECT{2, 2, 18, 18}, &fill, SCanvasPen{kInk, EPenStyle::Null, 1});
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
+}
+
 TEST_F(PixelCanvas, HugeFiguresCostOnlyThePicture)
 {
     // Sizes come from stored objects (up to 65535 pixels): only the visible
