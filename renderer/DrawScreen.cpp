@@ -252,7 +252,33 @@ void CDrawScreen::DrawElements(bool skip)
     if (!m_pCurrentScreen || skip || m_pCurrentScreen->m_Objects.IsEmpty())
         return;
     m_pTarget = m_pCanvas.get();
-    ForEachObject(m_pCurrentScreen, [this](CWinObjData* o) { DrawSingleElement(o); });
+    ForEachObject(m_pCurrentScreen, [this](CWinObjData* o) {
+        DrawOverlaysBefore(o);
+        DrawSingleElement(o);
+        DrawOverlaysAfter(o);
+        if (ValidateTags(o))
+            DrawErrorBox(o);
+    });
+}
+
+void CDrawScreen::DrawOverlaysBefore(CWinObjData* object)
+{
+    if (m_Pass != ePassDrawAll)
+        return;
+    if (m_bShowTouchAreas)
+        DrawTouchBack(object);
+    if (m_bShowMovement)
+        DrawDynamicRange(object);
+}
+
+void CDrawScreen::DrawOverlaysAfter(CWinObjData* object)
+{
+    if (m_Pass != ePassDrawAll)
+        return;
+    if (m_bShowTouchAreas)
+        DrawTouchBorder(object);
+    if (m_bShowMovement)
+        DrawDynamicRange(object);
 }
 
 void CDrawScreen::DrawSingleElement(CWinObjData* object)
@@ -262,9 +288,35 @@ void CDrawScreen::DrawSingleElement(CWinObjData* object)
     const auto code = object->m_eOpCode;
     if (code >= 2 && code <= 9)
         return;  // key operations have no picture
+    if (!IsOkToDraw(object))
+        return;
     if (m_bSimulate && !object->NeedsRedraw())
         return;
     switch (code) {
+    case COperationObj::eWinStaticText:
+        DrawStaticText(static_cast<CWinObjStaticText*>(object));
+        break;
+    case COperationObj::eWinPointInfo:
+        DrawPointInfo(static_cast<CWinObjPointInfo*>(object));
+        break;
+    case COperationObj::eWinTrend:
+        DrawTrend(static_cast<CWinObjTrend*>(object));
+        break;
+    case COperationObj::eWinMeter:
+        DrawMeter(static_cast<CWinObjMeter*>(object));
+        break;
+    case COperationObj::eWinButton:
+        DrawButton(static_cast<CWinObjButton*>(object));
+        break;
+    case COperationObj::eWinBarGraph:
+        DrawBarGraph(static_cast<CWinObjBarGraph*>(object));
+        break;
+    case COperationObj::eWinThumbnail:
+        DrawThumbnail(static_cast<CWinObjThumbnail*>(object));
+        break;
+    case COperationObj::eWinWebBrowser:
+        DrawWebBrowser(static_cast<CWinObjWebBrowser*>(object));
+        break;
     case COperationObj::eWinShape:
         DrawShape(static_cast<CWinObjShape*>(object));
         break;
@@ -298,14 +350,24 @@ void CDrawScreen::DrawFrameOnly(CWinObjData* object)
                   object->m_WorkRect.Height());
 }
 
-SCanvasPen CDrawScreen::PenOf(CWinObjData* object) const
+bool CDrawScreen::PlaceObject(CWinObjData* object, int& x, int& y)
 {
-    const CWinPropPen& pen = object->m_PropPen;
-    SCanvasPen result;
-    result.color = pen.m_Colour;
-    result.style = pen.m_nStyle >= 0 && pen.m_nStyle <= 4 ? EPenStyle(pen.m_nStyle) : EPenStyle::Solid;
-    result.width = pen.m_nThickness > 1 ? int(pen.m_nThickness) : 1;
-    return result;
+    x = object->m_wX;
+    y = object->m_wY;
+    const bool rotated = HandleDynamicLocation(object, &x, &y);
+    x += OriginX();
+    y += OriginY();
+    return rotated;
+}
+
+void CDrawScreen::DrawGdiRect(const RECT& r, const COLORREF* fill, const SCanvasPen& pen)
+{
+    if (fill) {
+        // Without a pen the brush stops one pixel short of the right and bottom edge.
+        const int cut = pen.IsNull() ? 1 : 0;
+        m_pCanvas->FillRect(RECT{r.left, r.top, r.right - cut, r.bottom - cut}, *fill);
+    }
+    m_pCanvas->Rectangle(r, pen);
 }
 
 namespace {
@@ -370,18 +432,16 @@ COLORREF CDrawScreen::GetFillColour(CWinObjData* object)
     return 0;  // a text point or none
 }
 
-COLORREF CDrawScreen::OutlineColourOf(CWinObjData* object)
-{
-    // Without a pen the edge takes the fill colour, so no outline shows.
-    return object->IsUsedPen() ? object->m_PropPen.m_Colour : GetFillColour(object);
-}
-
 void CDrawScreen::DrawRect(CWinObjRect* object)
 {
     if (!m_pCanvas)
         return;
-    const int x = OriginX() + object->m_wX;
-    const int y = OriginY() + object->m_wY;
+    int x = object->m_wX;
+    int y = object->m_wY;
+    if (HandleDynamicLocation(object, &x, &y) && DrawRotatedRect(object, x, y))
+        return;
+    x += OriginX();
+    y += OriginY();
     const CWinPropRect& prop = object->m_PropRect;
     SetBandingBox(object, x, y, prop.m_wWidth, prop.m_wHeight);
     if (m_Pass != ePassDrawAll)
@@ -389,22 +449,32 @@ void CDrawScreen::DrawRect(CWinObjRect* object)
     const bool fill = object->IsUsedFill();
     const bool pen = object->IsUsedPen();
     const RECT r{x, y, x + prop.m_wWidth, y + prop.m_wHeight};
-    if (fill)
+    if (fill && !pen) {
         m_pCanvas->FillRect(r, GetFillColour(object));
+        return;
+    }
     if (!pen)
         return;
+    SCanvasBrush brush;
+    SetUpBrush(brush, object);
+    SCanvasPen outline;
+    SetUpPen(outline, object);
     const bool threeD = object->m_PropPen.m_nStyle == kPenStyle3D;
     if (object->IsUsedRotate() || threeD)
         object->m_PropRect.m_wRadius = 0;
-    m_pCanvas->Rectangle(r, PenOf(object));
+    const int radius = object->m_PropRect.m_wRadius;
+    if (radius > 0) {
+        m_pCanvas->RoundRect(r, radius, radius, brush.Fill(), outline);
+        return;
+    }
+    DrawGdiRect(r, brush.Fill(), outline);
     if (threeD)
         Draw3dEdge(r, object->m_PropPen.m_Colour, object->m_PropPen.m_Colour3D);
 }
 
 bool CDrawScreen::PlaceFigure(CWinObjData* object, int width, int height, int& x, int& y)
 {
-    x = OriginX() + object->m_wX;
-    y = OriginY() + object->m_wY;
+    PlaceObject(object, x, y);
     SetBandingBox(object, x, y, width, height);
     return m_Pass == ePassDrawAll && (object->IsUsedFill() || object->IsUsedPen());
 }
@@ -418,8 +488,11 @@ void CDrawScreen::DrawEllipse(CWinObjEllipse* object)
     int x = 0, y = 0;
     if (!PlaceFigure(object, w, h, x, y))
         return;
-    const COLORREF fill = GetFillColour(object);
-    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, object->IsUsedFill() ? &fill : nullptr, OutlineColourOf(object));
+    SCanvasBrush brush;
+    SetUpBrush(brush, object);
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, brush.Fill(), pen);
 }
 
 void CDrawScreen::DrawArc(CWinObjArc* object)
@@ -429,8 +502,8 @@ void CDrawScreen::DrawArc(CWinObjArc* object)
     const int w = object->m_PropArc.m_wWidth;
     const int h = object->m_PropArc.m_wHeight;
     int x = 0, y = 0;
-    if (!PlaceFigure(object, w, h, x, y))
-        return;
+    if (!PlaceFigure(object, w, h, x, y) || !object->IsUsedPen())
+        return;  // an arc is all outline: without a pen nothing shows
     // Each type is one half of an ellipse that fills the object's rectangle;
     // an unknown type draws nothing.
     struct SHalf {
@@ -454,7 +527,10 @@ void CDrawScreen::DrawArc(CWinObjArc* object)
     default:
         return;
     }
-    m_pCanvas->Arc(half.bounds, half.start, half.end, OutlineColourOf(object));
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    if (!pen.IsNull())
+        m_pCanvas->Arc(half.bounds, half.start, half.end, pen.color);
 }
 
 void CDrawScreen::Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight)
@@ -475,11 +551,11 @@ std::vector<POINT> CDrawScreen::NodePoints(CWinObjData* object, const CWinPropNo
     // when some nodes lie left of or above it.
     const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
     std::vector<POINT> points;
-    int width = count ? int(nodes.m_Nodes[0].x) : 0;
-    int height = count ? int(nodes.m_Nodes[0].y) : 0;
+    int width = count ? PictureCoordinate(nodes.m_Nodes[0].x) : 0;
+    int height = count ? PictureCoordinate(nodes.m_Nodes[0].y) : 0;
     for (int i = 0; i < count; ++i) {
-        const int nx = int(nodes.m_Nodes[i].x);
-        const int ny = int(nodes.m_Nodes[i].y);
+        const int nx = PictureCoordinate(nodes.m_Nodes[i].x);
+        const int ny = PictureCoordinate(nodes.m_Nodes[i].y);
         width = std::max(width, nx);
         height = std::max(height, ny);
         points.push_back(POINT{x + nx, y + ny});
@@ -500,12 +576,16 @@ void CDrawScreen::DrawLine(CWinObjLine* object)
 {
     if (!m_pCanvas)
         return;
-    const auto points = NodePoints(object, object->m_PropLine, OriginX() + object->m_wX, OriginY() + object->m_wY);
+    int x = object->m_wX;
+    int y = object->m_wY;
+    if (HandleDynamicLocation(object, &x, &y) && DrawRotatedLine(object, x, y))
+        return;
+    const auto points = NodePoints(object, object->m_PropLine, OriginX() + x, OriginY() + y);
     if (m_Pass != ePassDrawAll)
         return;
-    const SCanvasPen pen = PenOf(object);
-    for (size_t i = 1; i < points.size(); ++i)
-        m_pCanvas->Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pen);
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    m_pCanvas->Polyline(points, pen);
     DrawNodeHandles(object, points);
 }
 
@@ -513,15 +593,17 @@ void CDrawScreen::DrawShape(CWinObjShape* object)
 {
     if (!m_pCanvas)
         return;
-    auto points = NodePoints(object, object->m_PropShape, OriginX() + object->m_wX, OriginY() + object->m_wY);
+    int x = object->m_wX;
+    int y = object->m_wY;
+    if (HandleDynamicLocation(object, &x, &y) && DrawRotatedShape(object, x, y))
+        return;
+    auto points = NodePoints(object, object->m_PropShape, OriginX() + x, OriginY() + y);
     if (m_Pass != ePassDrawAll || points.empty())
         return;
     const auto handles = points;
     points.push_back(points.front());
-    // Without a pen the outline takes the fill colour, so the shape shows no edge.
-    SCanvasPen pen = PenOf(object);
-    if (!object->IsUsedPen())
-        pen = SCanvasPen{GetFillColour(object), EPenStyle::Solid, 1};
+    SCanvasPen pen;
+    SetUpPen(pen, object);
     m_pCanvas->Polygon(points, GetFillColour(object), pen);
     DrawNodeHandles(object, handles);
 }

@@ -8,8 +8,11 @@
 #include "include/PanelInfo.h"
 #include "qtui/PixelCanvas.h"
 
+#include <QFont>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -23,7 +26,59 @@ class CWinObjEllipse;
 class CWinObjArc;
 class CWinPropNodes;
 class CWinPropFill;
+class CWinPropPointInfo;
+class CWinPropMeter;
+class CWinPropTrend;
+class CWinObjStaticText;
+class CWinObjPointInfo;
+class CWinObjBitmap;
+class CWinObjDyn2Bitmap;
+class CWinObjDyn16Bitmap;
+class CWinObjTrend;
+class CWinObjMeter;
+class CWinObjButton;
+class CWinObjBarGraph;
+class CWinObjThumbnail;
+class CWinObjWebBrowser;
+class CKSPointRec;
 class COperationObj;
+
+// The font description of an object, as the drawing asks for it: the height
+// is in points, the weight 400 regular or 700 bold.
+struct LOGFONT {
+    static constexpr int kFaceSize = 32;  // the face name holds 31 characters
+    LONG lfHeight = 14;
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;
+    LONG lfOrientation = 0;
+    LONG lfWeight = 400;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 1;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    CString lfFaceName = "Arial";
+};
+
+// A brush: a solid colour, or hollow (nothing filled).
+struct SCanvasBrush {
+    bool m_bHollow = true;
+    COLORREF m_Colour = 0;
+    const COLORREF* Fill() const { return m_bHollow ? nullptr : &m_Colour; }
+};
+
+// A coordinate or offset from stored data, held to what a picture can use:
+// stored floats and offsets may hold anything, and turning a huge or NaN
+// value into an int is undefined. Truncates towards zero.
+inline int PictureCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -32768.0, 32767.0));
+}
 
 // What the renderer reads of its host: the open project, the screen being edited
 // and, for the custom-size panel, the display size.
@@ -112,6 +167,77 @@ public:
     // The pen style that draws a rectangle with a raised edge.
     static constexpr long kPenStyle3D = 5;
 
+    // Drawing attributes and point texts (DrawAttributes.cpp).
+    void SelectFont(CWinObjData* object);
+    const LOGFONT& GetLogFont() const { return m_LogFont; }
+    // The font of the last SelectFont, at the screen's 96 dots per inch, in the
+    // face bundled with the renderer whatever face is named (text pixels must
+    // not depend on the machine's fonts).
+    QFont CreateObjectFont() const;
+    // Whether text can be measured and drawn: fonts need the application object.
+    static bool TextAvailable();
+    void SetUpBrush(SCanvasBrush& brush, CWinObjData* object);
+    void SetUpPen(SCanvasPen& pen, CWinObjData* object);
+    void GetPointInfoText(CWinObjPointInfo* object, CString* text, unsigned short& dataType);
+    void GetDummyText(CString* text, int length);
+    static void GetStringFromFloat(CString* text, float value, int decimals);
+    bool IsPointValid(CString tag);
+    void GetPointDetails(CKSPointRec* record, CString tag);
+    // Point-reference checks: true when the object names a point its panel
+    // does not have.
+    bool ValidateTags(COperationObj* object);
+    bool ValidateObjTags(CWinObjPointInfo* object);
+    bool ValidateObjTags(CWinObjBitmap* object);
+    bool ValidateObjTags(CWinObjDyn2Bitmap* object);
+    bool ValidateObjTags(CWinObjDyn16Bitmap* object);
+    bool ValidateObjTags(CWinObjStaticText* object);
+    bool ValidateObjTags(CWinObjBarGraph* object);
+    bool ValidateObjTags(CWinObjMeter* object);
+    bool ValidateObjTags(CWinObjTrend* object);
+    bool ValidateObjTags(CWinObjButton* object);
+    bool ValidatePointInfo(CWinPropPointInfo* prop);
+    bool ValidateFill(CWinObjData* object);
+    bool ValidateVisible(CWinObjData*) { return false; }
+    bool ValidateBlink(CWinObjData*) { return false; }
+    bool ValidateMeter(CWinPropMeter*) { return false; }
+    bool ValidateTrend(CWinPropTrend*) { return false; }
+    // A box with both diagonals over an object whose check failed.
+    void DrawErrorBox(CWinObjData* object);
+    static float UValGetFloat(UValue value, int dataType);
+
+    // Visibility, blinking, movement and rotation (DrawDynamics.cpp).
+    bool IsOkToDraw(CWinObjData* object);
+    bool ElementVisible(CWinObjData* object);
+    bool ElementBlinkState(CWinObjData* object, bool& blinking);
+    bool HandleBlinkEvent();
+    bool IsBadQuality(CWinObjData* object);
+    // Moves x and y (the object's position) in test mode; whether the object
+    // is to be drawn rotated.
+    bool HandleDynamicLocation(CWinObjData* object, int* x, int* y);
+    void DrawDynamicRange(COperationObj* object);
+    void DrawTouchBack(COperationObj* object);
+    void DrawTouchBorder(COperationObj* object);
+    void DrawTouchArea(COperationObj*) {}
+    // True when the object was drawn turned; false when it is to be drawn as usual.
+    bool DrawRotatedRect(CWinObjRect* object, int x, int y);
+    bool DrawRotatedShape(CWinObjShape* object, int x, int y);
+    bool DrawRotatedLine(CWinObjLine* object, int x, int y);
+    bool DrawRotatedPolygon(CWinObjData* object, std::vector<POINT>& points, int x, int y, bool polyline);
+    static void RotatePoint(int cx, int cy, LONG* x, LONG* y, double degrees);
+
+    // Texts (DrawText.cpp).
+    void DrawStaticText(CWinObjStaticText* object);
+    void DrawPointInfo(CWinObjPointInfo* object);
+
+    // Buttons, bar graphs, trends and placeholders (DrawButtons.cpp).
+    void DrawButton(CWinObjButton* object);
+    void DrawBarGraph(CWinObjBarGraph* object);
+    void DrawTrend(CWinObjTrend* object);
+    // The meter, thumbnail and web browser show one grey placeholder.
+    void DrawMeter(CWinObjMeter* object);
+    void DrawThumbnail(CWinObjThumbnail* object);
+    void DrawWebBrowser(CWinObjWebBrowser* object);
+
     // State the drawing and the editor read.
     long GetPass() const { return m_Pass; }
     long GetFrameCounter() const { return m_FrameCounter; }
@@ -141,8 +267,15 @@ private:
     // Places a figure of the given size and records its frame; whether it is
     // to be drawn now (draw-all pass, fill or pen used).
     bool PlaceFigure(CWinObjData* object, int width, int height, int& x, int& y);
-    SCanvasPen PenOf(CWinObjData* object) const;
-    COLORREF OutlineColourOf(CWinObjData* object);
+    // The object's position in the picture: moved in test mode, then offset by
+    // the display origin; whether it is to be drawn rotated.
+    bool PlaceObject(CWinObjData* object, int& x, int& y);
+    // A rectangle drawn with a brush and a pen: a null pen leaves the right and
+    // bottom edge unfilled.
+    void DrawGdiRect(const RECT& r, const COLORREF* fill, const SCanvasPen& pen);
+    void DrawPlaceholder(CWinObjData* object);
+    void DrawOverlaysBefore(CWinObjData* object);
+    void DrawOverlaysAfter(CWinObjData* object);
     void Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight);
     // The node points in the picture; records the frame they span.
     std::vector<POINT> NodePoints(CWinObjData* object, const CWinPropNodes& nodes, int x, int y);
@@ -174,6 +307,7 @@ private:
     int m_BitsPerPixel = 8;
     int m_Planes = 1;
     CRendererRandom m_Random;
+    LOGFONT m_LogFont;
 };
 
 // The face picture of a graphic panel type: the named file from the current

@@ -4,6 +4,7 @@
 #include "WinObjData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 IMPLEMENT_SERIAL(CWinObjData, CGDIObjData, 1)
@@ -269,7 +270,12 @@ std::vector<CWinElementProperty*> CWinObjBitmap::DumpedProps()
     return {&m_PropBitmap, &m_PropTouch, &m_PropFill, &m_PropVisible, &m_PropBlink};
 }
 
-CWinObjTrend::CWinObjTrend(WORD x, WORD y, EOpCode code) : CWinObjData(code, x, y)
+namespace {
+// Every trend made in the program takes the next number.
+std::atomic<LONG> g_TrendInstances{0};
+}  // namespace
+
+CWinObjTrend::CWinObjTrend(WORD x, WORD y, EOpCode code) : CWinObjData(code, x, y), m_nInstance(++g_TrendInstances)
 {
     m_PropTrend.MakeRequired();
     m_PropPen.MakeRequired();

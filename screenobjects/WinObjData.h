@@ -164,6 +164,10 @@ public:
     bool StretchInEditor() override { return true; }
 
     CWinPropTrend m_PropTrend;
+    // Taken from a count of every trend made in the program, in order; neither
+    // archived nor packed. The design surface places each trend's placeholder
+    // by it.
+    LONG m_nInstance;
 
 protected:
     CWinElementProperty* SpecificProp() override { return &m_PropTrend; }

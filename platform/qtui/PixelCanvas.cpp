@@ -1,6 +1,7 @@
 // The Windows pixel rules over a QImage; see PixelCanvas.h.
 #include "qtui/PixelCanvas.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 
@@ -61,6 +62,12 @@ void CPixelCanvas::SetClip(const RECT& clip)
 
 void CPixelCanvas::RemoveClip() { m_clip = RECT{0, 0, m_image.width(), m_image.height()}; }
 
+RECT CPixelCanvas::Visible(const RECT& rect) const
+{
+    return RECT{std::max<LONG>(rect.left, m_clip.left), std::max<LONG>(rect.top, m_clip.top),
+                std::min<LONG>(rect.right, m_clip.right), std::min<LONG>(rect.bottom, m_clip.bottom)};
+}
+
 bool CPixelCanvas::Inside(int x, int y) const
 {
     return x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom;
@@ -81,13 +88,10 @@ COLORREF CPixelCanvas::GetPixel(int x, int y) const
 
 void CPixelCanvas::FillRect(const RECT& rect, COLORREF color)
 {
-    const int left = std::max<int>(rect.left, m_clip.left);
-    const int top = std::max<int>(rect.top, m_clip.top);
-    const int right = std::min<int>(rect.right, m_clip.right);
-    const int bottom = std::min<int>(rect.bottom, m_clip.bottom);
+    const RECT seen = Visible(rect);
     const QRgb rgb = ToQRgb(color);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
+    for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x)
             m_image.setPixel(x, y, rgb);
 }
 
@@ -103,6 +107,8 @@ void CPixelCanvas::FrameRect(const RECT& rect, COLORREF color)
 
 void CPixelCanvas::PenPixel(int x, int y, const SCanvasPen& pen, int& step)
 {
+    if (pen.IsNull())
+        return;
     const bool on = PatternOn(Pattern(pen.style), step++);
     if (!on)
         return;
@@ -117,6 +123,11 @@ void CPixelCanvas::PenPixel(int x, int y, const SCanvasPen& pen, int& step)
 void CPixelCanvas::Line(int x1, int y1, int x2, int y2, const SCanvasPen& pen)
 {
     int step = 0;
+    Trace(x1, y1, x2, y2, pen, step);
+}
+
+void CPixelCanvas::Trace(int x1, int y1, int x2, int y2, const SCanvasPen& pen, int& step)
+{
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -168,8 +179,11 @@ void CPixelCanvas::ForEllipse(const RECT& rect, F&& f)
         const double dx = (x - cx) / rx, dy = (y - cy) / ry;
         return dx * dx + dy * dy <= 1.0 + 1e-9;
     };
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x) {
+    // Only the pixels that can show are visited: a figure far larger than the
+    // picture costs no more than the picture.
+    const RECT seen = Visible(rect);
+    for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x) {
             if (!in(x, y))
                 continue;
             const bool outline = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
@@ -185,6 +199,33 @@ void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen)
         else if (fill)
             SetPixel(x, y, *fill);
     });
+}
+
+void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, const SCanvasPen& pen)
+{
+    if (pen.IsNull()) {
+        if (fill)
+            Ellipse(rect, fill, *fill);
+        return;
+    }
+    const int width = std::max(pen.width, 1);
+    if (width == 1) {
+        Ellipse(rect, fill, pen.color);
+        return;
+    }
+    if (fill)
+        Ellipse(rect, fill, *fill);
+    // A wide pen is centred on the outline: one-pixel rings from half the width
+    // outside it to half the width inside.
+    const int grow = (width - 1) / 2;
+    for (int k = 0; k < width; ++k) {
+        const int by = grow - k;
+        const RECT ring{rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+        ForEllipse(ring, [&](int x, int y, bool outline) {
+            if (outline)
+                SetPixel(x, y, pen.color);
+        });
+    }
 }
 
 void CPixelCanvas::Arc(const RECT& rect, POINT start, POINT end, COLORREF pen)
@@ -225,11 +266,103 @@ void CPixelCanvas::Polygon(const std::vector<POINT>& points, COLORREF fill, cons
         painter.setBrush(QColor(ToQRgb(fill)));
         painter.drawPolygon(polygon, Qt::OddEvenFill);
     }
+    int step = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % points.size()];
-        Line(a.x, a.y, b.x, b.y, pen);
+        Trace(a.x, a.y, b.x, b.y, pen, step);
     }
+}
+
+void CPixelCanvas::Polyline(const std::vector<POINT>& points, const SCanvasPen& pen)
+{
+    // One path, so a dash pattern runs on from one segment to the next.
+    int step = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        Trace(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pen, step);
+}
+
+void CPixelCanvas::RoundRect(const RECT& rect, int width, int height, const COLORREF* fill, const SCanvasPen& pen)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    // The corner ellipse cannot be larger than the rectangle itself.
+    const double rx = std::min(std::max(width, 0), w) / 2.0;
+    const double ry = std::min(std::max(height, 0), h) / 2.0;
+    auto in = [&](int x, int y) {
+        if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)
+            return false;
+        if (rx < 0.5 || ry < 0.5)
+            return true;
+        // Distance of the pixel centre into a corner's square, from the corner
+        // ellipse's centre.
+        const double px = x + 0.5, py = y + 0.5;
+        const double cx = std::clamp(px, rect.left + rx, rect.right - rx);
+        const double cy = std::clamp(py, rect.top + ry, rect.bottom - ry);
+        const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+        return dx * dx + dy * dy <= 1.0 + 1e-9;
+    };
+    // Only the pixels that can show are visited: a figure far larger than the
+    // picture costs no more than the picture.
+    const RECT seen = Visible(rect);
+    for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x) {
+            if (!in(x, y))
+                continue;
+            const bool outline = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+            if (outline && !pen.IsNull())
+                SetPixel(x, y, pen.color);
+            else if (fill)
+                SetPixel(x, y, *fill);
+        }
+}
+
+namespace {
+
+// Text ink is all or nothing: smoothing would make pixels depend on the
+// rasteriser's grey levels.
+QFont SharpFont(const QFont& font)
+{
+    QFont sharp(font);
+    sharp.setStyleStrategy(QFont::NoAntialias);
+    sharp.setKerning(false);
+    return sharp;
+}
+
+}  // namespace
+
+QSize CPixelCanvas::MeasureText(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(SharpFont(font));
+    return QSize(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+}
+
+void CPixelCanvas::DrawText(const RECT& rect, const QString& text, const QFont& font, COLORREF color, UINT format)
+{
+    if (text.isEmpty())
+        return;
+    const QFont sharp = SharpFont(font);
+    const QFontMetrics metrics(sharp);
+    const QSize size(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    int x = rect.left;
+    int y = rect.top;
+    if (format & eTextCenter)
+        x = rect.left + (rect.right - rect.left - size.width()) / 2;
+    if ((format & eTextVCenter) && (format & eTextSingleLine))
+        y = rect.top + (rect.bottom - rect.top - size.height()) / 2;
+    QRect clip(m_clip.left, m_clip.top, m_clip.right - m_clip.left, m_clip.bottom - m_clip.top);
+    if (!(format & eTextNoClip))
+        clip &= QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (clip.isEmpty())
+        return;
+    QPainter painter(&m_image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setClipRect(clip);
+    painter.setFont(sharp);
+    painter.setPen(QColor(ToQRgb(color)));
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
 void CPixelCanvas::StretchOr(const QImage& source, const RECT& sourceRect, const RECT& dest)

@@ -1,22 +1,38 @@
 // A small drawing surface over a QImage that keeps the Windows pixel rules, for
 // pictures that must match a panel pixel for pixel: rectangles leave out their
 // right and bottom edges, lines leave out their last pixel, outlines use
-// cosmetic pens with the fixed dash patterns, and a clip rectangle limits all of it.
+// cosmetic pens with the fixed dash patterns, a null pen draws nothing, and a
+// clip rectangle limits all of it. Text is drawn without smoothing, so that
+// every text pixel is either ink or untouched.
 #pragma once
 
 #include "afx/afx.h"
 
+#include <QFont>
 #include <QImage>
+#include <QSize>
+#include <QString>
 
 #include <vector>
 
 // Pen styles as the drawing code numbers them.
-enum class EPenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
+enum class EPenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
 
 struct SCanvasPen {
     COLORREF color = 0;
     EPenStyle style = EPenStyle::Solid;
     int width = 1;
+
+    bool IsNull() const { return style == EPenStyle::Null; }
+};
+
+// How text sits in its rectangle; the values are those of the drawing code.
+enum : UINT {
+    eTextCenter = 0x0001,
+    eTextVCenter = 0x0004,
+    eTextSingleLine = 0x0020,
+    eTextNoClip = 0x0100,
+    eTextInternal = 0x1000,
 };
 
 class CPixelCanvas {
@@ -40,11 +56,26 @@ public:
     void Line(int x1, int y1, int x2, int y2, const SCanvasPen& pen);
     // The closed outline of a rectangle with the pen, interior untouched.
     void Rectangle(const RECT& rect, const SCanvasPen& pen);
-    // A closed polygon filled with fill (alternate rule), then outlined with pen.
+    // A closed polygon filled with fill (alternate rule), then outlined with pen;
+    // with a null pen only the inside is filled, right and bottom edges left out.
     void Polygon(const std::vector<POINT>& points, COLORREF fill, const SCanvasPen& pen);
+    // The same outline without a fill.
+    void Polyline(const std::vector<POINT>& points, const SCanvasPen& pen);
+    // A rectangle with corners rounded by an ellipse of width x height: filled
+    // when fill is given, outlined one pixel wide unless the pen is null.
+    void RoundRect(const RECT& rect, int width, int height, const COLORREF* fill, const SCanvasPen& pen);
+    // The size text takes in font: the advance of its characters and the
+    // height of a line (ascent plus descent).
+    static QSize MeasureText(const QFont& font, const QString& text);
+    // Text in rect: top-left, or centred by the eText flags; clipped to rect
+    // unless eTextNoClip is given.
+    void DrawText(const RECT& rect, const QString& text, const QFont& font, COLORREF color, UINT format);
     // The ellipse inside [left, right) x [top, bottom): filled when fill is given,
     // then its one-pixel outline in the pen colour.
     void Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen);
+    // The same with a pen: a null pen leaves the fill alone, a wide one draws
+    // an outline of its width centred on the ellipse's edge.
+    void Ellipse(const RECT& rect, const COLORREF* fill, const SCanvasPen& pen);
     // The part of that ellipse's outline from the ray through start to the ray
     // through end, counter-clockwise as seen on the screen.
     void Arc(const RECT& rect, POINT start, POINT end, COLORREF pen);
@@ -56,9 +87,13 @@ public:
 
 private:
     bool Inside(int x, int y) const;
+    // The part of rect inside the clip.
+    RECT Visible(const RECT& rect) const;
     // Calls f(x, y, outline) for every pixel of the ellipse in rect.
     template <typename F>
     void ForEllipse(const RECT& rect, F&& f);
+    // A line that goes on with the pen pattern at `step`.
+    void Trace(int x1, int y1, int x2, int y2, const SCanvasPen& pen, int& step);
     // Draws one step of a patterned pen; the pattern runs on along a path.
     void PenPixel(int x, int y, const SCanvasPen& pen, int& step);
 

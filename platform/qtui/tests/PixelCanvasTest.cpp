@@ -1,7 +1,11 @@
 // The Windows pixel rules of the canvas.
 #include "qtui/PixelCanvas.h"
+#include "qtui/testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -88,6 +92,117 @@ TEST_F(PixelCanvas, StretchOrDoublesAndTakesRowsBottomUp)
     EXPECT_EQ(FromQRgb(image.pixel(5, 5)), RGB(0, 0, 255));
     EXPECT_EQ(FromQRgb(image.pixel(4, 6)), RGB(0, 0, 0));
     EXPECT_EQ(FromQRgb(image.pixel(6, 4)), RGB(0, 0, 0));
+}
+
+TEST_F(PixelCanvas, NullPenDrawsNothingAndFillsStopShortOfTheEdges)
+{
+    const SCanvasPen null{kInk, EPenStyle::Null, 1};
+    canvas.Line(0, 0, 10, 0, null);
+    canvas.Rectangle(RECT{2, 2, 8, 8}, null);
+    EXPECT_EQ(Count(), 0);
+    // A null-pen polygon fills its inside only: the square (2,2)-(6,6) covers
+    // columns and rows 2 to 5.
+    canvas.Polygon({{2, 2}, {6, 2}, {6, 6}, {2, 6}}, kInk, null);
+    EXPECT_EQ(Count(), 16);
+    EXPECT_TRUE(Ink(2, 2) && Ink(5, 5));
+    EXPECT_FALSE(Ink(6, 5) || Ink(5, 6));
+}
+
+TEST_F(PixelCanvas, PolylineRunsItsPatternOnAcrossSegments)
+{
+    // Two dotted segments of 4 pixels: the pattern goes on at the corner
+    // instead of starting again.
+    canvas.Polyline({{0, 0}, {4, 0}, {8, 0}}, {kInk, EPenStyle::Dot, 1});
+    const bool expected[8] = {1, 1, 1, 0, 0, 0, 1, 1};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(Ink(x, 0), expected[x]) << x;
+    EXPECT_FALSE(Ink(8, 0));  // the last point is left out
+}
+
+TEST_F(PixelCanvas, RoundRectCutsItsCorners)
+{
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.RoundRect(RECT{2, 2, 18, 18}, 8, 8, &fill, {kInk, EPenStyle::Solid, 1});
+    EXPECT_FALSE(Ink(2, 2));                        // the corner is cut off
+    EXPECT_EQ(FromQRgb(image.pixel(2, 2)), kPaper);
+    EXPECT_TRUE(Ink(10, 2) && Ink(2, 10) && Ink(17, 10) && Ink(10, 17));  // straight edges
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    EXPECT_EQ(FromQRgb(image.pixel(18, 10)), kPaper);  // right edge outside
+    // Without a pen only the fill shows.
+    image.fill(Qt::white);
+    canvas.RoundRect(RECT{2, 2, 18, 18}, 8, 8, &fill, {kInk, EPenStyle::Null, 1});
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
+}
+
+TEST_F(PixelCanvas, WidePensAreCentredOnThePath)
+{
+    canvas.Line(2, 5, 12, 5, {kInk, EPenStyle::Solid, 3});
+    EXPECT_TRUE(Ink(2, 4) && Ink(2, 5) && Ink(2, 6) && Ink(11, 6));
+    EXPECT_FALSE(Ink(5, 3) || Ink(5, 7));
+    // An ellipse's wide outline reaches one pixel outside its rectangle and two
+    // inside; its middle keeps the fill.
+    image.fill(Qt::white);
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.Ellipse(RECT{2, 2, 18, 18}, &fill, SCanvasPen{kInk, EPenStyle::Solid, 3});
+    EXPECT_TRUE(Ink(10, 1) && Ink(10, 2) && Ink(10, 3));
+    EXPECT_FALSE(Ink(10, 0) || Ink(10, 4));
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    image.fill(Qt::white);
+    canvas.Ellipse(RECT{2, 2, 18, 18}, &fill, SCanvasPen{kInk, EPenStyle::Null, 1});
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
+}
+
+TEST_F(PixelCanvas, HugeFiguresCostOnlyThePicture)
+{
+    // Sizes come from stored objects (up to 65535 pixels): only the visible
+    // pixels may be visited, or a redraw would take minutes.
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.Ellipse(RECT{-70000, -70000, 70000, 70000}, &fill, kInk);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    canvas.RoundRect(RECT{0, 0, 65535, 65535}, 8, 8, nullptr, {kInk, EPenStyle::Solid, 1});
+    EXPECT_TRUE(Ink(10, 0) && Ink(0, 10));
+    EXPECT_FALSE(Ink(0, 0));
+    canvas.Arc(RECT{0, 0, 65535, 65535}, POINT{65535, 0}, POINT{0, 0}, kInk);
+}
+
+TEST_F(PixelCanvas, TextIsSharpClippedAndCentred)
+{
+    kstest::App();
+    QImage wide(60, 30, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    CPixelCanvas text(wide);
+    QFont font;
+    font.setPixelSize(20);
+    const QSize size = CPixelCanvas::MeasureText(font, "WW");
+    EXPECT_GT(size.width(), 10);
+    EXPECT_GT(size.height(), 15);
+    text.DrawText(RECT{0, 0, 60, 30}, "WW", font, kInk, eTextCenter | eTextVCenter | eTextSingleLine);
+    int left = 60, right = -1, inked = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const COLORREF c = FromQRgb(wide.pixel(x, y));
+            ASSERT_TRUE(c == kInk || c == kPaper) << "a smoothed pixel at " << x << "," << y;
+            if (c != kInk)
+                continue;
+            ++inked;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ASSERT_GT(inked, 0);
+    EXPECT_LE(std::abs((left + right + 1) - 60), 3);  // centred within a pixel or so
+    // Clipped to its rectangle unless told otherwise.
+    wide.fill(Qt::white);
+    text.DrawText(RECT{0, 0, 8, 30}, "WW", font, kInk, eTextInternal);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 8; x < 60; ++x)
+            ASSERT_NE(FromQRgb(wide.pixel(x, y)), kInk) << x << "," << y;
+    text.DrawText(RECT{0, 0, 8, 30}, "WW", font, kInk, eTextNoClip);
+    bool outside = false;
+    for (int x = 8; x < 60; ++x)
+        outside = outside || FromQRgb(wide.pixel(x, 10)) == kInk || FromQRgb(wide.pixel(x, 5)) == kInk;
+    EXPECT_TRUE(outside);
 }
 
 }  // namespace

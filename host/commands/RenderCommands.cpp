@@ -1,0 +1,243 @@
+// vantrel render: one screen of a graphic panel drawn over the panel's face, as
+// a picture, so that a screen can be looked at without the editor.
+#include "HostCommand.h"
+
+#if __has_include("DrawScreen.h")
+#include "DrawScreen.h"
+#include "GuiHost.h"
+
+#include "database/KSDB.h"
+#include "database/KSPanelRec.h"
+#include "database/KSScreenRec.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kDefaultGridSpacing = 10;
+constexpr COLORREF kGridColour = RGB(128, 128, 128);
+constexpr long kMaxSimulationSteps = 100000;
+constexpr int kMinCustomSide = 32;
+// Test mode draws trends from the renderer's random numbers: a fixed seed makes
+// the same picture every time.
+constexpr uint32_t kPictureSeed = 1;
+
+const char kUsage[] =
+    "render <project> <panel> <screen> -o <file.png> [--sim N] [--grid lines|dots[:spacing]]\n"
+    "      draws the screen of a graphic panel (type 6, 7, 8 or 10) over the panel's face into\n"
+    "      a PNG picture; --sim N shows it after N redraws of test mode (simulated point\n"
+    "      values, blinking, movement); --grid draws the editor's grid (spacing 10 unless given);\n"
+    "      a custom panel (type 10) takes its display size from the panel record";
+
+struct SRenderArgs {
+    std::string project, panel, screen, out;
+    long steps = 0;
+    int gridMode = 0;  // 1 lines, 2 dots, as the editor's grid settings number them
+    int gridSpacing = kDefaultGridSpacing;
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vantrel render: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+int Usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(stderr, "vantrel render: %s\n", problem.c_str());
+    std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
+    return kExitUsage;
+}
+
+bool ParseCount(const std::string& text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+bool ParseGrid(const std::string& text, SRenderArgs& args)
+{
+    const size_t colon = text.find(':');
+    const std::string style = text.substr(0, colon);
+    if (style != "lines" && style != "dots")
+        return false;
+    args.gridMode = style == "lines" ? 1 : 2;
+    if (colon == std::string::npos)
+        return true;
+    long spacing = 0;
+    if (!ParseCount(text.substr(colon + 1), 1, 1000, spacing))
+        return false;
+    args.gridSpacing = static_cast<int>(spacing);
+    return true;
+}
+
+// The arguments; an empty problem with false asks for the usage alone.
+bool ParseArgs(const std::vector<std::string>& args, SRenderArgs& parsed, std::string& problem)
+{
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg != "-o" && arg != "--sim" && arg != "--grid") {
+            if (arg.size() > 1 && arg[0] == '-') {
+                problem = "unknown option '" + arg + "'";
+                return false;
+            }
+            positional.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            problem = arg + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (arg == "-o")
+            parsed.out = value;
+        else if (arg == "--sim" && !ParseCount(value, 1, kMaxSimulationSteps, parsed.steps)) {
+            problem = "--sim needs a number of redraws from 1 to " + std::to_string(kMaxSimulationSteps);
+            return false;
+        } else if (arg == "--grid" && !ParseGrid(value, parsed)) {
+            problem = "--grid is lines or dots, with an optional :spacing from 1 to 1000";
+            return false;
+        }
+    }
+    if (positional.size() != 3 || parsed.out.empty())
+        return false;
+    parsed.project = positional[0];
+    parsed.panel = positional[1];
+    parsed.screen = positional[2];
+    return true;
+}
+
+std::string CodeText(UINT code)
+{
+    CString text;
+    if (!KSDBGetErrCodeMessage(text, code))
+        text = "no description";
+    return std::string(text.GetString()) + " (code " + std::to_string(code) + ")";
+}
+
+bool IsGraphicType(int type) { return type == 6 || type == 7 || type == 8 || type == 10; }
+
+// The project, open for as long as the command needs it.
+class CRenderProject {
+public:
+    ~CRenderProject()
+    {
+        if (m_pDb)
+            KSDBDisconnectFromDatabase(m_pDb);
+    }
+    UINT Open(const std::string& path)
+    {
+        const UINT code = KSDBConnectToDatabase(m_pDb, path.c_str());
+        return code == KSDB_OLD_VERSION ? KSDB_OK : code;
+    }
+    CDaoDatabase* Db() const { return m_pDb; }
+
+private:
+    CDaoDatabase* m_pDb = nullptr;
+};
+
+// Reads the record whose keys are filled; a missing one is an error of its own.
+bool ReadKeyed(CDaoDatabase* db, CKSRecord& record, const std::string& missing, std::string& problem)
+{
+    const UINT code = KSDBReadRecord(db, &record);
+    if (code == KSDB_OK)
+        return true;
+    problem = code == KSDB_READ_NOT_FOUND ? missing : CodeText(code);
+    return false;
+}
+
+QGuiApplication* StartPictureApp(std::unique_ptr<QGuiApplication>& owner)
+{
+    // The picture needs no display: the fonts and images work offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    static int argc = 1;
+    static char name[] = "vantrel";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        owner = std::make_unique<QGuiApplication>(argc, argv);
+    return owner.get();
+}
+
+int Render(const SRenderArgs& args)
+{
+    CRenderProject project;
+    if (const UINT code = project.Open(args.project))
+        return Fail(args.project + ": " + CodeText(code));
+    std::string problem;
+    CKSPanelRec panel;
+    panel.m_TagName = args.panel.c_str();
+    if (!ReadKeyed(project.Db(), panel, args.project + ": there is no panel '" + args.panel + "'", problem))
+        return Fail(problem);
+    if (!IsGraphicType(panel.m_PanelType))
+        return Fail("the panel '" + args.panel + "' is of type " + std::to_string(panel.m_PanelType) +
+                    ", not a graphic panel (6, 7, 8 or 10)");
+    CKSScreenRec screen;
+    screen.m_TagName = args.screen.c_str();
+    screen.m_PanelName = args.panel.c_str();
+    screen.m_PanelType = panel.m_PanelType;  // a graphic screen stores its background colour
+    if (!ReadKeyed(project.Db(), screen,
+                   args.project + ": the panel '" + args.panel + "' has no screen '" + args.screen + "'", problem))
+        return Fail(problem);
+
+    std::unique_ptr<QGuiApplication> app;
+    StartPictureApp(app);
+    // The custom panel's display size is the panel record's; a record still
+    // holding a text panel's size in characters gets the renderer's default.
+    const bool sized = panel.m_XSize >= kMinCustomSide && panel.m_YSize >= kMinCustomSide;
+    SDrawScreenHost host{project.Db(), &screen, sized ? panel.m_XSize : 0, sized ? panel.m_YSize : 0};
+    CDrawScreen draw;
+    draw.Init(static_cast<EScreenType>(panel.m_PanelType), &host);
+    draw.SetBackgroundColour(screen.m_BackgroundColour);
+    // Test mode first: it never shows the grid.
+    draw.m_bSimulate = args.steps > 0 ? 1 : 0;
+    draw.EraseBackground();
+    draw.GetPointList(&screen);
+    draw.Random().Seed(kPictureSeed);
+    if (args.gridMode)
+        draw.SetupGrid(args.gridMode, args.gridSpacing, kGridColour, false);
+    for (long i = 0; i < std::max(args.steps, 1L); ++i)
+        draw.Redraw(&screen);
+    const QImage picture = draw.PaintWindow();
+    if (!picture.save(QString::fromLocal8Bit(args.out.c_str()), "PNG"))
+        return Fail("cannot write '" + args.out + "'");
+    std::printf("%s: screen '%s' of panel '%s' (type %d), %dx%d\n", args.out.c_str(),
+                TextForTerminal(screen.m_TagName).c_str(), TextForTerminal(panel.m_TagName).c_str(),
+                panel.m_PanelType, picture.width(), picture.height());
+    return kExitOk;
+}
+
+int RunRender(const std::vector<std::string>& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("usage: vantrel %s\n", kUsage);
+        return kExitOk;
+    }
+    SRenderArgs parsed;
+    std::string problem;
+    if (!ParseArgs(args, parsed, problem))
+        return Usage(problem);
+    if (KSDBInit() != KSDB_OK)
+        return Fail("the database library did not start");
+    const int result = Render(parsed);
+    KSDBTerminate();
+    return result;
+}
+
+}  // namespace
+
+KS_HOST_COMMAND("render", kUsage, RunRender);
+#endif

@@ -1,0 +1,91 @@
+// vantrel render: a screen of a project written as a picture, and its errors.
+#include "RenderFixture.h"
+
+#include "database/KSPanelRec.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace rendertest;
+
+class RenderCommand : public RenderFixture {
+protected:
+    int Run(const std::string& args)
+    {
+        const std::string command = m_vantrel + " " + args + " >/dev/null 2>" + m_dir + "/err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string ErrorText() const
+    {
+        std::ifstream in(m_dir + "/err.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string m_vantrel = std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel";
+};
+
+TEST_F(RenderCommand, WritesTheScreenOverTheFace)
+{
+    if (!std::filesystem::exists(m_vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    for (const auto& [name, type] : std::vector<std::pair<const char*, int>>{{"Panel1", 7}, {"Text", 2}}) {
+        CKSPanelRec panel;
+        panel.m_TagName = name;
+        panel.m_PanelType = type;
+        ASSERT_EQ(KSDBWriteRecord(m_db, &panel), KSDB_OK);
+    }
+    CKSScreenRec stored;
+    stored.m_TagName = "Main";
+    stored.m_PanelName = "Panel1";
+    stored.m_PanelType = 7;
+    stored.m_BackgroundColour = RGB(0, 0, 128);
+    auto* rect = new CWinObjRect(10, 10);
+    rect->m_PropRect.m_wWidth = 40;
+    rect->m_PropRect.m_wHeight = 20;
+    Use(rect->m_PropFill);
+    rect->m_PropFill.m_ColourA = RGB(0, 200, 0);
+    stored.m_Objects.AddTail(rect);
+    ASSERT_EQ(KSDBWriteRecord(m_db, &stored), KSDB_OK);
+    KSDBDisconnectFromDatabase(m_db);
+    m_db = nullptr;
+
+    const std::string project = m_dir + "/project.mdb";
+    const std::string out = m_dir + "/main.png";
+    ASSERT_EQ(Run("render " + project + " Panel1 Main -o " + out + " --grid lines:20"), 0) << ErrorText();
+    const QImage picture(QString::fromStdString(out));
+    ASSERT_EQ(picture.size(), QSize(480, 280));
+    EXPECT_EQ(FromQRgb(picture.pixel(100, 40)), RGB(0, 200, 0));    // the rectangle at (80 + 10, 20 + 10)
+    EXPECT_EQ(FromQRgb(picture.pixel(150, 45)), RGB(0, 0, 128));    // the background
+    EXPECT_EQ(FromQRgb(picture.pixel(120, 70)), RGB(128, 128, 128));  // a grid line
+    ASSERT_EQ(Run("render " + project + " Panel1 Main -o " + out + " --sim 3"), 0) << ErrorText();
+    EXPECT_EQ(FromQRgb(QImage(QString::fromStdString(out)).pixel(120, 70)), RGB(0, 0, 128));  // no grid in test mode
+
+    struct Case {
+        std::string args;
+        int exit;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"render " + project + " Panel1 Other -o " + out, 1, "has no screen 'Other'"},
+        {"render " + project + " Nobody Main -o " + out, 1, "no panel 'Nobody'"},
+        {"render " + project + " Text Main -o " + out, 1, "not a graphic panel"},
+        {"render " + project + " Panel1 Main -o " + m_dir + "/none/x.png", 1, "cannot write"},
+        {"render " + project + " Panel1 Main", 2, "usage"},
+        {"render " + project + " Panel1 Main -o " + out + " --sim 0", 2, "--sim"},
+        {"render " + project + " Panel1 Main -o " + out + " --grid squares", 2, "--grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Run(c.args), c.exit);
+        const std::string text = ErrorText();
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        if (c.exit == 1)
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+}
+
+}  // namespace
