@@ -273,6 +273,8 @@ public:
     CRuntimeDatabase* GetRuntimeDatabase() const { return m_pRuntimeDatabase.get(); }
     // The status of the last runtime read (0 after a screen was read).
     int GetRuntimeStatus() const { return m_RuntimeStatus; }
+    // Marks the whole display with the error box, for a screen that could not be read.
+    void MarkUnreadableScreen();
     // The script-event slots: entry, exit, driven, PIN expired.
     const std::array<COperationObj*, 4>& ScriptEvents() const { return m_ScriptEvents; }
     const std::vector<CRect*>& TouchList() const { return m_TouchList; }

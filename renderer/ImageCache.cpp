@@ -47,25 +47,36 @@ bool CImageCache::GetImage(const CString& name, CImageCacheEntry** picture)
     return found != m_Entries.end();
 }
 
-bool CImageCache::ReadImageRecord(const CString& name, CKSImageRec& image)
+CImageCache::ERead CImageCache::ReadImageRecord(const CString& name, CKSImageRec& image)
 {
-    if (const DWORD id = PackedImageId(name); id && m_pRuntime)
-        return m_pRuntime->ReadRecord(&image, kImageDatabase, id) == 0;
+    if (const DWORD id = PackedImageId(name); id && m_pRuntime) {
+        const int status = m_pRuntime->ReadRecord(&image, kImageDatabase, id);
+        if (status == 0)
+            return ERead::eRead;
+        const bool missing = status == static_cast<int>(KSDB_NO_RECORD) ||
+                             status == static_cast<int>(KSDB_FILE_ERROR + CFileException::fileNotFound) ||
+                             status == static_cast<int>(KSDB_FILE_ERROR + CFileException::badPath);
+        return missing ? ERead::eMissing : ERead::eDamaged;
+    }
     if (!m_pHost || !m_pHost->m_pDatabase || name.IsEmpty())
-        return false;
+        return ERead::eMissing;
     image.m_TagName = name;
     if (m_pHost->m_pScreen)
         image.m_PanelName = m_pHost->m_pScreen->m_PanelName;
-    return KSDBReadRecord(m_pHost->m_pDatabase, &image) == 0;
+    const UINT status = KSDBReadRecord(m_pHost->m_pDatabase, &image);
+    if (status == KSDB_OK)
+        return ERead::eRead;
+    return status == KSDB_READ_NOT_FOUND ? ERead::eMissing : ERead::eDamaged;
 }
 
 void CImageCache::LoadImageRecord(const CString& name)
 {
     CKSImageRec image;
-    if (!ReadImageRecord(name, image))
+    const ERead read = ReadImageRecord(name, image);
+    if (read == ERead::eMissing)
         return;  // nothing kept: the next drawing reads again
     auto entry = std::make_unique<CImageCacheEntry>();
-    QImage picture = KSImageToQImage(image);
+    QImage picture = read == ERead::eRead ? KSImageToQImage(image) : QImage();
     if (picture.isNull())
         entry->m_bDamaged = true;
     else

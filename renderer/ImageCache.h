@@ -43,7 +43,8 @@ public:
     void SetRuntimeDatabase(CRuntimeDatabase* reader) { m_pRuntime = reader; }
 
     // The picture of `name`, loaded on first use; false with a null picture when
-    // no image record of that name can be read (tried again next time).
+    // there is no image record of that name (tried again next time). A record
+    // that is there but cannot be read gives a damaged entry.
     bool GetImage(const CString& name, CImageCacheEntry** picture);
     // Reads and converts one image record and keeps it under its name.
     void LoadImageRecord(const CString& name);
@@ -53,7 +54,8 @@ public:
     static constexpr int kImageDatabase = 10;
 
 private:
-    bool ReadImageRecord(const CString& name, CKSImageRec& image);
+    enum class ERead { eRead, eMissing, eDamaged };
+    ERead ReadImageRecord(const CString& name, CKSImageRec& image);
 
     const SDrawScreenHost* m_pHost = nullptr;
     CRuntimeDatabase* m_pRuntime = nullptr;

@@ -105,6 +105,16 @@ CKSScreenRec* CDrawScreen::ChangeScreen(DWORD key)
     return m_pCurrentScreen;
 }
 
+void CDrawScreen::MarkUnreadableScreen()
+{
+    // The display takes the error box as an object would whose frame it is.
+    CWinObjData whole;
+    whole.m_Rect = m_DisplayRect;
+    m_pTarget = m_pCanvas.get();
+    DrawErrorBox(&whole);
+    m_Invalid.UnionRect(&m_Invalid, &m_DisplayRect);
+}
+
 void CDrawScreen::SetupLogs()
 {
     CLogPager& alarms = *m_LogPagers[0];

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -294,6 +295,61 @@ TEST_F(RuntimeViewer, ADamagedPackedScreenIsRefusedWithoutHarm)
     else
         EXPECT_NE(draw.GetRuntimeStatus(), 0);
     EXPECT_NE(draw.ChangeScreen(kSecondId), nullptr);  // the file's other screen still reads
+}
+
+TEST_F(RuntimeViewer, ADamagedPackedImageShowsAnErrorBox)
+{
+    struct SCase {
+        const char* what;
+        std::function<void(std::vector<char>&)> damage;
+    };
+    const std::vector<SCase> cases = {
+        // Frame header 8, name 2 + 4: the width follows; a width the bytes do not hold.
+        {"width", [](std::vector<char>& b) { b[14] = 0x70; b[15] = 0x03; }},
+        // The picture's bytes cut short of what the record announces.
+        {"cut", [](std::vector<char>& b) { b.resize(b.size() - 40); }},
+    };
+    const std::string path = m_Folder + "/DB0010.zdb";
+    std::vector<char> original;
+    {
+        std::ifstream in(path, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const SCase& c : cases) {
+        std::vector<char> bytes = original;
+        c.damage(bytes);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        CDrawScreen draw;
+        InitRuntime(draw);
+        CKSScreenRec* screen = draw.ChangeScreen(kMainId);
+        ASSERT_NE(screen, nullptr) << c.what;
+        draw.SetBackgroundColour(screen->m_BackgroundColour);
+        draw.EraseBackground();
+        draw.Redraw(screen);
+        // The picture's own size is unknown: 16 x 16 at (200, 10), the box 2 inside it.
+        int marked = 0;
+        for (int x = 80 + 200; x < 80 + 216; ++x)
+            marked += FromQRgb(draw.Image().pixel(x, 20 + 10 + 2)) != kScreenBack;
+        EXPECT_GT(marked, 8) << c.what;
+        EXPECT_NE(draw.Image().pixel(80 + 205, 20 + 12), 0xFFFFA000u) << c.what;
+        EXPECT_EQ(draw.ImageCache().GetCount(), 1) << c.what;  // not read again at every drawing
+    }
+}
+
+TEST_F(RuntimeViewer, AnUnreadableScreenMarksTheDisplay)
+{
+    CDrawScreen draw;
+    draw.SetBackgroundColour(kScreenBack);
+    InitRuntime(draw);
+    EXPECT_EQ(draw.ChangeScreen(99), nullptr);
+    draw.MarkUnreadableScreen();
+    // The box runs 8 pixels inside the display (80, 20, 400, 260), corner to corner.
+    EXPECT_NE(FromQRgb(draw.Image().pixel(200, 28)), kScreenBack);
+    EXPECT_NE(FromQRgb(draw.Image().pixel(240, 140)), kScreenBack);
+    EXPECT_EQ(FromQRgb(draw.Image().pixel(200, 60)), kScreenBack);
 }
 
 // ---------------------------------------------------------------- in memory
