@@ -168,7 +168,15 @@ TEST_F(DrawDynamics, RotatedRectangle)
     const int cx = kLeft + 120, cy = kTop + 120;
     Expect({{cx, cy, kFill}, {cx, cy - 25, kFill}, {cx + 25, cy, kFill}, {cx - 19, cy - 19, kBack}},
            "turned by 45 degrees");
-    EXPECT_GT(rect.m_WorkRect.Width(), 50);  // the frame holds the diamond
+    // The frame holds the turned corners with a pixel to spare on each side.
+    LONG minX = 10000, minY = 10000, maxX = -10000, maxY = -10000;
+    for (POINT p : std::vector<POINT>{{cx - 20, cy - 20}, {cx + 20, cy - 20}, {cx + 20, cy + 20}, {cx - 20, cy + 20}}) {
+        CDrawScreen::RotatePoint(cx, cy, &p.x, &p.y, 45.0);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    EXPECT_EQ(rect.m_WorkRect, CRect(minX - 1, minY - 1, maxX + 2, maxY + 2));
+    EXPECT_EQ(rect.m_WorkRect.top, cy - 30);  // the top corner at 140 - 28.28, truncated, less one
     // 0 leaves it unturned, drawn as usual.
     Clear();
     SetValue("A", 0.0f);
@@ -202,6 +210,98 @@ TEST_F(DrawDynamics, MovementRangeAndTouchAreaMarks)
     Expect({{100, 50, RGB(192, 192, 0)}, {120, 69, RGB(255, 255, 0)}, {108, 60, RGB(192, 192, 0)},
             {109, 61, kBack}},
            "touch area");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rendertest;
+
+class DrawGallery : public RenderFixture {};
+
+// A screen of every kind this renderer draws, in both modes: nothing crashes,
+// a moving object leaves no trail, and the pictures are kept to look at.
+TEST_F(DrawGallery, EveryKindInBothModes)
+{
+    AddPoint("Level", CKSPointRec::e16Unsigned, true, 0, 100);
+    AddPoint("Bit", CKSPointRec::eBit);
+    auto add = [&](CWinObjData* object) {
+        Use(object->m_PropFill);
+        object->m_PropFill.m_ColourA = RGB(200, 200, 40);
+        screen.m_Objects.AddTail(object);
+        return object;
+    };
+    auto* text = new CWinObjStaticText(5, 5);
+    text->m_PropStaticText.m_strText = "Tank 1";
+    add(text);
+    auto* info = new CWinObjPointInfo(5, 30);
+    info->m_PropPointInfo.m_strPointTag = "Level";
+    info->m_PropPointInfo.m_wWidth = 5;
+    add(info);
+    auto* rect = new CWinObjRect(100, 10);
+    rect->m_PropRect.m_wWidth = 60;
+    rect->m_PropRect.m_wHeight = 30;
+    rect->m_PropRect.m_wRadius = 8;
+    Use(rect->m_PropPen);
+    rect->m_PropPen.m_Colour = RGB(255, 255, 255);
+    rect->m_PropPen.m_nThickness = 1;
+    add(rect);
+    auto* button = new CWinObjButton(180, 10);
+    button->m_PropButton.m_strText = "Start";
+    button->m_PropButton.m_wWidth = 80;
+    button->m_PropButton.m_wHeight = 30;
+    button->m_PropButton.m_wBevelSize = 3;
+    button->m_PropButton.m_bBorder = true;
+    screen.m_Objects.AddTail(button);
+    auto* bar = new CWinObjBarGraph(10, 60);
+    bar->m_PropBarGraph.m_strPointTag = "Level";
+    bar->m_PropBarGraph.m_wWidth = 30;
+    bar->m_PropBarGraph.m_wHeight = 100;
+    bar->m_PropBarGraph.m_w3DDepth = 6;
+    add(bar);
+    auto* trend = new CWinObjTrend(60, 60);
+    trend->m_PropTrend.m_wWidth = 100;
+    trend->m_PropTrend.m_wHeight = 60;
+    Use(trend->m_PropPen);
+    trend->m_PropPen.m_Colour = RGB(0, 255, 0);
+    trend->m_PropPen.m_nThickness = 1;
+    screen.m_Objects.AddTail(trend);
+    screen.m_Objects.AddTail(new CWinObjMeter(180, 60));
+    auto* mover = new CWinObjRect(60, 150);
+    mover->m_PropRect.m_wWidth = 20;
+    mover->m_PropRect.m_wHeight = 20;
+    mover->SetDynamicAbility(CWinObjData::eCanMove);
+    Use(mover->m_PropMove_X);
+    mover->m_PropMove_X.m_strPointTag = "Level";
+    mover->m_PropMove_X.m_Movement = 100;
+    add(mover)->m_PropFill.m_ColourA = RGB(240, 0, 240);
+    auto* blinker = new CWinObjEllipse(20, 180);
+    blinker->m_PropEllipse.m_wWidth = 30;
+    blinker->m_PropEllipse.m_wHeight = 30;
+    Use(blinker->m_PropBlink);
+    blinker->m_PropBlink.m_strPointTag = "Bit";
+    blinker->m_PropBlink.m_nType = 0;
+    add(blinker);
+
+    draw.SetupGrid(1, 20, RGB(60, 60, 90), false);
+    draw.GetPointList(&screen);
+    draw.Redraw(&screen);
+    const QString folder = QString::fromUtf8(KS_TEST_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    draw.PaintWindow().save(folder + "/renderer-gallery.png");
+    EXPECT_EQ(Pixel(kLeft + 70, kTop + 160), RGB(240, 0, 240));
+
+    draw.m_bSimulate = 1;
+    draw.EraseBackground();  // the editor's test mode shows no grid
+    for (int i = 0; i < 5; ++i) {
+        draw.Redraw(&screen);
+        // Only the mover's magenta shows, in one 20-pixel block wherever it went.
+        const CRect magenta = InkBox(RGB(240, 0, 240));
+        EXPECT_EQ(magenta.Width(), 20) << "redraw " << i;
+        EXPECT_EQ(magenta.Height(), 20) << "redraw " << i;
+    }
+    draw.PaintWindow().save(folder + "/renderer-gallery-test-mode.png");
 }
 
 }  // namespace
