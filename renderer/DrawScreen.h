@@ -332,7 +332,7 @@ private:
                               const QFont& font);
     void DrawAlarmPageCount(CWinObjAlarm* object, int x, int y, int height, int width);
     void ForgetRuntimeObjects();
-    bool IsTagUsedInProperty(CWinObjData* object, CWinElementProperty* prop, CString tag, int indexes);
+    bool IsTagUsedInProperty(CWinElementProperty* prop, CString tag, int indexes);
     bool IsTagUsedInCommon(CWinObjData* object, CWinElementProperty* prop, CString tag);
 
     long m_Pass = ePassDrawAll;

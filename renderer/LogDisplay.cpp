@@ -206,10 +206,7 @@ void CDrawScreen::DrawAlarm(CWinObjAlarm* object)
         SCanvasPen pen;
         SetUpBrush(brush, object);
         SetUpPen(pen, object);
-        const RECT area{x, y, x + width, y + height};
-        if (brush.Fill())
-            m_pCanvas->FillRect(area, *brush.Fill());
-        m_pCanvas->Rectangle(area, pen);
+        DrawGdiRect(RECT{x, y, x + width, y + height}, brush.Fill(), pen);
         m_pCanvas->Line(x, y + height - kSeparatorAbove, x + width, y + height - kSeparatorAbove, pen);
     }
     DrawAlarmButtons(object, x, y, height, width);

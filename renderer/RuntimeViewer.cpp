@@ -68,7 +68,10 @@ void CDrawScreen::ForgetRuntimeObjects()
         pager->ClearDisplays();
     if (m_pCurrentScreen == m_pRuntimeScreen.get())
         m_pCurrentScreen = nullptr;
-    m_pSelected = nullptr;
+    ForEachObject(m_pRuntimeScreen.get(), [this](CWinObjData* o) {
+        if (o == m_pSelected)
+            m_pSelected = nullptr;
+    });
 }
 
 CKSScreenRec* CDrawScreen::ChangeScreen(DWORD key)
@@ -165,11 +168,10 @@ void CDrawScreen::ScanForRedraw(CWinObjData* object)
 
 bool CDrawScreen::IsMatchingTag(CString a, CString b) { return a == b; }
 
-bool CDrawScreen::IsTagUsedInProperty(CWinObjData* object, CWinElementProperty* prop, CString tag, int indexes)
+bool CDrawScreen::IsTagUsedInProperty(CWinElementProperty* prop, CString tag, int indexes)
 {
     if (!prop)
         return false;
-    (void)object;
     for (int i = 0; i < indexes; ++i) {
         CString used;
         prop->GetPointTag(&used, i);
@@ -181,7 +183,7 @@ bool CDrawScreen::IsTagUsedInProperty(CWinObjData* object, CWinElementProperty* 
 
 bool CDrawScreen::IsTagUsedInCommon(CWinObjData* object, CWinElementProperty* prop, CString tag)
 {
-    return object->IsUsedProp(prop) && IsTagUsedInProperty(object, prop, tag, 1);
+    return object->IsUsedProp(prop) && IsTagUsedInProperty(prop, tag, 1);
 }
 
 bool CDrawScreen::IsTagUsedInVisible(CWinObjData* o, CString tag) { return IsTagUsedInCommon(o, &o->m_PropVisible, tag); }
@@ -211,7 +213,7 @@ bool CDrawScreen::IsTagUsedInElement(CWinObjData* object, CString tag)
         own = &o->m_PropTrend;
         indexes = 3;
     }
-    return IsTagUsedInProperty(object, own, tag, indexes) || IsTagUsedInVisible(object, tag) ||
+    return IsTagUsedInProperty(own, tag, indexes) || IsTagUsedInVisible(object, tag) ||
            IsTagUsedInBlink(object, tag) || IsTagUsedInFill(object, tag) || IsTagUsedInMoveX(object, tag) ||
            IsTagUsedInMoveY(object, tag) || IsTagUsedInRotate(object, tag);
 }
