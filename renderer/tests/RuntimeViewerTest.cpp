@@ -307,7 +307,7 @@ TEST_F(RuntimeViewer, ADamagedPackedImageShowsAnErrorBox)
         // Frame header 8, name 2 + 4: the width follows; a width the bytes do not hold.
         {"width", [](std::vector<char>& b) { b[14] = 0x70; b[15] = 0x03; }},
         // The picture's bytes cut short of what the record announces.
-        {"cut", [](std::vector<char>& b) { b.resize(b.size() - 40); }},
+        {"cut", [](std::vector<char>& b) { b.erase(b.end() - std::min<std::ptrdiff_t>(40, std::ssize(b)), b.end()); }},
     };
     const std::string path = m_Folder + "/DB0010.zdb";
     std::vector<char> original;
