@@ -186,6 +186,11 @@ void CDrawScreen::GetStringFromFloat(CString* text, float value, int decimals)
         return;
     decimals = std::clamp(decimals, 0, 9);
     const double scale = std::pow(10.0, decimals);
+    if (!std::isfinite(value) || std::fabs(static_cast<double>(value)) * scale > 9e15) {
+        // Beyond what whole units can count: the plain form.
+        text->Format("%.*f", decimals, static_cast<double>(value));
+        return;
+    }
     const long long units = std::llround(std::fabs(static_cast<double>(value)) * scale);
     const long long whole = units / static_cast<long long>(scale);
     const long long fraction = units % static_cast<long long>(scale);

@@ -131,7 +131,7 @@ bool CDrawScreen::HandleDynamicLocation(CWinObjData* object, int* x, int* y)
         float offset = 0.0f;
         m_pActivePoints->RangedValue(&prop.m_strPointTag, 0.0f, static_cast<float>(prop.m_Movement), &offset,
                                      m_bSimulate != 0);
-        *position = static_cast<int>(std::trunc(base + offset));
+        *position = PictureCoordinate(base + static_cast<double>(offset));
     };
     if (object->IsUsedMove_X())
         move(object->m_PropMove_X, x, object->m_wX);
@@ -180,9 +180,15 @@ void CDrawScreen::DrawTouchBorder(COperationObj* item)
     GetElementArea(object, r);
     m_pCanvas->Rectangle(r, SCanvasPen{kTouchBorder, EPenStyle::Solid, 2});
     const SCanvasPen hatch{kRangeColour, EPenStyle::Solid, 1};
-    for (int x = r.left; x < r.right; x += kTouchHatch)
+    // Hatch lines beyond the display cannot show: a huge area costs no more
+    // than the display.
+    CRect seen;
+    seen.IntersectRect(&r, &m_DisplayRect);
+    const int firstX = r.left + std::max<LONG>(0, (seen.left - r.left) / kTouchHatch) * kTouchHatch;
+    const int firstY = r.top + std::max<LONG>(0, (seen.top - r.top) / kTouchHatch) * kTouchHatch;
+    for (int x = firstX; x < std::min(r.right, seen.right); x += kTouchHatch)
         m_pCanvas->Line(x, r.top, x, r.bottom, hatch);
-    for (int y = r.top; y < r.bottom; y += kTouchHatch)
+    for (int y = firstY; y < std::min(r.bottom, seen.bottom); y += kTouchHatch)
         m_pCanvas->Line(r.left, y, r.right, y, hatch);
 }
 
@@ -203,7 +209,8 @@ std::vector<POINT> TurnablePoints(const CWinPropNodes& nodes, int left, int top)
     const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
     std::vector<POINT> points;
     for (int i = 0; i < count; ++i)
-        points.push_back(POINT{left + int(nodes.m_Nodes[i].x), top + int(nodes.m_Nodes[i].y)});
+        points.push_back(
+            POINT{left + PictureCoordinate(nodes.m_Nodes[i].x), top + PictureCoordinate(nodes.m_Nodes[i].y)});
     return points;
 }
 
@@ -228,8 +235,8 @@ bool CDrawScreen::DrawRotatedLine(CWinObjLine* object, int x, int y)
 bool CDrawScreen::DrawRotatedPolygon(CWinObjData* object, std::vector<POINT>& points, int x, int y, bool polyline)
 {
     CWinPropRotate& prop = object->m_PropRotate;
-    const int cx = x + static_cast<int>(prop.m_CentOffsetX);
-    const int cy = y + static_cast<int>(prop.m_CentOffsetY);
+    const int cx = x + PictureCoordinate(prop.m_CentOffsetX);
+    const int cy = y + PictureCoordinate(prop.m_CentOffsetY);
     float angle = 0.0f;
     if (m_pActivePoints) {
         UValue value;
@@ -275,6 +282,6 @@ void CDrawScreen::RotatePoint(int cx, int cy, LONG* x, LONG* y, double degrees)
     const double dy = static_cast<double>(*y - cy);
     const double r = std::sqrt(dx * dx + dy * dy);
     const double theta = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) + degrees * kRadiansPerDegree;
-    *x = static_cast<LONG>(std::trunc(cx + r * std::cos(theta)));
-    *y = static_cast<LONG>(std::trunc(cy + r * std::sin(theta)));
+    *x = PictureCoordinate(cx + r * std::cos(theta));
+    *y = PictureCoordinate(cy + r * std::sin(theta));
 }

@@ -453,12 +453,6 @@ COLORREF CDrawScreen::GetFillColour(CWinObjData* object)
     return 0;  // a text point or none
 }
 
-COLORREF CDrawScreen::OutlineColourOf(CWinObjData* object)
-{
-    // Without a pen the edge takes the fill colour, so no outline shows.
-    return object->IsUsedPen() ? object->m_PropPen.m_Colour : GetFillColour(object);
-}
-
 void CDrawScreen::DrawRect(CWinObjRect* object)
 {
     if (!m_pCanvas)
@@ -517,7 +511,9 @@ void CDrawScreen::DrawEllipse(CWinObjEllipse* object)
         return;
     SCanvasBrush brush;
     SetUpBrush(brush, object);
-    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, brush.Fill(), OutlineColourOf(object));
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    m_pCanvas->Ellipse(RECT{x, y, x + w, y + h}, brush.Fill(), pen);
 }
 
 void CDrawScreen::DrawArc(CWinObjArc* object)
@@ -552,7 +548,10 @@ void CDrawScreen::DrawArc(CWinObjArc* object)
     default:
         return;
     }
-    m_pCanvas->Arc(half.bounds, half.start, half.end, OutlineColourOf(object));
+    SCanvasPen pen;
+    SetUpPen(pen, object);
+    if (!pen.IsNull())
+        m_pCanvas->Arc(half.bounds, half.start, half.end, pen.color);
 }
 
 void CDrawScreen::Draw3dEdge(const RECT& r, COLORREF topLeft, COLORREF bottomRight)
@@ -573,11 +572,11 @@ std::vector<POINT> CDrawScreen::NodePoints(CWinObjData* object, const CWinPropNo
     // when some nodes lie left of or above it.
     const int count = std::min<int>(nodes.m_wNumNodes, CWinPropNodes::kMaxNodes);
     std::vector<POINT> points;
-    int width = count ? int(nodes.m_Nodes[0].x) : 0;
-    int height = count ? int(nodes.m_Nodes[0].y) : 0;
+    int width = count ? PictureCoordinate(nodes.m_Nodes[0].x) : 0;
+    int height = count ? PictureCoordinate(nodes.m_Nodes[0].y) : 0;
     for (int i = 0; i < count; ++i) {
-        const int nx = int(nodes.m_Nodes[i].x);
-        const int ny = int(nodes.m_Nodes[i].y);
+        const int nx = PictureCoordinate(nodes.m_Nodes[i].x);
+        const int ny = PictureCoordinate(nodes.m_Nodes[i].y);
         width = std::max(width, nx);
         height = std::max(height, ny);
         points.push_back(POINT{x + nx, y + ny});

@@ -12,7 +12,9 @@
 #include <QFont>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +80,16 @@ struct SCanvasBrush {
     COLORREF m_Colour = 0;
     const COLORREF* Fill() const { return m_bHollow ? nullptr : &m_Colour; }
 };
+
+// A coordinate or offset from stored data, held to what a picture can use:
+// stored floats and offsets may hold anything, and turning a huge or NaN
+// value into an int is undefined. Truncates towards zero.
+inline int PictureCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -32768.0, 32767.0));
+}
 
 // What the renderer reads of its host: the open project, the screen being edited
 // and, for the custom-size panel, the display size.
@@ -308,7 +320,6 @@ private:
     // Places a figure of the given size and records its frame; whether it is
     // to be drawn now (draw-all pass, fill or pen used).
     bool PlaceFigure(CWinObjData* object, int width, int height, int& x, int& y);
-    COLORREF OutlineColourOf(CWinObjData* object);
     // The object's position in the picture: moved in test mode, then offset by
     // the display origin; whether it is to be drawn rotated.
     bool PlaceObject(CWinObjData* object, int& x, int& y);

@@ -70,6 +70,8 @@ void CDrawScreen::DrawPointInfo(CWinObjPointInfo* object)
     }
     RECT box{x, y, x + cell.width() + ItalicAllowance(m_LogFont, cell.height()), y + height};
     for (const QChar ch : text) {
+        if (box.left >= m_DisplayRect.right)
+            break;  // cells past the display cannot show
         m_pCanvas->DrawText(box, QString(ch), font, colour, eTextInternal | eTextCenter);
         box.left += cell.width();
         box.right += cell.width();

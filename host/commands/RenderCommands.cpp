@@ -28,6 +28,7 @@ constexpr int kExitUsage = 2;
 constexpr int kDefaultGridSpacing = 10;
 constexpr COLORREF kGridColour = RGB(128, 128, 128);
 constexpr long kMaxSimulationSteps = 100000;
+constexpr int kMinCustomSide = 32;
 // Test mode draws trends from the renderer's random numbers: a fixed seed makes
 // the same picture every time.
 constexpr uint32_t kPictureSeed = 1;
@@ -36,7 +37,8 @@ const char kUsage[] =
     "render <project> <panel> <screen> -o <file.png> [--sim N] [--grid lines|dots[:spacing]]\n"
     "      draws the screen of a graphic panel (type 6, 7, 8 or 10) over the panel's face into\n"
     "      a PNG picture; --sim N shows it after N redraws of test mode (simulated point\n"
-    "      values, blinking, movement); --grid draws the editor's grid (spacing 10 unless given)\n"
+    "      values, blinking, movement); --grid draws the editor's grid (spacing 10 unless given);\n"
+    "      a custom panel (type 10) takes its display size from the panel record\n"
     "  render --runtime <folder> <screen number> -o <file.png> [--type 6|7|8|10] [--sim N]\n"
     "      draws the screen with that record number from a prepared panel folder (its\n"
     "      DB%04d.zdb files) for a panel of the type given (6 unless given)";
@@ -219,7 +221,10 @@ int Render(const SRenderArgs& args)
 
     std::unique_ptr<QGuiApplication> app;
     StartPictureApp(app);
-    SDrawScreenHost host{project.Db(), &screen, panel.m_XSize, panel.m_YSize};
+    // The custom panel's display size is the panel record's; a record still
+    // holding a text panel's size in characters gets the renderer's default.
+    const bool sized = panel.m_XSize >= kMinCustomSide && panel.m_YSize >= kMinCustomSide;
+    SDrawScreenHost host{project.Db(), &screen, sized ? panel.m_XSize : 0, sized ? panel.m_YSize : 0};
     CDrawScreen draw;
     draw.Init(static_cast<EScreenType>(panel.m_PanelType), &host);
     draw.SetBackgroundColour(screen.m_BackgroundColour);

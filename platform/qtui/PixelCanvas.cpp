@@ -62,6 +62,12 @@ void CPixelCanvas::SetClip(const RECT& clip)
 
 void CPixelCanvas::RemoveClip() { m_clip = RECT{0, 0, m_image.width(), m_image.height()}; }
 
+RECT CPixelCanvas::Visible(const RECT& rect) const
+{
+    return RECT{std::max<LONG>(rect.left, m_clip.left), std::max<LONG>(rect.top, m_clip.top),
+                std::min<LONG>(rect.right, m_clip.right), std::min<LONG>(rect.bottom, m_clip.bottom)};
+}
+
 bool CPixelCanvas::Inside(int x, int y) const
 {
     return x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom;
@@ -82,13 +88,10 @@ COLORREF CPixelCanvas::GetPixel(int x, int y) const
 
 void CPixelCanvas::FillRect(const RECT& rect, COLORREF color)
 {
-    const int left = std::max<int>(rect.left, m_clip.left);
-    const int top = std::max<int>(rect.top, m_clip.top);
-    const int right = std::min<int>(rect.right, m_clip.right);
-    const int bottom = std::min<int>(rect.bottom, m_clip.bottom);
+    const RECT seen = Visible(rect);
     const QRgb rgb = ToQRgb(color);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
+    for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x)
             m_image.setPixel(x, y, rgb);
 }
 
@@ -176,8 +179,11 @@ void CPixelCanvas::ForEllipse(const RECT& rect, F&& f)
         const double dx = (x - cx) / rx, dy = (y - cy) / ry;
         return dx * dx + dy * dy <= 1.0 + 1e-9;
     };
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x) {
+    // Only the pixels that can show are visited: a figure far larger than the
+    // picture costs no more than the picture.
+    const RECT seen = Visible(rect);
+    for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x) {
             if (!in(x, y))
                 continue;
             const bool outline = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
@@ -193,6 +199,33 @@ void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen)
         else if (fill)
             SetPixel(x, y, *fill);
     });
+}
+
+void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, const SCanvasPen& pen)
+{
+    if (pen.IsNull()) {
+        if (fill)
+            Ellipse(rect, fill, *fill);
+        return;
+    }
+    const int width = std::max(pen.width, 1);
+    if (width == 1) {
+        Ellipse(rect, fill, pen.color);
+        return;
+    }
+    if (fill)
+        Ellipse(rect, fill, *fill);
+    // A wide pen is centred on the outline: one-pixel rings from half the width
+    // outside it to half the width inside.
+    const int grow = (width - 1) / 2;
+    for (int k = 0; k < width; ++k) {
+        const int by = grow - k;
+        const RECT ring{rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+        ForEllipse(ring, [&](int x, int y, bool outline) {
+            if (outline)
+                SetPixel(x, y, pen.color);
+        });
+    }
 }
 
 void CPixelCanvas::Arc(const RECT& rect, POINT start, POINT end, COLORREF pen)
@@ -270,8 +303,11 @@ void CPixelCanvas::RoundRect(const RECT& rect, int width, int height, const COLO
         const double dx = (px - cx) / rx, dy = (py - cy) / ry;
         return dx * dx + dy * dy <= 1.0 + 1e-9;
     };
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x) {
+    // Only the pixels that can show are visited: a figure far larger than the
+    // picture costs no more than the picture.
+    const RECT seen = Visible(rect);
+    for (int y = seen.top; y < seen.bottom; ++y)
+        for (int x = seen.left; x < seen.right; ++x) {
             if (!in(x, y))
                 continue;
             const bool outline = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);

@@ -73,6 +73,9 @@ public:
     // The ellipse inside [left, right) x [top, bottom): filled when fill is given,
     // then its one-pixel outline in the pen colour.
     void Ellipse(const RECT& rect, const COLORREF* fill, COLORREF pen);
+    // The same with a pen: a null pen leaves the fill alone, a wide one draws
+    // an outline of its width centred on the ellipse's edge.
+    void Ellipse(const RECT& rect, const COLORREF* fill, const SCanvasPen& pen);
     // The part of that ellipse's outline from the ray through start to the ray
     // through end, counter-clockwise as seen on the screen.
     void Arc(const RECT& rect, POINT start, POINT end, COLORREF pen);
@@ -84,6 +87,8 @@ public:
 
 private:
     bool Inside(int x, int y) const;
+    // The part of rect inside the clip.
+    RECT Visible(const RECT& rect) const;
     // Calls f(x, y, outline) for every pixel of the ellipse in rect.
     template <typename F>
     void ForEllipse(const RECT& rect, F&& f);

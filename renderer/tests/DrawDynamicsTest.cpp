@@ -210,6 +210,22 @@ TEST_F(DrawDynamics, MovementRangeAndTouchAreaMarks)
     Expect({{100, 50, RGB(192, 192, 0)}, {120, 69, RGB(255, 255, 0)}, {108, 60, RGB(192, 192, 0)},
             {109, 61, kBack}},
            "touch area");
+
+    // The editor's switches put both marks on every redraw outside test mode.
+    auto* touchable = new CWinObjRect(20, 30);
+    Block(*touchable);
+    Use(touchable->m_PropTouch);
+    touchable->SetDynamicAbility(CWinObjData::eCanMove);
+    Use(touchable->m_PropMove_Y);
+    touchable->m_PropMove_Y.m_Movement = 40;
+    screen.m_Objects.AddTail(touchable);
+    draw.m_bShowTouchAreas = 1;
+    draw.m_bShowMovement = 1;
+    Clear();
+    draw.Redraw(&screen);
+    Expect({{100, 50, RGB(192, 192, 0)}, {120, 69, RGB(255, 255, 0)}, {109, 61, kFill}, {120, 109, range},
+            {120, 110, kBack}},
+           "marks on a redraw");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -110,6 +112,9 @@ TEST_F(DrawShapes, Rectangles)
          10,
          {{90, 30, kPen}, {108, 30, kPen}, {90, 38, kPen}, {109, 30, k3D}, {90, 39, k3D}, {109, 39, k3D},
           {95, 35, kFill}}},
+        {"rounded", true, true, 0, 8, {{90, 30, kBack}, {100, 30, kPen}, {90, 35, kPen}, {95, 35, kFill}}},
+        {"null pen", true, true, 7, 0, {{90, 30, kFill}, {108, 38, kFill}, {109, 35, kBack}, {95, 39, kBack}}},
+        {"dotted", false, true, 2, 0, {{90, 30, kPen}, {92, 30, kPen}, {93, 30, kBack}, {96, 30, kPen}}},
     };
     for (const Case& c : cases) {
         draw.Canvas().FillRect(RECT{80, 20, 400, 260}, kBack);
@@ -124,7 +129,8 @@ TEST_F(DrawShapes, Rectangles)
         draw.DrawSingleElement(&rect);
         Expect(c.pixels, c.what);
         EXPECT_EQ(rect.m_WorkRect, CRect(90, 30, 110, 40)) << c.what;
-        EXPECT_EQ(rect.m_PropRect.m_wRadius, 0) << c.what;
+        // Only the raised look loses its rounded corners.
+        EXPECT_EQ(rect.m_PropRect.m_wRadius, c.style == CDrawScreen::kPenStyle3D ? 0 : c.radius) << c.what;
     }
 }
 
@@ -147,6 +153,18 @@ TEST_F(DrawShapes, LinesAreOpenAndShapesClosed)
     UseFill(shape, kFill);
     draw.DrawSingleElement(&shape);
     Expect({{90, 30, kPen}, {90, 35, kPen}, {92, 33, kFill}, {97, 37, kBack}}, "shape");
+}
+
+TEST_F(DrawShapes, NodesFromDamagedDataAreHeldToThePicture)
+{
+    // Stored floats may hold anything: a huge or undefined node is drawn at the
+    // picture's limits instead of being an undefined conversion or an endless line.
+    CWinObjLine line(20, 10);
+    SetNodes(line.m_PropLine, {{0, 0}, {1e30f, 0}, {std::nanf(""), 5}});
+    UsePen(line, 0);
+    draw.DrawSingleElement(&line);
+    EXPECT_EQ(line.m_WorkRect, CRect(100, 30, 100 + 32767, 35));
+    Expect({{100, 30, kPen}, {399, 30, kPen}}, "clipped line");
 }
 
 TEST_F(DrawShapes, NegativeNodesDrawLeftOfTheFrame)

@@ -145,7 +145,8 @@ TEST_F(DrawText, PlaceholderAndFixedPointTexts)
         const char* expected;
     };
     for (const Case& c : std::vector<Case>{{-2.5f, 1, "-2.5"}, {0.5f, 1, ".5"}, {7.0f, 0, "7"}, {0.05f, 2, ".05"},
-                                          {12.345f, 2, "12.35"}}) {
+                                          {12.345f, 2, "12.35"},
+                                          {1e20f, 1, "100000002004087734272.0"}}) {
         CDrawScreen::GetStringFromFloat(&text, c.value, c.decimals);
         EXPECT_EQ(text, c.expected) << c.value;
     }

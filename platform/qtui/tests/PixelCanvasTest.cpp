@@ -135,6 +135,38 @@ TEST_F(PixelCanvas, RoundRectCutsItsCorners)
     EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
 }
 
+TEST_F(PixelCanvas, WidePensAreCentredOnThePath)
+{
+    canvas.Line(2, 5, 12, 5, {kInk, EPenStyle::Solid, 3});
+    EXPECT_TRUE(Ink(2, 4) && Ink(2, 5) && Ink(2, 6) && Ink(11, 6));
+    EXPECT_FALSE(Ink(5, 3) || Ink(5, 7));
+    // An ellipse's wide outline reaches one pixel outside its rectangle and two
+    // inside; its middle keeps the fill.
+    image.fill(Qt::white);
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.Ellipse(RECT{2, 2, 18, 18}, &fill, SCanvasPen{kInk, EPenStyle::Solid, 3});
+    EXPECT_TRUE(Ink(10, 1) && Ink(10, 2) && Ink(10, 3));
+    EXPECT_FALSE(Ink(10, 0) || Ink(10, 4));
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    image.fill(Qt::white);
+    canvas.Ellipse(RECT{2, 2, 18, 18}, &fill, SCanvasPen{kInk, EPenStyle::Null, 1});
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 2)), fill);
+}
+
+TEST_F(PixelCanvas, HugeFiguresCostOnlyThePicture)
+{
+    // Sizes come from stored objects (up to 65535 pixels): only the visible
+    // pixels may be visited, or a redraw would take minutes.
+    const COLORREF fill = RGB(0, 200, 0);
+    canvas.Ellipse(RECT{-70000, -70000, 70000, 70000}, &fill, kInk);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), fill);
+    canvas.RoundRect(RECT{0, 0, 65535, 65535}, 8, 8, nullptr, {kInk, EPenStyle::Solid, 1});
+    EXPECT_TRUE(Ink(10, 0) && Ink(0, 10));
+    EXPECT_FALSE(Ink(0, 0));
+    canvas.Arc(RECT{0, 0, 65535, 65535}, POINT{65535, 0}, POINT{0, 0}, kInk);
+}
+
 TEST_F(PixelCanvas, TextIsSharpClippedAndCentred)
 {
     kstest::App();
