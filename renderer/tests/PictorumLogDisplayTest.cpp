@@ -9,6 +9,8 @@
 
 #include "qtui/testing/GuiTestSupport.h"
 
+#include <QDir>
+
 #include <memory>
 #include <vector>
 
@@ -167,6 +169,34 @@ TEST_F(PictorumLogDisplay, ThePagerDrawsOnePageOfEntries)
         m_Draw.LogPager(0).DrawCurrentPage(&m_Log, list);
         EXPECT_EQ(m_Log.m_Counters[CWinObjLogCtrl::eRowsOnPage], c.rows) << "page " << c.page;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every column on a half-screen log: the placeholder row wraps onto a second
+// line, and the rows that fit are counted with their wrapped height. The picture
+// is kept beside the build's other screenshots to look at.
+TEST_F(PictorumLogDisplay, EveryColumnWrapsWithinTheList)
+{
+    CWinPropAlarm& p = m_Log.m_PropAlarm;
+    p.m_bShowTag = p.m_bShowStatus = p.m_bShowAlarmText = p.m_bShowValue = p.m_bShowTimeDate = true;
+    p.m_flSize = 0.75f;
+    m_Log.m_PropFill.m_bEnabled = m_Log.m_PropFill.m_bUsed = true;
+    m_Log.m_PropFill.m_ColourA = RGB(0, 0, 96);
+    m_Log.m_wY = 0;
+    DrawAll();
+    const int line = LineHeight();
+    const int rowHeight = m_Draw.DrawAlarmEntry(GetDummyAlarmEntry(true, true, true, true, true), 80, 20, 320,
+                                                m_Draw.CreateObjectFont());
+    ASSERT_GE(rowHeight, 2 * line);  // 86 characters do not fit 320 pixels
+    const int list = 180 - 43;
+    const int expected = std::max(1, list / rowHeight - (list % rowHeight == 0 ? 1 : 0));
+    EXPECT_EQ(m_Log.m_Counters[CWinObjLogCtrl::eRowsOnPage], expected);
+    const QString folder = QString::fromUtf8(KS_TEST_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    m_Draw.PaintWindow().save(folder + "/renderer-log-display.png");
 }
 
 }  // namespace
