@@ -113,14 +113,14 @@ int CDrawScreen::DrawAlarmEntry(CString text, int x, int y, int width, const QFo
     int used = 0;
     CString remaining = text;
     while (!remaining.IsEmpty()) {
-        CString piece = remaining, rest;
+        CString fitted = remaining, rest;
         bool more = false;
-        if (!SplitAtWidth(font, &piece, &rest, nullptr, available, &more))
+        if (!SplitAtWidth(font, &fitted, &rest, nullptr, available, &more))
             break;
         // Not one character fits: the row ends here rather than wrap for ever.
-        if (piece.IsEmpty())
+        if (fitted.IsEmpty())
             break;
-        const QString shown = ToQString(piece);
+        const QString shown = ToQString(fitted);
         QSize extent = CPixelCanvas::MeasureText(font, shown);
         if (italic)
             extent.setWidth(extent.width() + extent.height() * 3 / 4);
@@ -241,7 +241,9 @@ void CLogPager::DeleteFont() { m_Font = QFont(); }
 void CLogPager::DrawCurrentPage(CWinObjLogCtrl* display, CRect rect)
 {
     auto* log = dynamic_cast<CWinObjAlarm*>(display);
-    if (!log || log->m_eOpCode != COperationObj::eWinAlarm || !CDrawScreen::TextAvailable())
+    // Nothing to draw into before the renderer has its picture.
+    if (!log || log->m_eOpCode != COperationObj::eWinAlarm || !CDrawScreen::TextAvailable() ||
+        m_pOwner->Image().isNull())
         return;
     CreateFont(display);
     if (g_LastPageHeight != 0)
