@@ -11,7 +11,10 @@
 //   - 1 bit per pixel: the leftmost pixel in the most significant bit, 1 black and
 //     0 white, the unused low bits of a row's last byte 0.
 // A picture comes in as 1 bit when every pixel is opaque black or opaque white, as
-// 32 bits when any pixel is not opaque, and as 24 bits otherwise.
+// 32 bits when any pixel is not opaque, and as 24 bits otherwise; BMP, PNG and JPEG
+// files come in through Qt's image readers (database/image). A 32-bit picture is the
+// one with an alpha channel: the renderer blends it where it is drawn transparent.
+// Bytes that do not match the size and depth are a damaged picture, never read past.
 #pragma once
 
 #include "KSRecord.h"

@@ -2,6 +2,8 @@
 // selection handles and grid; see DrawScreen.h.
 #include "DrawScreen.h"
 
+#include "LogDisplay.h"
+#include "RuntimeReader.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
@@ -90,7 +92,12 @@ QImage LoadScreenFace(EScreenType type, const CString& name, const CRect& displa
     return face;
 }
 
-CDrawScreen::CDrawScreen() : m_Random(static_cast<uint32_t>(NowMs())) {}
+CDrawScreen::CDrawScreen()
+    : m_Random(static_cast<uint32_t>(NowMs())),
+      m_pRuntimeScreen(std::make_unique<CKSScreenRec>()),
+      m_LogPagers{std::make_unique<CLogPager>(this), std::make_unique<CLogPager>(this)}
+{
+}
 
 CDrawScreen::~CDrawScreen() = default;
 
@@ -106,6 +113,9 @@ void CDrawScreen::Init(EScreenType type, const SDrawScreenHost* host)
 {
     m_pHost = host;
     SetUpInfo(type);
+    m_pRuntimeDatabase = std::make_unique<CRuntimeDatabase>(m_PanelType);
+    m_ImageCache.SetHost(host);
+    m_ImageCache.SetRuntimeDatabase(m_pRuntimeDatabase.get());
     m_pActivePoints = std::make_unique<CActivePoints>(static_cast<int>(m_PanelType));
     m_pActivePoints->SetDatabase(host ? host->m_pDatabase : nullptr);
 }
@@ -172,8 +182,7 @@ void CDrawScreen::GetPointList(CKSScreenRec* screen)
     m_pActivePoints->BuildList(screen);
 }
 
-template <typename F>
-void CDrawScreen::ForEachObject(CKSScreenRec* screen, F&& f)
+void CDrawScreen::ForEachObject(CKSScreenRec* screen, const std::function<void(CWinObjData*)>& f)
 {
     if (!screen)
         return;
@@ -198,8 +207,8 @@ long CDrawScreen::Redraw(CKSScreenRec* screen)
     if (m_pActivePoints) {
         if (m_bSimulate)
             m_pActivePoints->SimulateValueChange();
-        else
-            m_pActivePoints->ResetValues();
+        else if (screen != m_pRuntimeScreen.get())
+            m_pActivePoints->ResetValues();  // the runtime screen keeps the live values its host set
     }
     RedrawEraseOld(screen);
     RedrawEraseNew(screen);
@@ -331,6 +340,18 @@ void CDrawScreen::DrawSingleElement(CWinObjData* object)
         break;
     case COperationObj::eWinArc:
         DrawArc(static_cast<CWinObjArc*>(object));
+        break;
+    case COperationObj::eWinBitmap:
+        DrawBitmap(dynamic_cast<CWinObjBitmap*>(object));
+        break;
+    case COperationObj::eWinDyn2Bitmap:
+        DrawDyn2Bitmap(dynamic_cast<CWinObjDyn2Bitmap*>(object));
+        break;
+    case COperationObj::eWinDyn16Bitmap:
+        DrawDyn16Bitmap(dynamic_cast<CWinObjDyn16Bitmap*>(object));
+        break;
+    case COperationObj::eWinAlarm:
+        DrawAlarm(dynamic_cast<CWinObjAlarm*>(object));
         break;
     default:
         DrawFrameOnly(object);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ActivePoints.h"
+#include "ImageCache.h"
 #include "RendererRandom.h"
 #include "include/PanelInfo.h"
 #include "qtui/PixelCanvas.h"
@@ -12,7 +13,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +45,14 @@ class CWinObjThumbnail;
 class CWinObjWebBrowser;
 class CKSPointRec;
 class COperationObj;
+class CWinObjAlarm;
+class CWinObjLogCtrl;
+class CWinPropBitmap;
+class CWinPropDynBitmap;
+class CWinPropTouch;
+class CWinElementProperty;
+class CLogPager;
+class CRuntimeDatabase;
 
 // The font description of an object, as the drawing asks for it: the height
 // is in points, the weight 400 regular or 700 bold.
@@ -237,6 +248,48 @@ public:
     void DrawMeter(CWinObjMeter* object);
     void DrawThumbnail(CWinObjThumbnail* object);
     void DrawWebBrowser(CWinObjWebBrowser* object);
+    // Pictures from the image cache; a dynamic picture by its point's value.
+    void DrawBitmap(CWinObjBitmap* object);
+    void DrawDyn2Bitmap(CWinObjDyn2Bitmap* object);
+    void DrawDyn16Bitmap(CWinObjDyn16Bitmap* object);
+    CImageCache& ImageCache() { return m_ImageCache; }
+
+    // Log displays (LogDisplay.cpp).
+    void DrawAlarm(CWinObjAlarm* object);
+    // One row, wrapped at the width; the height it took.
+    int DrawAlarmEntry(CString text, int x, int y, int width, const QFont& font);
+    CLogPager& LogPager(int index) { return *m_LogPagers[static_cast<size_t>(index)]; }
+
+    // The runtime viewer (RuntimeViewer.cpp): screens read by record number
+    // from the prepared panel's files, redraws by changed points, touch tests.
+    CKSScreenRec* ChangeScreen(DWORD key);
+    void LockPage() { m_bPageLocked = true; }
+    void UnlockPage() { m_bPageLocked = false; }
+    bool GetLock() const { return m_bPageLocked; }
+    void PointValueChanged(CString tag);
+    void ScanForRedraw(CString tag);
+    void ScanForRedraw(CWinObjData* object);
+    bool IsTagUsedInElement(CWinObjData* object, CString tag);
+    bool IsTagUsedInVisible(CWinObjData* object, CString tag);
+    bool IsTagUsedInBlink(CWinObjData* object, CString tag);
+    bool IsTagUsedInFill(CWinObjData* object, CString tag);
+    bool IsTagUsedInMoveX(CWinObjData* object, CString tag);
+    bool IsTagUsedInMoveY(CWinObjData* object, CString tag);
+    bool IsTagUsedInRotate(CWinObjData* object, CString tag);
+    bool IsMatchingTag(CString a, CString b);
+    void HitTestList();
+    bool HitTestForCursor(CPoint point);
+    CWinPropTouch* IsValidTouch(CPoint point, CWinObjData** hit);
+    // Reads screens from this folder instead of the installation's runtime folder.
+    void SetRuntimeFolder(const char* folder);
+    CRuntimeDatabase* GetRuntimeDatabase() const { return m_pRuntimeDatabase.get(); }
+    // The status of the last runtime read (0 after a screen was read).
+    int GetRuntimeStatus() const { return m_RuntimeStatus; }
+    // Marks the whole display with the error box, for a screen that could not be read.
+    void MarkUnreadableScreen();
+    // The script-event slots: entry, exit, driven, PIN expired.
+    const std::array<COperationObj*, 4>& ScriptEvents() const { return m_ScriptEvents; }
+    const std::vector<CRect*>& TouchList() const { return m_TouchList; }
 
     // State the drawing and the editor read.
     long GetPass() const { return m_Pass; }
@@ -260,8 +313,8 @@ protected:
 
 private:
     void SetPass(long pass, CKSScreenRec* screen);
-    template <typename F>
-    void ForEachObject(CKSScreenRec* screen, F&& f);
+    // Every graphic object of the screen, in list order.
+    void ForEachObject(CKSScreenRec* screen, const std::function<void(CWinObjData*)>& f);
     int PenMargin(CWinObjData* object);
     void DrawFrameOnly(CWinObjData* object);
     // Places a figure of the given size and records its frame; whether it is
@@ -280,6 +333,18 @@ private:
     // The node points in the picture; records the frame they span.
     std::vector<POINT> NodePoints(CWinObjData* object, const CWinPropNodes& nodes, int x, int y);
     void DrawNodeHandles(CWinObjData* object, const std::vector<POINT>& points);
+    void DrawPicture(CWinObjData* object, const CString& name, const CWinPropBitmap& look, LONG& width,
+                     LONG& height);
+    void DrawPictureBackground(CWinObjData* object, const CWinPropBitmap& look, int x, int y, const QImage& picture);
+    double PictureNumber(CWinPropDynBitmap& prop);
+    void SetupLogs();
+    void DrawAlarmButtons(CWinObjLogCtrl* object, int x, int y, int height, int width);
+    void DrawAlarmTextEntries(CString row, CWinObjAlarm* object, int x, int y, int width, int height,
+                              const QFont& font);
+    void DrawAlarmPageCount(CWinObjAlarm* object, int x, int y, int height, int width);
+    void ForgetRuntimeObjects();
+    bool IsTagUsedInProperty(CWinElementProperty* prop, CString tag, int indexes);
+    bool IsTagUsedInCommon(CWinObjData* object, CWinElementProperty* prop, CString tag);
 
     long m_Pass = ePassDrawAll;
     const SDrawScreenHost* m_pHost = nullptr;
@@ -308,6 +373,17 @@ private:
     int m_Planes = 1;
     CRendererRandom m_Random;
     LOGFONT m_LogFont;
+    CImageCache m_ImageCache;
+    std::unique_ptr<CRuntimeDatabase> m_pRuntimeDatabase;
+    // The screen the runtime viewer read; it owns its objects.
+    std::unique_ptr<CKSScreenRec> m_pRuntimeScreen;
+    int m_RuntimeStatus = 0;
+    bool m_bPageLocked = false;
+    std::array<COperationObj*, 4> m_ScriptEvents{};
+    // The outer rectangles of the touchable objects of the current screen.
+    std::vector<CRect*> m_TouchList;
+    // Alarm-log displays, then event-log displays.
+    std::array<std::unique_ptr<CLogPager>, 2> m_LogPagers;
 };
 
 // The face picture of a graphic panel type: the named file from the current

@@ -227,10 +227,15 @@ private:
 class CWinObjLogCtrl : public CWinObjData {
     DECLARE_SERIAL(CWinObjLogCtrl)
 public:
+    // The places in m_Counters.
+    enum : int { eCurrentPage = 0, ePageCount = 1, eRowsOnPage = 2 };
+
     explicit CWinObjLogCtrl(WORD x = 0, WORD y = 0, EOpCode code = eWinAlarm);
 
     std::array<LONG, 3> m_Counters;
     std::array<CWinObjButton, 2> m_PageButtons;
+    // Where the renderer drew the list of entries.
+    CRect m_ListRect;
 };
 
 class CWinObjAlarm : public CWinObjLogCtrl {

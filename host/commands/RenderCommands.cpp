@@ -5,6 +5,7 @@
 #if __has_include("DrawScreen.h")
 #include "DrawScreen.h"
 #include "GuiHost.h"
+#include "RuntimeReader.h"
 
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +38,23 @@ const char kUsage[] =
     "      draws the screen of a graphic panel (type 6, 7, 8 or 10) over the panel's face into\n"
     "      a PNG picture; --sim N shows it after N redraws of test mode (simulated point\n"
     "      values, blinking, movement); --grid draws the editor's grid (spacing 10 unless given);\n"
-    "      a custom panel (type 10) takes its display size from the panel record";
+    "      a custom panel (type 10) takes its display size from the panel record\n"
+    "  render --runtime <folder> <screen number> -o <file.png> [--type 6|7|8|10] [--sim N]\n"
+    "      draws the screen with that record number from a prepared panel folder (its\n"
+    "      DB%04d.zdb files) for a panel of the type given (6 unless given)";
 
 struct SRenderArgs {
     std::string project, panel, screen, out;
+    // A prepared panel folder in place of the project, its screens by number.
+    std::string runtime;
+    DWORD screenNumber = 0;
+    long type = static_cast<long>(EScreenType::eGraphic320);
     long steps = 0;
     int gridMode = 0;  // 1 lines, 2 dots, as the editor's grid settings number them
     int gridSpacing = kDefaultGridSpacing;
 };
+
+bool IsGraphicType(int type) { return type == 6 || type == 7 || type == 8 || type == 10; }
 
 int Fail(const std::string& message)
 {
@@ -88,7 +99,7 @@ bool ParseArgs(const std::vector<std::string>& args, SRenderArgs& parsed, std::s
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg != "-o" && arg != "--sim" && arg != "--grid") {
+        if (arg != "-o" && arg != "--sim" && arg != "--grid" && arg != "--runtime" && arg != "--type") {
             if (arg.size() > 1 && arg[0] == '-') {
                 problem = "unknown option '" + arg + "'";
                 return false;
@@ -103,6 +114,12 @@ bool ParseArgs(const std::vector<std::string>& args, SRenderArgs& parsed, std::s
         const std::string& value = args[++i];
         if (arg == "-o")
             parsed.out = value;
+        else if (arg == "--runtime")
+            parsed.runtime = value;
+        else if (arg == "--type" && (!ParseCount(value, 6, 10, parsed.type) || !IsGraphicType(int(parsed.type)))) {
+            problem = "--type is a graphic panel type: 6, 7, 8 or 10";
+            return false;
+        }
         else if (arg == "--sim" && !ParseCount(value, 1, kMaxSimulationSteps, parsed.steps)) {
             problem = "--sim needs a number of redraws from 1 to " + std::to_string(kMaxSimulationSteps);
             return false;
@@ -110,6 +127,17 @@ bool ParseArgs(const std::vector<std::string>& args, SRenderArgs& parsed, std::s
             problem = "--grid is lines or dots, with an optional :spacing from 1 to 1000";
             return false;
         }
+    }
+    if (!parsed.runtime.empty()) {
+        long number = 0;
+        if (positional.size() != 1 || parsed.out.empty())
+            return false;
+        if (!ParseCount(positional[0], 1, 0x7FFFFFFF, number)) {
+            problem = "the screen number '" + positional[0] + "' is not a record number from 1 up";
+            return false;
+        }
+        parsed.screenNumber = static_cast<DWORD>(number);
+        return true;
     }
     if (positional.size() != 3 || parsed.out.empty())
         return false;
@@ -126,8 +154,6 @@ std::string CodeText(UINT code)
         text = "no description";
     return std::string(text.GetString()) + " (code " + std::to_string(code) + ")";
 }
-
-bool IsGraphicType(int type) { return type == 6 || type == 7 || type == 8 || type == 10; }
 
 // The project, open for as long as the command needs it.
 class CRenderProject {
@@ -220,6 +246,52 @@ int Render(const SRenderArgs& args)
     return kExitOk;
 }
 
+bool SavePicture(CDrawScreen& draw, const std::string& out)
+{
+    return draw.PaintWindow().save(QString::fromLocal8Bit(out.c_str()), "PNG");
+}
+
+// A screen of a prepared panel folder, read by its record number as a panel reads it.
+int RenderRuntime(const SRenderArgs& args)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder(args.runtime);
+    if (!fs::is_directory(folder))
+        return Fail("'" + args.runtime + "' is not a folder");
+    if (!fs::exists(folder / CRuntimeDatabase::FileName(1).GetString()))
+        return Fail("'" + args.runtime + "' holds no screens (" + CRuntimeDatabase::FileName(1).GetString() + ")");
+    std::unique_ptr<QGuiApplication> app;
+    StartPictureApp(app);
+    SDrawScreenHost host;  // no project: pictures come from the folder too
+    CDrawScreen draw;
+    draw.Init(static_cast<EScreenType>(args.type), &host);
+    draw.SetRuntimeFolder(args.runtime.c_str());
+    draw.m_bSimulate = args.steps > 0 ? 1 : 0;
+    CKSScreenRec* screen = draw.ChangeScreen(args.screenNumber);
+    const std::string what = "screen " + std::to_string(args.screenNumber) + " of '" + args.runtime + "'";
+    if (!screen) {
+        const int status = draw.GetRuntimeStatus();
+        if (status == static_cast<int>(KSDB_NO_RECORD))
+            return Fail("there is no " + what);
+        // A damaged screen still gives its picture: the display marked with the error box.
+        draw.MarkUnreadableScreen();
+        SavePicture(draw, args.out);
+        return Fail(what + " cannot be read: " + CodeText(static_cast<UINT>(status)));
+    }
+    draw.SetBackgroundColour(screen->m_BackgroundColour);
+    draw.EraseBackground();
+    draw.Random().Seed(kPictureSeed);
+    if (args.gridMode)
+        draw.SetupGrid(args.gridMode, args.gridSpacing, kGridColour, false);
+    for (long i = 0; i < std::max(args.steps, 1L); ++i)
+        draw.Redraw(screen);
+    if (!SavePicture(draw, args.out))
+        return Fail("cannot write '" + args.out + "'");
+    std::printf("%s: %s ('%s'), %dx%d\n", args.out.c_str(), what.c_str(), TextForTerminal(screen->m_TagName).c_str(),
+                draw.PaintWindow().width(), draw.PaintWindow().height());
+    return kExitOk;
+}
+
 int RunRender(const std::vector<std::string>& args)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -232,7 +304,7 @@ int RunRender(const std::vector<std::string>& args)
         return Usage(problem);
     if (KSDBInit() != KSDB_OK)
         return Fail("the database library did not start");
-    const int result = Render(parsed);
+    const int result = parsed.runtime.empty() ? Render(parsed) : RenderRuntime(parsed);
     KSDBTerminate();
     return result;
 }
