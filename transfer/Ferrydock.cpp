@@ -2,6 +2,7 @@
 
 #include "BareName.h"
 #include "HostTransferProtocol.h"
+#include "PanelWatcher.h"
 #include "TransferStrings.h"
 #include "afx/AfxStringTable.h"
 #include "afx/CException.h"
@@ -20,6 +21,7 @@
 // when the library unloads.
 CAutoObjPtr<CHostTransferInterface> CFerrydock::m_aupPanelCom;
 CAutoObjPtr<CHostTransferInterface> CFerrydock::m_aupFastPanelCom;
+CAutoObjPtr<CPanelWatcher> CFerrydock::m_auWatcher;
 
 extern "C" void InitExchange() { CFerrydock::InitPanelCom(); }
 extern "C" void ExitExchange() { CFerrydock::ExitPanelCom(); }
@@ -111,6 +113,7 @@ CFerrydock::~CFerrydock() = default;
 // after those, they go before any of it, high-speed link first.
 static void ReleaseLinks()
 {
+    CFerrydock::m_auWatcher = nullptr;
     CFerrydock::m_aupFastPanelCom = nullptr;
     CFerrydock::m_aupPanelCom = nullptr;
 }
@@ -122,6 +125,8 @@ void CFerrydock::InitPanelCom()
     try {
         m_aupPanelCom = HostTransferClassFactory(1);
         m_aupFastPanelCom = HostTransferClassFactory(0);
+        m_auWatcher = new CPanelWatcher(m_aupPanelCom, m_aupFastPanelCom);
+        m_auWatcher->StartWatch();
     } catch (CMemoryException* e) {
         KSLogMessage(KS_LOG_ERROR, "Transfer links: %s", static_cast<const char*>(e->GetErrorText()));
         e->Delete();
@@ -132,7 +137,11 @@ void CFerrydock::InitPanelCom()
     (void)released;
 }
 
-void CFerrydock::ExitPanelCom() {}
+void CFerrydock::ExitPanelCom()
+{
+    if (m_auWatcher)
+        m_auWatcher->StopWatch();
+}
 
 bool CFerrydock::Report(eMessageType type, const char* text)
 {
