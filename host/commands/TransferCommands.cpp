@@ -17,11 +17,13 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,22 +52,43 @@ std::atomic<bool> g_cancel{false};
 
 void OnInterrupt(int) { g_cancel = true; }
 
-// Ctrl-C asks the running transfer to stop for the lifetime of the object.
+// Ctrl-C asks the running transfer to stop for the lifetime of the object. As the
+// Cancel button of a progress dialog does, it tells the serial link at once, so
+// that the panel gets its abort in the middle of a file, not after it.
 class CInterruptScope {
 public:
-    CInterruptScope()
+    explicit CInterruptScope(BYTE id) : m_id(id)
     {
         g_cancel = false;
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previous);
+        m_thread = std::thread([this] { WatchForCancel(); });
     }
-    ~CInterruptScope() { sigaction(SIGINT, &m_previous, nullptr); }
+    ~CInterruptScope()
+    {
+        m_bDone = true;
+        m_thread.join();
+        sigaction(SIGINT, &m_previous, nullptr);
+    }
     CInterruptScope(const CInterruptScope&) = delete;
     CInterruptScope& operator=(const CInterruptScope&) = delete;
 
 private:
+    static constexpr auto kPoll = std::chrono::milliseconds(20);
+
+    void WatchForCancel()
+    {
+        while (!m_bDone && !g_cancel)
+            std::this_thread::sleep_for(kPoll);
+        if (g_cancel && !m_bDone && CFerrydock::m_aupPanelCom)
+            CFerrydock::m_aupPanelCom->CancelOperation(m_id);
+    }
+
+    BYTE m_id;
+    std::atomic<bool> m_bDone{false};
+    std::thread m_thread;
     struct sigaction m_previous {};
 };
 
@@ -349,6 +372,8 @@ int RunDownload(const std::vector<std::string>& raw)
     std::string problem;
     if (!ParseArgs(raw, args, problem))
         return Usage("download", problem);
+    if (const UINT code = KSDBInit())
+        return Fail(args, DatabaseText(code));
     CProject project;
     if (const UINT code = project.Open(args.project))
         return Fail(args, args.project + ": " + DatabaseText(code));
@@ -362,7 +387,7 @@ int RunDownload(const std::vector<std::string>& raw)
     CExchange exchange;
     if (!exchange.Reach(args, problem))
         return Fail(args, problem);
-    CInterruptScope interrupt;
+    CInterruptScope interrupt(args.id);
     CTransferReport report;
     CString name = args.panel.c_str();
     CFerrydock dock(&project.Db(), &name, &panel, &CTransferReport::Callback, &report);
@@ -382,7 +407,7 @@ UINT DeletePanelRecords(CDaoDatabase* db, const std::string& panel)
     const CString where = "PanelName=" + KSDBQuoteLiteral(panel.c_str());
     for (CRuntimeClass* recordClass : classes) {
         const UINT code = KSDBDeleteRecords(db, recordClass, where);
-        if (code != KSDB_OK && code != KSDB_NO_RECORD)
+        if (code != KSDB_OK && code != KSDB_NO_RECORD && code != KSDB_DELETE_NOT_FOUND)
             return code;
     }
     return KSDB_OK;
@@ -438,6 +463,8 @@ int RunUpload(const std::vector<std::string>& raw)
     std::string problem;
     if (!ParseArgs(raw, args, problem))
         return Usage("upload", problem);
+    if (const UINT code = KSDBInit())
+        return Fail(args, DatabaseText(code));
     CProject project;
     if (const UINT code = project.Open(args.project))
         return Fail(args, args.project + ": " + DatabaseText(code));
@@ -454,7 +481,7 @@ int RunUpload(const std::vector<std::string>& raw)
     CExchange exchange;
     if (!exchange.Reach(args, problem))
         return Fail(args, problem);
-    CInterruptScope interrupt;
+    CInterruptScope interrupt(args.id);
     CTransferReport report;
     CString name = args.panel.c_str();
     CFerrydock dock(&db, &name, &panel, &CTransferReport::Callback, &report);
