@@ -1,6 +1,7 @@
 #include "Ferrydock.h"
 
 #include "BareName.h"
+#include "FerrydockPaths.h"
 #include "HostTransferProtocol.h"
 #include "PanelWatcher.h"
 #include "TransferStrings.h"
@@ -17,8 +18,8 @@
 #include <filesystem>
 #include <new>
 
-// Declared in this order so that the high-speed link goes before the standard one
-// when the library unloads.
+// Declared in this order so that the watcher goes before the links it uses, and
+// the high-speed link before the standard one, when the library unloads.
 CAutoObjPtr<CHostTransferInterface> CFerrydock::m_aupPanelCom;
 CAutoObjPtr<CHostTransferInterface> CFerrydock::m_aupFastPanelCom;
 CAutoObjPtr<CPanelWatcher> CFerrydock::m_auWatcher;
@@ -31,10 +32,6 @@ namespace {
 constexpr const char* kStatusFile = "SUCCESS.OK";
 constexpr const char* kGranularityValue = "AddressGranularity";
 constexpr DWORD kDefaultGranularity = 32;
-constexpr const char* kProtocolLocationKey = "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location";
-constexpr const char* kRuntimeLocationKey = "Software\\Kestrine Solutions\\Vantrel\\Runtime Location";
-// The folder of the runtime below its location that holds the local panel's files.
-constexpr const char* kLocalPanelFolder = "10";
 constexpr int kRuntimeDatabaseFiles = 11;
 constexpr const char* kRuntimeOtherFiles[] = {"Pins.csv", "AlarmLog.csv", "EventLog.csv", "OPC Server.kos",
                                               "OPC Server.csv"};
@@ -42,15 +39,6 @@ constexpr const char* kRuntimeOtherFiles[] = {"Pins.csv", "AlarmLog.csv", "Event
 ULONGLONG Ticks(const FILETIME& time)
 {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-CString JoinPath(const char* folder, const char* name)
-{
-    CString path(folder ? folder : "");
-    path.Replace('\\', '/');
-    if (!path.IsEmpty() && path[path.GetLength() - 1] != '/')
-        path += "/";
-    return path + name;
 }
 
 CString FileNameOf(const CString& path)
@@ -139,12 +127,14 @@ void CFerrydock::InitPanelCom()
 
 void CFerrydock::ExitPanelCom()
 {
-    if (m_auWatcher)
+    if (!m_auWatcher.IsNull())
         m_auWatcher->StopWatch();
 }
 
 bool CFerrydock::Report(eMessageType type, const char* text)
 {
+    if (m_bPreparing && (type == mtError || type == mtSevereError))
+        m_bPreparationFaulted = true;
     if (!m_pCallback)
         return false;
     return m_pCallback(type, text, 0, m_pUser);
@@ -204,7 +194,7 @@ bool CFerrydock::NeedtoPrepare(const char* folder, const char*, CTime& databaseT
     bool result = !(databaseTime < CTime(written));
 
     CString registered;
-    if (!CKSRegAccess().GetKeyValue(HKEY_LOCAL_MACHINE, kProtocolLocationKey, "Location", registered))
+    if (!ReadLocation(kProtocolLocationKey, registered))
         return result;
     CString panelFolder;
     BuildFilePath(panelFolder, folder, nullptr);
@@ -229,7 +219,7 @@ void CFerrydock::DeleteAllFiles(const char* folder, bool runtimeToo) const
     if (!runtimeToo)
         return;
     CString runtime;
-    if (!CKSRegAccess().GetKeyValue(HKEY_LOCAL_MACHINE, kRuntimeLocationKey, "Location", runtime))
+    if (!ReadLocation(kRuntimeLocationKey, runtime))
         return;
     const CString local = JoinPath(runtime, kLocalPanelFolder);
     for (int n = 0; n < kRuntimeDatabaseFiles; ++n) {

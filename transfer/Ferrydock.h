@@ -5,18 +5,22 @@
 #pragma once
 
 #include "HostTransferInterface.h"
+#include "SetKeyIndex.h"
 #include "database/ComsBlock.h"
 #include "database/PackedFile.h"
 #include "include/PanelInfo.h"
 #include "toolmere/AutoPtr.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDaoDatabase;
 class CKSDBSet;
 class CKSPanelRec;
+class CKSScreenRec;
 class CKSScriptRec;
 class CPanelWatcher;
 class CProtocolInfo;
@@ -57,11 +61,17 @@ public:
     CFerrydock(const CFerrydock&) = delete;
     CFerrydock& operator=(const CFerrydock&) = delete;
 
-    // Creates the standard and the high-speed link once; a second call while they
-    // exist does nothing.
+    // Creates the standard and the high-speed link and the panel watcher over both,
+    // and starts watching; a second call while the links exist does nothing.
     static void InitPanelCom();
-    // Stops watching for panels; the link objects stay until the library unloads.
+    // Stops watching for panels; the objects stay until the library unloads.
     static void ExitPanelCom();
+
+    // Writes the panel's folder (folder/<panel name>) from the project database:
+    // one packed file per record type with its index, the communication blocks,
+    // the protocol files the devices need and, when all went well, "SUCCESS.OK".
+    // `panelType` is an EScreenType (0-10).
+    EState PrepareDownLoad(const char* folder, int panelType);
 
     int GetProgressRange() const { return m_nProgressRange; }
     WORD GetAddressGranularity() const { return m_wAddressGranularity; }
@@ -154,6 +164,44 @@ public:
     // panel does not hold it. `context` is the CFerrydock.
     static void HandleCrossRef(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id,
                                void* context);
+    // The requests of the pack callback that are not references: a point's device,
+    // a point's poll-always flag or data type, a script's helper flag, and the
+    // warnings of script calls. True when the request was one of these.
+    bool HandleSpecialRequest(CKSRecord* record, CStringList& keys, SRecID& id, const char* caption);
+    // Copies the protocol file of a protocol on a port into the panel's folder;
+    // true for the panels that need none.
+    bool SelectProtocolFile(DWORD protocol, WORD port);
+    // The panel's language section and its two language files; 0 when the panel
+    // names both, else 123.
+    UINT GetLanguageNames(CString& section, CString& primary, CString& secondary);
+
+    // Decides whether a record goes into its file; may report why it does not.
+    using RecordPredicate = bool (*)(CKSRecord* record, CFerrydock* dock);
+    static bool PointPredicate(CKSRecord* record, CFerrydock* dock);
+    static bool ScriptPredicate(CKSRecord* record, CFerrydock* dock);
+
+    // The steps of a preparation; each answers a project-database status (2000
+    // counts as success) or the code of a packing failure.
+    UINT PreparePanels(bool& stop, const char* folder, CKSDBSet& panels);
+    UINT Prepare(bool& stop, const char* folder, CKSDBSet& set, SRecID::EType type, UINT startMessage,
+                 UINT doneMessage, CKSRecord* record, RecordPredicate predicate);
+    // One packed file: the records of the set, or the fonts or texts a font or
+    // translation record names.
+    UINT GeneratePackFile(bool& stop, const char* directory, const char* file, CKSRecord* record, CKSDBSet& set,
+                          RecordPredicate predicate);
+    // The memory checks and the packing of one record; a packing failure is
+    // reported and its code left in `packingError`.
+    UINT AddRecordToFile(UINT& packingError, CKSRecord* record, CPackedFile& file, RecordPredicate predicate);
+
+    // All four block files of a graphic or larger text panel.
+    UINT PrepareBlocks(bool& stop, const char* folder, CKSDBSet& points, CKSDBSet& screens, int screenCount,
+                       CKSDBSet& scripts, int scriptCount);
+    // The screen block file (5): each screen's external points, owned by the screen.
+    UINT PrepareScreenBlocks(bool& stop, const char* folder, CKSDBSet& points, CKSDBSet& screens,
+                             CBlockDrivers& drivers);
+    // The block points of one screen: the points its items show, read by name in
+    // this panel, up to the panel's limit per screen.
+    UINT CopyScreenPoints(CKSScreenRec& screen, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
 
     // Download and upload of a prepared panel folder (folder/<panel name>).
     EState DownLoad(BYTE id, const char* folder, int panelType);
@@ -193,6 +241,7 @@ public:
     bool m_bSegmentedMemory = false;
 
 protected:
+    UINT CollectScreenPoints(CKSRecord& item, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
     UINT CollectScriptPoints(CKSRecord& item, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
     using CollectSetPoints = UINT (CFerrydock::*)(bool& stop, CPointInfoList& list, CKSDBSet& points,
                                                   CBlockDrivers& drivers);
@@ -200,12 +249,17 @@ protected:
     UINT PreparePointBlocks(bool& stop, const char* folder, CKSDBSet& points, CBlockDrivers& drivers,
                             const SPointPass& pass);
     void ResolveReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
+    // The set's row with these keys: from an index of the set's keys while a
+    // preparation runs, else by the set's own search. Leaves the set on the row
+    // only when `onRow` asks for it.
+    UINT FindKeys(CKSDBSet& set, CStringList& keys, long& position, bool onRow);
     CKSDBSet* SetOfType(SRecID::EType type) const;
     template <class Visit>
     UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
     bool ReportV(eMessageType type, const char* format, va_list args);
     static int s_nNetReplyTimeout;
-    bool AddProgressRange(long units);
+    // A download or an upload adds to the range the preparation set.
+    void GrowProgressRange(long units);
     // The steps of a download and an upload (FerrydockDownload.cpp, FerrydockUpload.cpp).
     UINT DownLoadSerial(BYTE id, int panelType, int method, bool& reported);
     UINT CheckRevision(CHostTransferInterface& link, BYTE id, char& revision);
@@ -220,7 +274,52 @@ protected:
     UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType,
                      DWORD version);
     void ResolveFileReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
+
+    // Parts of a preparation.
+    using PreparationSets = std::array<std::unique_ptr<CKSDBSet>, 8>;
+    UINT CheckPreparation(const char* folder, int panelType);
+    UINT CheckInternalPoints();
+    void CreatePanelFolder(const char* folder) const;
+    UINT OpenPreparationSets(PreparationSets& sets, int panelType);
+    void AnnounceProgressRange(PreparationSets& sets, int panelType);
+    void AddProgressRange(long units);
+    UINT PrepareRecordFiles(bool& stop, const char* folder, PreparationSets& sets, int panelType);
+    UINT PrepareScripts(bool& stop, const char* folder, CKSDBSet& scripts);
+    UINT PrepareLanguages(bool& stop, const char* folder, CKSDBSet& points);
+    UINT WriteFonts(UINT& packingError, CKSRecord* record, CPackedFile& packed);
+    UINT WriteTexts(UINT& packingError, CKSRecord* record, CPackedFile& packed);
+    UINT WriteSet(bool& stop, CKSRecord* record, CKSDBSet& set, CPackedFile& packed, const CString& directory,
+                  const CString& file, RecordPredicate predicate, UINT& packingError);
+    bool BelongsToThisPass(const CKSRecord* record) const;
+    void CopyToLocalRuntime(const CString& directory, const CString& file) const;
+    ESegment SegmentOf(const CKSRecord* record) const;
+    bool MemorySpent(const CKSRecord* record) const;
+    void CountGrowth(const CKSRecord* record, DWORD dataBytes, DWORD indexBytes);
+    void ReportMemoryUse();
+    void ReportPointDevice(CKSPointRec& point);
+    void ReadPointAnswer(CStringList& keys, SRecID& id);
+    void ReadHelperAnswer(CStringList& keys, SRecID& id);
     CString PanelName() const;
+    // The small text panels of the first hardware revision, with their own limits.
+    bool IsSmallTextPanel() const;
+    // A revision-B panel of type 2 to 4, whose helper scripts have their own file.
+    bool IsRevisionBMidTextPanel() const;
+
+    // A failure whose message the host has already had.
+    static constexpr UINT kStatusReported = 13;
+
+    // The panel type of the running preparation, and which script file is written.
+    int m_nPreparePanelType = -1;
+    bool m_bHelperPass = false;
+    // Whether the last record AddRecordToFile was given is in its file.
+    bool m_bLastRecordWritten = false;
+    // While a preparation runs: every error and severe error reported, and every
+    // reference that found no record, makes it fail once all is written.
+    bool m_bPreparing = false;
+    bool m_bPreparationFaulted = false;
+    // The key indexes of the preparation's sets, by set and number of keys; null
+    // for a set that could not be indexed.
+    std::map<std::pair<const CKSDBSet*, int>, std::unique_ptr<CSetKeyIndex>> m_KeyIndexes;
 
     // Working state of one preparation.
     DWORD m_dwNormalScripts = 0;

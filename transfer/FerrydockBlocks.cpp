@@ -1,6 +1,7 @@
 // Cutting a panel's points into the communication blocks it polls.
 #include "Ferrydock.h"
 
+#include "FerrydockPaths.h"
 #include "TransferStrings.h"
 #include "database/KSDB.h"
 #include "database/KSDBSet.h"
@@ -9,15 +10,16 @@
 #include "database/KSPanelRec.h"
 #include "larkpost/KSLog.h"
 #include "registry/KSRegAccess.h"
+#include "database/KSScreenRec.h"
 #include "screenobjects/KSScriptRec.h"
+#include "screenobjects/ShapeItems.h"
+#include "screenobjects/TextItems.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
 
 namespace {
 
 constexpr int kBlockLogLevel = 31;
-// A block-step failure whose message the host has already had.
-constexpr UINT kBlocksReported = 13;
 
 bool IsText(CKSPointRec::eData type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 
@@ -151,6 +153,64 @@ bool ReadByItsOwner(const CKSPointRec& point)
 }
 
 }  // namespace
+
+namespace {
+
+// The point a screen item shows the value of, empty for items that show none.
+CString PointShownBy(const COperationObj& item)
+{
+    switch (item.m_eOpCode) {
+    case COperationObj::eTag:
+    case COperationObj::eTagEx: {
+        const auto* tag = dynamic_cast<const CTagObjData*>(&item);
+        return tag && tag->m_eType != CTagObjData::eTagName ? tag->m_strPointTag : CString();
+    }
+    case COperationObj::eDynamicBitmap: {
+        const auto* bitmap = dynamic_cast<const CDynamicBitmapObjData*>(&item);
+        return bitmap ? bitmap->m_strPointTag : CString();
+    }
+    case COperationObj::eGraphShape: {
+        const auto* graph = dynamic_cast<const CGraphShapeObjData*>(&item);
+        return graph ? graph->m_strPointTag : CString();
+    }
+    default:
+        return CString();
+    }
+}
+
+}  // namespace
+
+UINT CFerrydock::CopyScreenPoints(CKSScreenRec& screen, CPointInfoList& list, CKSDBSet& points,
+                                  CBlockDrivers& drivers)
+{
+    const CString panel = PanelName();
+    const int limit = m_PanelInfo.m_nMaxScreenPoints;
+    for (POSITION pos = screen.m_Objects.GetHeadPosition(); pos;) {
+        const CString tag = PointShownBy(*screen.m_Objects.GetNext(pos));
+        if (tag.IsEmpty())
+            continue;
+        // The keys are bound to the lookup, never pasted into a statement.
+        CKSPointRec point;
+        point.m_TagName = tag;
+        point.m_PanelName = panel;
+        long position = 0;
+        const UINT status = points.ReadRecord(&point, position);
+        if (status == KSDB_NO_RECORD)
+            continue;
+        if (status != KSDB_OK)
+            return status;
+        if (!ReadByItsOwner(point))
+            continue;
+        if (list.GetCount() >= limit) {
+            ReportProgress(mtWarning, static_cast<UINT>(IDS_SCREEN_POINT_LIMIT), static_cast<const char*>(panel), limit,
+                           static_cast<const char*>(point.m_TagName), static_cast<const char*>(point.m_Address),
+                           static_cast<const char*>(screen.m_TagName));
+            continue;
+        }
+        AddPoint(point, list, drivers, static_cast<DWORD>(position + 1));
+    }
+    return KSDB_OK;
+}
 
 UINT CFerrydock::CopyScriptPoints(CKSScriptRec& script, CPointInfoList& list, CKSDBSet& points,
                                   CBlockDrivers& drivers)
@@ -291,7 +351,7 @@ UINT CFerrydock::CreateBlockSet(bool& stop, CPackedFile& file, CPointInfoList& l
         if (status == 0 && (m_dwTotalBytes > m_dwTotalLimit || m_dwIndexBytes > m_dwIndexLimit)) {
             file.RemoveLast();
             stop = ReportProgress(mtSevereError, static_cast<UINT>(IDS_PANEL_TOO_SMALL));
-            status = kBlocksReported;
+            status = kStatusReported;
         }
     }
     if (status == 0 && packingError)
@@ -308,15 +368,6 @@ void CFerrydock::StartPrepare(SRecID::EType type, UINT startMessage, const char*
     file.Format("\\DB%04d.zdb", static_cast<int>(type));
 }
 
-namespace {
-
-// The full path of a prepared file named as StartPrepare names it.
-CString PreparedPath(const CString& directory, const CString& file)
-{
-    return directory + "/" + (file.Left(1) == "\\" ? file.Mid(1) : file);
-}
-
-}  // namespace
 
 struct CFerrydock::SPointPass {
     CollectSetPoints collect;
@@ -368,6 +419,45 @@ UINT CFerrydock::PreparePointBlocks(bool& stop, const char* folder, CKSDBSet& po
     if (remainder)
         stop = StepProgress(remainder);
     ReportProgress(mtInformation, pass.doneMessage, static_cast<const char*>(*m_pPanelName),
+                   static_cast<const char*>(PreparedPath(directory, file)));
+    return status;
+}
+
+UINT CFerrydock::CollectScreenPoints(CKSRecord& item, CPointInfoList& list, CKSDBSet& points,
+                                     CBlockDrivers& drivers)
+{
+    return CopyScreenPoints(static_cast<CKSScreenRec&>(item), list, points, drivers);
+}
+
+UINT CFerrydock::PrepareBlocks(bool& stop, const char* folder, CKSDBSet& points, CKSDBSet& screens, int screenCount,
+                               CKSDBSet& scripts, int scriptCount)
+{
+    // The drivers live until every pass has ended.
+    CBlockDrivers drivers;
+    UINT status = PreparePollOnceBlocks(stop, folder, points, drivers);
+    if (status == KSDB_OK && !stop)
+        status = PrepareAlwaysPollBlocks(stop, folder, points, drivers);
+    if (status == KSDB_OK && !stop && screenCount != 0)
+        status = PrepareScreenBlocks(stop, folder, points, screens, drivers);
+    if (status == KSDB_OK && !stop && scriptCount != 0)
+        status = PrepareScriptBlocks(stop, folder, points, scripts, drivers);
+    return status;
+}
+
+UINT CFerrydock::PrepareScreenBlocks(bool& stop, const char* folder, CKSDBSet& points, CKSDBSet& screens,
+                                     CBlockDrivers& drivers)
+{
+    CString directory;
+    CString file;
+    StartPrepare(SRecID::eScreenBlock, IDS_SCREEN_BLOCKS_START, folder, directory, file);
+    CPackedFile packed(m_PanelInfo.m_eType);
+    CKSScreenRec screen;
+    const UINT status = GenerateItemBlocks(stop, directory, file, points, screens, screen, packed, drivers,
+                                           &CFerrydock::CollectScreenPoints, SRecID::eScreen);
+    packed.CloseFile();
+    if (status != KSDB_OK)
+        return status;
+    ReportProgress(mtInformation, static_cast<UINT>(IDS_SCREEN_BLOCKS_DONE), static_cast<const char*>(PanelName()),
                    static_cast<const char*>(PreparedPath(directory, file)));
     return status;
 }

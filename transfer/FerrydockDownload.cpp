@@ -6,6 +6,7 @@
 
 #include "BareName.h"
 #include "comms/ComBlock.h"
+#include "FerrydockPaths.h"
 #include "FerrydockTransfer.h"
 #include "KSSockProtocol.h"
 #include "PanelWatcher.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr const char* kRuntimeLocationKey = "Software\\Kestrine Solutions\\Vantrel\\Runtime Location";
-constexpr const char* kProtocolLocationKey = "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location";
 constexpr const char* kGraphicFirmware = "UppA.frm";
 constexpr const char* kProtocolLog = "Protlog.txt";
 constexpr const char* kProtocolVersion = "ProtocolVersion.txt";
@@ -67,8 +66,6 @@ CString CurrentDirectory()
     const std::filesystem::path here = std::filesystem::current_path(error);
     return error ? CString(".") : CString(here.string().c_str());
 }
-
-CString Joined(const CString& folder, const char* name) { return folder + "/" + name; }
 
 std::string WithoutLineEnd(std::string line)
 {
@@ -125,16 +122,15 @@ void CFerrydock::BuildFirmwareName(CString& path, int panelType, char revision)
     case 9: name = "panel0009.frm"; break;
     default: break;
     }
-    path = name.IsEmpty() ? CString() : Joined(CurrentDirectory(), name);
+    path = name.IsEmpty() ? CString() : JoinPath(CurrentDirectory(), name);
 }
 
-bool CFerrydock::AddProgressRange(long units)
+void CFerrydock::GrowProgressRange(long units)
 {
     m_nProgressRange += static_cast<int>(units);
-    return m_pCallback && m_pCallback(mtProgressRange, nullptr, units, m_pUser);
+    if (m_pCallback)
+        m_pCallback(mtProgressRange, nullptr, units, m_pUser);
 }
-
-CString CFerrydock::PanelName() const { return m_pPanelName ? *m_pPanelName : CString(); }
 
 CFerrydock::EState CFerrydock::FailTransfer(CHostTransferInterface* link, UINT status, UINT unknownText)
 {
@@ -145,7 +141,7 @@ CFerrydock::EState CFerrydock::FailTransfer(CHostTransferInterface* link, UINT s
         else
             ReportProgress(mtError, unknownText);
     }
-    ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+    ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
     return EState::Failed;
 }
 
@@ -166,7 +162,7 @@ CFerrydock::EState CFerrydock::DownLoad(BYTE id, const char* folder, int panelTy
         return EState::Completed;
     }
     if (reported) {
-        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     }
     return FailTransfer(LinkFor(method), status, IDS_DOWNLOAD_UNKNOWN_ERROR);
@@ -200,8 +196,8 @@ UINT CFerrydock::DownLoadSerial(BYTE id, int panelType, int method, bool& report
     if (!needsFirmware)
         ReportProgress(mtInformation, static_cast<UINT>(IDS_FIRMWARE_FOUND));
 
-    AddProgressRange((needsFirmware ? 1 : 0) + CountFiles(Joined(m_csFolder, "*.pro")) +
-                     CountFiles(Joined(m_csFolder, "*.idx")) + CountFiles(Joined(m_csFolder, "*.zdb")));
+    GrowProgressRange((needsFirmware ? 1 : 0) + CountFiles(JoinPath(m_csFolder, "*.pro")) +
+                     CountFiles(JoinPath(m_csFolder, "*.idx")) + CountFiles(JoinPath(m_csFolder, "*.zdb")));
     if (needsFirmware) {
         ReportProgress(mtInformation, static_cast<UINT>(IDS_DOWNLOADING_FIRMWARE));
         CString firmware = FirmwarePath(panelType, revision);
@@ -240,9 +236,8 @@ CString CFerrydock::FirmwarePath(int panelType, char revision) const
         return path;
     }
     CString runtime;
-    if (CKSRegAccess().GetKeyValue(HKEY_LOCAL_MACHINE, kRuntimeLocationKey, "Location", runtime))
-        path = Joined(runtime, kGraphicFirmware);
-    path.Replace('\\', '/');
+    if (ReadLocation(kRuntimeLocationKey, runtime))
+        path = JoinPath(runtime, kGraphicFirmware);
     return path;
 }
 
@@ -268,10 +263,10 @@ UINT CFerrydock::FinishPanel(CHostTransferInterface& link, BYTE id, int panelTyp
 // be sent does not stop the download. The set is also kept as "protocols.dat".
 void CFerrydock::SendProtocolSet(CHostTransferInterface& link, BYTE id)
 {
-    const CString logPath = Joined(m_csFolder, kProtocolLog);
+    const CString logPath = JoinPath(m_csFolder, kProtocolLog);
     if (!std::filesystem::exists(logPath.str()))
         std::ofstream(logPath.str(), std::ios::binary);
-    const CString versionPath = Joined(m_csFolder, kProtocolVersion);
+    const CString versionPath = JoinPath(m_csFolder, kProtocolVersion);
     CStringList archived;
     {
         std::ifstream log(logPath.str(), std::ios::binary);
@@ -284,7 +279,7 @@ void CFerrydock::SendProtocolSet(CHostTransferInterface& link, BYTE id)
             // A name from the file must stay inside the panel's folder.
             if (name.empty() || !IsBareName(name.c_str()))
                 continue;
-            CString path = Joined(m_csFolder, name.c_str());
+            CString path = JoinPath(m_csFolder, name.c_str());
             archived.AddTail(path);
             link.DownloadProtocolFile(id, &path, m_pCallback, m_pUser);
         }
@@ -293,10 +288,10 @@ void CFerrydock::SendProtocolSet(CHostTransferInterface& link, BYTE id)
     archived.AddTail(version);
     link.DownloadProtocolFile(id, &version, m_pCallback, m_pUser);
     for (const char* driver : kPanelDrivers) {
-        CString path = Joined(m_csFolder, driver);
+        CString path = JoinPath(m_csFolder, driver);
         link.DownloadProtocolFile(id, &path, m_pCallback, m_pUser);
     }
-    if (!CKSCompress().PackFile(&archived, Joined(m_csFolder, kProtocolArchive)))
+    if (!CKSCompress().PackFile(&archived, JoinPath(m_csFolder, kProtocolArchive)))
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::DownLoad could not write %s", static_cast<const char*>(kProtocolArchive));
     link.DownloadProtocolFile(id, nullptr, m_pCallback, m_pUser);
 }
@@ -307,7 +302,7 @@ CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
 {
     CString address;
     if (!m_auWatcher || !m_auWatcher->GetPanelsIPAddress(id, address) || address.IsEmpty()) {
-        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     }
     CKSSockProtocol panel;
@@ -319,14 +314,14 @@ CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
     if (!panel.UploadSoftwareVersion(major, minor))
         return FailTransfer(m_aupPanelCom, PROTOCOL_TIMEOUT, IDS_DOWNLOAD_UNKNOWN_ERROR);
     ReportProgress(mtInformation, static_cast<UINT>(IDS_FIRMWARE_VERSION), major, minor);
-    AddProgressRange(kNetProgressUnits);
+    GrowProgressRange(kNetProgressUnits);
     ReportProgress(mtInformation, static_cast<UINT>(IDS_DOWNLOADING_CONFIGURATION),
                    static_cast<const char*>(PanelName()), static_cast<int>(id));
 
     CStringArray files;
-    FindFiles(Joined(m_csFolder, "*.idx"), files);
+    FindFiles(JoinPath(m_csFolder, "*.idx"), files);
     CStringArray packed;
-    FindFiles(Joined(m_csFolder, "*.zdb"), packed);
+    FindFiles(JoinPath(m_csFolder, "*.zdb"), packed);
     files.Append(packed);
     CStringList sent;
     for (INT_PTR i = 0; i < files.GetSize(); ++i) {
@@ -334,7 +329,7 @@ CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
             sent.AddTail(files[i]);
         StepProgress();
     }
-    if (!CKSCompress().PackFile(&sent, Joined(m_csFolder, kDatabaseArchive)))
+    if (!CKSCompress().PackFile(&sent, JoinPath(m_csFolder, kDatabaseArchive)))
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::DownLoad could not write %s", static_cast<const char*>(kDatabaseArchive));
     for (INT_PTR step = files.GetSize(); step < kNetProgressUnits; ++step)
         StepProgress();
@@ -351,11 +346,10 @@ bool CFerrydock::SelectDefaultCEProtocolFiles()
     if (!m_pPanel || !IsGraphicPanelType(m_pPanel->m_PanelType))
         return false;
     CString source;
-    if (!CKSRegAccess().GetKeyValue(HKEY_LOCAL_MACHINE, kProtocolLocationKey, "Location", source)) {
+    if (!ReadLocation(kProtocolLocationKey, source)) {
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::SelectProtocolFile failed to get reg key value for protocol location");
         return false;
     }
-    source.Replace('\\', '/');
     CString first;
     CString second;
     CKSRegAccess().GetProtocolFiles(kDefaultPanelProtocol, &first, &second);
@@ -365,9 +359,7 @@ bool CFerrydock::SelectDefaultCEProtocolFiles()
         return false;
     const CString names[] = {"CE" + first, "CE" + second, kPanelDrivers[0], kPanelDrivers[1]};
     for (const CString& name : names) {
-        std::error_code error;
-        if (!IsBareName(name) || !std::filesystem::copy_file(Joined(source, name).str(), Joined(panelFolder, name).str(),
-                                                             std::filesystem::copy_options::overwrite_existing, error))
+        if (!IsBareName(name) || !CopyFileOver(JoinPath(source, name), JoinPath(panelFolder, name)))
             return false;
     }
     return true;

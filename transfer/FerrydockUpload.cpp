@@ -83,7 +83,7 @@ void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
         if (error)
             KSLogMessage(KS_LOG_ERROR, "CFerrydock::UpLoad could not create folder %s", static_cast<const char*>(path));
     }
-    AddProgressRange(kUploadProgressUnits);
+    GrowProgressRange(kUploadProgressUnits);
 }
 
 CFerrydock::EState CFerrydock::UpLoad(BYTE id, const char* folder, int panelType)
@@ -100,7 +100,7 @@ CFerrydock::EState CFerrydock::UpLoad(BYTE id, const char* folder, int panelType
         bool reported = false;
         const UINT status = UpLoadSerial(id, uploadFolder, reported);
         if (status != HT_NO_ERROR && reported) {
-            ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+            ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
             result = EState::Failed;
         } else if (status != HT_NO_ERROR) {
             result = FailTransfer(m_aupPanelCom, status, IDS_UPLOAD_UNKNOWN_ERROR);
@@ -144,7 +144,7 @@ CFerrydock::EState CFerrydock::UpLoadNetwork(BYTE id, const CString& uploadFolde
     PrepareUploadFolders(uploadFolder);
     CString address;
     if (!m_auWatcher || !m_auWatcher->GetPanelsIPAddress(id, address) || address.IsEmpty()) {
-        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     }
     CKSSockProtocol panel;
@@ -154,7 +154,7 @@ CFerrydock::EState CFerrydock::UpLoadNetwork(BYTE id, const CString& uploadFolde
         panel.TerminateTransferMode();
         if (linkText)
             return FailTransfer(m_aupPanelCom, PROTOCOL_TIMEOUT, IDS_UPLOAD_UNKNOWN_ERROR);
-        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     };
     ReportProgress(mtInformation, static_cast<UINT>(IDS_VERSION_FROM_PANEL));
@@ -236,7 +236,7 @@ CFerrydock::EState CFerrydock::UnPackUpLoad(const char* folder, RecordCallback c
     }
     if (!failed && !stop)
         return EState::Completed;
-    ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED_PANEL), static_cast<const char*>(PanelName()));
+    ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
     return EState::Failed;
 }
 
@@ -280,7 +280,7 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
             ReportProgress(mtWarning, static_cast<UINT>(IDS_NO_SCREENS));
         }
     }
-    AddProgressRange(records);
+    GrowProgressRange(records);
 
     DWORD systemPoints = static_cast<DWORD>(std::max(m_PanelInfo.m_nLimit4, 0));
     if (panelType >= 2 && version < kSystemPointsVersion)

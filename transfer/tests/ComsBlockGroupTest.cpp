@@ -543,7 +543,8 @@ TEST_F(ComsBlockGroupTest, ReferencesBecomeNumbersOfThePanelsRecords)
         {SRecID::ePoint, 0, {"Other", "Line 1"}, "Value", 0, {"Other", "Line 1"},
          {"6 Script 'Fill' references an unknown Point 'Other' in 'Value'"}},
         {SRecID::ePoint, 0, {"Ghost", "Line 1"}, nullptr, 0, {"Ghost", "Line 1"}, {"4 No record found"}},
-        {SRecID::eScript, 0, {"Fill", "Line 1"}, "Call", 1, {"Fill", "Line 1"}, {}},
+        // A script's keys become the row's key values, in place of those asked for.
+        {SRecID::eScript, 0, {"fill", "Line 1"}, "Call", 1, {"Fill", "Line 1", "A"}, {}},
         {SRecID::eComsBlock, 7, {"Fill", "Line 1"}, nullptr, 7, {"Fill", "Line 1"}, {}},
         {SRecID::eScreenBlock, 3, {}, nullptr, 3, {}, {}},
     };
@@ -559,9 +560,7 @@ TEST_F(ComsBlockGroupTest, ReferencesBecomeNumbersOfThePanelsRecords)
         std::vector<std::string> after;
         for (POSITION pos = keys.GetHeadPosition(); pos;)
             after.push_back(static_cast<const char*>(keys.GetNext(pos)));
-        if (c.type != SRecID::eScript) {
-            EXPECT_EQ(after, c.keysAfter);
-        }
+        EXPECT_EQ(after, c.keysAfter);
         EXPECT_EQ(info.texts, c.messages);
         EXPECT_EQ(points.GetCurrentPos(), 1) << "the walked set goes on where it was";
     }

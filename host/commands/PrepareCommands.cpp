@@ -1,0 +1,153 @@
+// vantrel prepare <project> <panel> [<folder>]: prepares a panel's folder for a
+// download and prints the reports the host would see, with a progress bar on a
+// terminal.
+#include "GuiHost.h"
+#include "HostCommand.h"
+#include "database/KSDB.h"
+#include "database/KSPanelRec.h"
+#include "transfer/Ferrydock.h"
+#include "transfer/PanelDrivers.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "prepare <project> <panel> [<folder>]\n"
+    "      writes the panel's packed files into <folder>/<panel> (by default the\n"
+    "      project's own folder) and prints every report of the preparation as\n"
+    "      \"<message type>: <text>\"; exit code 1 when the preparation failed";
+
+int Fail(const CString& message)
+{
+    std::fprintf(stderr, "vantrel prepare: %s\n", message.GetString());
+    return 1;
+}
+
+CString ErrorText(UINT code)
+{
+    CString text;
+    if (!KSDBGetErrCodeMessage(text, code))
+        text.Format("database error %u", code);
+    return text;
+}
+
+const char* TypeName(eMessageType type)
+{
+    switch (type) {
+    case mtInformation: return "information";
+    case mtError: return "error";
+    case mtSevereError: return "severe error";
+    case mtWarning: return "warning";
+    case mtUploadEnd: return "end of upload";
+    default: return "progress";
+    }
+}
+
+// What the host shows: each text on its own line; on a terminal a bar below them.
+class CPrepareReport {
+public:
+    CPrepareReport() : m_bTerminal(::isatty(::fileno(stdout)) != 0) {}
+    ~CPrepareReport() { EndBar(); }
+
+    static bool Callback(eMessageType type, const char* text, long value, void* user)
+    {
+        static_cast<CPrepareReport*>(user)->Take(type, text, value);
+        return false;
+    }
+
+private:
+    static constexpr int kBarWidth = 40;
+
+    void Take(eMessageType type, const char* text, long value)
+    {
+        if (type == mtProgressRange) {
+            m_lRange += value;
+        } else if (type == mtProgressStep) {
+            m_lDone += value > 1 ? value : 1;
+        } else {
+            EndBar();
+            std::printf("%s: %s\n", TypeName(type), TextForTerminal(text ? text : "").c_str());
+        }
+        DrawBar();
+    }
+
+    void DrawBar()
+    {
+        if (!m_bTerminal || m_lRange <= 0)
+            return;
+        const long done = m_lDone < m_lRange ? m_lDone : m_lRange;
+        const int filled = static_cast<int>(done * kBarWidth / m_lRange);
+        const int percent = static_cast<int>(done * 100 / m_lRange);
+        if (m_bBarShown && percent == m_nLastPercent)
+            return;
+        std::printf("\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(kBarWidth - filled, ' ').c_str(),
+                    percent);
+        std::fflush(stdout);
+        m_bBarShown = true;
+        m_nLastPercent = percent;
+    }
+
+    void EndBar()
+    {
+        if (!m_bBarShown)
+            return;
+        std::printf("\r%*s\r", kBarWidth + 8, "");
+        m_bBarShown = false;
+    }
+
+    bool m_bTerminal;
+    bool m_bBarShown = false;
+    int m_nLastPercent = -1;
+    long m_lRange = 0;
+    long m_lDone = 0;
+};
+
+int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
+{
+    CKSPanelRec panel;
+    panel.m_TagName = args[1].c_str();
+    if (const UINT code = KSDBReadRecord(db, &panel); code != KSDB_OK)
+        return Fail(code == KSDB_READ_NOT_FOUND ? CString("no panel '") + args[1].c_str() + "' in " + args[0].c_str()
+                                                : ErrorText(code));
+    const std::string folder =
+        args.size() == 3 ? args[2] : std::filesystem::absolute(args[0]).parent_path().string();
+    CString name = panel.m_TagName;
+    CPanelDrivers drivers(panel);
+    CPrepareReport report;
+    CFerrydock dock(&db, &name, &panel, &CPrepareReport::Callback, &report);
+    if (dock.PrepareDownLoad(folder.c_str(), panel.m_PanelType) == CFerrydock::EState::Completed)
+        return 0;
+    return Fail(CString("the panel '") + args[1].c_str() + "' was not prepared");
+}
+
+int RunPrepare(const std::vector<std::string>& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("usage: vantrel %s\n", kUsage);
+        return 0;
+    }
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
+        return 2;
+    }
+    if (KSDBInit() != KSDB_OK)
+        return Fail("the database library did not start");
+    CDaoDatabase* db = nullptr;
+    if (const UINT code = KSDBConnectToDatabase(db, args[0].c_str()); code != KSDB_OK && code != KSDB_OLD_VERSION) {
+        if (db)
+            KSDBDisconnectFromDatabase(db);
+        return Fail(CString(args[0].c_str()) + ": " + ErrorText(code));
+    }
+    const int result = PreparePanel(db, args);
+    KSDBDisconnectFromDatabase(db);
+    return result;
+}
+
+}  // namespace
+
+KS_HOST_COMMAND("prepare", kUsage, RunPrepare);
