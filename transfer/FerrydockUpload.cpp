@@ -71,6 +71,12 @@ std::unique_ptr<CKSRecord> RecordOfType(SRecID::EType type)
     }
 }
 
+bool IsOnDevicePort(const CKSRecord* record)
+{
+    const auto* point = dynamic_cast<const CKSPointRec*>(record);
+    return point && point->m_PortNum != 0;
+}
+
 }  // namespace
 
 // ---- The upload ----
@@ -312,7 +318,9 @@ UINT CFerrydock::UnPack(const char*, bool& stop, RecordCallback callback, void* 
 }
 
 // The system points at the head of the point file are the panel's own and are read
-// but not handed on.
+// but not handed on. A point on a device port is never one of them: a file from a
+// project that holds fewer system points than the panel model ends the skipping at
+// its first device point instead of losing the engineer's points.
 UINT CFerrydock::GenerateRecords(CKSRecord* record, CPackedFile* file, bool& stop, RecordCallback callback,
                                  void* context, DWORD skip)
 {
@@ -324,11 +332,12 @@ UINT CFerrydock::GenerateRecords(CKSRecord* record, CPackedFile* file, bool& sto
         const UINT status = file->GetNextRec(counter, record, &CFerrydock::HandleFileCrossRef, this);
         if (status != KSDB_OK)
             return status == KSDB_NO_RECORD ? KSDB_OK : status;
-        if (skip != 0) {
+        if (skip != 0 && !IsOnDevicePort(record)) {
             --skip;
             stop = StepProgress() || stop;
             continue;
         }
+        skip = 0;
         if (auto* panel = dynamic_cast<CKSPanelRec*>(record))
             panel->m_TagName = PanelName();
         if (panelBased)

@@ -58,6 +58,24 @@ TEST_F(UploadTest, SerialUploadUnpacksToTheRecordsThatWerePacked)
     EXPECT_TRUE(Texts(mtError).empty());
 }
 
+TEST_F(UploadTest, ProjectWithoutSystemPointsLosesNoneOfItsPoints)
+{
+    WritePreparedFolder(4, 25, false);
+    std::filesystem::create_directories(UploadFolder());
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
+    WriteWhole(UploadFolder() + "/Version.dat", "25");
+    EXPECT_EQ(Unpack(4), CFerrydock::EState::Completed);
+    ASSERT_FALSE(m_received.empty());
+    std::vector<std::string> records(m_received.begin() + 1, m_received.end());
+    EXPECT_EQ(records.size(), m_originals.size());
+    for (const char* name : {"Access", "Alpha", "Beta", "Gamma"})
+        EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                                [&](const std::string& r) { return r.rfind("TagName='" + std::string(name) + "'", 0) == 0; }),
+                  1)
+            << name;
+}
+
 TEST_F(UploadTest, UnpackReportsEachFileInTheOrderOfThePanel)
 {
     WritePreparedFolder(3);

@@ -28,9 +28,17 @@
 struct NameNumbers {
     std::map<std::pair<LONG, std::string>, DWORD> ids;
 
-    static void Callback(CKSRecord*, const char*, CStringList& keys, SRecID& id, void* context)
+    static void Callback(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id, void* context)
     {
         auto* self = static_cast<NameNumbers*>(context);
+        // A point's device: no port for internal and system points, port 1 else.
+        auto* point = dynamic_cast<CKSPointRec*>(record);
+        if (point && !caption && id.m_Type == SRecID::ePanel) {
+            const bool onDevice = !point->IsInternal() && !point->IsSystem();
+            point->m_PortNum = onDevice ? 1 : 0;
+            point->m_DeviceNum = onDevice ? 1 : 0;
+            return;
+        }
         if (keys.IsEmpty())
             return;
         const auto found = self->ids.find({id.m_Type, keys.GetHead().GetString()});
@@ -86,7 +94,9 @@ protected:
     // The packed files of a small text or graphic panel: the model's system points
     // and three of the engineer's, two screens and, for text panels, a group of them.
     // Panels before software version 2.4 (24) keep four system points fewer.
-    void WritePreparedFolder(int panelType, int panelVersion = 25)
+    // Without system points (a project that lacks them) the file starts with a point
+    // on a device.
+    void WritePreparedFolder(int panelType, int panelVersion = 25, bool withSystemPoints = true)
     {
         std::filesystem::create_directories(PanelFolder());
         m_panelRec.m_PanelType = panelType;
@@ -97,9 +107,11 @@ protected:
         SPanelInfo model;
         model.SetPanelType(static_cast<EScreenType>(panelType));
         std::vector<std::pair<std::string, const char*>> points;
-        m_systemPoints = model.m_nLimit4 - (panelType >= 2 && panelVersion < 24 ? 4 : 0);
+        m_systemPoints = withSystemPoints ? model.m_nLimit4 - (panelType >= 2 && panelVersion < 24 ? 4 : 0) : 0;
         for (int i = 0; i < m_systemPoints; ++i)
             points.emplace_back("Sys" + std::to_string(i), "__System__");
+        if (!withSystemPoints)
+            points.emplace_back("Access", "PLC1");
         for (const char* name : {"Alpha", "Beta", "Gamma"})
             points.emplace_back(name, "__Internal__");
         for (size_t i = 0; i < points.size(); ++i)
