@@ -52,7 +52,9 @@ bool HasPackedOrdering(int panelType)
     case 5:
         return version >= 14;
     case 9:
-        return false;
+        // Written for every type-9 point (Pack always writes it); a reader that
+        // passed over it would take it for the events that follow.
+        return true;
     default:
         return HasPollRate(panelType);
     }

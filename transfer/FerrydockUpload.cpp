@@ -325,10 +325,13 @@ UINT CFerrydock::GenerateRecords(CKSRecord* record, CPackedFile* file, bool& sto
                                  void* context, DWORD skip)
 {
     auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(record);
+    auto* panel = dynamic_cast<CKSPanelRec*>(record);
     LONG counter = 0;
     for (;;) {
         if (panelBased)
             panelBased->m_PanelType = static_cast<int>(m_PanelInfo.m_eType);
+        if (panel)
+            panel->m_PanelType = static_cast<int>(m_PanelInfo.m_eType);
         const UINT status = file->GetNextRec(counter, record, &CFerrydock::HandleFileCrossRef, this);
         if (status != KSDB_OK)
             return status == KSDB_NO_RECORD ? KSDB_OK : status;
@@ -338,7 +341,7 @@ UINT CFerrydock::GenerateRecords(CKSRecord* record, CPackedFile* file, bool& sto
             continue;
         }
         skip = 0;
-        if (auto* panel = dynamic_cast<CKSPanelRec*>(record))
+        if (panel)
             panel->m_TagName = PanelName();
         if (panelBased)
             panelBased->m_PanelName = PanelName();

@@ -413,18 +413,48 @@ UINT DeletePanelRecords(CDaoDatabase* db, const std::string& panel)
     return KSDB_OK;
 }
 
+// Stores each unpacked record. The panel's files keep a point's device as its port
+// and device number; the name comes back from the panel record, which is unpacked
+// first, as the project stores it.
 struct SRecordSink {
     CDaoDatabase* db = nullptr;
     UINT status = KSDB_OK;
     long stored = 0;
+    std::vector<std::vector<CString>> devices;
 
     static void Store(CKSRecord* record, void* context)
     {
         auto* self = static_cast<SRecordSink*>(context);
         if (self->status != KSDB_OK || g_cancel)
             return;
+        if (auto* panel = dynamic_cast<CKSPanelRec*>(record))
+            self->KeepDevices(*panel);
+        if (auto* point = dynamic_cast<CKSPointRec*>(record))
+            point->m_DeviceName = self->DeviceName(*point);
         self->status = KSDBWriteRecord(self->db, record);
         ++self->stored;
+    }
+
+    void KeepDevices(const CKSPanelRec& panel)
+    {
+        devices.clear();
+        for (INT_PTR port = 0; port < panel.m_Ports.GetSize(); ++port) {
+            devices.emplace_back();
+            for (int device = 0; CDeviceData* data = panel.GetDeviceData(static_cast<int>(port), device); ++device)
+                devices.back().push_back(data->m_DeviceName);
+        }
+    }
+
+    // Ports and devices count from 1; a point on no port is an internal point.
+    CString DeviceName(const CKSPointRec& point) const
+    {
+        if (point.m_PortNum == 0)
+            return KS_INTERNAL_DEVICE;
+        const size_t port = point.m_PortNum - 1u;
+        const size_t device = point.m_DeviceNum - 1u;
+        if (port < devices.size() && device < devices[port].size())
+            return devices[port][device];
+        return point.m_DeviceName;
     }
 };
 

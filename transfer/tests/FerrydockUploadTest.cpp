@@ -76,6 +76,40 @@ TEST_F(UploadTest, ProjectWithoutSystemPointsLosesNoneOfItsPoints)
             << name;
 }
 
+TEST_F(UploadTest, EveryPanelTypeReadsBackThePointsItWrote)
+{
+    NameNumbers numbers;
+    numbers.ids[{SRecID::ePoint, "Speed"}] = 1;
+    for (int panelType : {0, 1, 2, 4, 5, 7, 9, 10}) {
+        CKSPointRec point;
+        point.m_TagName = "Speed";
+        point.m_PanelName = kPanel;
+        point.m_PanelType = panelType;
+        point.m_DeviceName = "__Internal__";
+        point.m_Ordering = 0x12;
+        point.m_Messages.Add("Stopped");
+        point.m_Messages.Add("Running");
+        const std::string folder = m_base / ("type" + std::to_string(panelType));
+        {
+            CPackedFile file{static_cast<EScreenType>(panelType)};
+            ASSERT_EQ(file.Open(folder.c_str(), "\\DB0000.zdb", CPackedFile::openCreate | CPackedFile::openWithIndex), 0u);
+            ASSERT_EQ(file.AddRec(&point, &NameNumbers::Callback, &numbers), 0u);
+        }
+        // As a panel of today's firmware and revision B wrote it.
+        CKSPanelBasedRec::m_dwPanelVersion = 30;
+        CKSPanelBasedRec::m_Revision = eRevB;
+        CPackedFile file{static_cast<EScreenType>(panelType)};
+        ASSERT_EQ(file.Open(folder.c_str(), "\\DB0000.zdb", CPackedFile::openWithIndex), 0u);
+        CKSPointRec read;
+        read.m_PanelType = panelType;
+        LONG counter = 0;
+        ASSERT_EQ(file.GetNextRec(counter, &read, nullptr, nullptr), 0u) << panelType;
+        read.m_PanelName = kPanel;
+        read.m_DeviceName = point.m_DeviceName;
+        EXPECT_EQ(Dumped(read), Dumped(point)) << panelType;
+    }
+}
+
 TEST_F(UploadTest, UnpackReportsEachFileInTheOrderOfThePanel)
 {
     WritePreparedFolder(3);
