@@ -36,13 +36,15 @@ constexpr int kExitCancelled = 130;
 
 const char kDownloadUsage[] =
     "download <project> <panel> [--port COMn | --net <address>[:<port>]] [--id <n>] [--folder <dir>]\n"
+    "         [--timeout <ms>]\n"
     "      sends the prepared folder <dir>/<panel> (by default beside the project) to the panel\n"
     "      with id <n> (default 1) on the serial port COMn (default: the standard link's port)\n"
     "      or, for a graphic panel, to the networked panel at <address>; prints every report as\n"
-    "      \"<message type>: <text>\"; Ctrl-C cancels; exit code 1 when the download failed";
+    "      \"<message type>: <text>\"; Ctrl-C cancels; exit code 1 when the download failed.\n"
+    "      --timeout: how long a networked panel may take to answer (default 10000 ms)";
 const char kUploadUsage[] =
     "upload <project> <panel> [--port COMn | --net <address>[:<port>]] [--id <n>] [--folder <dir>]\n"
-    "       [--into <project>]\n"
+    "       [--into <project>] [--timeout <ms>]\n"
     "      brings the panel's files into <dir>/<panel>/Upload and stores their records as the\n"
     "      panel <panel> of the project (or of the --into project, created when missing),\n"
     "      replacing that panel's records in one transaction; Ctrl-C cancels and leaves the\n"
@@ -95,6 +97,7 @@ private:
 struct STransferArgs {
     std::string command, project, panel, port, address, folder, into;
     unsigned socketPort = 0;
+    int timeout = 10000;
     BYTE id = 1;
 };
 
@@ -139,6 +142,8 @@ bool ParseOption(const std::string& option, const std::string& value, STransferA
     } else if (option == "--net" && ParseAddress(value, parsed)) {
     } else if (option == "--id" && ParseNumber(value, 1, 255, number)) {
         parsed.id = static_cast<BYTE>(number);
+    } else if (option == "--timeout" && ParseNumber(value, 10, 600000, number)) {
+        parsed.timeout = static_cast<int>(number);
     } else if (option == "--folder" && !value.empty()) {
         parsed.folder = value;
     } else if (option == "--into" && parsed.command == "upload" && !value.empty()) {
@@ -313,6 +318,7 @@ public:
     bool Reach(const STransferArgs& args, std::string& problem)
     {
         m_id = args.id;
+        CFerrydock::SetNetReplyTimeout(args.timeout);
         if (!CFerrydock::m_aupPanelCom || !CFerrydock::m_auWatcher) {
             problem = "the transfer links could not be created";
             return false;
