@@ -12,32 +12,13 @@ set -euo pipefail
 
 BUILD=$(cd "${1:?usage: run.sh <build folder> [<work folder>]}" && pwd)
 WORK=${2:-$BUILD/mainjob}
-BIN=$BUILD/bin
-SERIAL_PORT=COM9
-
-say() { printf '\n== %s\n' "$*"; }
-step() { printf '   $ %s\n' "${*#"$BIN/"}"; "$@"; }
-
-rm -rf "$WORK"
-mkdir -p "$WORK/registry" "$WORK/protocols" "$WORK/panels/serial" "$WORK/panels/network"
-chmod 700 "$WORK/registry"
-WORK=$(cd "$WORK" && pwd)
-export KS_REGISTRY_DIR=$WORK/registry
-export KS_DRIVER_DIR=$BUILD/drivers
-cd "$WORK"
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/common.sh"
 
 say "A registry of this run's own, with the drivers the build registered"
-cp "$BUILD/registry/HKEY_LOCAL_MACHINE.reg" "$KS_REGISTRY_DIR/"
-# The panels' protocol files come with the panel runtime, which is not part of this
-# suite: stand-ins, one per protocol number and port, stand in for them.
-for n in $(seq 0 40); do
-    name=$(printf '%04d' "$n")
-    echo "stand-in protocol file $name" > "protocols/$name.pro"
-    for port in 1 2 3 4; do echo "stand-in protocol file $name, port $port" > "protocols/${name}_0$port.pro"; done
-done
-printf '\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location]\n"Location"="%s"\n' \
-    "$WORK/protocols" >> "$KS_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
-echo "   registry: $KS_REGISTRY_DIR, protocol files: $WORK/protocols"
+setup_work
+cd "$WORK"
+echo "   registry: $KS_REGISTRY_DIR, stand-in protocol files: $WORK/protocols"
 
 say "The sample project"
 step "$BIN/vantrel" sample "$WORK/sample.mdb" --force
@@ -48,33 +29,12 @@ for panel in TextPanel GraphicPanel; do
     "$BIN/vantrel" prepare "$WORK/sample.mdb" "$panel" | tail -n 2 | sed 's/^/     /'
 done
 
-SIMS=()
-stop_panels() { for pid in "${SIMS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done; }
 trap stop_panels EXIT
-
 say "Two stand-in panels: the text panel on a pseudo-terminal ($SERIAL_PORT), the graphic one on the loopback"
-# Each panel prints its line or port once it is ready.
-ready() {
-    for _ in $(seq 100); do
-        [ -s "$1" ] && { head -n 1 "$1"; return; }
-        sleep 0.1
-    done
-    echo "panelsim did not start: $(cat "$1")" >&2; exit 1
-}
-"$BIN/panelsim" --register "$SERIAL_PORT" --folder "$WORK/panels/serial" --software 2.4 --revision B \
-    > "$WORK/panels/serial.txt" &
-SIMS+=($!)
-echo "   text panel: $(ready "$WORK/panels/serial.txt"), entered as $SERIAL_PORT"
-# A networked panel already holds its protocol file: it sends it back with an upload.
-echo "stand-in panel runtime protocol" > "$WORK/panels/network/0018.pro"
-"$BIN/panelsim" --net-port 0 --folder "$WORK/panels/network" --software 1.0 --revision B > "$WORK/panels/network.txt" &
-SIMS+=($!)
-line=$(ready "$WORK/panels/network.txt")
-NET_PORT=${line#port }
-echo "   graphic panel: 127.0.0.1 port $NET_PORT"
-# On the loopback an answer takes no time; a panel ends its list of files by not
-# answering, so a short wait keeps the upload short.
-NET="127.0.0.1:$NET_PORT --timeout 1000"
+start_serial_panel
+echo "   text panel: $SERIAL_DEVICE, entered as $SERIAL_PORT"
+start_net_panel
+echo "   graphic panel: ${NET%% *}"
 
 say "Downloading"
 step "$BIN/vantrel" download "$WORK/sample.mdb" TextPanel --port "$SERIAL_PORT" | grep -v "^information: .*ownload.*'/" | sed 's/^/     /'
