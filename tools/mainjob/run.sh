@@ -70,7 +70,8 @@ for panel in TextPanel GraphicPanel; do
     fi
 done
 echo "   every record, packed again from the uploaded project and compared with the files sent"
-echo "   (what a panel does not keep comes back different: see the README, 'Using the suite'):"
+echo "   (what a panel does not keep comes back different, and a system point left out moves the"
+echo "   numbers that refer to points: see the README, 'Using the suite'):"
 mkdir -p "$WORK/check"
 for panel in TextPanel GraphicPanel; do
     "$BIN/vantrel" prepare "$WORK/uploaded.mdb" "$panel" "$WORK/check" >/dev/null 2>&1 || true
@@ -89,6 +90,6 @@ cat <<EOF
    The projects stay in $WORK: sample.mdb (what was sent) and uploaded.mdb (what came back).
    To open them:
      export KS_REGISTRY_DIR=$KS_REGISTRY_DIR KS_DRIVER_DIR=$KS_DRIVER_DIR
-     $BIN/vantrel                 # the project tree; File > Open $WORK/uploaded.mdb
      $BIN/vantrel points $WORK/uploaded.mdb
+     $BIN/vantrel browse $WORK/uploaded.mdb CKSScreenRec     # the record browser (display needed)
 EOF
