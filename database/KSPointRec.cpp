@@ -52,9 +52,7 @@ bool HasPackedOrdering(int panelType)
     case 5:
         return version >= 14;
     case 9:
-        // Written for every type-9 point (Pack always writes it); a reader that
-        // passed over it would take it for the events that follow.
-        return true;
+        return false;
     default:
         return HasPollRate(panelType);
     }
@@ -491,7 +489,9 @@ DWORD CKSPointRec::Pack(CFile& file, PackCallback callback, void* context, SRecI
         for (double value : {s.m_EL, s.m_EU, s.m_IL, s.m_IU})
             PackValue(file, static_cast<float>(value));
     }
-    PackValue(file, m_Ordering);
+    // A type-9 panel's point file has no ordering byte (its reader never takes one).
+    if (m_PanelType != static_cast<int>(EScreenType::eText53x30))
+        PackValue(file, m_Ordering);
     PackEvents(file, callback, context);
     PackValue(file, static_cast<WORD>(m_Messages.GetSize()));
     for (INT_PTR i = 0; i < m_Messages.GetSize(); ++i)

@@ -144,7 +144,10 @@ TEST_F(PointPacking, EveryPanelTypeVariant)
             AppendDword(expected, 250);
         Append(expected, {1, 3});
         AppendDword(expected, 4);
-        Append(expected, {2, 0, 0x12});
+        // Files of a type 9 panel carry no ordering byte.
+        Append(expected, {2, 0});
+        if (c.panelType != 9)
+            Append(expected, {0x12});
         if (c.panelType < 2)
             AppendWord(expected, 0);
         else
@@ -161,9 +164,6 @@ TEST_F(PointPacking, EveryPanelTypeVariant)
         EXPECT_EQ(point->m_PortNum, 2);
         EXPECT_EQ(point->m_ModelIndex, 1);
 
-        // Files of a type 9 panel carry no ordering byte.
-        if (c.panelType == 9)
-            expected.erase(expected.end() - (4 + 2 + 5 + 2 + 4 + 2) - 1);  // events, messages, alarms, unit
         CKSPointRec back;
         back.m_PanelType = c.panelType;
         PanelVersionScope scope(kCurrentPanelVersion, eRevB);
@@ -468,8 +468,8 @@ TEST(PointRecord, OrderingByteOfOlderPanels)
         CMemFile file;
         point->Pack(file, nullptr, nullptr, SRecID::ePoint);
         Bytes bytes = FileBytes(file);
-        if (!c.read) {
-            // Files of such a panel hold no ordering byte.
+        if (!c.read && c.panelType != 9) {
+            // Files of such a panel hold no ordering byte (a type-9 point is packed without one).
             const size_t at = 2 + 5 + 4 + 2 + 2 + 2 + 2 + 2 + 1 + 1 + 1 + 4 + 1 + 1;
             bytes.erase(bytes.begin() + static_cast<long>(at));
         }

@@ -204,7 +204,9 @@ const char* TypeName(eMessageType type)
 // that follows the progress steps. Its answer to every report is the cancel request.
 class CTransferReport {
 public:
-    CTransferReport() : m_bTerminal(::isatty(::fileno(stdout)) != 0) {}
+    // Line by line into a pipe or file too, so that whoever watches sees each report
+    // as it comes.
+    CTransferReport() : m_bTerminal(::isatty(::fileno(stdout)) != 0) { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
     ~CTransferReport() { EndBar(); }
     CTransferReport(const CTransferReport&) = delete;
     CTransferReport& operator=(const CTransferReport&) = delete;

@@ -106,8 +106,10 @@ TEST_F(TransferCommandTest, DownloadThenUploadIntoAFreshProject)
     alpha.m_TagName = "Alpha";
     alpha.m_PanelName = kPanel;
     EXPECT_EQ(KSDBReadRecord(db, &alpha), KSDB_OK);
-    // The panel type is the panel's, not stored with the point.
+    // The panel type and the device numbers are the packing's, not stored with the point.
     alpha.m_PanelType = 3;
+    alpha.m_DeviceNum = 0;
+    alpha.m_PortNum = 0;
     EXPECT_EQ(Dumped(alpha), m_originals[0]);
     KSDBDisconnectFromDatabase(db);
 }
