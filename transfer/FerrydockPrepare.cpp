@@ -670,8 +670,10 @@ bool CFerrydock::SelectProtocolFile(DWORD protocol, WORD port)
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::SelectProtocolFile failed to get reg key value for protocol location");
         return false;
     }
+    // Without the folder of a preparation there is nowhere to copy to.
     CString panelFolder;
-    BuildFilePath(panelFolder, m_csFolder, nullptr);
+    if (!m_csFolder.IsEmpty())
+        BuildFilePath(panelFolder, m_csFolder, nullptr);
     return !panelFolder.IsEmpty() && CopyFileOver(JoinPath(location, name), JoinPath(panelFolder, name));
 }
 

@@ -24,6 +24,8 @@ const char kUsage[] =
 
 int Fail(const CString& message)
 {
+    // The reports before it come first, wherever both streams go.
+    std::fflush(stdout);
     std::fprintf(stderr, "vantrel prepare: %s\n", message.GetString());
     return 1;
 }

@@ -244,6 +244,7 @@ TEST_F(FerrydockTest, InitExchangeCreatesTheLinksOnce)
     ASSERT_NE(standard, nullptr);
     ASSERT_NE(fast, nullptr);
     EXPECT_NE(standard, fast);
+    EXPECT_FALSE(CFerrydock::m_auWatcher.IsNull()) << "a watcher over both links";
     InitExchange();
     EXPECT_EQ(CFerrydock::m_aupPanelCom.Get(), standard);
     EXPECT_EQ(CFerrydock::m_aupFastPanelCom.Get(), fast);

@@ -3,6 +3,8 @@
 #include "PanelSimSupport.h"
 #include "PrepareProject.h"
 #include "database/KSDBSet.h"
+#include "database/KSPanelFontRec.h"
+#include "database/KSTranslationRec.h"
 #include "database/PackedFile.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -80,11 +83,12 @@ protected:
             KSDBDisconnectFromDatabase(m_db);
     }
 
-    CFerrydock::EState Prepare(int type, DWORD totalLimit = 64000)
+    CFerrydock::EState Prepare(int type, const std::function<void(CFerrydock&)>& configure = {})
     {
         CPanelDrivers drivers(m_panel);
         CFerrydock dock(&m_db, &m_name, &m_panel, &Record, &m_host);
-        dock.m_dwTotalLimit = totalLimit;
+        if (configure)
+            configure(dock);
         return dock.PrepareDownLoad(m_work.Path().c_str(), type);
     }
     std::vector<std::string> TextsStartingWith(const std::string& start) const
@@ -165,8 +169,9 @@ TEST_F(PrepareDownLoadTest, WritesEachRecordTypeWithItsIndex)
     EXPECT_EQ(names, (std::vector<std::string>{"0012.pro", "DB0000.IDX", "DB0000.zdb", "DB0001.IDX", "DB0001.zdb",
                                                "DB0002.IDX", "DB0002.zdb", "DB0004.IDX", "DB0004.zdb", "DB0005.IDX",
                                                "DB0005.zdb", "DB0006.IDX", "DB0006.zdb", "DB0007.IDX", "DB0007.zdb",
-                                               "DB0008.IDX", "DB0008.zdb", "DB0009.IDX", "DB0009.zdb", "SUCCESS.OK"}))
-        << "no screen groups, images or poll-once points: no files for them";
+                                               "DB0008.IDX", "DB0008.zdb", "DB0009.IDX", "DB0009.zdb", "DB0011.IDX",
+                                               "DB0011.zdb", "SUCCESS.OK"}))
+        << "the four block files (4, 5, 7, 11); no screen groups or images: no files for them";
     EXPECT_EQ(ReadBytes(Folder() / "0012.pro"), "protocol 12");
     EXPECT_TRUE(ReadBytes(Folder() / "SUCCESS.OK").empty());
 
@@ -196,8 +201,8 @@ TEST_F(PrepareDownLoadTest, WritesEachRecordTypeWithItsIndex)
     ASSERT_GE(m_host.texts.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(m_host.texts.begin(), m_host.texts.begin() + expected.size()), expected);
     EXPECT_EQ(m_host.texts.back().rfind("3 Prepared database is using ", 0), 0u) << m_host.texts.back();
-    // 1 panel, 5 points four times, 2 screens and 1 script twice, 1 template, 1 recipe.
-    EXPECT_EQ(m_host.range, 1 + 5 * 4 + 2 * 2 + 1 * 2 + 1 + 1);
+    // 1 panel, 6 points four times, 2 screens and 1 script twice, 1 template, 1 recipe.
+    EXPECT_EQ(m_host.range, 1 + 6 * 4 + 2 * 2 + 1 * 2 + 1 + 1);
     EXPECT_EQ(m_host.steps, m_host.range) << "the progress reaches the range announced";
 }
 
@@ -218,11 +223,11 @@ TEST_F(PrepareDownLoadTest, ReferencesResolveToTheRecordsNumbers)
     PreparedFolder prepared(Folder());
     CKSPanelBasedRec::m_dwPanelVersion = 100;
 
-    // Points in tag order on a text panel: Flow 1, Level 2, Memo 3, Pressure 4, Speed 5.
+    // Points in tag order: Flow 1, Level 2, Memo 3, Pressure 4, Speed 5, Total 6.
     std::vector<std::string> tags;
-    for (DWORD id = 1; id <= 5; ++id)
+    for (DWORD id = 1; id <= 6; ++id)
         tags.push_back(prepared.NameOf(SRecID::ePoint, id));
-    EXPECT_EQ(tags, (std::vector<std::string>{"Flow", "Level", "Memo", "Pressure", "Speed"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"Flow", "Level", "Memo", "Pressure", "Speed", "Total"}));
 
     // Screens by their order, each item naming its point through the point file.
     const auto screens = prepared.Read<CKSScreenRec>(SRecID::eScreen);
@@ -390,7 +395,8 @@ TEST_F(PrepareDownLoadTest, HelperScriptsOfARevisionBPanelGetTheirOwnFile)
 TEST_F(PrepareDownLoadTest, RecordsBeyondThePanelsMemoryAreDiscarded)
 {
     ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
-    ASSERT_EQ(Prepare(3, 700), CFerrydock::EState::Completed) << "a full panel still prepares";
+    ASSERT_EQ(Prepare(3, [](CFerrydock& dock) { dock.m_dwTotalLimit = 700; }), CFerrydock::EState::Completed)
+        << "a full panel still prepares";
     const auto discarded = TextsStartingWith("6 Packed database exceeded the panel's memory");
     ASSERT_FALSE(discarded.empty());
     PreparedFolder prepared(Folder());
@@ -435,6 +441,222 @@ TEST_F(PrepareDownLoadTest, AScreenReadsNoMorePointsThanThePanelAllows)
     CPackedFile blocks(EScreenType::eText40x4);
     ASSERT_EQ(blocks.Open(Folder().c_str(), "DB0005.zdb", CPackedFile::openWithIndex), 0);
     EXPECT_GE(blocks.GetRecordCount(), 1) << "A and B in blocks; the empty screen has none";
+}
+
+TEST_F(PrepareDownLoadTest, TheSmallTextPanelsLimitsWarnAndKeepThePoints)
+{
+    MakePanel(m_panel, 0, {{kDevice, "1"}});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    std::vector<std::string> tags;
+    for (int n = 0; n < 27; ++n) {
+        char address[8];
+        std::snprintf(address, sizeof address, "F%02d", n);
+        tags.push_back("P" + std::to_string(100 + n));
+        // A small panel's event: one action, here showing the screen.
+        CKSPointRec point;
+        point.m_TagName = tags.back().c_str();
+        point.m_PanelName = kPanel;
+        point.m_PanelType = 0;
+        point.m_DeviceName = kDevice;
+        point.m_Address = address;
+        SAction show;
+        show.m_Name = "Crowded";
+        point.SetAction(&show);
+        ASSERT_EQ(KSDBWriteRecord(m_db, &point), KSDB_OK);
+    }
+    // A point made for a larger panel, with message alarms a small one cannot hold.
+    CKSPointRec alarmed;
+    alarmed.m_TagName = "Q Alarmed";
+    alarmed.m_PanelName = kPanel;
+    alarmed.m_PanelType = 3;
+    alarmed.m_DeviceName = kDevice;
+    alarmed.m_Address = "F40";
+    alarmed.m_Messages.Add("Off");
+    alarmed.m_MessageAlarms.Add(1);
+    ASSERT_EQ(KSDBWriteRecord(m_db, &alarmed), KSDB_OK);
+    // The screen shows 27 points read only for it; the polled ones do not count.
+    std::vector<std::string> shown = {"P100"};
+    for (int n = 0; n < 27; ++n) {
+        char address[8];
+        std::snprintf(address, sizeof address, "F%02d", n);
+        shown.push_back("R" + std::to_string(100 + n));
+        ASSERT_EQ(WritePoint(m_db, {shown.back(), address}, 0), KSDB_OK);
+    }
+    ASSERT_EQ(WriteScreen(m_db, "Crowded", 1, shown, 0), KSDB_OK);
+    ASSERT_EQ(Prepare(0), CFerrydock::EState::Completed) << testing::PrintToString(m_host.texts);
+    EXPECT_EQ(TextsStartingWith("6 "),
+              (std::vector<std::string>{
+                  "6 Panel 'Line 1' is limited to 26 external points per screen. Screen 'Crowded' has exceeded this by "
+                  "1, these points will not be read.",
+                  "6 Panel 'Line 1' is limited to 26 points with actions or  message text alarms and events. Point "
+                  "'P126' reading from address 'F26' will not read unless displayed on a screen.",
+                  "6 Point 'Q Alarmed' had data that is incompatable with panel 'Line 1', this data has been removed.",
+                  "6 Panel 'Line 1' is limited to 26 points with actions or  message text alarms and events. Point "
+                  "'Q Alarmed' reading from address 'F40' will not read unless displayed on a screen.",
+              }));
+    EXPECT_EQ(PreparedFolder(Folder()).NameOf(SRecID::ePoint, 27), "P126") << "the point over the limit is written";
+    EXPECT_FALSE(fs::exists(Folder() / "DB0004.zdb")) << "the small panels have no communication blocks";
+}
+
+TEST_F(PrepareDownLoadTest, SpecialRequestsOfThePackCallback)
+{
+    MakePanel(m_panel, 3, {{kDevice, "1"}});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    ASSERT_EQ(WritePoint(m_db, {"Flow", "F10", true}, 3), KSDB_OK);
+    ASSERT_EQ(WriteScript(m_db, "Helper", {}, 3, 1), KSDB_OK);
+    CFerrydock dock(&m_db, &m_name, &m_panel, &Record, &m_host);
+
+    struct SCase {
+        const char* what;
+        SRecID::EType type;
+        DWORD number;
+        std::vector<std::string> keys;
+        const char* caption;
+        DWORD answer;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {"poll-always flag", SRecID::ePoint, DWORD(-2), {"Flow", kPanel}, nullptr, 1, ""},
+        {"data type", SRecID::ePoint, DWORD(-3), {"flow", kPanel}, nullptr, CKSPointRec::e16Unsigned, ""},
+        {"one key only: nothing asked", SRecID::ePoint, DWORD(-3), {"Flow"}, nullptr, DWORD(-3), ""},
+        {"a point the project lacks", SRecID::ePoint, DWORD(-2), {"Ghost", kPanel}, nullptr, 0,
+         "4 Fail to find record requested for read"},
+        {"helper flag", SRecID::eScript, DWORD(-4), {"Helper", kPanel}, nullptr, 1, ""},
+        {"call parameter", SRecID::eScript, 1, {"Helper", "1,x"}, "Line 4", 1,
+         "6 '1,x' in call to script 'Helper' from Point 'Flow' in 'Line 4'"},
+        {"script warning", SRecID::eScript, 2, {}, "Too many variables", 2, "6 Too many variables"},
+    };
+    CKSPointRec owner;
+    owner.m_TagName = "Flow";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host.texts.clear();
+        CStringList keys;
+        for (const std::string& key : c.keys)
+            keys.AddTail(key.c_str());
+        SRecID id{c.type, c.number};
+        CFerrydock::HandleCrossRef(&owner, c.caption, keys, id, &dock);
+        EXPECT_EQ(id.m_Id, c.answer);
+        EXPECT_EQ(m_host.texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+
+    // A point's device: its port and device on the panel, and the protocol file.
+    struct SDevice {
+        const char* device;
+        WORD port;
+        DWORD number;
+        std::vector<std::string> messages;
+    };
+    const std::vector<SDevice> devices = {
+        // Outside a preparation there is no folder to copy the protocol file into.
+        {kDevice, 1, 1, {"4 Unable to locate protocol 'Ossaret' file '0012.pro' missing"}},
+        {KS_INTERNAL_DEVICE, 0, 0, {}},
+        {"Elsewhere", 0xFFFF, 0xFFFFFFFF, {"6 Point 'Flow' references unknown device 'Elsewhere'"}},
+    };
+    for (const SDevice& d : devices) {
+        SCOPED_TRACE(d.device);
+        m_host.texts.clear();
+        owner.m_DeviceName = d.device;
+        CStringList keys;
+        keys.AddTail(kPanel);
+        SRecID id{SRecID::ePanel, 1};
+        CFerrydock::HandleCrossRef(&owner, nullptr, keys, id, &dock);
+        EXPECT_EQ(owner.m_PortNum, d.port);
+        EXPECT_EQ(owner.m_DeviceNum, d.number);
+        EXPECT_EQ(m_host.texts, d.messages);
+    }
+}
+
+TEST_F(PrepareDownLoadTest, SegmentedMemoryIsReportedPerSegment)
+{
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
+    ASSERT_EQ(Prepare(3,
+                      [](CFerrydock& dock) {
+                          dock.m_bSegmentedMemory = true;
+                          dock.m_dwSegmentLimits = {100000, 100000, 100000, 100000, 100000, 0};
+                      }),
+              CFerrydock::EState::Completed);
+    const auto report = std::find(m_host.texts.begin(), m_host.texts.end(),
+                                  "3 Data segment report for panel 'Line 1'...");
+    ASSERT_NE(report, m_host.texts.end());
+    std::vector<std::string> lines;
+    for (auto it = report + 1; it != m_host.texts.end(); ++it)
+        lines.push_back(it->find(" : ") == std::string::npos ? *it : it->substr(0, it->find(':') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"3 Main Database :", "3 Graphics :", "3 Scripts :", "3 Helper Scripts :",
+                                               "3 Recipes :", "3 Prepared database is using 0% of the available memory "
+                                                              "on panel 'Line 1'."}))
+        << "no bitmaps below panel type 4; a segment without a limit reads 0%";
+}
+
+TEST_F(PrepareDownLoadTest, TheLocalPanelsFilesGoToTheRuntimeToo)
+{
+    const std::string runtime = m_work / "runtime";
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Kestrine Solutions\\Vantrel\\Runtime Location",
+                               "Location", runtime.c_str());
+    fs::create_directories(runtime + "/10");
+    WriteWhole(runtime + "/10/DB0009.zdb", "an old recipe file");
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 10), KSDB_OK);
+    ASSERT_EQ(Prepare(10), CFerrydock::EState::Completed);
+    for (const char* name : {"DB0000", "DB0001", "DB0002", "DB0006", "DB0009"}) {
+        EXPECT_EQ(ReadBytes(runtime + "/10/" + name + ".zdb"), ReadBytes(Folder() / (std::string(name) + ".zdb")))
+            << name;
+        EXPECT_EQ(ReadBytes(runtime + "/10/" + name + ".idx"), ReadBytes(Folder() / (std::string(name) + ".IDX")))
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(Folder() / "0012.pro")) << "the local panel's runtime has its protocols";
+}
+
+TEST_F(PrepareDownLoadTest, ALanguagePanelGetsItsTextsAndFonts)
+{
+    const std::string languages = m_work / "languages";
+    fs::create_directories(languages);
+    WriteWhole(languages + "/first.lng", "[Texts]\nHello=Hello\nBye = \"Good bye\"\n[Font]\nFontname=glyphs.fnt\n"
+                                         "Bpp=1\nChars=96\nWidth=8\nHeight=16\nCountry=44\n");
+    WriteWhole(languages + "/second.lng", "[texts]\nHello=Hallo\nBye=Tschuess\n");
+    WriteWhole(languages + "/glyphs.fnt", "GLYPHS");
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Translation Location",
+                               "Location", languages.c_str());
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 9), KSDB_OK);
+    m_panel.m_csLanguageSection = "Texts";
+    m_panel.m_csPrimaryLanguage = "first.lng";
+    m_panel.m_csSecondaryLanguage = "second.lng";
+    ASSERT_EQ(Prepare(9), CFerrydock::EState::Completed) << testing::PrintToString(m_host.texts);
+
+    const auto texts = [&](const char* file) {
+        std::vector<std::string> found;
+        CPackedFile packed(EScreenType::eText53x30);
+        EXPECT_EQ(packed.Open(Folder().c_str(), file, CPackedFile::openWithIndex), 0);
+        for (DWORD id = 1;; ++id) {
+            CKSTranslationRec text;
+            if (packed.ReadRec(id, &text, nullptr, nullptr) != 0)
+                break;
+            found.push_back(text.m_csText.str());
+        }
+        return found;
+    };
+    EXPECT_EQ(texts("DB0012.zdb"), (std::vector<std::string>{"Hello", "Good bye"}));
+    EXPECT_EQ(texts("DB0013.zdb"), (std::vector<std::string>{"Hallo", "Tschuess"}));
+
+    CPackedFile fonts(EScreenType::eText53x30);
+    ASSERT_EQ(fonts.Open(Folder().c_str(), "DB0014.zdb", CPackedFile::openWithIndex), 0);
+    CKSPanelFontRec first;
+    ASSERT_EQ(fonts.ReadRec(1, &first, nullptr, nullptr), 0);
+    EXPECT_EQ(first.m_bHasFont, 1);
+    EXPECT_EQ(first.m_wChars, 96);
+    EXPECT_EQ(first.m_byHeight, 16);
+    EXPECT_EQ(first.m_wCountry, 44);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.m_FontData.GetData()), first.m_FontData.GetSize()),
+              "GLYPHS");
+    CKSPanelFontRec second;
+    ASSERT_EQ(fonts.ReadRec(2, &second, nullptr, nullptr), 0);
+    EXPECT_EQ(second.m_bHasFont, 0) << "a language file without a font";
+
+    // A glyph file named outside the language folder is not read.
+    WriteWhole(languages + "/first.lng", "[Texts]\nHello=Hello\n[Font]\nFontname=../../etc/passwd\n");
+    m_host.texts.clear();
+    EXPECT_EQ(Prepare(9), CFerrydock::EState::Failed);
+    EXPECT_TRUE(Has("4 '../../etc/passwd' of panel 'Line 1' is not a plain file name; nothing was read from it"))
+        << testing::PrintToString(m_host.texts);
 }
 
 }  // namespace

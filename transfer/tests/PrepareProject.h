@@ -88,6 +88,7 @@ struct SPoint {
     std::string address;  // empty: an internal point
     bool pollAlways = false;
     std::string device = kDevice;
+    bool pollOnce = false;  // polled always, but read once
 };
 
 inline UINT WritePoint(CDaoDatabase* db, const SPoint& p, int type, const char* panel = kPanel)
@@ -101,9 +102,9 @@ inline UINT WritePoint(CDaoDatabase* db, const SPoint& p, int type, const char* 
     point.m_DataType = CKSPointRec::e16Unsigned;
     point.m_Messages.Add("Stopped");
     point.m_Messages.Add("Running");
-    if (p.pollAlways) {
+    if (p.pollAlways || p.pollOnce) {
         auto* event = new CKSEvent;
-        event->m_Actions.Add(new CAction(CAction::eRaiseAlarm));
+        event->m_Actions.Add(new CAction(p.pollOnce ? CAction::ePollOnce : CAction::eRaiseAlarm));
         point.m_Events.Add(event);
         point.m_PollAlways = 1;
     }
@@ -166,15 +167,17 @@ inline UINT WriteRecipes(CDaoDatabase* db, const char* templateName, const std::
     return KSDBWriteRecord(db, &values);
 }
 
-// The panel of the tests: points in two always-polled neighbours and a third
-// apart, a poll-free point, an internal point, two screens, a script and a recipe.
+// The panel of the tests: two always-polled neighbours and a third apart, a point
+// read once, a point read for its screen and script, an internal point, two
+// screens, a script and a recipe.
 inline UINT WriteSmallProject(CDaoDatabase* db, CKSPanelRec& panel, int type)
 {
     MakePanel(panel, type, {{kDevice, "1"}});
     if (const UINT status = KSDBWriteRecord(db, &panel))
         return status;
     const std::vector<SPoint> points = {
-        {"Flow", "F10", true}, {"Level", "F11", true}, {"Memo", ""}, {"Pressure", "F12"}, {"Speed", "F30", true},
+        {"Flow", "F10", true}, {"Level", "F11", true}, {"Memo", ""},
+        {"Pressure", "F12"},   {"Speed", "F30", true}, {"Total", "F20", false, kDevice, true},
     };
     for (const SPoint& p : points)
         if (const UINT status = WritePoint(db, p, type))
