@@ -34,9 +34,10 @@ release: deps
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKS_BUILD_TESTS=OFF -DKS_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The main job: the sample project prepared, downloaded to two stand-in panels and
+# uploaded back (tools/mainjob/run.sh); its projects stay in $(RELEASE_DIR)/mainjob.
 run: release
-	$(RELEASE_DIR)/bin/vantrel --version
-	$(RELEASE_DIR)/bin/vantrel --help
+	tools/mainjob/run.sh $(RELEASE_DIR)
 
 build: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" \

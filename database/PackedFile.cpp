@@ -307,12 +307,17 @@ void CPackedFile::UnPackBody(CKSRecord* record, PackCallback callback, void* con
     const DWORD size = m_FrameHeader.length - kFrameHeaderSize;
     if (size > GetLength() - GetPosition())
         AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
-    m_Body.resize(size ? size : 1);
-    if (Read(m_Body.data(), size) != size)
+    // The buffer is taken for the time of this record: the callback may read
+    // another record of this same file (a screen naming a screen) while the body
+    // is being unpacked, and must not reuse the bytes under it.
+    std::vector<BYTE> bytes = std::move(m_Body);
+    bytes.resize(size ? size : 1);
+    if (Read(bytes.data(), size) != size)
         AfxThrowFileException(CFileException::endOfFile, -1, GetFilePath());
-    CMemFile body(m_Body.data(), size);
+    CMemFile body(bytes.data(), size);
     PrepareRecord(record);
     record->UnPack(body, callback, context);
+    m_Body = std::move(bytes);
 }
 
 UINT CPackedFile::GetNextRec(LONG& counter, CKSRecord* record, PackCallback callback, void* context)

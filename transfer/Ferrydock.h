@@ -203,10 +203,34 @@ public:
     // this panel, up to the panel's limit per screen.
     UINT CopyScreenPoints(CKSScreenRec& screen, CPointInfoList& list, CKSDBSet& points, CBlockDrivers& drivers);
 
-    // The library-wide links, created by InitPanelCom.
+    // Download and upload of a prepared panel folder (folder/<panel name>).
+    EState DownLoad(BYTE id, const char* folder, int panelType);
+    // The firmware file of a panel type and hardware revision in the current
+    // directory; empty for a type that has none.
+    static void BuildFirmwareName(CString& path, int panelType, char revision);
+    // Copies the panel-side driver files of a graphic panel into its folder.
+    bool SelectDefaultCEProtocolFiles();
+    EState UpLoad(BYTE id, const char* folder, int panelType);
+    // Receives each unpacked record; the record is reused for the next one.
+    using RecordCallback = void (*)(CKSRecord* record, void* context);
+    EState UnPackUpLoad(const char* folder, RecordCallback callback, void* context, int panelType);
+    EState CreateVersionInfo(CString folder, int major, int minor);
+    EState GetVersionFromFile(CString folder, DWORD& version);
+    UINT UnPack(const char* folder, bool& stop, RecordCallback callback, void* context, UINT startMessage,
+                UINT doneMessage, CKSRecord* record, CPackedFile& file, DWORD skip);
+    UINT GenerateRecords(CKSRecord* record, CPackedFile* file, bool& stop, RecordCallback callback, void* context,
+                         DWORD skip);
+    // The unpack callback: a reference (type, number) becomes the referenced
+    // record's name, read from the uploaded file of its type.
+    static void HandleFileCrossRef(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id,
+                                   void* context);
+
+    // The library-wide links, created by InitPanelCom, and the watcher over them.
     static CAutoObjPtr<CHostTransferInterface> m_aupPanelCom;
     static CAutoObjPtr<CHostTransferInterface> m_aupFastPanelCom;
     static CAutoObjPtr<CPanelWatcher> m_auWatcher;
+    // How long a networked panel may take to answer, in ms.
+    static void SetNetReplyTimeout(int ms) { s_nNetReplyTimeout = ms; }
 
     // Bytes of packed records and of index entries a panel holds, with the
     // per-segment limits that apply instead when the memory is segmented.
@@ -233,6 +257,23 @@ protected:
     template <class Visit>
     UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
     bool ReportV(eMessageType type, const char* format, va_list args);
+    static int s_nNetReplyTimeout;
+    // A download or an upload adds to the range the preparation set.
+    void GrowProgressRange(long units);
+    // The steps of a download and an upload (FerrydockDownload.cpp, FerrydockUpload.cpp).
+    UINT DownLoadSerial(BYTE id, int panelType, int method, bool& reported);
+    UINT CheckRevision(CHostTransferInterface& link, BYTE id, char& revision);
+    CString FirmwarePath(int panelType, char revision) const;
+    UINT FinishPanel(CHostTransferInterface& link, BYTE id, int panelType, int method);
+    EState DownLoadNetwork(BYTE id);
+    void SendProtocolSet(CHostTransferInterface& link, BYTE id);
+    UINT UpLoadSerial(BYTE id, const CString& uploadFolder, bool& reported);
+    EState UpLoadNetwork(BYTE id, const CString& uploadFolder);
+    void PrepareUploadFolders(const CString& uploadFolder);
+    EState FailTransfer(CHostTransferInterface* link, UINT status, UINT unknownText);
+    UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType,
+                     DWORD version);
+    void ResolveFileReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
 
     // Parts of a preparation.
     using PreparationSets = std::array<std::unique_ptr<CKSDBSet>, 8>;

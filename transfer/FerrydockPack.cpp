@@ -2,6 +2,7 @@
 // numbers in the prepared files.
 #include "Ferrydock.h"
 
+#include "FerrydockTransfer.h"
 #include "TransferStrings.h"
 #include "database/KSDB.h"
 #include "database/KSDBSet.h"
@@ -14,8 +15,6 @@
 #include "screenobjects/KSScriptRec.h"
 
 #include <utility>
-
-namespace {
 
 // The kind a message calls a referring record by; empty for records no message names.
 CString KindOfRecord(const CKSRecord* record)
@@ -50,6 +49,8 @@ CString KindOfType(SRecID::EType type)
     default: return CString();
     }
 }
+
+namespace {
 
 // Types whose numbers are given by the writer itself, not looked up: the three
 // block files, the two language files (12, 13) and the fonts.

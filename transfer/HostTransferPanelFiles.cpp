@@ -12,6 +12,7 @@
 #include "toolmere/FileUtils.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -172,8 +173,13 @@ UINT CHostTransferPanel::DownloadProtocolFile(CString* path, HostTransferCallbac
     if (path == nullptr)
         return DownloadCommand(HT_CMD_PROTOCOL_NO_FILE);
     UINT result = DownloadCommand(HT_CMD_DOWNLOAD_PROTOCOL);
+    // A file of the set that is no protocol file (the version list, the panel-side
+    // drivers) is named whole and goes as it is.
     CString pattern;
-    CreateWildCard(HFT_PROTOCOL, path, pattern);
+    if (std::filesystem::is_regular_file(path->str()))
+        pattern = *path;
+    else
+        CreateWildCard(HFT_PROTOCOL, path, pattern);
     if (result == COMMS_NO_ERROR)
         result = DownloadFile(&pattern, TRUE, callback, user);
     return result != COMMS_NO_ERROR ? result : TerminateHostLink();

@@ -337,20 +337,28 @@ int CKSSockProtocol::UploadGroup(LONG first, LONG next)
 {
     const CString mark("\\");
     m_bFirstFile = 0;
-    if (!SetMsg(first, &mark) || !WaitForReply(m_bFirstFile))
+    if (!SetMsg(first, &mark) || !WaitForReply(m_bFirstFile) || m_bWriteFailed)
         return 0;
     for (;;) {
         m_bNextFile = 0;
         if (!SetMsg(next) || !WaitForReply(m_bNextFile))
             return 1;
+        if (m_bWriteFailed)
+            return 0;
     }
 }
 
+// A file that arrived but could not be kept whole fails the upload: the folder
+// must never look like a complete upload with a file missing or cut short.
 int CKSSockProtocol::UpLoadDatabase(const CString& folder)
 {
     m_strUploadFolder = folder;
+    m_bWriteFailed = false;
     UploadGroup(kFirstOfFirstGroup, kNextFirstGroup);
-    return UploadGroup(kFirstOfSecondGroup, kNextSecondGroup);
+    if (m_bWriteFailed)
+        return 0;
+    const int second = UploadGroup(kFirstOfSecondGroup, kNextSecondGroup);
+    return m_bWriteFailed ? 0 : second;
 }
 
 void CKSSockProtocol::ProcessPendingRead()
@@ -380,13 +388,13 @@ void CKSSockProtocol::Handle(CKSNetMsg& msg)
     switch (msg.m_nCode) {
     case kNextSecondGroup:
     case kNextFirstGroup:
-        if (KeepFile(*msg.GetMessageA(), msg))
-            m_bNextFile = 1;
+        m_bWriteFailed = !KeepFile(*msg.GetMessageA(), msg) || m_bWriteFailed;
+        m_bNextFile = 1;
         break;
     case kFirstOfFirstGroup:
     case kFirstOfSecondGroup:
-        if (KeepFile(*msg.GetMessageA(), msg))
-            m_bFirstFile = 1;
+        m_bWriteFailed = !KeepFile(*msg.GetMessageA(), msg) || m_bWriteFailed;
+        m_bFirstFile = 1;
         break;
     case kSoftwareVersion:
         m_software = {static_cast<int>(msg.m_nFirst), static_cast<int>(msg.m_nSecond)};

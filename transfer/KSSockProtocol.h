@@ -154,6 +154,8 @@ private:
     int m_bDatabaseVersion = 0;
     int m_bFirstFile = 0;
     int m_bNextFile = 0;
+    // A file of the running upload could not be written.
+    bool m_bWriteFailed = false;
     Version m_software;
     Version m_protocol;
     Version m_database;

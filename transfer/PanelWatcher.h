@@ -134,6 +134,8 @@ public:
     bool IsWatched(BYTE id);
     DWORD GetWatchCount();
     DWORD GetSocketPort() const { return m_dwSocketPort; }
+    // The TCP port of the networked panels for this session, in place of "SocketPort".
+    void SetSocketPort(DWORD port) { m_dwSocketPort = port; }
     WORD GetRefCount(BYTE id);
 
     // The lowest id not watched; 0 when all are.

@@ -1,6 +1,7 @@
 // Preparing one large panel (10,000 points, 500 screens, 100 scripts) beside a plain
 // read of the same records' blobs from SQLite: the preparation's cost over reading
 // what it packs. Set KS_DRIVER_DIR to the build's drivers folder.
+#include "BenchProjects.h"
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
 #include "registry/KSRegAccess.h"
@@ -21,25 +22,12 @@ constexpr unsigned kPoints = 10000;
 constexpr unsigned kScreens = 500;
 constexpr unsigned kScripts = 100;
 
-std::string TempFolder(const char* prefix)
-{
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    return ::mkdtemp(pattern.data());
-}
-
 // One large project for every run, with its drivers registered.
 const std::string& LargeProject()
 {
     static const std::string path = [] {
-        const std::string folder = TempFolder("ferrydock-bench-prepare");
-        setenv("KS_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-        std::filesystem::create_directories(folder + "/registry");
-        for (const SSampleProtocol& p : SampleProtocols()) {
-            const CString key = CString("Software\\Kestrine Solutions\\Vantrel\\Protocols\\") + p.entry;
-            CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "Enum", p.number);
-            CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "DLLName", p.dllName);
-            CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "Name", p.name);
-        }
+        const std::string folder = BenchFolder("ferrydock-bench-prepare");
+        RegisterSampleProtocols(folder);
         KSDBInit();
         const std::string project = folder + "/large.mdb";
         if (CreateLargeProject(project.c_str(), kPoints, kScreens, kScripts) != KSDB_OK)

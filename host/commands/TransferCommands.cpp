@@ -1,0 +1,537 @@
+// vantrel download / upload: sends a panel's prepared folder to the panel, or brings
+// the panel's files back and stores their records in a project, over a serial port
+// or the network, with the reports the host would see and a progress bar on a
+// terminal. Ctrl-C cancels as the progress dialog's Cancel does.
+#include "GuiHost.h"
+#include "HostCommand.h"
+#include "database/KSDB.h"
+#include "database/KSImageRec.h"
+#include "database/KSPanelRec.h"
+#include "database/KSPointRec.h"
+#include "database/KSRecipeRec.h"
+#include "database/KSRecipeTemplate.h"
+#include "database/KSScreenRec.h"
+#include "screenobjects/KSScriptRec.h"
+#include "transfer/Ferrydock.h"
+#include "transfer/PanelWatcher.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 130;
+
+const char kDownloadUsage[] =
+    "download <project> <panel> [--port COMn | --net <address>[:<port>]] [--id <n>] [--folder <dir>]\n"
+    "         [--timeout <ms>]\n"
+    "      sends the prepared folder <dir>/<panel> (by default beside the project) to the panel\n"
+    "      with id <n> (default 1) on the serial port COMn (default: the standard link's port)\n"
+    "      or, for a graphic panel, to the networked panel at <address>; prints every report as\n"
+    "      \"<message type>: <text>\"; Ctrl-C cancels; exit code 1 when the download failed.\n"
+    "      --timeout: how long a networked panel may take to answer (default 10000 ms)";
+const char kUploadUsage[] =
+    "upload <project> <panel> [--port COMn | --net <address>[:<port>]] [--id <n>] [--folder <dir>]\n"
+    "       [--into <project>] [--timeout <ms>]\n"
+    "      brings the panel's files into <dir>/<panel>/Upload and stores their records as the\n"
+    "      panel <panel> of the project (or of the --into project, created when missing),\n"
+    "      replacing that panel's records in one transaction; Ctrl-C cancels and leaves the\n"
+    "      project unchanged";
+
+std::atomic<bool> g_cancel{false};
+
+void OnInterrupt(int) { g_cancel = true; }
+
+// Ctrl-C asks the running transfer to stop for the lifetime of the object. As the
+// Cancel button of a progress dialog does, it tells the serial link at once, so
+// that the panel gets its abort in the middle of a file, not after it.
+class CInterruptScope {
+public:
+    explicit CInterruptScope(BYTE id) : m_id(id)
+    {
+        g_cancel = false;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_previous);
+        m_thread = std::thread([this] { WatchForCancel(); });
+    }
+    ~CInterruptScope()
+    {
+        m_bDone = true;
+        m_thread.join();
+        sigaction(SIGINT, &m_previous, nullptr);
+    }
+    CInterruptScope(const CInterruptScope&) = delete;
+    CInterruptScope& operator=(const CInterruptScope&) = delete;
+
+private:
+    static constexpr auto kPoll = std::chrono::milliseconds(20);
+
+    void WatchForCancel()
+    {
+        while (!m_bDone && !g_cancel)
+            std::this_thread::sleep_for(kPoll);
+        if (g_cancel && !m_bDone && CFerrydock::m_aupPanelCom)
+            CFerrydock::m_aupPanelCom->CancelOperation(m_id);
+    }
+
+    BYTE m_id;
+    std::atomic<bool> m_bDone{false};
+    std::thread m_thread;
+    struct sigaction m_previous {};
+};
+
+struct STransferArgs {
+    std::string command, project, panel, port, address, folder, into;
+    unsigned socketPort = 0;
+    int timeout = 10000;
+    BYTE id = 1;
+};
+
+int Usage(const char* command, const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(stderr, "vantrel %s: %s\n", command, problem.c_str());
+    std::fprintf(stderr, "usage: vantrel %s\n", std::string(command) == "download" ? kDownloadUsage : kUploadUsage);
+    return kExitUsage;
+}
+
+bool ParseNumber(const std::string& text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+// A dotted IPv4 address, optionally with ":port".
+bool ParseAddress(const std::string& text, STransferArgs& parsed)
+{
+    const size_t colon = text.find(':');
+    parsed.address = text.substr(0, colon);
+    in_addr ignored{};
+    if (inet_pton(AF_INET, parsed.address.c_str(), &ignored) != 1)
+        return false;
+    long port = 0;
+    if (colon == std::string::npos)
+        return true;
+    if (!ParseNumber(text.substr(colon + 1), 1, 65535, port))
+        return false;
+    parsed.socketPort = static_cast<unsigned>(port);
+    return true;
+}
+
+bool ParseOption(const std::string& option, const std::string& value, STransferArgs& parsed, std::string& problem)
+{
+    long number = 0;
+    if (option == "--port" && value.size() > 3 && value.compare(0, 3, "COM") == 0 &&
+        ParseNumber(value.substr(3), 1, 255, number)) {
+        parsed.port = value;
+    } else if (option == "--net" && ParseAddress(value, parsed)) {
+    } else if (option == "--id" && ParseNumber(value, 1, 255, number)) {
+        parsed.id = static_cast<BYTE>(number);
+    } else if (option == "--timeout" && ParseNumber(value, 10, 600000, number)) {
+        parsed.timeout = static_cast<int>(number);
+    } else if (option == "--folder" && !value.empty()) {
+        parsed.folder = value;
+    } else if (option == "--into" && parsed.command == "upload" && !value.empty()) {
+        parsed.into = value;
+    } else {
+        problem = "invalid value '" + value + "' for " + option;
+        return false;
+    }
+    return true;
+}
+
+bool ParseArgs(const std::vector<std::string>& args, STransferArgs& parsed, std::string& problem)
+{
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) != 0) {
+            positional.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            problem = args[i] + " needs a value";
+            return false;
+        }
+        if (!ParseOption(args[i], args[i + 1], parsed, problem))
+            return false;
+        ++i;
+    }
+    if (!parsed.port.empty() && !parsed.address.empty()) {
+        problem = "--port and --net do not go together";
+        return false;
+    }
+    if (positional.size() != 2) {
+        problem = positional.size() < 2 ? "a project and a panel are needed" : "unexpected " + positional[2];
+        return false;
+    }
+    parsed.project = positional[0];
+    parsed.panel = positional[1];
+    if (parsed.folder.empty()) {
+        const std::filesystem::path parent = std::filesystem::absolute(parsed.project).parent_path();
+        parsed.folder = parent.string();
+    }
+    return true;
+}
+
+const char* TypeName(eMessageType type)
+{
+    switch (type) {
+    case mtInformation: return "information";
+    case mtError: return "error";
+    case mtSevereError: return "severe error";
+    case mtWarning: return "warning";
+    case mtUploadEnd: return "end of upload";
+    default: return "progress";
+    }
+}
+
+// What the host shows: each report on its own line and, on a terminal, a bar
+// that follows the progress steps. Its answer to every report is the cancel request.
+class CTransferReport {
+public:
+    // Line by line into a pipe or file too, so that whoever watches sees each report
+    // as it comes.
+    CTransferReport() : m_bTerminal(::isatty(::fileno(stdout)) != 0) { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
+    ~CTransferReport() { EndBar(); }
+    CTransferReport(const CTransferReport&) = delete;
+    CTransferReport& operator=(const CTransferReport&) = delete;
+
+    static bool Callback(eMessageType type, const char* text, long value, void* user)
+    {
+        static_cast<CTransferReport*>(user)->Take(type, text, value);
+        return g_cancel.load();
+    }
+
+private:
+    static constexpr int kBarWidth = 40;
+
+    void Take(eMessageType type, const char* text, long value)
+    {
+        if (type == mtProgressRange) {
+            m_lRange += value;
+        } else if (type == mtProgressStep) {
+            m_lDone += value > 1 ? value : 1;
+        } else if (type != mtUploadEnd) {
+            EndBar();
+            std::printf("%s: %s\n", TypeName(type), TextForTerminal(text ? text : "").c_str());
+        }
+        DrawBar();
+    }
+
+    void DrawBar()
+    {
+        if (!m_bTerminal || m_lRange <= 0)
+            return;
+        const long done = std::min(m_lDone, m_lRange);
+        const int filled = static_cast<int>(done * kBarWidth / m_lRange);
+        std::printf("\r[%s%s] %ld/%ld", std::string(static_cast<size_t>(filled), '#').c_str(),
+                    std::string(static_cast<size_t>(kBarWidth - filled), ' ').c_str(), done, m_lRange);
+        std::fflush(stdout);
+        m_bBarShown = true;
+    }
+
+    void EndBar()
+    {
+        if (!m_bBarShown)
+            return;
+        std::printf("\r%*s\r", kBarWidth + 24, "");
+        m_bBarShown = false;
+    }
+
+    bool m_bTerminal;
+    bool m_bBarShown = false;
+    long m_lRange = 0;
+    long m_lDone = 0;
+};
+
+int Fail(const STransferArgs& args, const std::string& message)
+{
+    std::fprintf(stderr, "vantrel %s: %s\n", args.command.c_str(), message.c_str());
+    return kExitFailed;
+}
+
+std::string DatabaseText(UINT code)
+{
+    CString text;
+    if (!KSDBGetErrCodeMessage(text, code))
+        text.Format("database error %u", code);
+    return TextForTerminal(text);
+}
+
+// The project stays open only as long as the command needs it.
+class CProject {
+public:
+    CProject() = default;
+    ~CProject()
+    {
+        if (m_pDb)
+            KSDBDisconnectFromDatabase(m_pDb);
+    }
+    CProject(const CProject&) = delete;
+    CProject& operator=(const CProject&) = delete;
+
+    UINT Open(const std::string& path)
+    {
+        const UINT code = KSDBConnectToDatabase(m_pDb, path.c_str());
+        return code == KSDB_OLD_VERSION ? KSDB_OK : code;
+    }
+    UINT OpenOrCreate(const std::string& path)
+    {
+        if (std::filesystem::exists(path))
+            return Open(path);
+        return KSDBCreateDatabase(m_pDb, path.c_str());
+    }
+    CDaoDatabase*& Db() { return m_pDb; }
+
+private:
+    CDaoDatabase* m_pDb = nullptr;
+};
+
+// The links and the watcher of the transfer library for one command, set to the
+// panel's way of being reached.
+class CExchange {
+public:
+    CExchange() { InitExchange(); }
+    ~CExchange()
+    {
+        if (m_bWatched && CFerrydock::m_auWatcher)
+            CFerrydock::m_auWatcher->RemoveFromWatch(m_id);
+        ExitExchange();
+    }
+    CExchange(const CExchange&) = delete;
+    CExchange& operator=(const CExchange&) = delete;
+
+    // False with the reason when the panel cannot be reached that way.
+    bool Reach(const STransferArgs& args, std::string& problem)
+    {
+        m_id = args.id;
+        CFerrydock::SetNetReplyTimeout(args.timeout);
+        if (!CFerrydock::m_aupPanelCom || !CFerrydock::m_auWatcher) {
+            problem = "the transfer links could not be created";
+            return false;
+        }
+        CPanelWatcher& watcher = *CFerrydock::m_auWatcher;
+        watcher.SuspendWatch();
+        if (!args.address.empty()) {
+            if (args.socketPort)
+                watcher.SetSocketPort(args.socketPort);
+            watcher.AddToWatch(args.id, nullptr, nullptr, SWatch::SM_NETWORK);
+            m_bWatched = true;
+            watcher.ResumeWatch();
+            watcher.DetectedNet(std::make_unique<BC_INFO>(BC_INFO{args.address.c_str(), std::to_string(args.id).c_str()}));
+            return true;
+        }
+        if (!args.port.empty()) {
+            if (const UINT code = CFerrydock::m_aupPanelCom->SetPortSelection(args.port.c_str())) {
+                CString text;
+                CFerrydock::m_aupPanelCom->GetErrorString(code, text);
+                problem = args.port + ": " + TextForTerminal(text);
+                return false;
+            }
+        }
+        watcher.AddToWatch(args.id, nullptr, nullptr, SWatch::SM_SERIAL);
+        m_bWatched = true;
+        // The watcher's first ping, made now: the link knows the panel from it.
+        CFerrydock::m_aupPanelCom->IsConnected(args.id);
+        return true;
+    }
+
+private:
+    BYTE m_id = 0;
+    bool m_bWatched = false;
+};
+
+UINT ReadPanel(CDaoDatabase* db, const std::string& name, CKSPanelRec& panel)
+{
+    panel.m_TagName = name.c_str();
+    return KSDBReadRecord(db, &panel);
+}
+
+int Cancelled(const STransferArgs& args, const char* what)
+{
+    std::fprintf(stderr, "vantrel %s: The current operation has been cancelled by the user (code 1306); %s\n",
+                 args.command.c_str(), what);
+    return kExitCancelled;
+}
+
+int RunDownload(const std::vector<std::string>& raw)
+{
+    if (raw.size() == 1 && (raw[0] == "--help" || raw[0] == "-h")) {
+        std::printf("usage: vantrel %s\n", kDownloadUsage);
+        return kExitOk;
+    }
+    STransferArgs args;
+    args.command = "download";
+    std::string problem;
+    if (!ParseArgs(raw, args, problem))
+        return Usage("download", problem);
+    if (const UINT code = KSDBInit())
+        return Fail(args, DatabaseText(code));
+    CProject project;
+    if (const UINT code = project.Open(args.project))
+        return Fail(args, args.project + ": " + DatabaseText(code));
+    CKSPanelRec panel;
+    if (const UINT code = ReadPanel(project.Db(), args.panel, panel))
+        return Fail(args, "panel '" + args.panel + "': " + DatabaseText(code));
+    const std::filesystem::path prepared = std::filesystem::path(args.folder) / args.panel / "SUCCESS.OK";
+    if (!std::filesystem::exists(prepared))
+        return Fail(args, "panel '" + args.panel + "' is not prepared in " + args.folder + " (run vantrel prepare)");
+
+    CExchange exchange;
+    if (!exchange.Reach(args, problem))
+        return Fail(args, problem);
+    CInterruptScope interrupt(args.id);
+    CTransferReport report;
+    CString name = args.panel.c_str();
+    CFerrydock dock(&project.Db(), &name, &panel, &CTransferReport::Callback, &report);
+    const CFerrydock::EState result = dock.DownLoad(args.id, args.folder.c_str(), panel.m_PanelType);
+    if (g_cancel)
+        return Cancelled(args, "the project is unchanged");
+    return result == CFerrydock::EState::Completed ? kExitOk : Fail(args, "the download failed");
+}
+
+// The panel's records in the project give way to the uploaded ones.
+UINT DeletePanelRecords(CDaoDatabase* db, const std::string& panel)
+{
+    CRuntimeClass* classes[] = {RUNTIME_CLASS(CKSPointRec),       RUNTIME_CLASS(CKSScreenRec),
+                                RUNTIME_CLASS(CKSScreenGroupRec), RUNTIME_CLASS(CKSScriptRec),
+                                RUNTIME_CLASS(CKSRecipeTemplate), RUNTIME_CLASS(CKSRecipeRec),
+                                RUNTIME_CLASS(CKSImageRec)};
+    const CString where = "PanelName=" + KSDBQuoteLiteral(panel.c_str());
+    for (CRuntimeClass* recordClass : classes) {
+        const UINT code = KSDBDeleteRecords(db, recordClass, where);
+        if (code != KSDB_OK && code != KSDB_NO_RECORD && code != KSDB_DELETE_NOT_FOUND)
+            return code;
+    }
+    return KSDB_OK;
+}
+
+// Stores each unpacked record. The panel's files keep a point's device as its port
+// and device number; the name comes back from the panel record, which is unpacked
+// first, as the project stores it.
+struct SRecordSink {
+    CDaoDatabase* db = nullptr;
+    UINT status = KSDB_OK;
+    long stored = 0;
+    std::vector<std::vector<CString>> devices;
+
+    static void Store(CKSRecord* record, void* context)
+    {
+        auto* self = static_cast<SRecordSink*>(context);
+        if (self->status != KSDB_OK || g_cancel)
+            return;
+        if (auto* panel = dynamic_cast<CKSPanelRec*>(record))
+            self->KeepDevices(*panel);
+        if (auto* point = dynamic_cast<CKSPointRec*>(record))
+            point->m_DeviceName = self->DeviceName(*point);
+        self->status = KSDBWriteRecord(self->db, record);
+        ++self->stored;
+    }
+
+    void KeepDevices(const CKSPanelRec& panel)
+    {
+        devices.clear();
+        for (INT_PTR port = 0; port < panel.m_Ports.GetSize(); ++port) {
+            devices.emplace_back();
+            for (int device = 0; CDeviceData* data = panel.GetDeviceData(static_cast<int>(port), device); ++device)
+                devices.back().push_back(data->m_DeviceName);
+        }
+    }
+
+    // Ports and devices count from 1; a point on no port is an internal point.
+    CString DeviceName(const CKSPointRec& point) const
+    {
+        if (point.m_PortNum == 0)
+            return KS_INTERNAL_DEVICE;
+        const size_t port = point.m_PortNum - 1u;
+        const size_t device = point.m_DeviceNum - 1u;
+        if (port < devices.size() && device < devices[port].size())
+            return devices[port][device];
+        return point.m_DeviceName;
+    }
+};
+
+// Every record of the upload, or none: the project changes only when all went in.
+int StoreUpload(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, int panelType)
+{
+    SRecordSink sink;
+    sink.db = db;
+    db->BeginTrans();
+    sink.status = DeletePanelRecords(db, args.panel);
+    CFerrydock::EState result = CFerrydock::EState::Failed;
+    if (sink.status == KSDB_OK)
+        result = dock.UnPackUpLoad(args.folder.c_str(), &SRecordSink::Store, &sink, panelType);
+    if (g_cancel || sink.status != KSDB_OK || result != CFerrydock::EState::Completed) {
+        db->Rollback();
+        if (g_cancel)
+            return Cancelled(args, "the project is unchanged");
+        if (sink.status != KSDB_OK)
+            return Fail(args, "storing the records: " + DatabaseText(sink.status) + "; the project is unchanged");
+        return Fail(args, "the upload could not be unpacked; the project is unchanged");
+    }
+    db->CommitTrans();
+    std::printf("stored %ld records of panel '%s' in %s\n", sink.stored, args.panel.c_str(),
+                (args.into.empty() ? args.project : args.into).c_str());
+    return kExitOk;
+}
+
+int RunUpload(const std::vector<std::string>& raw)
+{
+    if (raw.size() == 1 && (raw[0] == "--help" || raw[0] == "-h")) {
+        std::printf("usage: vantrel %s\n", kUploadUsage);
+        return kExitOk;
+    }
+    STransferArgs args;
+    args.command = "upload";
+    std::string problem;
+    if (!ParseArgs(raw, args, problem))
+        return Usage("upload", problem);
+    if (const UINT code = KSDBInit())
+        return Fail(args, DatabaseText(code));
+    CProject project;
+    if (const UINT code = project.Open(args.project))
+        return Fail(args, args.project + ": " + DatabaseText(code));
+    CKSPanelRec panel;
+    if (const UINT code = ReadPanel(project.Db(), args.panel, panel))
+        return Fail(args, "panel '" + args.panel + "': " + DatabaseText(code));
+    CProject target;
+    if (!args.into.empty()) {
+        if (const UINT code = target.OpenOrCreate(args.into))
+            return Fail(args, args.into + ": " + DatabaseText(code));
+    }
+    CDaoDatabase*& db = args.into.empty() ? project.Db() : target.Db();
+
+    CExchange exchange;
+    if (!exchange.Reach(args, problem))
+        return Fail(args, problem);
+    CInterruptScope interrupt(args.id);
+    CTransferReport report;
+    CString name = args.panel.c_str();
+    CFerrydock dock(&db, &name, &panel, &CTransferReport::Callback, &report);
+    if (dock.UpLoad(args.id, args.folder.c_str(), panel.m_PanelType) != CFerrydock::EState::Completed) {
+        if (g_cancel)
+            return Cancelled(args, "the project is unchanged");
+        return Fail(args, "the upload failed; the project is unchanged");
+    }
+    return StoreUpload(args, dock, db, panel.m_PanelType);
+}
+
+}  // namespace
+
+KS_HOST_COMMAND("download", kDownloadUsage, RunDownload);
+KS_HOST_COMMAND("upload", kUploadUsage, RunUpload);

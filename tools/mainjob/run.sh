@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The main job of the suite, end to end on this machine: the sample project, its text
+# panel and its graphic panel prepared, downloaded to two stand-in panels (one on a
+# pseudo-terminal, one on the loopback network), uploaded back into a fresh project,
+# and the upload checked against what was sent.
+#
+#   tools/mainjob/run.sh <build folder> [<work folder>]
+#
+# The work folder (default <build folder>/mainjob) keeps the projects, the panels'
+# folders and a registry of its own; the last lines say how to open the result.
+set -euo pipefail
+
+BUILD=$(cd "${1:?usage: run.sh <build folder> [<work folder>]}" && pwd)
+WORK=${2:-$BUILD/mainjob}
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/common.sh"
+
+say "A registry of this run's own, with the drivers the build registered"
+setup_work
+cd "$WORK"
+echo "   registry: $KS_REGISTRY_DIR, stand-in protocol files: $WORK/protocols"
+
+say "The sample project"
+step "$BIN/vantrel" sample "$WORK/sample.mdb" --force
+
+say "Preparing the text panel and the graphic panel"
+for panel in TextPanel GraphicPanel; do
+    printf '   $ vantrel prepare sample.mdb %s\n' "$panel"
+    "$BIN/vantrel" prepare "$WORK/sample.mdb" "$panel" | tail -n 2 | sed 's/^/     /'
+done
+
+trap stop_panels EXIT
+say "Two stand-in panels: the text panel on a pseudo-terminal ($SERIAL_PORT), the graphic one on the loopback"
+start_serial_panel
+echo "   text panel: $SERIAL_DEVICE, entered as $SERIAL_PORT"
+start_net_panel
+echo "   graphic panel: ${NET%% *}"
+
+say "Downloading"
+step "$BIN/vantrel" download "$WORK/sample.mdb" TextPanel --port "$SERIAL_PORT" | grep -v "^information: .*ownload.*'/" | sed 's/^/     /'
+step "$BIN/vantrel" download "$WORK/sample.mdb" GraphicPanel --net $NET | sed 's/^/     /'
+
+say "The files at the panels are the files that were sent"
+same=0
+for panel in TextPanel GraphicPanel; do
+    at=$WORK/panels/serial
+    [ "$panel" = GraphicPanel ] && at=$WORK/panels/network
+    for sent in "$WORK/$panel"/DB*; do
+        if ! cmp -s "$sent" "$at/$(basename "$sent")"; then
+            echo "   DIFFERS: $panel/$(basename "$sent")"; exit 1
+        fi
+        same=$((same + 1))
+    done
+done
+echo "   $same files, byte for byte"
+
+say "Uploading both panels into a fresh project"
+step "$BIN/vantrel" upload "$WORK/sample.mdb" TextPanel --port "$SERIAL_PORT" --into "$WORK/uploaded.mdb" | tail -n 1 | sed 's/^/     /'
+step "$BIN/vantrel" upload "$WORK/sample.mdb" GraphicPanel --net $NET --into "$WORK/uploaded.mdb" | tail -n 1 | sed 's/^/     /'
+
+say "The upload equals what was sent"
+echo "   points, as the project lists them (system points are the panel's own and are not uploaded):"
+for panel in TextPanel GraphicPanel; do
+    sent=$("$BIN/vantrel" points "$WORK/sample.mdb" "$panel" | grep -v $'\t__System__\t')
+    back=$("$BIN/vantrel" points "$WORK/uploaded.mdb" "$panel")
+    if [ "$sent" = "$back" ]; then
+        echo "     $panel: $(($(wc -l <<<"$back") - 1)) points, the same"
+    else
+        echo "     $panel: the points differ"; diff <(echo "$sent") <(echo "$back"); exit 1
+    fi
+done
+echo "   every record, packed again from the uploaded project and compared with the files sent"
+echo "   (what a panel does not keep comes back different, and a system point left out moves the"
+echo "   numbers that refer to points: see the README, 'Using the suite'):"
+mkdir -p "$WORK/check"
+for panel in TextPanel GraphicPanel; do
+    "$BIN/vantrel" prepare "$WORK/uploaded.mdb" "$panel" "$WORK/check" >/dev/null 2>&1 || true
+    for sent in "$WORK/$panel"/DB*.zdb; do
+        name=$(basename "$sent")
+        if cmp -s "$sent" "$WORK/check/$panel/$name"; then
+            echo "     $panel/$name: the same"
+        else
+            echo "     $panel/$name: differs"
+        fi
+    done
+done
+
+say "Done"
+cat <<EOF
+   The projects stay in $WORK: sample.mdb (what was sent) and uploaded.mdb (what came back).
+   To open them:
+     export KS_REGISTRY_DIR=$KS_REGISTRY_DIR KS_DRIVER_DIR=$KS_DRIVER_DIR
+     $BIN/vantrel points $WORK/uploaded.mdb
+     $BIN/vantrel browse $WORK/uploaded.mdb CKSScreenRec     # the record browser (display needed)
+EOF

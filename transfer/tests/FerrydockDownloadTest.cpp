@@ -1,0 +1,297 @@
+// Downloads of a prepared folder to panelsim: the order of the frames and of the
+// reports, the files as the panel keeps them, and every way a download fails.
+#include "RoadFixture.h"
+
+#include <unistd.h>
+
+namespace {
+
+class DownloadTest : public RoadFixture {
+protected:
+    // Runs the download and checks every prepared file arrived unchanged.
+    void ExpectFilesAtPanel(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            EXPECT_EQ(ReadWhole(m_panelFiles / name), ReadWhole(PanelFolder() + "/" + name)) << name;
+    }
+};
+
+// The working directory of the process, for one scope (firmware is looked up there).
+class ScopedDirectory {
+public:
+    explicit ScopedDirectory(const std::string& path) : m_old(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~ScopedDirectory() { std::filesystem::current_path(m_old); }
+
+private:
+    std::filesystem::path m_old;
+};
+
+const std::string kPanelText = "Line1";
+
+TEST_F(DownloadTest, TextPanelGetsProtocolsIndexesPackedFilesAndTheClock)
+{
+    WritePreparedFolder(3);
+    WriteWhole(PanelFolder() + "/Corran.pro", Pattern(700, 3));
+    StartSerial({"--software", "2.4"});
+    const std::vector<std::string> prepared = PreparedFiles();
+
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
+
+    ExpectFilesAtPanel(prepared);
+    // Pings and ends of transfer left out: the version, the protocol file, the
+    // database files, the clock.
+    std::vector<int> commands;
+    for (int command : Commands())
+        if (command != 6 && command != 0)
+            commands.push_back(command);
+    EXPECT_EQ(commands, (std::vector<int>{20, 1, 2, 26}));
+    const std::vector<std::string> info = Texts(mtInformation);
+    ASSERT_GE(info.size(), 4u);
+    EXPECT_EQ(info.front(), "Checking target panel for firmware.");
+    EXPECT_EQ(info[1], "Firmware found.");
+    EXPECT_NE(std::find(info.begin(), info.end(), "Downloading the protocol to panel 'Line1', Id '1'"), info.end());
+    EXPECT_NE(std::find(info.begin(), info.end(), "Downloading configuration to panel 'Line1', Id '1'"), info.end());
+    EXPECT_EQ(info.back(), "Finished downloading to panel 'Line1', Id '1'");
+    EXPECT_TRUE(Texts(mtError).empty());
+    // One unit per protocol, index and packed file.
+    EXPECT_EQ(m_range, static_cast<long>(prepared.size()));
+}
+
+TEST_F(DownloadTest, IndexFilesGoBeforePackedFiles)
+{
+    WritePreparedFolder(3);
+    StartSerial({"--software", "2.4"});
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
+    std::vector<std::string> sent;
+    for (const std::string& text : Texts(mtInformation))
+        if (text.rfind("Downloading '", 0) == 0)
+            sent.push_back(text.substr(text.find_last_of('/') + 1));
+    ASSERT_FALSE(sent.empty());
+    const auto firstPacked = std::find_if(sent.begin(), sent.end(), [](const std::string& s) {
+        return s.find(".zdb") != std::string::npos;
+    });
+    EXPECT_TRUE(std::all_of(sent.begin(), firstPacked, [](const std::string& s) {
+        return s.find(".IDX") != std::string::npos || s.find(".idx") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::none_of(firstPacked, sent.end(), [](const std::string& s) {
+        return s.find(".IDX") != std::string::npos || s.find(".idx") != std::string::npos;
+    }));
+}
+
+TEST_F(DownloadTest, FirmwareIsSentOnlyWhenThePanelHasNone)
+{
+    struct Case {
+        const char* software;
+        int firmwareFrames;
+        CFerrydock::EState result;
+        const char* error;
+    };
+    const std::vector<Case> cases{
+        {"0.0", 1, CFerrydock::EState::Completed, nullptr},
+        {"2.4", 0, CFerrydock::EState::Completed, nullptr},
+        {"2.3", 0, CFerrydock::EState::Failed,
+         "Panel 'Line1' currently contains old software, the panel flash must be cleared before downloading."},
+    };
+    WritePreparedFolder(3);
+    TempFolder firmwareFolder;
+    WriteWhole(firmwareFolder / "MidA.frm", Pattern(3000, 5));
+    ScopedDirectory here(firmwareFolder.Path());
+    for (const Case& c : cases) {
+        TearDown();
+        m_reports.clear();
+        std::filesystem::remove(m_work / "capture.txt");
+        StartSerial({"--software", c.software});
+        EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), c.result) << c.software;
+        const std::vector<int> commands = Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 4), c.firmwareFrames) << c.software;
+        if (c.firmwareFrames) {
+            EXPECT_EQ(ReadWhole(m_panelFiles / "MidA.frm"), ReadWhole(firmwareFolder / "MidA.frm"));
+            const auto firmware = std::find(commands.begin(), commands.end(), 4);
+            EXPECT_LT(firmware - commands.begin(), std::find(commands.begin(), commands.end(), 1) - commands.begin());
+        }
+        if (c.error) {
+            EXPECT_EQ(Texts(mtError), std::vector<std::string>{c.error});
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), 2), 0) << "nothing is sent";
+            EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+        }
+    }
+}
+
+TEST_F(DownloadTest, GraphicPanelGetsItsProtocolSetAndLeavesTransferMode)
+{
+    WritePreparedFolder(7);
+    WriteWhole(PanelFolder() + "/Tessfold.pro", Pattern(500, 1));
+    WriteWhole(PanelFolder() + "/CECorran.dll", Pattern(900, 2));
+    WriteWhole(PanelFolder() + "/CEV18P3 and V52P.dll", Pattern(400, 4));
+    WriteWhole(PanelFolder() + "/Protlog.txt", "Tessfold.pro\r\n../outside.pro\r\n");
+    StartSerial({"--software", "1.0"});
+
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
+
+    EXPECT_EQ(ReadWhole(PanelFolder() + "/ProtocolVersion.txt"),
+              "MajorVersion = 0\r\nMinorVersion = 0\r\nTessfold.pro\r\n../outside.pro\r\n");
+    for (const char* name : {"Tessfold.pro", "ProtocolVersion.txt", "CECorran.dll", "CEV18P3 and V52P.dll"})
+        EXPECT_EQ(ReadWhole(m_panelFiles / name), ReadWhole(PanelFolder() + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(PanelFolder() + "/protocols.dat"));
+    EXPECT_FALSE(std::filesystem::exists(m_panelFiles / "protocols.dat"));
+    const std::vector<int> commands = Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 21), 1) << "the set ends once";
+    EXPECT_EQ(commands.back(), 25) << "mode exit last";
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 26), 0) << "no clock for a graphic panel";
+    EXPECT_EQ(m_ui.Texts(), std::vector<CString>{"Sent kill packet to panel"});
+}
+
+TEST_F(DownloadTest, ClockFollowsTheOptionByteAndTheLink)
+{
+    struct Case {
+        int panelType;
+        BYTE option;
+        int clocks;
+    };
+    const std::vector<Case> cases{{2, 0, 1}, {5, 0, 1}, {3, 2, 0}, {1, 0, 0}, {9, 0, 0}};
+    for (const Case& c : cases) {
+        TearDown();
+        std::filesystem::remove_all(PanelFolder());
+        std::filesystem::remove(m_work / "capture.txt");
+        WritePreparedFolder(c.panelType);
+        m_panelRec.m_DisableBeeper = c.option;
+        StartSerial({"--software", "2.5"});
+        EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), c.panelType), CFerrydock::EState::Completed)
+            << c.panelType;
+        const std::vector<int> commands = Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 26), c.clocks) << c.panelType;
+    }
+}
+
+TEST_F(DownloadTest, PanelOnTheHighSpeedLinkOnlyDownloadsWithoutClock)
+{
+    WritePreparedFolder(2);
+    StartSerial({"--software", "2.4"}, true);
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 2), CFerrydock::EState::Completed);
+    ExpectFilesAtPanel(PreparedFiles());
+    const std::vector<int> commands = Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 26), 0);
+}
+
+TEST_F(DownloadTest, FaultsEndWithTheLinkTextAndTheAbortMessage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // null: no error text
+    };
+    const std::vector<Case> cases{
+        {{"--nak", "2"}, "The panel has responded with a negative acknowledgement"},
+        {{"--silent", "1"}, "The panel has failed to respond within the allowed timeout period"},
+        {{"--lose-ack-after", "2"}, "The panel has failed to respond within the allowed timeout period"},
+        {{"--boot-loader"}, "The panel has failed to respond within the allowed timeout period"},
+        {{"--revision", "B"},
+         "The connected panel has a different revsion hardware to the configured panel. Please change in the panel "
+         "properties."},
+    };
+    WritePreparedFolder(3);
+    for (const Case& c : cases) {
+        TearDown();
+        m_reports.clear();
+        std::vector<std::string> args{"--software", "2.4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        StartSerial(args);
+        EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed) << c.args[0];
+        EXPECT_EQ(Texts(mtError), std::vector<std::string>{c.error}) << c.args[0];
+        EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << c.args[0];
+    }
+}
+
+TEST_F(DownloadTest, CancelAbortsThePanelWithoutAnErrorText)
+{
+    WritePreparedFolder(3);
+    StartSerial({"--software", "2.4"});
+    m_stopAtStep = 1;
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
+    EXPECT_TRUE(Texts(mtError).empty());
+    EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+    const std::vector<int> commands = Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 8), 1) << "abort sent to the panel";
+}
+
+TEST_F(DownloadTest, WatcherIsSuspendedForTheWholeDownload)
+{
+    WritePreparedFolder(3);
+    StartSerial({"--software", "2.4"});
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
+    EXPECT_GT(m_reports.size(), 3u);
+    EXPECT_EQ(m_notSuspended, 0) << "reports made while the watcher ran";
+    EXPECT_FALSE(CFerrydock::m_auWatcher->IsSuspended());
+    EXPECT_EQ(m_ui.WaitCursorDepth(), 0);
+}
+
+// ---- Over the network ----
+
+TEST_F(DownloadTest, NetworkSendsIndexAndPackedFilesAndKeepsThemAsDatabaseDat)
+{
+    WritePreparedFolder(7);
+    WriteWhole(PanelFolder() + "/Tessfold.pro", Pattern(500, 1));
+    StartNetwork({"--software", "1.2"});
+    const std::vector<std::string> prepared = PreparedFiles();
+
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
+
+    for (const std::string& name : prepared) {
+        if (name.find(".pro") != std::string::npos) {
+            EXPECT_FALSE(std::filesystem::exists(m_panelFiles / name)) << "protocols do not go over the network";
+            continue;
+        }
+        EXPECT_EQ(ReadWhole(m_panelFiles / name), ReadWhole(PanelFolder() + "/" + name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(PanelFolder() + "/Database.dat"));
+    EXPECT_FALSE(std::filesystem::exists(m_panelFiles / "Database.dat"));
+    EXPECT_EQ(m_range, 20);
+    EXPECT_EQ(m_steps, 20);
+    const std::vector<std::string> info = Texts(mtInformation);
+    EXPECT_EQ(info.front(), "Checking target panel for firmware.");
+    EXPECT_EQ(info[1], "Firmware found - version 1.2");
+    EXPECT_EQ(info.back(), "Finished downloading to panel 'Line1', Id '1'");
+}
+
+TEST_F(DownloadTest, NetworkFaultsEndWithTheTimeoutText)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool announced;
+        std::vector<std::string> errors;
+    };
+    const std::string timeout = "The panel has failed to respond within the allowed timeout period";
+    const std::vector<Case> cases{
+        {{"--net-refuse"}, true, {timeout}},
+        {{"--net-silent"}, true, {timeout}},
+        {{}, false, {}},
+    };
+    WritePreparedFolder(7);
+    for (const Case& c : cases) {
+        TearDown();
+        m_reports.clear();
+        StartNetwork(c.args, c.announced);
+        EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed);
+        EXPECT_EQ(Texts(mtError), c.errors);
+        EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+    }
+}
+
+TEST(FirmwareName, ByPanelTypeAndRevision)
+{
+    const std::string here = std::filesystem::current_path().string() + "/";
+    const std::vector<std::tuple<int, char, std::string>> cases{
+        {0, 'A', "LowA.frm"}, {1, 'B', "LowB.frm"},  {2, 'A', "MidA.frm"},      {4, 'B', "MidB.frm"},
+        {5, 'A', "TchA.frm"}, {8, 'B', "UppB.frm"},  {10, 'A', "UppA.frm"},     {9, 'B', "panel0009.frm"},
+        {11, 'A', ""},        {-1, 'A', ""},
+    };
+    for (const auto& [type, revision, name] : cases) {
+        CString path;
+        CFerrydock::BuildFirmwareName(path, type, revision);
+        EXPECT_EQ(path.GetString(), name.empty() ? std::string() : here + name) << type;
+    }
+}
+
+}  // namespace

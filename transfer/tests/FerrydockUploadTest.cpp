@@ -1,0 +1,298 @@
+// Uploads from panelsim and their unpacking: the files come back whole, the records
+// come back equal to those that were packed, and failures are failures.
+#include "RoadFixture.h"
+#include "database/KSDB.h"
+
+namespace {
+
+class UploadTest : public RoadFixture {
+protected:
+    // The panel holds what was prepared for it.
+    void GivePanelThePreparedFiles()
+    {
+        for (const std::string& name : PreparedFiles())
+            std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    }
+
+    static void Collect(CKSRecord* record, void* context)
+    {
+        static_cast<UploadTest*>(context)->m_received.push_back(Dumped(*record));
+    }
+
+    CFerrydock::EState Unpack(int panelType)
+    {
+        return Dock()->UnPackUpLoad(m_base.Path().c_str(), &Collect, this, panelType);
+    }
+
+    std::vector<std::string> Sorted(std::vector<std::string> texts) const
+    {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    std::vector<std::string> m_received;
+};
+
+TEST_F(UploadTest, SerialUploadUnpacksToTheRecordsThatWerePacked)
+{
+    WritePreparedFolder(3);
+    GivePanelThePreparedFiles();
+    StartSerial({"--software", "2.5"});
+
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
+    for (const char* name : {"DB0000.zdb", "DB0001.zdb", "DB0002.zdb", "DB0003.zdb"})
+        EXPECT_EQ(ReadWhole(UploadFolder() + "/" + name), ReadWhole(m_panelFiles / name)) << name;
+    EXPECT_EQ(ReadWhole(UploadFolder() + "/Version.dat"), "25");
+    EXPECT_EQ(Texts(mtInformation).back(), "Successfully uploaded to '" + UploadFolder() + "'");
+    EXPECT_EQ(m_range, 8);
+
+    m_reports.clear();
+    EXPECT_EQ(Unpack(3), CFerrydock::EState::Completed);
+    // The panel record first, then every record of the engineer's, none of the
+    // system points.
+    ASSERT_FALSE(m_received.empty());
+    EXPECT_NE(m_received.front().find("TagName='Line1'"), std::string::npos);
+    std::vector<std::string> records(m_received.begin() + 1, m_received.end());
+    EXPECT_EQ(Sorted(records), Sorted(m_originals));
+    EXPECT_TRUE(Texts(mtWarning).empty());
+    EXPECT_TRUE(Texts(mtError).empty());
+}
+
+TEST_F(UploadTest, ProjectWithoutSystemPointsLosesNoneOfItsPoints)
+{
+    WritePreparedFolder(4, 25, false);
+    std::filesystem::create_directories(UploadFolder());
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
+    WriteWhole(UploadFolder() + "/Version.dat", "25");
+    EXPECT_EQ(Unpack(4), CFerrydock::EState::Completed);
+    ASSERT_FALSE(m_received.empty());
+    std::vector<std::string> records(m_received.begin() + 1, m_received.end());
+    EXPECT_EQ(records.size(), m_originals.size());
+    for (const char* name : {"Access", "Alpha", "Beta", "Gamma"})
+        EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                                [&](const std::string& r) { return r.rfind("TagName='" + std::string(name) + "'", 0) == 0; }),
+                  1)
+            << name;
+}
+
+TEST_F(UploadTest, EveryPanelTypeReadsBackThePointsItWrote)
+{
+    NameNumbers numbers;
+    numbers.ids[{SRecID::ePoint, "Speed"}] = 1;
+    for (int panelType : {0, 1, 2, 4, 5, 7, 9, 10}) {
+        CKSPointRec point;
+        point.m_TagName = "Speed";
+        point.m_PanelName = kPanel;
+        point.m_PanelType = panelType;
+        point.m_DeviceName = "__Internal__";
+        point.m_Ordering = 0x12;
+        point.m_Messages.Add("Stopped");
+        point.m_Messages.Add("Running");
+        const std::string folder = m_base / ("type" + std::to_string(panelType));
+        {
+            CPackedFile file{static_cast<EScreenType>(panelType)};
+            ASSERT_EQ(file.Open(folder.c_str(), "\\DB0000.zdb", CPackedFile::openCreate | CPackedFile::openWithIndex), 0u);
+            ASSERT_EQ(file.AddRec(&point, &NameNumbers::Callback, &numbers), 0u);
+        }
+        // As a panel of today's firmware and revision B wrote it.
+        CKSPanelBasedRec::m_dwPanelVersion = 30;
+        CKSPanelBasedRec::m_Revision = eRevB;
+        CPackedFile file{static_cast<EScreenType>(panelType)};
+        ASSERT_EQ(file.Open(folder.c_str(), "\\DB0000.zdb", CPackedFile::openWithIndex), 0u);
+        CKSPointRec read;
+        read.m_PanelType = panelType;
+        LONG counter = 0;
+        ASSERT_EQ(file.GetNextRec(counter, &read, nullptr, nullptr), 0u) << panelType;
+        read.m_PanelName = kPanel;
+        read.m_DeviceName = point.m_DeviceName;
+        // A type-9 panel keeps no ordering flags.
+        if (panelType == 9)
+            point.m_Ordering = 0;
+        EXPECT_EQ(Dumped(read), Dumped(point)) << panelType;
+    }
+}
+
+TEST_F(UploadTest, UnpackReportsEachFileInTheOrderOfThePanel)
+{
+    WritePreparedFolder(3);
+    std::filesystem::create_directories(UploadFolder());
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
+    WriteWhole(UploadFolder() + "/Version.dat", "24");
+    EXPECT_EQ(Unpack(3), CFerrydock::EState::Completed);
+    const std::string folder = UploadFolder();
+    const std::vector<std::string> expected{
+        "Getting version information from file '" + folder + "/Version.dat'",
+        "Opening panel details from file '" + folder + "/DB0002.zdb'",
+        "Opening screen groups from file '" + folder + "/DB0003.zdb'",
+        "Opening points from file  '" + folder + "/DB0000.zdb'",
+        "Opening screens from file '" + folder + "/DB0001.zdb'",
+        "updating panel, port and device configuration",
+        "Sucessfully updated panel, port and device configuration",
+        "Updating the screen groups",
+        "Successfully updated screen groups",
+        "Updating the screens",
+        "Sucessfully updated screens",
+        "Updating the points",
+        "Successfully updated points",
+    };
+    std::vector<std::string> info = Texts(mtInformation);
+    // Type 3 also looks for scripts, recipes and images, which this panel has none of.
+    EXPECT_EQ(info, expected);
+    EXPECT_EQ(CKSPanelBasedRec::m_dwPanelVersion, 24u);
+    EXPECT_EQ(m_range, 1 + 1 + m_systemPoints + 3 + 2);
+    EXPECT_EQ(m_steps, m_range) << "one step per record, skipped system points too";
+}
+
+TEST_F(UploadTest, UnpackFailures)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+        CFerrydock::EState result;
+        const char* warning;
+        bool errorReported;
+    };
+    const std::vector<Case> cases{
+        {"no version file", [](const std::string& f) { std::filesystem::remove(f + "/Version.dat"); },
+         CFerrydock::EState::Failed, nullptr, true},
+        {"no points", [](const std::string& f) { std::filesystem::remove(f + "/DB0000.zdb"); },
+         CFerrydock::EState::Completed, "Uploaded configuration has no points", false},
+        {"no screens", [](const std::string& f) { std::filesystem::remove(f + "/DB0001.zdb"); },
+         CFerrydock::EState::Completed, "Uploaded configuration has no screens", false},
+        {"no panel", [](const std::string& f) { std::filesystem::remove(f + "/DB0002.zdb"); },
+         CFerrydock::EState::Failed, nullptr, true},
+    };
+    WritePreparedFolder(3);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(UploadFolder());
+        std::filesystem::create_directories(UploadFolder());
+        for (const std::string& name : PreparedFiles())
+            std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
+        WriteWhole(UploadFolder() + "/Version.dat", "25");
+        c.spoil(UploadFolder());
+        m_reports.clear();
+        EXPECT_EQ(Unpack(3), c.result) << c.name;
+        const std::vector<std::string> warnings = Texts(mtWarning);
+        EXPECT_EQ(warnings.empty() ? std::string() : warnings.front(), c.warning ? c.warning : "") << c.name;
+        EXPECT_EQ(!Texts(mtError).empty(), c.errorReported) << c.name;
+        if (c.result == CFerrydock::EState::Failed)
+            EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << c.name;
+    }
+}
+
+TEST_F(UploadTest, GroupNamingAScreenThePanelLacksDropsTheReference)
+{
+    WritePreparedFolder(3);
+    std::filesystem::create_directories(UploadFolder());
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
+    WriteWhole(UploadFolder() + "/Version.dat", "25");
+    // A screen file holding only the first screen.
+    {
+        NameNumbers numbers;
+        numbers.ids[{SRecID::eScreen, "Main"}] = 1;
+        CKSScreenRec main;
+        main.m_TagName = "Main";
+        main.m_PanelName = kPanel;
+        main.m_PanelType = 3;
+        CPackedFile file{EScreenType::eText40x4};
+        ASSERT_EQ(file.Open(UploadFolder().c_str(), "\\DB0001.zdb", CPackedFile::openCreate | CPackedFile::openWithIndex),
+                  0u);
+        ASSERT_EQ(file.AddRec(&main, &NameNumbers::Callback, &numbers), 0u);
+    }
+    EXPECT_EQ(Unpack(3), CFerrydock::EState::Completed);
+    const std::vector<std::string> warnings = Texts(mtWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Screen group 'Group' references an unknown Screen in context '", 0), 0u)
+        << warnings[0];
+    EXPECT_NE(std::find_if(m_received.begin(), m_received.end(),
+                           [](const std::string& r) { return r.find("TagName='Group'") != std::string::npos; }),
+              m_received.end())
+        << "the group still reaches the host";
+}
+
+TEST_F(UploadTest, SerialUploadThatCannotWriteAFileFails)
+{
+    WritePreparedFolder(3);
+    GivePanelThePreparedFiles();
+    StartSerial({"--software", "2.5"});
+    // A folder where the file should go: no one can write it, not even root.
+    std::filesystem::create_directories(UploadFolder() + "/DB0001.zdb");
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
+    EXPECT_EQ(Texts(mtError), std::vector<std::string>{"A file error has occured in the transfer process"});
+    EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+}
+
+TEST_F(UploadTest, VersionFileThatCannotBeWrittenFailsTheUpload)
+{
+    WritePreparedFolder(3);
+    GivePanelThePreparedFiles();
+    StartSerial({"--software", "2.5"});
+    std::filesystem::create_directories(UploadFolder() + "/Version.dat");
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
+    const std::vector<std::string> errors = Texts(mtError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("File error '", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("occured trying to create '" + UploadFolder() + "/Version.dat'"), std::string::npos);
+}
+
+TEST_F(UploadTest, SerialUploadFaults)
+{
+    WritePreparedFolder(3);
+    GivePanelThePreparedFiles();
+    struct Case {
+        std::vector<std::string> args;
+        int stopAtStep;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases{
+        {{"--nak", "3"}, 0, {"The panel has responded with a negative acknowledgement"}},
+        {{"--boot-loader"}, 0, {"The panel has failed to respond within the allowed timeout period"}},
+        {{}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        m_reports.clear();
+        m_steps = 0;
+        m_stopAtStep = c.stopAtStep;
+        std::vector<std::string> args{"--software", "2.5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        StartSerial(args);
+        EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
+        EXPECT_EQ(Texts(mtError), c.errors);
+        EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+    }
+}
+
+TEST_F(UploadTest, NetworkUploadUnpacksToTheRecordsThatWerePacked)
+{
+    WritePreparedFolder(7, 13);
+    GivePanelThePreparedFiles();
+    // The panel sends its protocols as a second group; a panel without any fails.
+    WriteWhole(m_panelFiles / "Tessfold.pro", Pattern(300, 2));
+    StartNetwork({"--software", "1.3"});
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
+    EXPECT_EQ(ReadWhole(UploadFolder() + "/Tessfold.pro"), ReadWhole(m_panelFiles / "Tessfold.pro"));
+    for (const char* name : {"DB0000.zdb", "DB0001.zdb", "DB0002.zdb"})
+        EXPECT_EQ(ReadWhole(UploadFolder() + "/" + name), ReadWhole(m_panelFiles / name)) << name;
+    EXPECT_EQ(ReadWhole(UploadFolder() + "/Version.dat"), "13");
+    EXPECT_EQ(Unpack(7), CFerrydock::EState::Completed);
+    ASSERT_FALSE(m_received.empty());
+    std::vector<std::string> records(m_received.begin() + 1, m_received.end());
+    EXPECT_EQ(Sorted(records), Sorted(m_originals));
+}
+
+TEST_F(UploadTest, NetworkUploadThatCannotWriteAFileFails)
+{
+    WritePreparedFolder(7);
+    GivePanelThePreparedFiles();
+    StartNetwork({"--software", "1.3"});
+    std::filesystem::create_directories(UploadFolder() + "/DB0001.zdb");
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed);
+    EXPECT_EQ(Texts(mtError),
+              std::vector<std::string>{"The panel has failed to respond within the allowed timeout period"});
+}
+
+}  // namespace

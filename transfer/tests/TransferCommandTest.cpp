@@ -1,0 +1,163 @@
+// vantrel download and upload run as programs against panelsim: the files reach the
+// panel, the upload lands in a fresh project, and Ctrl-C leaves the project as it was.
+#include "RoadFixture.h"
+#include "database/KSDB.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+std::string Vantrel() { return std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel"; }
+
+class TransferCommandTest : public RoadFixture {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(Vantrel()))
+            GTEST_SKIP() << "vantrel is not built";
+        RoadFixture::SetUp();
+        m_project = m_base / "project.mdb";
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBCreateDatabase(db, m_project.c_str()), KSDB_OK);
+        CKSPanelRec panel;
+        panel.m_TagName = kPanel;
+        panel.m_PanelType = 3;
+        panel.m_HardwareRevision = eRevA;
+        ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
+        KSDBDisconnectFromDatabase(db);
+        WritePreparedFolder(3);
+        WriteWhole(PanelFolder() + "/SUCCESS.OK", "");
+    }
+
+    // Starts vantrel with its output in files; the process id.
+    pid_t Start(const std::vector<std::string>& args)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open((m_work / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open((m_work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<std::string> all{Vantrel()};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    int Wait(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+
+    // What the project holds: its panel as stored and the number of its points.
+    std::string ProjectRecords()
+    {
+        CDaoDatabase* db = nullptr;
+        if (KSDBConnectToDatabase(db, m_project.c_str()) != KSDB_OK)
+            return "cannot open";
+        CKSPanelRec panel;
+        panel.m_TagName = kPanel;
+        const UINT read = KSDBReadRecord(db, &panel);
+        UINT points = 0;
+        KSDBCountRecords(db, points, RUNTIME_CLASS(CKSPointRec), nullptr);
+        KSDBDisconnectFromDatabase(db);
+        return std::to_string(read) + "\n" + Dumped(panel) + std::to_string(points);
+    }
+
+    std::string m_project;
+};
+
+TEST_F(TransferCommandTest, DownloadThenUploadIntoAFreshProject)
+{
+    StartSerial({"--software", "2.4"});
+    CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+    EXPECT_EQ(Run({"download", m_project, kPanel, "--port", "COM5"}), 0) << ReadWhole(m_work / "err.txt");
+    EXPECT_NE(ReadWhole(m_work / "out.txt").find("information: Finished downloading to panel 'Line1', Id '1'"),
+              std::string::npos);
+    for (const std::string& name : PreparedFiles())
+        if (name != "SUCCESS.OK")
+            EXPECT_EQ(ReadWhole(m_panelFiles / name), ReadWhole(PanelFolder() + "/" + name)) << name;
+
+    const std::string fresh = m_base / "fresh.mdb";
+    EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5", "--into", fresh}), 0)
+        << ReadWhole(m_work / "err.txt");
+    CDaoDatabase* db = nullptr;
+    ASSERT_EQ(KSDBConnectToDatabase(db, fresh.c_str()), KSDB_OK);
+    UINT points = 0;
+    UINT screens = 0;
+    EXPECT_EQ(KSDBCountRecords(db, points, RUNTIME_CLASS(CKSPointRec), nullptr), KSDB_OK);
+    EXPECT_EQ(KSDBCountRecords(db, screens, RUNTIME_CLASS(CKSScreenRec), nullptr), KSDB_OK);
+    EXPECT_EQ(points, 3u) << "the engineer's points, not the system points";
+    EXPECT_EQ(screens, 2u);
+    CKSPointRec alpha;
+    alpha.m_TagName = "Alpha";
+    alpha.m_PanelName = kPanel;
+    EXPECT_EQ(KSDBReadRecord(db, &alpha), KSDB_OK);
+    // The panel type and the device numbers are the packing's, not stored with the point.
+    alpha.m_PanelType = 3;
+    alpha.m_DeviceNum = 0;
+    alpha.m_PortNum = 0;
+    EXPECT_EQ(Dumped(alpha), m_originals[0]);
+    KSDBDisconnectFromDatabase(db);
+}
+
+TEST_F(TransferCommandTest, CtrlCCancelsAndLeavesTheProjectAlone)
+{
+    // A slow line and a large file, so that the download is still running.
+    WriteWhole(PanelFolder() + "/Big.pro", Pattern(40000, 1));
+    StartSerial({"--software", "2.4", "--baud", "19200"});
+    CFerrydock::m_aupPanelCom = nullptr;
+    const std::string before = ProjectRecords();
+    const pid_t pid = Start({"download", m_project, kPanel, "--port", "COM5"});
+    for (int i = 0; i < 200 && ReadWhole(m_work / "out.txt").find("Downloading '") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 130);
+    EXPECT_NE(ReadWhole(m_work / "err.txt")
+                  .find("The current operation has been cancelled by the user (code 1306); the project is unchanged"),
+              std::string::npos)
+        << ReadWhole(m_work / "err.txt");
+    EXPECT_NE(ReadWhole(m_work / "out.txt").find("information: Aborted whilst processing panel 'Line1'"),
+              std::string::npos);
+    EXPECT_EQ(ProjectRecords(), before);
+    const std::vector<int> commands = Commands();
+    EXPECT_GE(std::count(commands.begin(), commands.end(), 8), 1) << "abort sent to the panel";
+    EXPECT_FALSE(std::filesystem::exists(m_panelFiles / "Big.pro")) << "no half file at the panel";
+}
+
+TEST_F(TransferCommandTest, BadArgumentsAreRefused)
+{
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"download"}, 2},
+        {{"download", m_project, kPanel, "--port", "LPT1"}, 2},
+        {{"download", m_project, kPanel, "--net", "panel.example"}, 2},
+        {{"download", m_project, kPanel, "--port", "COM5", "--net", "127.0.0.1"}, 2},
+        {{"download", m_project, "Nobody"}, 1},
+        {{"upload", m_project, kPanel, "--id", "300"}, 2},
+        {{"download", "--help"}, 0},
+        {{"upload", "--help"}, 0},
+    };
+    for (const auto& [args, code] : cases) {
+        EXPECT_EQ(Run(args), code) << args.back();
+        if (code == 0)
+            EXPECT_EQ(ReadWhole(m_work / "err.txt"), "");
+        else
+            EXPECT_NE(ReadWhole(m_work / "err.txt").find("vantrel " + args[0] + ":"), std::string::npos)
+                << args.back();
+    }
+}
+
+}  // namespace
