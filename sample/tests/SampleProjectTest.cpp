@@ -124,20 +124,11 @@ TEST_F(SampleProject, EveryReferenceResolvesOnItsOwnPanel)
     EXPECT_GT(checker->ReferencesResolved(), 100u);
 }
 
-// What a download packs, an upload reads back whole. The language panel (type 9)
-// is left out: its packed points carry the ordering byte and its packed panel the
-// setting word that the type-9 readers skip, so those records do not read back to
-// their end; that belongs to the point and panel records' owners.
+// What a download packs, an upload reads back whole, on every panel type.
 TEST_F(SampleProject, PackedRecordsReadBackToTheirEnd)
 {
     checker->RoundTrip();
-    std::vector<std::string> findings;
-    const std::string languagePanel = std::string("'") + kSampleLanguagePanel + "'";
-    for (const std::string& finding : checker->Findings()) {
-        if (finding.find(languagePanel) == std::string::npos)
-            findings.push_back(finding);
-    }
-    EXPECT_EQ(Joined(findings), "");
+    EXPECT_EQ(Joined(checker->Findings()), "");
 }
 
 TEST_F(SampleProject, EveryAddressIsOneItsDriverAccepts)

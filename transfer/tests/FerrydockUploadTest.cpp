@@ -106,9 +106,6 @@ TEST_F(UploadTest, EveryPanelTypeReadsBackThePointsItWrote)
         ASSERT_EQ(file.GetNextRec(counter, &read, nullptr, nullptr), 0u) << panelType;
         read.m_PanelName = kPanel;
         read.m_DeviceName = point.m_DeviceName;
-        // A type-9 panel keeps no ordering flags.
-        if (panelType == 9)
-            point.m_Ordering = 0;
         EXPECT_EQ(Dumped(read), Dumped(point)) << panelType;
     }
 }

@@ -122,8 +122,14 @@ TEST_F(TransferCommandTest, CtrlCCancelsAndLeavesTheProjectAlone)
     CFerrydock::m_aupPanelCom = nullptr;
     const std::string before = ProjectRecords();
     const pid_t pid = Start({"download", m_project, kPanel, "--port", "COM5"});
-    for (int i = 0; i < 200 && ReadWhole(m_work / "out.txt").find("Downloading '") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A loaded machine can take seconds to get there; the file itself takes longer still.
+    bool downloading = false;
+    for (int i = 0; i < 1500 && !downloading; ++i) {
+        downloading = ReadWhole(m_work / "out.txt").find("Downloading '") != std::string::npos;
+        if (!downloading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(downloading) << ReadWhole(m_work / "out.txt");
     ::kill(pid, SIGINT);
     EXPECT_EQ(Wait(pid), 130);
     EXPECT_NE(ReadWhole(m_work / "err.txt")
