@@ -7,9 +7,10 @@ DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlit
 	zip unzip
 
 RELEASE_DIR := build/release
-# The sanitizer build: -O1 as the sanitizers advise, line tables only; it compiles
-# in about half the time of -O2 -g, which keeps a two-core `make test` short.
-TEST_CXX_FLAGS := -O1 -g1 -DNDEBUG
+# The sanitizer build: no optimisation and line tables only. Compiling is most of a
+# fresh `make test`; -O0 compiles in about three quarters of the time of -O1 and the
+# tests run about as fast (they spend their time starting processes and waiting on links).
+TEST_CXX_FLAGS := -O0 -g1 -DNDEBUG
 TEST_DIR    := build/asan
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
