@@ -13,17 +13,17 @@
 #include "database/KSScreenRec.h"
 #include "screenobjects/KSScriptRec.h"
 #include "transfer/Ferrydock.h"
+#include "toolmere/MessagePump.h"
 #include "transfer/PanelWatcher.h"
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,8 +55,10 @@ std::atomic<bool> g_cancel{false};
 void OnInterrupt(int) { g_cancel = true; }
 
 // Ctrl-C asks the running transfer to stop for the lifetime of the object. As the
-// Cancel button of a progress dialog does, it tells the serial link at once, so
-// that the panel gets its abort in the middle of a file, not after it.
+// Cancel button of a progress dialog does, it reaches the serial link through the
+// message pump the link runs between two exchanges, so the panel gets its abort in
+// the middle of a file, on the transfer's own thread: a second thread sending the
+// abort would share the link's frame buffers with the exchange under way.
 class CInterruptScope {
 public:
     explicit CInterruptScope(BYTE id) : m_id(id)
@@ -66,31 +68,30 @@ public:
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previous);
-        m_thread = std::thread([this] { WatchForCancel(); });
+        m_previousPump = SetProcessWindowMessagesHook([this] { Pump(); });
     }
     ~CInterruptScope()
     {
-        m_bDone = true;
-        m_thread.join();
+        SetProcessWindowMessagesHook(m_previousPump);
         sigaction(SIGINT, &m_previous, nullptr);
     }
     CInterruptScope(const CInterruptScope&) = delete;
     CInterruptScope& operator=(const CInterruptScope&) = delete;
 
 private:
-    static constexpr auto kPoll = std::chrono::milliseconds(20);
-
-    void WatchForCancel()
+    void Pump()
     {
-        while (!m_bDone && !g_cancel)
-            std::this_thread::sleep_for(kPoll);
-        if (g_cancel && !m_bDone && CFerrydock::m_aupPanelCom)
+        if (m_previousPump)
+            m_previousPump();
+        if (g_cancel && !m_bSent && CFerrydock::m_aupPanelCom) {
+            m_bSent = true;
             CFerrydock::m_aupPanelCom->CancelOperation(m_id);
+        }
     }
 
     BYTE m_id;
-    std::atomic<bool> m_bDone{false};
-    std::thread m_thread;
+    bool m_bSent = false;
+    std::function<void()> m_previousPump;
     struct sigaction m_previous {};
 };
 
