@@ -88,13 +88,81 @@ bool MakeFolder(const CString& folder)
 
 }  // namespace
 
+// --------------------------------------------------------------- CAppendFile
+
+BOOL CAppendFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError)
+{
+    m_bTracking = false;
+    return CFile::Open(lpszFileName, nOpenFlags, pError);
+}
+
+UINT CAppendFile::Read(void* lpBuf, UINT nCount)
+{
+    m_bTracking = false;
+    return CFile::Read(lpBuf, nCount);
+}
+
+void CAppendFile::Write(const void* lpBuf, UINT nCount)
+{
+    m_bTracking = false;
+    CFile::Write(lpBuf, nCount);
+}
+
+ULONGLONG CAppendFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    m_bTracking = false;
+    return CFile::Seek(lOff, nFrom);
+}
+
+ULONGLONG CAppendFile::GetPosition() const
+{
+    return m_bTracking ? m_ullEnd : CFile::GetPosition();
+}
+
+ULONGLONG CAppendFile::GetLength() const
+{
+    return m_bTracking ? m_ullEnd : CFile::GetLength();
+}
+
+void CAppendFile::SetLength(ULONGLONG dwNewLen)
+{
+    m_bTracking = false;
+    CFile::SetLength(dwNewLen);
+}
+
+void CAppendFile::Close()
+{
+    m_bTracking = false;
+    CFile::Close();
+}
+
+void CAppendFile::Abort()
+{
+    m_bTracking = false;
+    CFile::Abort();
+}
+
+void CAppendFile::TrackEnd(ULONGLONG end)
+{
+    m_bTracking = true;
+    m_ullEnd = end;
+}
+
+void CAppendFile::Append(const void* data, UINT count)
+{
+    // A write cut short leaves the end unknown.
+    m_bTracking = false;
+    CFile::Write(data, count);
+    TrackEnd(m_ullEnd + count);
+}
+
 // ---------------------------------------------------------------- CIndexFile
 
 UINT CIndexFile::Open(const char* path)
 {
     CFileException error;
     const UINT flags = modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary;
-    if (!CFile::Open(path, flags, &error))
+    if (!CAppendFile::Open(path, flags, &error))
         return FileErrorCode(error);
     return 0;
 }
@@ -106,11 +174,19 @@ UINT CIndexFile::AddIndex(DWORD id, LONG offset)
         return FileErrorCode(CFileException::badSeek, GetFilePath());
     return FileGuard([&]() -> UINT {
         const ULONGLONG place = static_cast<ULONGLONG>(id - 1) * kEntrySize;
-        if (place > GetLength())
+        const DWORD entry[2] = {id, static_cast<DWORD>(offset)};
+        // Records mostly come in number order: each entry goes at the end.
+        if (IsAtTrackedEnd(place)) {
+            Append(entry, sizeof entry);
+            return 0;
+        }
+        const ULONGLONG length = GetLength();
+        if (place > length)
             SetLength(place);
         Seek(static_cast<LONGLONG>(place), begin);
-        const DWORD entry[2] = {id, static_cast<DWORD>(offset)};
         Write(entry, sizeof entry);
+        if (place >= length)
+            TrackEnd(place + kEntrySize);
         return 0;
     });
 }
@@ -212,6 +288,8 @@ UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
     if (code == 0 && (flags & openCreate))
         code = FileGuard([&]() -> UINT {
             m_Index.SetLength(0);
+            m_Index.Seek(0, begin);
+            m_Index.StartEmpty();
             return 0;
         });
     if (code) {
@@ -231,8 +309,10 @@ UINT CPackedFile::OpenPackedFile(const CString& path)
     const UINT mode = (m_dwFlags & openCreate) ? modeCreate | modeReadWrite | shareDenyWrite | typeBinary
                                                : modeReadWrite | shareExclusive | typeBinary;
     CFileException error;
-    if (!CFile::Open(path, mode, &error))
+    if (!CAppendFile::Open(path, mode, &error))
         return FileErrorCode(error);
+    if (m_dwFlags & openCreate)
+        TrackEnd(0);  // created empty
     return 0;
 }
 
@@ -264,8 +344,12 @@ void CPackedFile::UpdateLength(DWORD length)
 // Appends what the record packed so far and makes the frame position a file offset.
 void CPackedFile::WriteFrame(ULONGLONG start)
 {
-    Seek(static_cast<LONGLONG>(start), begin);
-    Write(m_Frame.GetBuffer(), static_cast<UINT>(m_Frame.GetLength()));
+    if (IsAtTrackedEnd(start)) {
+        Append(m_Frame.GetBuffer(), static_cast<UINT>(m_Frame.GetLength()));
+    } else {
+        Seek(static_cast<LONGLONG>(start), begin);
+        Write(m_Frame.GetBuffer(), static_cast<UINT>(m_Frame.GetLength()));
+    }
     m_lFramePos = static_cast<LONG>(start + static_cast<ULONGLONG>(m_lFramePos));
 }
 

@@ -8,8 +8,36 @@
 
 #include <vector>
 
+// A file written front to back. While only appends happen, its end (which is
+// also its position) is known here, so that writing a record and measuring the
+// file cost no calls for the position or the size. Any other operation hands
+// the file back to the system's account of it.
+class CAppendFile : public CFile {
+public:
+    BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override;
+    UINT Read(void* lpBuf, UINT nCount) override;
+    void Write(const void* lpBuf, UINT nCount) override;
+    ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
+    ULONGLONG GetPosition() const override;
+    ULONGLONG GetLength() const override;
+    void SetLength(ULONGLONG dwNewLen) override;
+    void Close() override;
+    void Abort() override;
+
+protected:
+    // The file's position is at its end, `end` bytes in.
+    void TrackEnd(ULONGLONG end);
+    bool IsAtTrackedEnd(ULONGLONG position) const { return m_bTracking && position == m_ullEnd; }
+    // Writes at the tracked end (see IsAtTrackedEnd).
+    void Append(const void* data, UINT count);
+
+private:
+    bool m_bTracking = false;
+    ULONGLONG m_ullEnd = 0;
+};
+
 // The companion index of a packed record file; every operation positions itself.
-class CIndexFile : public CFile {
+class CIndexFile : public CAppendFile {
 public:
     // Opens for reading and writing, created when missing, never truncated.
     UINT Open(const char* path);
@@ -24,10 +52,12 @@ public:
     UINT CloseFile();
     LONG GetNumberOfEntries() const;
     DWORD GetSize() const;
+    // The file is empty and positioned at its start.
+    void StartEmpty() { TrackEnd(0); }
 };
 
 // Writes (flags 3) or reads (flags 2) the packed record file of one record kind.
-class CPackedFile : public CFile {
+class CPackedFile : public CAppendFile {
 public:
     enum : DWORD { openCreate = 1, openWithIndex = 2 };
 

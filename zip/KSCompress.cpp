@@ -1,5 +1,6 @@
 // CKSCompress: ZIP archives written and read through zlib's minizip, streamed in
-// fixed-size chunks; the memory forms go through a private scratch folder.
+// fixed-size chunks; PackData builds its archive in memory, UnPackData reads
+// through a private scratch folder.
 #include "zip/KSCompress.h"
 
 #include "larkpost/UiServices.h"
@@ -16,8 +17,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace kszip;
@@ -29,11 +34,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
+class CMemoryArchive;
+
 // An archive being written. Close writes the central directory; an archive left
 // open when the writer goes is closed all the same so the handle never leaks.
 class CZipWriter {
 public:
     explicit CZipWriter(const char* path) : m_zf(zipOpen(path, APPEND_STATUS_CREATE)) {}
+    explicit CZipWriter(CMemoryArchive& archive);
     ~CZipWriter()
     {
         if (m_zf)
@@ -96,12 +104,18 @@ bool CopyFileToEntry(FILE* file, zipFile zf, const char* path, const char* zipPa
     }
 }
 
+// Starts an entry: deflate at level 9, no extra fields or comment, and zero date
+// fields and no attributes, so only the DOS stamp counts.
+bool OpenEntry(zipFile zf, const char* name, DWORD dosDate)
+{
+    zip_fileinfo info{};
+    info.dosDate = dosDate;
+    return zipOpenNewFileInZip(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) == ZIP_OK;
+}
+
 PackStep PackOneFile(zipFile zf, const char* path, const char* zipPath, char* buffer, CString& abortText)
 {
-    zip_fileinfo info{};  // zero date fields, no attributes: only the DOS stamp counts
-    info.dosDate = FileDosDateTime(path);
-    CString name = StoredEntryName(path);
-    if (zipOpenNewFileInZip(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) != ZIP_OK) {
+    if (!OpenEntry(zf, StoredEntryName(path), FileDosDateTime(path))) {
         abortText = FormatText(kTextWriteError, path);
         return PackStep::Abort;
     }
@@ -419,24 +433,124 @@ bool ReadCurrentEntry(unzFile uf, CMemFile* out)
     return true;
 }
 
-// Reads the whole file into a malloc'ed buffer attached to `out` (growth step 0).
-bool AttachFileContents(const char* path, CMemFile* out)
-{
-    FilePtr file(std::fopen(path, "rb"));
-    struct stat st {};
-    if (!file || ::fstat(fileno(file.get()), &st) != 0 || st.st_size < 0 ||
-        static_cast<unsigned long long>(st.st_size) > UINT_MAX)
-        return false;
-    auto size = static_cast<size_t>(st.st_size);
-    BYTE* data = size ? static_cast<BYTE*>(std::malloc(size)) : nullptr;
-    if (size && !data)
-        return false;
-    if (std::fread(data, 1, size, file.get()) != size) {
-        std::free(data);
-        return false;
+// An archive written into memory: minizip's file calls on a growing buffer, so
+// the archive comes out exactly as it would in a file, seeks back included.
+class CMemoryArchive {
+public:
+    CMemoryArchive()
+    {
+        m_calls.zopen_file = &OpenCall;
+        m_calls.zread_file = &ReadCall;
+        m_calls.zwrite_file = &WriteCall;
+        m_calls.ztell_file = &TellCall;
+        m_calls.zseek_file = &SeekCall;
+        m_calls.zclose_file = &CloseCall;
+        m_calls.zerror_file = &ErrorCall;
+        m_calls.opaque = this;
     }
-    out->Attach(data, static_cast<UINT>(size), 0);
-    return true;
+    CMemoryArchive(const CMemoryArchive&) = delete;
+    CMemoryArchive& operator=(const CMemoryArchive&) = delete;
+
+    zipFile Create() { return zipOpen2("", APPEND_STATUS_CREATE, nullptr, &m_calls); }
+    bool Failed() const { return m_failed; }
+    // Hands the bytes over in a malloc'ed buffer attached to `out` (growth step 0).
+    bool AttachTo(CMemFile* out) const
+    {
+        const size_t size = m_bytes.size();
+        if (size > UINT_MAX)
+            return false;
+        BYTE* data = size ? static_cast<BYTE*>(std::malloc(size)) : nullptr;
+        if (size && !data)
+            return false;
+        if (size)
+            std::memcpy(data, m_bytes.data(), size);
+        out->Attach(data, static_cast<UINT>(size), 0);
+        return true;
+    }
+
+private:
+    static CMemoryArchive* Self(voidpf opaque) { return static_cast<CMemoryArchive*>(opaque); }
+    static voidpf ZCALLBACK OpenCall(voidpf opaque, const char*, int) { return opaque; }
+    static uLong ZCALLBACK ReadCall(voidpf opaque, voidpf, void* buf, uLong size)
+    {
+        CMemoryArchive* self = Self(opaque);
+        const size_t n = self->m_pos < self->m_bytes.size() ? std::min<size_t>(size, self->m_bytes.size() - self->m_pos) : 0;
+        if (n)
+            std::memcpy(buf, self->m_bytes.data() + self->m_pos, n);
+        self->m_pos += n;
+        return static_cast<uLong>(n);
+    }
+    static uLong ZCALLBACK WriteCall(voidpf opaque, voidpf, const void* buf, uLong size)
+    {
+        CMemoryArchive* self = Self(opaque);
+        try {
+            if (self->m_pos + size > self->m_bytes.size())
+                self->m_bytes.resize(self->m_pos + size);
+        } catch (const std::bad_alloc&) {
+            self->m_failed = true;
+            return 0;
+        }
+        if (size)
+            std::memcpy(self->m_bytes.data() + self->m_pos, buf, size);
+        self->m_pos += size;
+        return size;
+    }
+    static long ZCALLBACK TellCall(voidpf opaque, voidpf) { return static_cast<long>(Self(opaque)->m_pos); }
+    static long ZCALLBACK SeekCall(voidpf opaque, voidpf, uLong offset, int origin)
+    {
+        CMemoryArchive* self = Self(opaque);
+        size_t base = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+            base = self->m_pos;
+        else if (origin == ZLIB_FILEFUNC_SEEK_END)
+            base = self->m_bytes.size();
+        else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+            return -1;
+        self->m_pos = base + offset;
+        return 0;
+    }
+    static int ZCALLBACK CloseCall(voidpf, voidpf) { return 0; }
+    static int ZCALLBACK ErrorCall(voidpf opaque, voidpf) { return Self(opaque)->m_failed ? 1 : 0; }
+
+    zlib_filefunc_def m_calls{};
+    std::vector<BYTE> m_bytes;
+    size_t m_pos = 0;
+    bool m_failed = false;
+};
+
+// The name a block's entry carries. Blocks used to be packed from a scratch file,
+// "<temporary folder>/kszip-XXXXXX/~KSCOMP<ticks>.tmp", and the entry kept that
+// path; the name keeps its form and length so that an archive's size, which
+// decides how a caller stores the block, stays what it was.
+CString BlockEntryName()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::minstd_rand random(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string folder = "kszip-";
+    for (int i = 0; i < 6; ++i)
+        folder += kLetters[pick(random)];
+    const CString tick = CScratchFolder::TickName("~KSCOMP%010u.tmp");
+    return StoredEntryName(CString(std::string(CScratchFolder::Root()) + "/" + folder + "/" + tick.GetString()));
+}
+
+CZipWriter::CZipWriter(CMemoryArchive& archive) : m_zf(archive.Create()) {}
+
+// Deflates the block as the single entry of an archive built in memory.
+bool PackBlock(const BYTE* data, DWORD size, CMemoryArchive& archive)
+{
+    CZipWriter writer(archive);
+    if (!writer.IsOpen() || !OpenEntry(writer.Get(), BlockEntryName(), ToDosDateTime(std::time(nullptr))))
+        return false;
+    bool ok = true;
+    // Fed in the same chunks as a file, though deflate's output does not depend on them.
+    for (DWORD done = 0; ok && done < size;) {
+        const unsigned n = static_cast<unsigned>(std::min<DWORD>(size - done, kChunkSize));
+        ok = zipWriteInFileInZip(writer.Get(), data + done, n) == ZIP_OK;
+        done += n;
+    }
+    ok = zipCloseFileInZip(writer.Get()) == ZIP_OK && ok;
+    return writer.Close() && ok && !archive.Failed();
 }
 
 // Writes the block to a new file of the scratch folder, named from `pattern`.
@@ -544,15 +658,9 @@ int CKSCompress::PackData(void* data, DWORD size, CMemFile* out)
 {
     if (!out || (!data && size))
         return 0;
-    CScratchFolder scratch;  // private 0700 folder: no other process or thread shares its names
-    CString source;
-    if (!WriteScratchFile(scratch, "~KSCOMP%010u.tmp", data, size, source))
-        return 0;
-    CString zipPath = scratch.PathOf(CScratchFolder::TickName("~KSZIP%010u.tmp"));
-    if (!PackFile(source, zipPath))
-        return 0;
-    if (!AttachFileContents(zipPath, out)) {
-        AfxMessageBox(FormatText(kTextReadError, zipPath));
+    CMemoryArchive archive;
+    if (!PackBlock(static_cast<const BYTE*>(data), size, archive) || !archive.AttachTo(out)) {
+        AfxMessageBox(kTextOutOfMemory);
         return 0;
     }
     return 1;

@@ -650,3 +650,57 @@ TEST_F(PackedFileTest, FilesThatAreNotOpenGiveCodes)
         EXPECT_EQ(counter, 0);
     }
 }
+
+namespace {
+
+// While a file is written, its length, position and index size are what the
+// files on disk say, whatever reads and removals come between the records.
+TEST_F(PackedFileTest, SizesWhileWritingAgreeWithTheFiles)
+{
+    // "+name" adds a record, "-" removes the last one, "?n" reads record n.
+    const std::vector<std::vector<std::string>> cases = {
+        {"+A", "+BB", "+CCC"},
+        {"+A", "+BB", "-", "+CCC", "+DDDD"},
+        {"+A", "?1", "+BB", "?2", "?1", "+CCC"},
+        {"+A", "-", "-", "+BB"},
+        {"+A", "+BB", "-", "?1", "-", "+CCC", "+DDDD", "-", "?1", "+EE"},
+    };
+    for (const auto& steps : cases) {
+        SCOPED_TRACE(testing::PrintToString(steps));
+        Numbering numbering;
+        CPackedFile file(EScreenType::eText20x4Keypad);
+        ASSERT_EQ(file.Open(m_dir.c_str(), "DB0001.zdb", 3), 0u);
+        std::vector<std::string> kept;
+        for (const std::string& step : steps) {
+            if (step[0] == '+') {
+                CPackTestRec record(step.c_str() + 1, static_cast<DWORD>(kept.size()));
+                ASSERT_EQ(file.AddRec(&record, &Numbering::Callback, &numbering), 0u);
+                kept.push_back(step.substr(1));
+            } else if (step[0] == '-') {
+                EXPECT_EQ(file.RemoveLast(), 0u);
+                if (!kept.empty()) {
+                    numbering.ids.erase(kept.back());
+                    kept.pop_back();
+                }
+            } else {
+                CPackTestRec read;
+                ASSERT_EQ(file.ReadRec(static_cast<DWORD>(std::stoul(step.substr(1))), &read, nullptr, nullptr), 0u);
+            }
+            EXPECT_EQ(file.GetLength(), fs::file_size(Zdb())) << step;
+            EXPECT_EQ(file.GetPosition(), fs::file_size(Zdb())) << step;
+            EXPECT_EQ(file.GetIndexSize(), fs::file_size(Idx())) << step;
+        }
+        ASSERT_EQ(file.CloseFile(), 0u);
+
+        CPackedFile back(EScreenType::eText20x4Keypad);
+        ASSERT_EQ(back.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
+        ASSERT_EQ(back.GetRecordCount(), static_cast<LONG>(kept.size()));
+        for (size_t i = 0; i < kept.size(); ++i) {
+            CPackTestRec read;
+            ASSERT_EQ(back.ReadRec(static_cast<DWORD>(i + 1), &read, nullptr, nullptr), 0u);
+            EXPECT_EQ(read.m_TagName, kept[i].c_str());
+        }
+    }
+}
+
+}  // namespace

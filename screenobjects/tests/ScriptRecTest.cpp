@@ -186,6 +186,8 @@ TEST_F(ScriptRecTest, TextBlockFormsRoundTrip)
     }
 }
 
+// The text is compressed in memory, so no temporary folder is needed; a block
+// that holds no text (what a failed compression leaves) reads back cleanly.
 TEST_F(ScriptRecTest, FailedCompressionLeavesAnEmptyBlockThatReadsBackCleanly)
 {
     CKSScriptRec rec;
@@ -202,14 +204,19 @@ TEST_F(ScriptRecTest, FailedCompressionLeavesAnEmptyBlockThatReadsBackCleanly)
         ::setenv("TMPDIR", previous.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
-    const Bytes bytes = MemBytes(file);
+    Bytes bytes = MemBytes(file);
     ASSERT_GE(bytes.size(), 17u);
-    EXPECT_EQ(Dword(bytes, 10), 0u);  // the block length, straight after the aux byte
+    const DWORD block = Dword(bytes, 10);  // the block length, straight after the aux byte
+    ASSERT_GT(block, 0u);
+    ASSERT_GE(bytes.size(), 14u + block);
 
-    file.SeekToBegin();
+    // The same record with its text block emptied.
+    bytes.erase(bytes.begin() + 14, bytes.begin() + 14 + block);
+    std::fill(bytes.begin() + 10, bytes.begin() + 14, BYTE{0});
+    CMemFile emptied(bytes.data(), static_cast<UINT>(bytes.size()));
     CKSScriptRec back;
-    back.UnPack(file, nullptr, nullptr);
-    EXPECT_EQ(file.GetPosition(), file.GetLength());
+    back.UnPack(emptied, nullptr, nullptr);
+    EXPECT_EQ(emptied.GetPosition(), emptied.GetLength());
     EXPECT_STREQ(back.m_TagName, "S1");
     EXPECT_TRUE(back.m_SourceText.IsEmpty());
 }

@@ -215,3 +215,109 @@ TEST_F(PrepareSampleTest, TheLanguagePanelGetsItsTextsAndFonts)
 }
 
 }  // namespace
+
+namespace {
+
+// 64-bit FNV-1a over a file's bytes: enough to see that not one byte moved.
+unsigned long long Fingerprint(const std::string& bytes)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string FolderFingerprints(const fs::path& folder)
+{
+    std::string text;
+    for (const auto& [name, bytes] : FolderBytes(folder)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %zu %016llx\n", name.c_str(), bytes.size(), Fingerprint(bytes));
+        text += line;
+    }
+    return text;
+}
+
+// The prepared folders of the sample's panels, file by file, as they were when
+// the packers were last changed on purpose. A faster packer must write the same bytes.
+TEST_F(PrepareSampleTest, PreparedFoldersKeepTheirBytes)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {kSampleTextPanel,
+         "0002_01.pro 21 392cf4f3d84b52d4\n"
+         "0005_02.pro 7 75ac32657e9d992e\n"
+         "DB0000.IDX 104 ff5b624b87297412\n"
+         "DB0000.zdb 990 15f81726c933b2d9\n"
+         "DB0001.IDX 24 c4ac26424288d882\n"
+         "DB0001.zdb 1342 19255237fc32603f\n"
+         "DB0002.IDX 8 89cd31291d2aefa4\n"
+         "DB0002.zdb 334 9e650e018f59519f\n"
+         "DB0003.IDX 8 89cd31291d2aefa4\n"
+         "DB0003.zdb 42 c815c1cc46133e74\n"
+         "DB0004.IDX 24 d75acd642e8ba3ed\n"
+         "DB0004.zdb 118 0cbe5b48e06bbed5\n"
+         "DB0005.IDX 64 5b69ec2f1cd8f5bb\n"
+         "DB0005.zdb 371 4e571746765b7ef3\n"
+         "DB0006.IDX 32 47cbb01c9042de32\n"
+         "DB0006.zdb 794 f27c40527366bfa6\n"
+         "DB0007.IDX 32 b6cb18975a752530\n"
+         "DB0007.zdb 180 bf66957169e4daec\n"
+         "DB0008.IDX 8 89cd31291d2aefa4\n"
+         "DB0008.zdb 39 1538258ba93a0560\n"
+         "DB0009.IDX 16 b662711ed6ebeba8\n"
+         "DB0009.zdb 92 827487cff2c7cc9f\n"
+         "DB0010.IDX 24 0313e8111fbc8b29\n"
+         "DB0010.zdb 208 5387171f94936cb5\n"
+         "SUCCESS.OK 0 cbf29ce484222325\n"},
+        {kSampleGraphicPanel,
+         "DB0000.IDX 112 fc667b84bf371768\n"
+         "DB0000.zdb 954 0b1c099dc486b337\n"
+         "DB0001.IDX 24 c7804ccfbc54d615\n"
+         "DB0001.zdb 4868 d94ffa04fd8bed6b\n"
+         "DB0002.IDX 8 89cd31291d2aefa4\n"
+         "DB0002.zdb 558 4ea675c354a8bddf\n"
+         "DB0004.IDX 16 76427950dc2e570e\n"
+         "DB0004.zdb 82 4d02924e62acef6c\n"
+         "DB0006.IDX 16 3278c73e26626624\n"
+         "DB0006.zdb 390 7635604289b28b92\n"
+         "DB0007.IDX 8 89cd31291d2aefa4\n"
+         "DB0007.zdb 46 5ae6473432179ebc\n"
+         "DB0008.IDX 8 89cd31291d2aefa4\n"
+         "DB0008.zdb 32 f1ab6adbd4da4fa9\n"
+         "DB0009.IDX 16 3677c0fd7e14f964\n"
+         "DB0009.zdb 68 5f0de69031cd3765\n"
+         "DB0010.IDX 24 6131f815ea6d03dd\n"
+         "DB0010.zdb 14416 46572e4d4f14500b\n"
+         "SUCCESS.OK 0 cbf29ce484222325\n"},
+        {kSampleLanguagePanel,
+         "0027_02.pro 26 ca947c44ee97c2a2\n"
+         "0034_01.pro 7 5d3b45a716fab64f\n"
+         "DB0000.IDX 32 6df4d99238cf68d2\n"
+         "DB0000.zdb 236 6956eeb48e3c8f41\n"
+         "DB0001.IDX 8 89cd31291d2aefa4\n"
+         "DB0001.zdb 191 6838ed7caa36fd73\n"
+         "DB0002.IDX 8 89cd31291d2aefa4\n"
+         "DB0002.zdb 228 f94919086a68fb08\n"
+         "DB0004.IDX 8 89cd31291d2aefa4\n"
+         "DB0004.zdb 39 fda8a680b97b76f9\n"
+         "DB0005.IDX 24 9fe1824f648f15aa\n"
+         "DB0005.zdb 127 b8b9241e26b60bfa\n"
+         "DB0012.IDX 48 9b566c6f4bade63a\n"
+         "DB0012.zdb 104 b5dafc3aea70bda0\n"
+         "DB0013.IDX 48 9a2017f4933bab8d\n"
+         "DB0013.zdb 108 1c0d08415cc03e4e\n"
+         "DB0014.IDX 16 6c3ff8671fcdcc82\n"
+         "DB0014.zdb 8232 c884851d1fc81908\n"
+         "SUCCESS.OK 0 cbf29ce484222325\n"},
+    };
+    for (const auto& [panel, expected] : cases) {
+        SCOPED_TRACE(panel);
+        SHost host;
+        ASSERT_EQ(Prepare(panel, m_work / "out", host), CFerrydock::EState::Completed);
+        EXPECT_EQ(FolderFingerprints(fs::path(m_work / "out") / panel), expected);
+    }
+}
+
+}  // namespace

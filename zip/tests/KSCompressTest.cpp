@@ -445,6 +445,49 @@ TEST_F(ZipTest, MemoryBlocksRoundTripAndLeaveNothingBehind)
     EXPECT_TRUE(Shown().empty());
 }
 
+// A block's archive is the one packing a file of the same bytes gives, when the
+// file lies where the entry's name says and carries the entry's time stamp.
+TEST_F(ZipTest, PackDataWritesWhatPackingTheBlockAsAFileWrites)
+{
+    TempDirScope tmp(m_dir / "tmp");
+    const struct {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"short", "PRINT \"HELLO\"\r\n"},
+        {"two chunks and a bit", ScriptText(2 * 16384 + 100)},
+        {"random", RandomBytes(70000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input = c.data;
+        CMemFile packed;
+        ASSERT_EQ(CKSCompress().PackData(input.data(), static_cast<DWORD>(input.size()), &packed), 1);
+        const std::string archive = TakeBytes(packed);
+        ASSERT_GT(archive.size(), 30u);
+        ASSERT_EQ(archive.compare(0, 4, "PK\x03\x04"), 0);
+        const auto word = [&archive](size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(archive[at])) |
+                   static_cast<unsigned>(static_cast<unsigned char>(archive[at + 1])) << 8;
+        };
+        const DWORD dosDate = word(10) | word(12) << 16;
+        const fs::path source = "/" + archive.substr(30, word(26));
+        ASSERT_EQ(source.parent_path().parent_path(), m_dir / "tmp") << source;
+
+        fs::create_directories(source.parent_path());
+        WriteFile(source, c.data);
+        struct timespec times[2] {};
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = kszip::FromDosDateTime(dosDate);
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+        ASSERT_EQ(CKSCompress().PackFile(source.c_str(), (m_dir / "file.zip").c_str()), 1);
+        EXPECT_TRUE(ReadFile(m_dir / "file.zip") == archive);
+        fs::remove_all(source.parent_path());
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(ZipTest, UnPackDataRefusesWhatPackDataNeverMakes)
 {
     TempDirScope tmp(m_dir / "tmp");
@@ -563,7 +606,9 @@ TEST_F(ZipTest, UnPackDataRefusesAnEntryBeyondItsCeilingOrDamaged)
     }
 }
 
-TEST_F(ZipTest, MemoryFormsFailClearlyWithoutATemporaryFolder)
+// Packing a block happens in memory and needs no temporary folder; unpacking
+// one fails clearly without it.
+TEST_F(ZipTest, MemoryFormsWithoutATemporaryFolder)
 {
     TempDirScope tmp(m_dir / "tmp");
     const std::string missing = (m_dir / "missing").string();
@@ -571,11 +616,13 @@ TEST_F(ZipTest, MemoryFormsFailClearlyWithoutATemporaryFolder)
     std::string data = "text";
     CKSCompress zip;
     CMemFile packed;
+    ASSERT_EQ(zip.PackData(data.data(), static_cast<DWORD>(data.size()), &packed), 1);
+    std::string archive = TakeBytes(packed);
     CMemFile unpacked;
-    EXPECT_EQ(zip.PackData(data.data(), static_cast<DWORD>(data.size()), &packed), 0);
-    EXPECT_EQ(zip.UnPackData(data.data(), static_cast<DWORD>(data.size()), &unpacked), 0);
+    EXPECT_EQ(zip.UnPackData(archive.data(), static_cast<DWORD>(archive.size()), &unpacked), 0);
     const std::string text = FormatText(kTextWriteError, missing.c_str()).str();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{text, text}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{text}));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 // Round trips of distinct blocks; true when every one came back whole.
