@@ -14,8 +14,10 @@
 #include <string>
 
 class SampleFixture : public testing::Test {
-protected:
-    void SetUp() override
+public:
+    // The registry entries of the sample's protocols and their installed files,
+    // in `folder`/protocols.
+    static void RegisterSampleProtocols(const std::filesystem::path& folder)
     {
         for (const SSampleProtocol& p : SampleProtocols()) {
             const CString key = CString("Software\\Kestrine Solutions\\Vantrel\\Protocols\\") + p.entry;
@@ -23,7 +25,7 @@ protected:
             CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "DLLName", p.dllName);
             CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "Name", p.name);
         }
-        const std::string protocols = m_work / "protocols";
+        const std::string protocols = folder / "protocols";
         std::filesystem::create_directories(protocols);
         for (const SSampleProtocol& p : SampleProtocols())
             for (int port = 0; port <= 8; ++port) {
@@ -33,6 +35,12 @@ protected:
             }
         CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location",
                                    "Location", protocols.c_str());
+    }
+
+protected:
+    void SetUp() override
+    {
+        RegisterSampleProtocols(m_work.Path());
         ASSERT_EQ(KSDBInit(), KSDB_OK);
         const std::string path = m_work / "sample.mdb";
         ASSERT_EQ(CreateSampleProject(path.c_str()), KSDB_OK);
