@@ -96,6 +96,9 @@ void CKSRecipeRec::UnPack(CFile& file, PackCallback callback, void* context)
         ReadExact(file, reference, sizeof reference);
     }
     std::vector<float> values(ReadItemCount(file, sizeof(float)));
+    // The count packed is the template's point count: without it the recipe would
+    // pack again with no values at all.
+    m_NofPointsInTemplate = static_cast<DWORD>(values.size());
     if (!values.empty())
         ReadExact(file, values.data(), static_cast<UINT>(values.size() * sizeof(float)));
     for (float value : values)

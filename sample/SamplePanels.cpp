@@ -7,6 +7,7 @@
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/KSScriptTrigger.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -115,6 +116,31 @@ MadePoints AddPoints(CSampleRecords& records, const char* panel, EScreenType typ
     return made;
 }
 
+// A panel's firmware keeps as many system points at the head of its point file as
+// its model says; the project holds all of them, so the numbers the panel gives the
+// engineer's points are the numbers the project gives them, and an upload, which
+// leaves the model's count of system points out, takes none of the engineer's.
+void AddSystemPoints(CSampleRecords& records, const char* panel, EScreenType type)
+{
+    static const char* const clock[][2] = {
+        {"SYS__CK_SECONDS", "Clock seconds"}, {"SYS__CK_MINUTES", "Clock minutes"}, {"SYS__CK_HOURS", "Clock hours"}};
+    SPanelInfo model;
+    model.SetPanelType(type);
+    for (int i = 0; i < model.m_nLimit4; ++i) {
+        CString name;
+        CString description;
+        if (i < static_cast<int>(std::size(clock))) {
+            name = clock[i][0];
+            description = clock[i][1];
+        } else {
+            name.Format("SYS__%02d", i);
+            description.Format("System value %d", i);
+        }
+        records.Add(MakePoint(name.GetString(), panel, type, KS_SYSTEM_DEVICE, CKSPointRec::e16Unsigned, "",
+                               description.GetString()));
+    }
+}
+
 void AddTextPanelPoints(CSampleRecords& records)
 {
     const SPointRow rows[] = {
@@ -165,7 +191,6 @@ void AddTextPanelEvents(CKSPointRec& pumpRun, CKSPointRec& level, CKSPointRec& m
 void AddGraphicPanelPoints(CSampleRecords& records)
 {
     const SPointRow rows[] = {
-        {"SYS__CK_SECONDS", KS_SYSTEM_DEVICE, CKSPointRec::e16Unsigned, "", "Clock seconds"},
         {"ValveOpen", "Tolvane1", CKSPointRec::eBit, "%MX1", "Inlet valve open"},
         {"Flow", "Tolvane1", CKSPointRec::e16Unsigned, "%MW100", "Inlet flow"},
         {"Pressure", "Tolvane1", CKSPointRec::e16Signed, "%MW101", "Line pressure"},
@@ -227,6 +252,9 @@ void AddSamplePanels(CSampleRecords& records)
 
 void AddSamplePoints(CSampleRecords& records)
 {
+    AddSystemPoints(records, kSampleTextPanel, kText);
+    AddSystemPoints(records, kSampleGraphicPanel, kGraphic);
+    AddSystemPoints(records, kSampleLanguagePanel, kLanguage);
     AddTextPanelPoints(records);
     AddGraphicPanelPoints(records);
     AddLanguagePanelPoints(records);

@@ -1,5 +1,5 @@
 // Boxes, bar graphs and touch areas: archive forms, packed forms, and the
-// conversions of the touch rectangle between character cells and touch units.
+// conversion of old archives' touch rectangles from character cells to touch units.
 #include "ShapeItems.h"
 
 #include "ScreenObjectStrings.h"
@@ -183,7 +183,9 @@ bool CTouchObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callback,
         m_byBorderStyle = UnPackValue<BYTE>(file);
         ++fields;
     }
-    ConvertTouchUnitsToCells();
+    // The rectangle stays in the touch units it was packed in: the record holds
+    // touch units (archives from version 2 on), so what is read back packs again
+    // as it was sent.
     delete m_pKeyOperation;
     m_pKeyOperation = nullptr;
     // A touch area without an operation is packed without one: its length then
@@ -205,14 +207,4 @@ void CTouchObjData::ConvertCellsToTouchUnits()
     m_wY = static_cast<WORD>(static_cast<int>(m_wY * rowHeight));
     m_wRight = static_cast<WORD>(m_wRight * 40 + 39);
     m_wBottom = static_cast<WORD>(static_cast<int>((m_wBottom + 1) * rowHeight) - 1);
-}
-
-void CTouchObjData::ConvertTouchUnitsToCells()
-{
-    constexpr float rowsPerUnit = 0.046875f;
-    constexpr float rowOffset = 20.333334f;
-    m_wX = static_cast<WORD>(m_wX / 40);
-    m_wY = static_cast<WORD>(static_cast<int>(static_cast<float>(m_wY) * rowsPerUnit));
-    m_wRight = static_cast<WORD>((static_cast<int>(m_wRight) - 39) / 40);
-    m_wBottom = static_cast<WORD>(static_cast<int>((static_cast<float>(m_wBottom) - rowOffset) * rowsPerUnit));
 }

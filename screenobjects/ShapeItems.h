@@ -68,5 +68,4 @@ public:
 
 private:
     void ConvertCellsToTouchUnits();
-    void ConvertTouchUnitsToCells();
 };

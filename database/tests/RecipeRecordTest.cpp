@@ -87,7 +87,9 @@ TEST_F(RecipeTest, PackFitsTheValuesToTheTemplate)
         EXPECT_EQ(back.m_TagName, "Mix");
         EXPECT_EQ(Values(back), c.packed);
         EXPECT_EQ(back.m_TemplateName, "Kept");   // no callback, no name for the reference
-        EXPECT_EQ(back.m_NofPointsInTemplate, 77u);  // never read from a packed body
+        // The count read back is the count packed, so the recipe packs again as it came.
+        EXPECT_EQ(back.m_NofPointsInTemplate, c.points);
+        EXPECT_EQ(PackToMemory(back), expected) << c.points;
     }
 }
 

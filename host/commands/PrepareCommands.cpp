@@ -5,9 +5,11 @@
 #include "HostCommand.h"
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
+#include "include/PanelInfo.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -109,6 +111,18 @@ private:
     long m_lDone = 0;
 };
 
+// The panel model says how many bytes of records and of index a panel of its type
+// holds; a model that holds more than the exchange object's defaults raises them, so
+// a large panel is not cut short at the defaults. A model that holds less keeps the
+// defaults, as a preparation always did.
+void UseModelMemory(CFerrydock& dock, int panelType)
+{
+    SPanelInfo model;
+    model.SetPanelType(static_cast<EScreenType>(panelType));
+    dock.m_dwTotalLimit = std::max(dock.m_dwTotalLimit, static_cast<DWORD>(std::max(model.m_nLimit1, 0)));
+    dock.m_dwIndexLimit = std::max(dock.m_dwIndexLimit, static_cast<DWORD>(std::max(model.m_nLimit2, 0)));
+}
+
 int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
 {
     CKSPanelRec panel;
@@ -122,6 +136,7 @@ int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
     CPanelDrivers drivers(panel);
     CPrepareReport report;
     CFerrydock dock(&db, &name, &panel, &CPrepareReport::Callback, &report);
+    UseModelMemory(dock, panel.m_PanelType);
     if (dock.PrepareDownLoad(folder.c_str(), panel.m_PanelType) == CFerrydock::EState::Completed)
         return 0;
     return Fail(CString("the panel '") + args[1].c_str() + "' was not prepared");

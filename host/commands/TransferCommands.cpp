@@ -414,8 +414,11 @@ UINT DeletePanelRecords(CDaoDatabase* db, const std::string& panel)
                                 RUNTIME_CLASS(CKSRecipeTemplate), RUNTIME_CLASS(CKSRecipeRec),
                                 RUNTIME_CLASS(CKSImageRec)};
     const CString where = "PanelName=" + KSDBQuoteLiteral(panel.c_str());
+    // The system points are the panel's own and an upload never brings them back:
+    // they stay, or the next preparation numbers every other point differently.
+    const CString points = where + " AND DeviceName<>" + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
     for (CRuntimeClass* recordClass : classes) {
-        const UINT code = KSDBDeleteRecords(db, recordClass, where);
+        const UINT code = KSDBDeleteRecords(db, recordClass, recordClass == RUNTIME_CLASS(CKSPointRec) ? points : where);
         if (code != KSDB_OK && code != KSDB_NO_RECORD && code != KSDB_DELETE_NOT_FOUND)
             return code;
     }

@@ -51,27 +51,31 @@ TEST(ShapeItemsTest, TouchAreaPacksItsKeyOperationNested)
                                            9, 0, 2, 0, 0, 0, 1, 0}));
 }
 
-TEST(ShapeItemsTest, ReadingConvertsTouchUnitsToCharacterCells)
+// The record holds touch units; reading a packed touch area back must give the
+// rectangle that was packed, or an upload packs again to a different area.
+TEST(ShapeItemsTest, ReadingKeepsTheTouchUnitsThatWerePacked)
 {
     struct Case {
         WORD x, y, right, bottom;
-        WORD cellX, cellY, cellRight, cellBottom;
     };
     const std::vector<Case> cases = {
-        {80, 64, 159, 85, 2, 3, 3, 3},
-        {80, 64, 159, 84, 2, 3, 3, 2},
-        {0, 0, 0, 0, 0, 0, 0, 0},
-        {39, 21, 79, 42, 0, 0, 1, 1},
+        {80, 64, 159, 85},
+        {80, 64, 159, 84},
+        {0, 0, 0, 0},
+        {39, 21, 79, 42},
+        {600, 400, 639, 479},
     };
     PanelVersionScope panel(kCurrentPanelVersion, eRevA);
     for (const auto& c : cases) {
         CTouchObjData touch(CRect(c.x, c.y, c.right, c.bottom), new CFunctionKey);
         bool unpacked = false;
-        auto read = UnPack(Pack(touch, nullptr), nullptr, unpacked);
+        const Bytes packed = Pack(touch, nullptr);
+        auto read = UnPack(packed, nullptr, unpacked);
         auto* area = static_cast<CTouchObjData*>(read.get());
         EXPECT_EQ((std::vector<WORD>{area->m_wX, area->m_wY, area->m_wRight, area->m_wBottom}),
-                  (std::vector<WORD>{c.cellX, c.cellY, c.cellRight, c.cellBottom}))
+                  (std::vector<WORD>{c.x, c.y, c.right, c.bottom}))
             << c.x << "," << c.y << "," << c.right << "," << c.bottom;
+        EXPECT_EQ(Pack(*area, nullptr), packed);
     }
 }
 

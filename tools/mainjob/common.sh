@@ -61,9 +61,11 @@ start_serial_panel() {
 # A panel on the loopback; sets NET to the address and options vantrel needs. A
 # networked panel already holds its protocol file and sends it back with an upload;
 # it ends its list of files by not answering, so a short wait keeps uploads short.
+# Both panels run software 2.4, which keeps the panel model's full count of system
+# points, as the sample project holds them.
 start_net_panel() {
     echo "stand-in panel runtime protocol" > "$WORK/panels/network/0018.pro"
-    "$BIN/panelsim" --net-port 0 --folder "$WORK/panels/network" --software 1.0 --revision B \
+    "$BIN/panelsim" --net-port 0 --folder "$WORK/panels/network" --software 2.4 --revision B \
         > "$WORK/panels/network.txt" &
     SIMS+=($!)
     local line

@@ -69,21 +69,9 @@ for panel in TextPanel GraphicPanel; do
         echo "     $panel: the points differ"; diff <(echo "$sent") <(echo "$back"); exit 1
     fi
 done
-echo "   every record, packed again from the uploaded project and compared with the files sent"
-echo "   (what a panel does not keep comes back different, and a system point left out moves the"
-echo "   numbers that refer to points: see the README, 'Using the suite'):"
-mkdir -p "$WORK/check"
-for panel in TextPanel GraphicPanel; do
-    "$BIN/vantrel" prepare "$WORK/uploaded.mdb" "$panel" "$WORK/check" >/dev/null 2>&1 || true
-    for sent in "$WORK/$panel"/DB*.zdb; do
-        name=$(basename "$sent")
-        if cmp -s "$sent" "$WORK/check/$panel/$name"; then
-            echo "     $panel/$name: the same"
-        else
-            echo "     $panel/$name: differs"
-        fi
-    done
-done
+echo "   every record, file by file, as the panel keeps it (system points are the panel's own;"
+echo "   a script comes back uncompiled, so its names, texts and source are compared, not its code):"
+step "$BIN/uploadcheck" "$WORK/sample.mdb" "$WORK/uploaded.mdb" TextPanel GraphicPanel | sed 's/^/     /'
 
 say "Done"
 cat <<EOF

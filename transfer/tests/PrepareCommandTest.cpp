@@ -2,6 +2,7 @@
 // clear error with exit code 1 for a panel the project lacks or a failed preparation.
 #include "PanelSimSupport.h"
 #include "PrepareProject.h"
+#include "SampleFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ TEST_F(PrepareCommandTest, ErrorsGoToStandardErrorWithExitCodeOne)
                            "vantrel prepare: the panel 'Line 1' was not prepared\n"),
               std::string::npos)
         << run.out;
+}
+
+// A panel whose model holds a megabyte is prepared whole from the command line, not
+// cut short at the 64,000 bytes an exchange object starts with.
+TEST_F(PrepareCommandTest, LargePanelIsPreparedToItsModelsMemory)
+{
+    SampleFixture::RegisterSampleProtocols(m_work.Path());
+    const std::string large = m_work / "large.mdb";
+    ASSERT_EQ(CreateLargeProject(large.c_str(), 3000, 2, 0, nullptr), KSDB_OK);
+    const SRun run = RunVantrel("prepare '" + large + "' " + kLargePanel + " '" + (m_work / "out") + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("exceeded the panel's memory"), std::string::npos) << run.out;
+    const auto points = fs::file_size(fs::path(m_work / "out") / kLargePanel / "DB0000.zdb");
+    EXPECT_GT(points, 64000u) << "the project is large enough to show the limit";
 }
 
 }  // namespace

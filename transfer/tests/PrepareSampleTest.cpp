@@ -3,6 +3,7 @@
 // names the record the project's own record names.
 #include "PanelSimSupport.h"
 #include "PrepareProject.h"
+#include "SampleFixture.h"
 #include "database/KSDBSet.h"
 #include "database/KSImageRec.h"
 #include "database/KSPanelRec.h"
@@ -96,40 +97,8 @@ void NameNumber(CKSRecord*, const char* caption, CStringList& keys, SRecID& id, 
     keys.AddTail(name.c_str());
 }
 
-class PrepareSampleTest : public testing::Test {
+class PrepareSampleTest : public SampleFixture {
 protected:
-    void SetUp() override
-    {
-        for (const SSampleProtocol& p : SampleProtocols()) {
-            const CString key = CString("Software\\Kestrine Solutions\\Vantrel\\Protocols\\") + p.entry;
-            CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "Enum", p.number);
-            CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "DLLName", p.dllName);
-            CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, key, "Name", p.name);
-        }
-        // The installed protocol files the text panels take, one name per port.
-        const std::string protocols = m_work / "protocols";
-        std::filesystem::create_directories(protocols);
-        for (const SSampleProtocol& p : SampleProtocols())
-            for (int port = 0; port <= 8; ++port) {
-                char name[32];
-                std::snprintf(name, sizeof name, port ? "/%04u_%02d.pro" : "/%04u.pro", p.number, port);
-                WriteWhole(protocols + name, p.name);
-            }
-        CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location",
-                                   "Location", protocols.c_str());
-        ASSERT_EQ(KSDBInit(), KSDB_OK);
-        const std::string path = m_work / "sample.mdb";
-        ASSERT_EQ(CreateSampleProject(path.c_str()), KSDB_OK);
-        CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Translation Location",
-                                   "Location", SampleLanguageFolder(path.c_str()).c_str());
-        ASSERT_EQ(KSDBConnectToDatabase(m_db, path.c_str()), KSDB_OK);
-    }
-    void TearDown() override
-    {
-        if (m_db)
-            KSDBDisconnectFromDatabase(m_db);
-    }
-
     CFerrydock::EState Prepare(const char* name, const std::string& folder, SHost& host)
     {
         CKSPanelRec panel;
@@ -177,9 +146,6 @@ protected:
         EXPECT_GT(checked, 0);
     }
 
-    ScopedRegistry m_registry;
-    TempFolder m_work;
-    CDaoDatabase* m_db = nullptr;
     EScreenType m_type = EScreenType::eNone;
 };
 

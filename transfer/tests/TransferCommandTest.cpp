@@ -114,6 +114,39 @@ TEST_F(TransferCommandTest, DownloadThenUploadIntoAFreshProject)
     KSDBDisconnectFromDatabase(db);
 }
 
+// An upload into the panel's own project replaces the engineer's records and keeps
+// the panel's system points, which no upload brings back.
+TEST_F(TransferCommandTest, UploadIntoTheProjectKeepsTheSystemPoints)
+{
+    {
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBConnectToDatabase(db, m_project.c_str()), KSDB_OK);
+        CKSPointRec clock;
+        clock.m_TagName = "SYS__CK_SECONDS";
+        clock.m_PanelName = kPanel;
+        clock.m_DeviceName = KS_SYSTEM_DEVICE;
+        EXPECT_EQ(KSDBWriteRecord(db, &clock), KSDB_OK);
+        KSDBDisconnectFromDatabase(db);
+    }
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    StartSerial({"--software", "2.4"});
+    CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+    EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5"}), 0) << ReadWhole(m_work / "err.txt");
+
+    CDaoDatabase* db = nullptr;
+    ASSERT_EQ(KSDBConnectToDatabase(db, m_project.c_str()), KSDB_OK);
+    UINT points = 0;
+    EXPECT_EQ(KSDBCountRecords(db, points, RUNTIME_CLASS(CKSPointRec), nullptr), KSDB_OK);
+    EXPECT_EQ(points, 4u) << "the system point and the engineer's three";
+    CKSPointRec clock;
+    clock.m_TagName = "SYS__CK_SECONDS";
+    clock.m_PanelName = kPanel;
+    EXPECT_EQ(KSDBReadRecord(db, &clock), KSDB_OK);
+    EXPECT_EQ(clock.m_DeviceName, KS_SYSTEM_DEVICE);
+    KSDBDisconnectFromDatabase(db);
+}
+
 TEST_F(TransferCommandTest, CtrlCCancelsAndLeavesTheProjectAlone)
 {
     // A slow line and a large file, so that the download is still running.
