@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
 
 namespace {
 
@@ -58,17 +57,7 @@ void BM_UnPackGraphicScreen(benchmark::State& state)
 {
     CKSScreenRec screen;
     FillGraphicScreen(screen);
-    CMemFile packed(64 * 1024);
-    screen.Pack(packed, &ResolveEveryName, nullptr, SRecID::eScreen);
-    std::vector<BYTE> bytes(packed.GetBuffer(), packed.GetBuffer() + packed.GetLength());
-    for (auto _ : state) {
-        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-        CKSScreenRec read;
-        read.m_PanelType = 6;
-        read.UnPack(file, &ResolveEveryName, nullptr);
-        benchmark::DoNotOptimize(read.m_Objects.GetCount());
-    }
-    state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
+    UnPackScreenLoop(state, screen, 6);
 }
 BENCHMARK(BM_UnPackGraphicScreen);
 

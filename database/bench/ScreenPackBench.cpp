@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
 
 namespace {
 
@@ -44,17 +43,7 @@ void BM_UnPackScreen(benchmark::State& state)
     CKSPanelBasedRec::m_dwPanelVersion = 30;
     CKSScreenRec screen;
     FillScreen(screen);
-    CMemFile packed(64 * 1024);
-    screen.Pack(packed, &ResolveEveryName, nullptr, SRecID::eScreen);
-    std::vector<BYTE> bytes(packed.GetBuffer(), packed.GetBuffer() + packed.GetLength());
-    for (auto _ : state) {
-        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-        CKSScreenRec read;
-        read.m_PanelType = 4;
-        read.UnPack(file, &ResolveEveryName, nullptr);
-        benchmark::DoNotOptimize(read.m_Objects.GetCount());
-    }
-    state.SetItemsProcessed(state.iterations() * screen.m_Objects.GetCount());
+    UnPackScreenLoop(state, screen, 4);
 }
 BENCHMARK(BM_UnPackScreen);
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -370,25 +371,35 @@ int Cancelled(const STransferArgs& args, const char* what)
     return kExitCancelled;
 }
 
-int RunDownload(const std::vector<std::string>& raw)
+// What download and upload do before they reach the panel: --help, the arguments,
+// the project and the panel's record. An exit code means the command ends there.
+std::optional<int> StartCommand(const char* command, const char* usage, const std::vector<std::string>& raw,
+                                STransferArgs& args, CProject& project, CKSPanelRec& panel, std::string& problem)
 {
     if (raw.size() == 1 && (raw[0] == "--help" || raw[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kDownloadUsage);
+        std::printf("usage: vantrel %s\n", usage);
         return kExitOk;
     }
-    STransferArgs args;
-    args.command = "download";
-    std::string problem;
+    args.command = command;
     if (!ParseArgs(raw, args, problem))
-        return Usage("download", problem);
+        return Usage(command, problem);
     if (const UINT code = KSDBInit())
         return Fail(args, DatabaseText(code));
-    CProject project;
     if (const UINT code = project.Open(args.project))
         return Fail(args, args.project + ": " + DatabaseText(code));
-    CKSPanelRec panel;
     if (const UINT code = ReadPanel(project.Db(), args.panel, panel))
         return Fail(args, "panel '" + args.panel + "': " + DatabaseText(code));
+    return std::nullopt;
+}
+
+int RunDownload(const std::vector<std::string>& raw)
+{
+    STransferArgs args;
+    CProject project;
+    CKSPanelRec panel;
+    std::string problem;
+    if (const std::optional<int> ended = StartCommand("download", kDownloadUsage, raw, args, project, panel, problem))
+        return *ended;
     const std::filesystem::path prepared = std::filesystem::path(args.folder) / args.panel / "SUCCESS.OK";
     if (!std::filesystem::exists(prepared))
         return Fail(args, "panel '" + args.panel + "' is not prepared in " + args.folder + " (run vantrel prepare)");
@@ -496,23 +507,12 @@ int StoreUpload(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, i
 
 int RunUpload(const std::vector<std::string>& raw)
 {
-    if (raw.size() == 1 && (raw[0] == "--help" || raw[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kUploadUsage);
-        return kExitOk;
-    }
     STransferArgs args;
-    args.command = "upload";
-    std::string problem;
-    if (!ParseArgs(raw, args, problem))
-        return Usage("upload", problem);
-    if (const UINT code = KSDBInit())
-        return Fail(args, DatabaseText(code));
     CProject project;
-    if (const UINT code = project.Open(args.project))
-        return Fail(args, args.project + ": " + DatabaseText(code));
     CKSPanelRec panel;
-    if (const UINT code = ReadPanel(project.Db(), args.panel, panel))
-        return Fail(args, "panel '" + args.panel + "': " + DatabaseText(code));
+    std::string problem;
+    if (const std::optional<int> ended = StartCommand("upload", kUploadUsage, raw, args, project, panel, problem))
+        return *ended;
     CProject target;
     if (!args.into.empty()) {
         if (const UINT code = target.OpenOrCreate(args.into))
