@@ -15,6 +15,9 @@ TEST_DIR    := build/asan
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS := suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
+# The test programs share a precompiled header; ccache caches their objects only
+# when told that the header's own time stamps and defines may be trusted.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
 .PHONY: all deps run test build release bench clean

@@ -14,6 +14,14 @@ function(ks_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/KsTestEnv.cpp)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  # Every test file parses GoogleTest and GoogleMock; one precompiled header made
+  # once for all test programs saves that parse in each of them.
+  if(KS_TEST_PCH)
+    target_precompile_headers(${T_NAME} REUSE_FROM ks_test_pch)
+    # Qt's targets make their users position-independent code (-fPIC), which GCC
+    # will not mix with a header made as -fPIE: every test program is -fPIC.
+    target_compile_options(${T_NAME} PRIVATE -fPIC)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -25,6 +33,21 @@ function(ks_add_test)
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
                TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
+
+# The precompiled header the test programs share: a small object library that only
+# exists to make it, built with the same flags as the tests.
+if(KS_BUILD_TESTS AND KS_TEST_PCH)
+  # An executable with the test programs' flags (-fPIC, see ks_add_test), which
+  # GCC requires of a header it reuses.
+  file(WRITE ${CMAKE_BINARY_DIR}/ks_test_pch.cpp "// Carries the tests' precompiled header.\nint main() { return 0; }\n")
+  add_executable(ks_test_pch ${CMAKE_BINARY_DIR}/ks_test_pch.cpp)
+  target_link_libraries(ks_test_pch PRIVATE GTest::gtest GTest::gmock pthread)
+  target_compile_options(ks_test_pch PRIVATE -fPIC)
+  target_precompile_headers(ks_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <chrono> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <set> <sstream> <string> <thread> <vector>)
+endif()
 
 # ks_add_bench(NAME <target> SOURCES <s>... LIBS <l>...)
 # Google Benchmark programs; built, never run by CTest.
