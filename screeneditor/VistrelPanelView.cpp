@@ -1,0 +1,253 @@
+// The panel view of VistrelPanelView.h.
+#include "VistrelPanelView.h"
+
+#include "VistrelFrame.h"
+
+#include "DrawScreen.h"
+#include "database/KSScreenRec.h"
+#include "screenobjects/WinObjData.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTimerRefreshMs = 250;
+constexpr int kTimerBlinkMs = 1000;
+constexpr COLORREF kHotKeyColour = RGB(255, 255, 0);
+
+}  // namespace
+
+CVistrelPanelView::CVistrelPanelView(CVistrelFrame* frame) : m_pFrame(frame)
+{
+    setObjectName(QStringLiteral("59648"));  // the class library's first pane id, 0xE900
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CVistrelPanelView::~CVistrelPanelView() = default;
+
+void CVistrelPanelView::SetDocument(CVistrelDoc* doc, SPanelInfo* info)
+{
+    m_pDoc = doc;
+    m_pInfo = info;
+}
+
+CDrawScreen* CVistrelPanelView::Renderer() const { return m_pFrame ? &m_pFrame->Renderer() : nullptr; }
+
+CKSScreenRec* CVistrelPanelView::Screen() const { return m_pDoc ? m_pDoc->GetScreen() : nullptr; }
+
+bool CVistrelPanelView::BlinkPhase() const
+{
+    const CDrawScreen* draw = Renderer();
+    return draw && draw->m_bBlinkPhase;
+}
+
+CRect CVistrelPanelView::DisplayRect() const { return m_pInfo ? CRect(m_pInfo->m_rcDisplay) : CRect(); }
+
+QSize CVistrelPanelView::ScrollExtent() const
+{
+    // The whole face, so the keys and the display can always be scrolled to;
+    // at least the display itself.
+    const CDrawScreen* draw = Renderer();
+    const QImage face = draw ? draw->PaintWindow() : QImage();
+    const CRect display = DisplayRect();
+    return QSize(std::max<int>(face.width(), display.right), std::max<int>(face.height(), display.bottom));
+}
+
+void CVistrelPanelView::OnInitialUpdate()
+{
+    if (!m_pDoc || !m_pInfo)
+        return;
+    m_PanelType = m_pDoc->GetPanelType();
+    m_pDoc->m_bPanelKnown = m_PanelType != EScreenType::eNone;
+    m_pDoc->m_bReadOnly = m_pFrame && m_pFrame->IsReadOnlyRecord();
+
+    m_ViewSize = QSize(m_pInfo->m_nColumns * kCellSize, m_pInfo->m_nRows * kCellSize);
+    resize(m_ViewSize);
+    UpdateScrollBars();
+    if (m_pFrame) {
+        m_pFrame->SizeForView(m_ViewSize);
+        m_pFrame->PlaceSummaryBar();
+        m_pFrame->UpdateAttributeBar(nullptr);
+    }
+    if (!m_Timer1)
+        m_Timer1 = startTimer(kTimerRefreshMs);
+    if (!m_Timer2)
+        m_Timer2 = startTimer(kTimerBlinkMs);
+}
+
+void CVistrelPanelView::UpdateScrollBars()
+{
+    const QSize extent = ScrollExtent();
+    const QSize page = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, extent.width() - page.width()));
+    horizontalScrollBar()->setPageStep(page.width());
+    horizontalScrollBar()->setSingleStep(extent.width() / 100 + 1);
+    verticalScrollBar()->setRange(0, std::max(0, extent.height() - page.height()));
+    verticalScrollBar()->setPageStep(page.height());
+    verticalScrollBar()->setSingleStep(extent.height() / 100 + 1);
+}
+
+void CVistrelPanelView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CVistrelPanelView::scrollContentsBy(int, int) { viewport()->update(); }
+
+QRect CVistrelPanelView::ToViewport(const CRect& r) const
+{
+    return QRect(r.left - horizontalScrollBar()->value(), r.top - verticalScrollBar()->value(), r.Width(), r.Height());
+}
+
+void CVistrelPanelView::InvalidateDisplay() { viewport()->update(ToViewport(DisplayRect())); }
+
+void CVistrelPanelView::RefreshPanel()
+{
+    m_bRefreshPosted = false;
+    if (CDrawScreen* draw = Renderer()) {
+        draw->Redraw(Screen());
+        draw->TakeInvalidRect();
+    }
+    InvalidateDisplay();
+}
+
+void CVistrelPanelView::PostRefreshPanel()
+{
+    // One pending refresh at a time: timers post faster than a slow redraw ends.
+    if (m_bRefreshPosted)
+        return;
+    m_bRefreshPosted = true;
+    QMetaObject::invokeMethod(this, [this] { RefreshPanel(); }, Qt::QueuedConnection);
+}
+
+QImage CVistrelPanelView::Picture() const
+{
+    CDrawScreen* draw = Renderer();
+    if (!draw)
+        return QImage();
+    QImage picture = draw->PaintWindow();
+    if (picture.isNull())
+        return picture;
+    CPixelCanvas canvas(picture);
+    if (m_nHotKey > 0 && m_pInfo && m_nHotKey <= m_pInfo->m_arrKeyRects.GetSize()) {
+        const CRect k = m_pInfo->m_arrKeyRects[m_nHotKey - 1];
+        const SCanvasPen pen{kHotKeyColour, EPenStyle::Solid, 2};
+        canvas.Line(k.left, k.top, k.right, k.top, pen);
+        canvas.Line(k.right, k.top, k.right, k.bottom, pen);
+        canvas.Line(k.right, k.bottom, k.left, k.bottom, pen);
+        canvas.Line(k.left, k.bottom, k.left, k.top, pen);
+    }
+    if (m_pBanding) {
+        canvas.SetClip(DisplayRect());
+        draw->DrawBandingBox(m_pBanding, &canvas, m_EditMode == EditStretch);
+    }
+    return picture;
+}
+
+void CVistrelPanelView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.drawImage(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), Picture());
+}
+
+void CVistrelPanelView::timerEvent(QTimerEvent* event)
+{
+    CDrawScreen* draw = Renderer();
+    if (!draw || (event->timerId() != m_Timer1 && event->timerId() != m_Timer2)) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    if (m_bTestMode) {
+        if (event->timerId() == m_Timer1 || draw->HandleBlinkEvent())
+            PostRefreshPanel();
+        return;
+    }
+    // While editing, blinking objects stay in the set phase.
+    if (!draw->m_bBlinkPhase) {
+        draw->HandleBlinkEvent();
+        PostRefreshPanel();
+    }
+}
+
+void CVistrelPanelView::SetHotKey(int key)
+{
+    if (key == m_nHotKey)
+        return;
+    for (int k : {m_nHotKey, key})
+        if (k > 0 && m_pInfo && k <= m_pInfo->m_arrKeyRects.GetSize()) {
+            CRect ring = m_pInfo->m_arrKeyRects[k - 1];
+            ring.InflateRect(1, 1);
+            viewport()->update(ToViewport(ring));
+        }
+    m_nHotKey = key;
+}
+
+void CVistrelPanelView::SelectObject(CWinObjData* object)
+{
+    m_pSelected = object;
+    m_pBanding = object;
+    if (m_pDoc && object)
+        m_pDoc->m_pCurrentObject = object;
+    // The renderer keeps the selection flag of the objects.
+    if (CDrawScreen* draw = Renderer())
+        draw->SetSelected(object);
+    if (m_pFrame) {
+        m_pFrame->UpdateAttributeBar(object);
+        m_pFrame->ShowObjectInfo(object, object);
+    }
+    if (CDrawScreen* draw = Renderer(); draw && object)
+        draw->Redraw(Screen());
+    InvalidateDisplay();
+}
+
+void CVistrelPanelView::SelectSummaryObject(COperationObj* object, bool openProperties)
+{
+    auto* graphic = dynamic_cast<CWinObjData*>(object);
+    // An item this editor does not edit (an uploaded screen may hold one) only
+    // clears the selection: it never stands in for another object.
+    SelectObject(graphic);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    m_EditMode = EditIdle;
+    if (graphic)
+        m_nEditKind = static_cast<int>(graphic->m_eOpCode);
+    (void)openProperties;  // the property sheets join with the property editors
+}
+
+void CVistrelPanelView::ApplyGridSettings(const SGrid& grid)
+{
+    m_Grid = grid;
+    if (m_pFrame) {
+        const CEditorProfile& profile = m_pFrame->Profile();
+        profile.WriteInt("Grid", "GridSnap", grid.snap ? 1 : 0);
+        profile.WriteInt("Grid", "GridOnTop", grid.onTop ? 1 : 0);
+        profile.WriteInt("Grid", "GridMode", static_cast<DWORD>(grid.mode));
+        profile.WriteInt("Grid", "GridSpace", static_cast<DWORD>(grid.spacing));
+        profile.WriteInt("Grid", "GridColour", grid.colour);
+    }
+    if (CDrawScreen* draw = Renderer())
+        draw->SetupGrid(grid.mode, grid.spacing, grid.colour, grid.onTop);
+}
+
+void CVistrelPanelView::OnPropertiesApplied(void* context, bool applied, bool closed)
+{
+    auto* view = static_cast<CVistrelPanelView*>(context);
+    if (!view)
+        return;
+    if (closed) {
+        if (view->m_pFrame)
+            view->m_pFrame->SheetClosed();
+        return;
+    }
+    if (!applied || !view->m_pDoc)
+        return;
+    view->m_pDoc->SetModified();
+}
