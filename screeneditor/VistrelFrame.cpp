@@ -178,6 +178,9 @@ bool CVistrelFrame::CreateBars()
         CString caption;
         caption.Format(VistrelString(b.caption), title.GetString());
         bar->setWindowTitle(ToQString(caption));
+        // Docked one below the other, in creation order.
+        if (b.id != kMainToolBarId)
+            addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         *b.bar = bar;
     }
