@@ -210,6 +210,11 @@ bool CVistrelFrame::CreateBars()
     });
     connect(m_pSummaryBar, &CVistrelSummaryBar::rowRightClicked, this,
             [this](const SSummaryRow* row) { OnSummaryRow(row, false); });
+    connect(m_pSummaryBar, &CVistrelSummaryBar::deletePressed, this, [this] {
+        if (!AnyDisplayMode() && m_pDoc->m_bPanelKnown && m_pSummaryBar->SelectedCount() == 1 &&
+            m_pSummaryBar->CurrentTab() == ESummaryTab::Display)
+            m_pView->DeleteSelected();
+    });
     m_pSummaryBar->InitTabs();
     FillSummary();
     return true;
@@ -271,7 +276,8 @@ void CVistrelFrame::ReadSummaryTab()
 
 void CVistrelFrame::OnSummaryRow(const SSummaryRow* row, bool openProperties)
 {
-    if (AnyDisplayMode() || !row || !m_pSummaryBar || m_pSummaryBar->CurrentTab() != ESummaryTab::Display)
+    if (AnyDisplayMode() || m_bReadOnly || !row || !m_pSummaryBar ||
+        m_pSummaryBar->CurrentTab() != ESummaryTab::Display)
         return;
     m_pView->SelectSummaryObject(row->object, openProperties);
 }

@@ -4,6 +4,9 @@
 #include "VistrelFrame.h"
 
 #include "DrawScreen.h"
+#include "VistrelStrings.h"
+#include "registry/KSRegAccess.h"
+#include "larkpost/UiServices.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
@@ -250,4 +253,63 @@ void CVistrelPanelView::OnPropertiesApplied(void* context, bool applied, bool cl
     if (!applied || !view->m_pDoc)
         return;
     view->m_pDoc->SetModified();
+}
+
+void CVistrelPanelView::DeleteSelected()
+{
+    if (!m_pSelected || !m_pDoc)
+        return;
+    if (m_pFrame)
+        m_pFrame->UpdateAttributeBar(nullptr);
+    CDrawScreen* draw = Renderer();
+    if (draw)
+        draw->SetSelected(nullptr);
+    const int answer = GetUiServices().MessageBox(VistrelString(33005), VistrelString(33004), MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer == IDYES) {
+        m_pDoc->RemoveObject(m_pSelected);
+        m_pSelected = nullptr;
+        m_pBanding = nullptr;
+        m_EditMode = EditIdle;
+        m_pDoc->UpdateSummary();
+        m_pDoc->SetModified();
+        if (m_pFrame)
+            m_pFrame->ShowObjectInfo(nullptr, nullptr);
+    } else if (draw) {
+        draw->SetSelected(m_pSelected);
+    }
+    if (draw)
+        draw->RedrawBackground(DisplayRect());
+    InvalidateDisplay();
+    PostRefreshPanel();
+}
+
+int CVistrelPanelView::RequestDevices(CStringList& names)
+{
+    SAppNameList query;
+    if (CKSScreenRec* screen = Screen())
+        query.name = screen->m_PanelName;
+    const int answer = m_pFrame ? m_pFrame->NotifyHost(APPN_GETDEVICES, &query) : 0;
+    names.RemoveAll();
+    for (POSITION pos = query.names.GetHeadPosition(); pos;)
+        names.AddTail(query.names.GetNext(pos));
+    return answer;
+}
+
+CProtocolInfo* CVistrelPanelView::GetProtocolInfo(const char* panel, const char* device, void* context,
+                                                  SProtocolInfo* info, DWORD* flags)
+{
+    auto* view = static_cast<CVistrelPanelView*>(context);
+    if (!view || !view->m_pFrame)
+        return nullptr;
+    SAppProtocolQuery query;
+    query.panel = panel;
+    query.device = device;
+    view->m_pFrame->NotifyHost(APPN_GETPROTOCOL, &query);
+    if (info) {
+        info->m_strName = query.protocolName;
+        info->m_dwProtocol = static_cast<DWORD>(query.protocolId);
+    }
+    if (flags)
+        *flags = static_cast<DWORD>(query.flags);
+    return query.info;
 }

@@ -13,6 +13,8 @@ class CVistrelFrame;
 class CDrawScreen;
 class CWinObjData;
 class CGDIObjData;
+class CProtocolInfo;
+struct SProtocolInfo;
 
 // The view's mouse modes; the gestures themselves come with the editing.
 enum EEditMode : int {
@@ -66,6 +68,15 @@ public:
     // The row of the summary: its object, not its position, so a screen holding
     // kinds the summary does not count never selects the wrong one.
     void SelectSummaryObject(COperationObj* object, bool openProperties);
+    // Asks, then deletes the selected object from the screen.
+    void DeleteSelected();
+    // The host's device names of the screen's panel (APPN_GETDEVICES); the host's answer.
+    int RequestDevices(CStringList& names);
+    // The driver of a device, through the host of the view given as context
+    // (APPN_GETPROTOCOL); null without a context. The property pages call it.
+    static CProtocolInfo* GetProtocolInfo(const char* panel, const char* device, void* context, SProtocolInfo* info,
+                                          DWORD* flags);
+
     // The hot function key, 1-based; 0 for none.
     void SetHotKey(int key);
     int GetHotKey() const { return m_nHotKey; }

@@ -4,6 +4,11 @@
 // status texts, summary, help, notices and its picture against the renderer's.
 #include "DrawScreen.h"
 #include "EditorPlugin.h"
+#include "VistrelFrame.h"
+#include "VistrelModel.h"
+#include "VistrelPanelView.h"
+#include "larkpost/UiServices.h"
+#include "registry/KSRegAccess.h"
 #include "sample/SampleProject.h"
 
 #include "database/KSDB.h"
@@ -28,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -78,20 +84,21 @@ protected:
         host.reset();
     }
 
-    // A screen of the sample's graphic panel (type 8).
-    static std::unique_ptr<CKSScreenRec> SampleScreen(const char* name)
+    // A screen of the sample's graphic panel (type 8). The screens and records
+    // live as long as the test's windows, as the host's do.
+    CKSScreenRec* SampleScreen(const char* name)
     {
-        auto screen = std::make_unique<CKSScreenRec>();
+        auto* screen = m_screens.emplace_back(std::make_unique<CKSScreenRec>()).get();
         screen->m_TagName = name;
         screen->m_PanelName = kSampleGraphicPanel;
         screen->m_PanelType = 8;
-        EXPECT_EQ(KSDBReadRecord(s_db, screen.get()), KSDB_OK) << name;
+        EXPECT_EQ(KSDBReadRecord(s_db, screen), KSDB_OK) << name;
         return screen;
     }
     // A small screen of any graphic type: two figures, a text and two keys.
-    static std::unique_ptr<CKSScreenRec> SmallScreen(int type)
+    CKSScreenRec* SmallScreen(int type)
     {
-        auto screen = std::make_unique<CKSScreenRec>();
+        auto* screen = m_screens.emplace_back(std::make_unique<CKSScreenRec>()).get();
         screen->m_TagName = "Small";
         screen->m_PanelName = kSampleGraphicPanel;
         screen->m_PanelType = type;
@@ -115,9 +122,9 @@ protected:
         screen->m_Objects.AddTail(new CFNRunScript(CFunctionKey::eF4, "Scale", ""));
         return screen;
     }
-    static CZELSimple Record(CKSScreenRec* screen, int type, LONG width = 0, LONG height = 0, bool readOnly = false)
+    CZELSimple& Record(CKSScreenRec* screen, int type, LONG width = 0, LONG height = 0, bool readOnly = false)
     {
-        CZELSimple record;
+        CZELSimple& record = m_records.emplace_back();
         record.title = CString("Screen ") + screen->m_TagName;
         record.database = s_db;
         record.screenType = static_cast<EScreenType>(type);
@@ -223,6 +230,8 @@ protected:
     static std::string s_dir;
     static CDaoDatabase* s_db;
     std::string m_registry;
+    std::vector<std::unique_ptr<CKSScreenRec>> m_screens;
+    std::deque<CZELSimple> m_records;
     std::unique_ptr<CScriptedHost> host;
 };
 
@@ -244,7 +253,7 @@ TEST_F(VistrelPlugin, SizesByPanelType)
     };
     for (const Case& c : cases) {
         auto screen = SmallScreen(c.type);
-        CZELSimple record = Record(screen.get(), c.type, c.width, c.height);
+        CZELSimple& record = Record(screen, c.type, c.width, c.height);
         CMDIChildWnd* frame = host->OpenWindow(record);
         ASSERT_NE(frame, nullptr) << c.type;
         EXPECT_EQ(record.frame, frame);
@@ -259,7 +268,7 @@ TEST_F(VistrelPlugin, SizesByPanelType)
 TEST_F(VistrelPlugin, BarsAndTheEnableRulesOfTheDisplayModes)
 {
     auto screen = SampleScreen("Plant");
-    CZELSimple record = Record(screen.get(), 8);
+    CZELSimple& record = Record(screen, 8);
     CMDIChildWnd* frame = host->OpenWindow(record);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Buttons(frame, "1000"), (std::vector<int>{32801, 32802, 0, 32811, 32904, 32812, 32905, 32809, 32906,
@@ -306,7 +315,7 @@ TEST_F(VistrelPlugin, BarsAndTheEnableRulesOfTheDisplayModes)
 TEST_F(VistrelPlugin, SummaryStatusTextsAndHelp)
 {
     auto screen = SampleScreen("Plant");
-    CZELSimple record = Record(screen.get(), 8);
+    CZELSimple& record = Record(screen, 8);
     CMDIChildWnd* frame = host->OpenWindow(record);
     ASSERT_NE(frame, nullptr);
     QWidget* summary = kstest::Find<QWidget>(frame, "1008");
@@ -358,7 +367,7 @@ TEST_F(VistrelPlugin, SummaryStatusTextsAndHelp)
 TEST_F(VistrelPlugin, NoticesFromTheHost)
 {
     auto screen = SmallScreen(6);
-    CZELSimple record = Record(screen.get(), 6);
+    CZELSimple& record = Record(screen, 6);
     CMDIChildWnd* frame = host->OpenWindow(record, 77);
     ASSERT_NE(frame, nullptr);
     QAbstractScrollArea* view = View(frame);
@@ -394,7 +403,7 @@ TEST_F(VistrelPlugin, NoticesFromTheHost)
 TEST_F(VistrelPlugin, ReadOnlyWindowsHaveNoBarsAndWriteNoProfile)
 {
     auto screen = SampleScreen("Alarms");
-    CZELSimple record = Record(screen.get(), 8, 0, 0, true);
+    CZELSimple& record = Record(screen, 8, 0, 0, true);
     CMDIChildWnd* frame = host->OpenWindow(record);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(kstest::Find<QToolBar>(frame, "1000"), nullptr);
@@ -407,7 +416,7 @@ TEST_F(VistrelPlugin, ReadOnlyWindowsHaveNoBarsAndWriteNoProfile)
 
     // An editable window told to be read-only stops editing.
     auto other = SampleScreen("Trends");
-    CZELSimple editable = Record(other.get(), 8);
+    CZELSimple& editable = Record(other, 8);
     CMDIChildWnd* second = host->OpenWindow(editable);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(std::filesystem::exists(m_registry + "/HKEY_CURRENT_USER.reg"));  // its grid settings
@@ -424,7 +433,7 @@ TEST_F(VistrelPlugin, ReadOnlyWindowsHaveNoBarsAndWriteNoProfile)
 TEST_F(VistrelPlugin, DeclinedWindowLeavesNothing)
 {
     auto screen = SmallScreen(7);
-    CZELSimple record = Record(screen.get(), 7);
+    CZELSimple& record = Record(screen, 7);
     host->answers.acceptWindows = false;
     const int widgetsBefore = QApplication::allWidgets().size();
     EXPECT_EQ(host->OpenWindow(record), nullptr);
@@ -437,12 +446,87 @@ TEST_F(VistrelPlugin, DeclinedWindowLeavesNothing)
     EXPECT_EQ(host->CountOfMessage(MICREATECHILD), 1);
 }
 
+// A screen holding an item the summary does not count (as an uploaded one may):
+// each row still stands for its own object, for selection and for Delete.
+TEST_F(VistrelPlugin, SummaryRowsEditTheirOwnObjects)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    auto screen = SmallScreen(8);
+    screen->m_Objects.AddHead(new CGDIObjData(COperationObj::eTouch, 5, 5));
+    CZELSimple& record = Record(screen, 8);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    Action(frame, 32851)->trigger();
+    QTreeWidget* list = SummaryList(frame);
+    ASSERT_EQ(SummaryRows(frame), (std::vector<std::string>{"(5, 5) | (5, 5)", "(10, 12) | [RECT]",
+                                                            "(100, 60) | [ELLIPSE]", "(20, 150) | Small screen"}));
+    auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    };
+    click(2);
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), " Ellipse(100,60) ");
+    click(1);
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), " Rectangle(10,12) ");
+
+    ui.QueueAnswer(IDNO);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    ui.QueueAnswer(IDYES);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(SummaryRows(frame), (std::vector<std::string>{"(5, 5) | (5, 5)", "(100, 60) | [ELLIPSE]",
+                                                            "(20, 150) | Small screen"}));
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_EQ(ui.Texts()[0], "Are you sure you want to delete this?\n");
+    EXPECT_EQ(ui.Requests()[0].caption, "Delete");
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified}));
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), "       ");
+    // The function keys tab lists the panel's twelve keys, with the two bound ones.
+    kstest::Find<QTabBar>(frame, "1011")->setCurrentIndex(1);
+    const std::vector<std::string> keys = SummaryRows(frame);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys[0], "F1 | Display another screen");
+    EXPECT_EQ(keys[3], "F4 | Run Script");
+    EXPECT_EQ(keys[1], "F2 | Unassigned");
+}
+
+// What the property pages ask the host through the view: the panel's devices and
+// a device's driver.
+TEST_F(VistrelPlugin, DevicesAndDriversComeFromTheHost)
+{
+    host->answers.devices[kSampleGraphicPanel] = {"PLC1", "PLC2"};
+    host->answers.protocolName = "Ossaret";
+    host->answers.protocolId = 18;
+    host->answers.protocolFlags = 3;
+    auto screen = SmallScreen(8);
+    CZELSimple& record = Record(screen, 8);
+    auto* frame = new CVistrelFrame(5, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    CStringList names;
+    frame->GetView()->RequestDevices(names);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_EQ(names.GetHead(), "PLC1");
+    SProtocolInfo info;
+    DWORD flags = 0;
+    EXPECT_EQ(CVistrelPanelView::GetProtocolInfo("GraphicPanel", "PLC2", frame->GetView(), &info, &flags), nullptr);
+    EXPECT_EQ(info.m_strName, "Ossaret");
+    EXPECT_EQ(info.m_dwProtocol, 18u);
+    EXPECT_EQ(flags, 3u);
+    EXPECT_EQ(CVistrelPanelView::GetProtocolInfo("GraphicPanel", "PLC2", nullptr, &info, &flags), nullptr);
+    ASSERT_EQ(host->Callbacks().size(), 2u);
+    EXPECT_EQ(host->Callbacks()[0].name, kSampleGraphicPanel);
+    EXPECT_EQ(host->Callbacks()[1].device, "PLC2");
+    EXPECT_EQ(host->Callbacks()[1].userData, 5u);
+}
+
 // The editor's picture is the renderer's, over every graphic screen of the
 // sample and over a screen of each graphic panel type; screenshots of each.
 TEST_F(VistrelPlugin, PictureIsTheRenderersOverEveryScreen)
 {
     struct Case {
-        std::unique_ptr<CKSScreenRec> screen;
+        CKSScreenRec* screen;
         int type;
         LONG width, height;
         const char* shot;
@@ -454,14 +538,14 @@ TEST_F(VistrelPlugin, PictureIsTheRenderersOverEveryScreen)
     cases.push_back({SmallScreen(7), 7, 0, 0, "Type7"});
     cases.push_back({SmallScreen(10), 10, 800, 600, "Type10"});
     for (Case& c : cases) {
-        CZELSimple record = Record(c.screen.get(), c.type, c.width, c.height);
+        CZELSimple& record = Record(c.screen, c.type, c.width, c.height);
         CMDIChildWnd* frame = host->OpenWindow(record);
         ASSERT_NE(frame, nullptr) << c.shot;
         // The first timer tick sets the blink phase the editor keeps while editing.
         ASSERT_TRUE(kstest::WaitFor([&] { return View(frame)->property("blinkPhase").toBool(); })) << c.shot;
         CScriptedHost::ProcessEvents();
         int compared = 0;
-        EXPECT_EQ(CompareWithRenderer(frame, c.screen.get(), c.type, c.width, c.height, &compared), 0) << c.shot;
+        EXPECT_EQ(CompareWithRenderer(frame, c.screen, c.type, c.width, c.height, &compared), 0) << c.shot;
         const QSize display = View(frame)->property("displayRect").toRect().size();
         EXPECT_GT(compared, display.width() * display.height() / 4) << c.shot;
         kstest::Find<QWidget>(frame, "1008")->show();
