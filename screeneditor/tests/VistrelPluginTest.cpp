@@ -95,6 +95,21 @@ protected:
         EXPECT_EQ(KSDBReadRecord(s_db, screen), KSDB_OK) << name;
         return screen;
     }
+    template <class Figure>
+    static Figure* Filled(Figure* figure, WORD width, WORD height, COLORREF colour)
+    {
+        auto& size = [&]() -> auto& {
+            if constexpr (std::is_same_v<Figure, CWinObjRect>)
+                return figure->m_PropRect;
+            else
+                return figure->m_PropEllipse;
+        }();
+        size.m_wWidth = width;
+        size.m_wHeight = height;
+        figure->m_PropFill.m_bUsed = figure->m_PropFill.m_bEnabled = 1;
+        figure->m_PropFill.m_ColourA = colour;
+        return figure;
+    }
     // A small screen of any graphic type: two figures, a text and two keys.
     CKSScreenRec* SmallScreen(int type)
     {
@@ -103,18 +118,8 @@ protected:
         screen->m_PanelName = kSampleGraphicPanel;
         screen->m_PanelType = type;
         screen->m_BackgroundColour = RGB(0, 0, 96);
-        auto* rect = new CWinObjRect(10, 12);
-        rect->m_PropRect.m_wWidth = 60;
-        rect->m_PropRect.m_wHeight = 30;
-        rect->m_PropFill.m_bUsed = rect->m_PropFill.m_bEnabled = 1;
-        rect->m_PropFill.m_ColourA = RGB(200, 40, 40);
-        screen->m_Objects.AddTail(rect);
-        auto* ellipse = new CWinObjEllipse(100, 60);
-        ellipse->m_PropEllipse.m_wWidth = 50;
-        ellipse->m_PropEllipse.m_wHeight = 40;
-        ellipse->m_PropFill.m_bUsed = ellipse->m_PropFill.m_bEnabled = 1;
-        ellipse->m_PropFill.m_ColourA = RGB(40, 200, 40);
-        screen->m_Objects.AddTail(ellipse);
+        screen->m_Objects.AddTail(Filled(new CWinObjRect(10, 12), 60, 30, RGB(200, 40, 40)));
+        screen->m_Objects.AddTail(Filled(new CWinObjEllipse(100, 60), 50, 40, RGB(40, 200, 40)));
         auto* text = new CWinObjStaticText(20, 150);
         text->m_PropStaticText.m_strText = "Small screen";
         screen->m_Objects.AddTail(text);
@@ -519,6 +524,40 @@ TEST_F(VistrelPlugin, DevicesAndDriversComeFromTheHost)
     EXPECT_EQ(host->Callbacks()[0].name, kSampleGraphicPanel);
     EXPECT_EQ(host->Callbacks()[1].device, "PLC2");
     EXPECT_EQ(host->Callbacks()[1].userData, 5u);
+}
+
+// The frame's own rules: its smallest size, status panes that never narrow, the
+// property sheet's notices.
+TEST_F(VistrelPlugin, FrameSizesPanesAndSheetNotices)
+{
+    CKSScreenRec* screen = SmallScreen(6);
+    CZELSimple& record = Record(screen, 6);
+    auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic320);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic320, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    const struct {
+        QSize asked, got;
+    } sizes[] = {{{600, 300}, {690, 410}}, {{800, 300}, {800, 410}}, {{900, 700}, {900, 700}}};
+    for (const auto& s : sizes) {
+        frame->resize(s.asked);
+        EXPECT_EQ(frame->size(), s.got) << s.asked.width() << "x" << s.asked.height();
+    }
+
+    QLabel* pane = frame->GetPane(CVistrelFrame::ObjPos);
+    CWinObjRect wide(12345, 54321);
+    frame->ShowObjectInfo(&wide, nullptr);
+    const int widened = pane->minimumWidth();
+    frame->ShowObjectInfo(nullptr, nullptr);
+    EXPECT_EQ(pane->text(), "       ");
+    EXPECT_EQ(frame->GetPane(CVistrelFrame::ObjType)->text(), " ");
+    EXPECT_EQ(pane->minimumWidth(), widened);
+
+    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, false);  // neither: nothing
+    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), true, false);
+    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, true);
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified, APPN_SHEETCLOSED}));
+    EXPECT_TRUE(frame->GetDoc()->IsModified());
 }
 
 // The editor's picture is the renderer's, over every graphic screen of the
