@@ -25,11 +25,13 @@ constexpr UINT kHelpCommand = 57670;  // the class library's ID_HELP
 constexpr UINT kStatusBarId = 0xE801;
 constexpr DWORD kDefaultGridColour = 0x80FFFF;
 constexpr int kIdleUpdateMs = 100;
+constexpr UINT kResetSizeCommand = 32910;
 
 // The commands that edit the screen: enabled only while no display mode is on.
 constexpr UINT kEditingCommands[] = {32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 32809, 32810, 32811,
                                      32812, 32898, 32899, 32900, 32901, 32904, 32905, 32906, 32821, 32822, 32823,
-                                     32824, 32825, 32826, 32888, 32889, 32891, 32857, 32875, 32902, 32866, 32867};
+                                     32824, 32825, 32826, 32888, 32889, 32891, 32857, 32875, 32902, 32866, 32867,
+                                     32910};
 // The attribute buttons and the common property each one shows.
 struct SAttributeButton {
     UINT command;
@@ -187,7 +189,7 @@ bool CVistrelFrame::CreateBars()
     // Thumbnail, Meter and Web Explorer are not offered.
     for (int position : {16, 17, 18})
         m_pMainBar->DeleteButton(position);
-    for (UINT command : {32869u, 32868u, 32870u, 32851u, 32858u})
+    for (UINT command : {32869u, 32868u, 32870u, 32851u, 32858u, kResetSizeCommand})
         MakeAction(command);
     for (UINT command : {32869u, 32868u, 32870u, 32851u})
         m_Actions[command]->setCheckable(true);
@@ -349,6 +351,10 @@ void CVistrelFrame::ToggleBar(QWidget* bar)
 
 bool CVistrelFrame::HandleViewCommand(UINT command)
 {
+    if (command == kResetSizeCommand) {
+        m_pView->OnResetSize();
+        return true;
+    }
     // The display modes exclude each other; while one is on the screen is not edited.
     CDrawScreen& draw = m_Renderer;
     switch (command) {

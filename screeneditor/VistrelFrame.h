@@ -74,6 +74,7 @@ public:
     void OnHelp();
     int HelpSelector() const { return m_nHelpSelector; }
     void ReadSummaryTab();
+    void EditorFocused() { m_nHelpSelector = HelpEditor; }
 
     // Display modes, as the view's commands set them.
     bool m_bTestMode = false;

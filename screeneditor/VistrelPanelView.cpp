@@ -313,3 +313,43 @@ CProtocolInfo* CVistrelPanelView::GetProtocolInfo(const char* panel, const char*
         *flags = static_cast<DWORD>(query.flags);
     return query.info;
 }
+
+void CVistrelPanelView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // The view is the frame's own window area: F1 here asks for the editor's help.
+    if (m_pFrame)
+        m_pFrame->EditorFocused();
+}
+
+void CVistrelPanelView::OnResetSize()
+{
+    if (!m_pSelected || !m_pDoc)
+        return;
+    if (auto* bitmap = dynamic_cast<CWinObjBitmap*>(m_pSelected)) {
+        bitmap->m_PropBitmap.m_nWidth = 0;
+        bitmap->m_PropBitmap.m_nHeight = 0;
+    } else if (auto* two = dynamic_cast<CWinObjDyn2Bitmap*>(m_pSelected)) {
+        two->m_PropDyn2Bitmap.m_nWidth = 0;
+        two->m_PropDyn2Bitmap.m_nHeight = 0;
+    } else if (auto* sixteen = dynamic_cast<CWinObjDyn16Bitmap*>(m_pSelected)) {
+        sixteen->m_PropDyn16Bitmap.m_nWidth = 0;
+        sixteen->m_PropDyn16Bitmap.m_nHeight = 0;
+    }
+    m_pDoc->UpdateSummary();
+    m_pDoc->SetModified();
+    if (CDrawScreen* draw = Renderer())
+        draw->RedrawBackground(DisplayRect());
+    InvalidateDisplay();
+    PostRefreshPanel();
+}
+
+void CVistrelPanelView::SyncMoveBases()
+{
+    if (!m_pSelected)
+        return;
+    if (m_pSelected->IsUsedProp(&m_pSelected->m_PropMove_X))
+        m_pSelected->m_PropMove_X.m_BasePos = m_pSelected->m_wX;
+    if (m_pSelected->IsUsedProp(&m_pSelected->m_PropMove_Y))
+        m_pSelected->m_PropMove_Y.m_BasePos = m_pSelected->m_wY;
+}

@@ -68,6 +68,10 @@ public:
     // The row of the summary: its object, not its position, so a screen holding
     // kinds the summary does not count never selects the wrong one.
     void SelectSummaryObject(COperationObj* object, bool openProperties);
+    // Command 32910: the selected bitmap takes its picture's own size again.
+    void OnResetSize();
+    // Before a property sheet is built: the movement bases start at the object's place.
+    void SyncMoveBases();
     // Asks, then deletes the selected object from the screen.
     void DeleteSelected();
     // The host's device names of the screen's panel (APPN_GETDEVICES); the host's answer.
@@ -109,6 +113,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -70,6 +70,7 @@ const CModuleStrings& VistrelStrings()
         {32868, "Show or hide the attributes toolbar\nAttributes Toolbar"},
         {32869, "Show or hide the main toolbar\nMain Toolbar"},
         {32870, "Show or hide the page toolbar\nPage Toolbar"},
+        {32910, "Show the picture at its own size\nReset Size"},
         // The status panes' initial texts.
         {32861, "MousePos"},
         {32862, "ObjPos"},

@@ -7,6 +7,7 @@
 #include "VistrelFrame.h"
 #include "VistrelModel.h"
 #include "VistrelPanelView.h"
+#include "ScreenListOps.h"
 #include "larkpost/UiServices.h"
 #include "registry/KSRegAccess.h"
 #include "sample/SampleProject.h"
@@ -558,6 +559,78 @@ TEST_F(VistrelPlugin, FrameSizesPanesAndSheetNotices)
     CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, true);
     EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified, APPN_SHEETCLOSED}));
     EXPECT_TRUE(frame->GetDoc()->IsModified());
+
+    // The hot key's frame: two yellow pixels wide round the key's rectangle.
+    CVistrelPanelView* view = frame->GetView();
+    const CRect key = frame->PanelInfo().m_arrKeyRects[2];
+    const QRgb yellow = qRgb(255, 255, 0);
+    EXPECT_NE(view->Picture().pixel(key.left + 10, key.top), yellow);
+    view->SetHotKey(3);
+    EXPECT_EQ(view->Picture().pixel(key.left + 10, key.top), yellow);
+    EXPECT_EQ(view->Picture().pixel(key.left, key.top + 10), yellow);
+    view->SetHotKey(0);
+    EXPECT_NE(view->Picture().pixel(key.left + 10, key.top), yellow);
+
+    // A selected object carries the selection frame in the picture, and only then.
+    auto* rect = static_cast<CWinObjRect*>(ScreenList::PositionedAt(screen->m_Objects, 0));
+    const QImage plain = view->Picture();
+    view->SelectObject(rect);
+    const QImage selected = view->Picture();
+    EXPECT_NE(plain, selected);
+    EXPECT_EQ(frame->GetDoc()->m_pCurrentObject, rect);
+    view->SelectObject(nullptr);
+    EXPECT_EQ(view->Picture(), plain);
+}
+
+TEST_F(VistrelPlugin, ResetSizeMoveBasesAndHelpFocus)
+{
+    CKSScreenRec* screen = SmallScreen(8);
+    auto* bitmap = new CWinObjBitmap(30, 40);
+    bitmap->m_PropBitmap.m_nWidth = 77;
+    bitmap->m_PropBitmap.m_nHeight = 55;
+    bitmap->m_PropMove_X.m_bUsed = bitmap->m_PropMove_X.m_bEnabled = 1;
+    screen->m_Objects.AddTail(bitmap);
+    CZELSimple& record = Record(screen, 8);
+    auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    CVistrelPanelView* view = frame->GetView();
+    view->SelectObject(bitmap);
+    view->SyncMoveBases();
+    EXPECT_EQ(bitmap->m_PropMove_X.m_BasePos, 30);
+    Action(frame, 32910)->trigger();
+    EXPECT_EQ(bitmap->m_PropBitmap.m_nWidth, 0);
+    EXPECT_EQ(bitmap->m_PropBitmap.m_nHeight, 0);
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified}));
+
+    Action(frame, 32851)->trigger();
+    EXPECT_EQ(frame->HelpSelector(), CVistrelFrame::HelpSummary);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(view, &focus);
+    EXPECT_EQ(frame->HelpSelector(), CVistrelFrame::HelpEditor);
+}
+
+// Records a host should not send still open a window that shows what it can:
+// no panel type, no screen, a text panel's type.
+TEST_F(VistrelPlugin, UnusualRecordsOpenWithoutHarm)
+{
+    for (int type : {-1, 3, 8}) {
+        CZELSimple& record = m_records.emplace_back();
+        record.title = "Odd";
+        record.database = s_db;
+        record.screenType = static_cast<EScreenType>(type);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr) << type;
+        CScriptedHost::ProcessEvents();
+        host->Notify(APPC_UPDATE, static_cast<LPARAM>(APPU_BACKGROUND), &record);
+        host->Notify(APPC_SAVE, 0, &record);
+        EXPECT_NE(View(frame), nullptr) << type;
+        frame->CloseFrame();
+        CScriptedHost::ProcessEvents();
+    }
+    EXPECT_EQ(host->CallbackCodes(),
+              (std::vector<int>{kSaved, APPN_CLOSING, kSaved, APPN_CLOSING, kSaved, APPN_CLOSING}));
 }
 
 // The editor's picture is the renderer's, over every graphic screen of the
