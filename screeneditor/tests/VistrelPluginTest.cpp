@@ -611,6 +611,33 @@ TEST_F(VistrelPlugin, ResetSizeMoveBasesAndHelpFocus)
     EXPECT_EQ(frame->HelpSelector(), CVistrelFrame::HelpEditor);
 }
 
+// While editing, the timers set the blink phase once and redraw once; in test
+// mode the first timer redraws on every tick.
+TEST_F(VistrelPlugin, TimersRedrawOnceWhileEditingAndOftenInTestMode)
+{
+    CKSScreenRec* screen = SmallScreen(8);
+    auto* lamp = static_cast<CWinObjData*>(ScreenList::PositionedAt(screen->m_Objects, 1));
+    lamp->m_PropBlink.m_bUsed = lamp->m_PropBlink.m_bEnabled = 1;
+    CZELSimple& record = Record(screen, 8);
+    auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    CDrawScreen& draw = frame->Renderer();
+    const long opened = draw.GetFrameCounter();
+    ASSERT_TRUE(kstest::WaitFor([&] { return draw.GetFrameCounter() != opened; }));
+    EXPECT_TRUE(draw.m_bBlinkPhase);
+    const long afterFirstTick = draw.GetFrameCounter();
+    QTest::qWait(1300);  // a blink tick and several refresh ticks
+    EXPECT_EQ(draw.GetFrameCounter(), afterFirstTick);
+    EXPECT_TRUE(draw.m_bBlinkPhase);
+
+    Action(frame, 32857)->trigger();
+    const long started = draw.GetFrameCounter();
+    EXPECT_TRUE(kstest::WaitFor([&] { return (draw.GetFrameCounter() - started + 22) % 22 >= 3; }));
+    Action(frame, 32858)->trigger();
+}
+
 // Records a host should not send still open a window that shows what it can:
 // no panel type, no screen, a text panel's type.
 TEST_F(VistrelPlugin, UnusualRecordsOpenWithoutHarm)
