@@ -4,6 +4,7 @@
 #include "VistrelFrame.h"
 
 #include "DrawScreen.h"
+#include "qtui/Wnd.h"
 #include "VistrelStrings.h"
 #include "registry/KSRegAccess.h"
 #include "larkpost/UiServices.h"
@@ -33,7 +34,19 @@ CVistrelPanelView::CVistrelPanelView(CVistrelFrame* frame) : m_pFrame(frame)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-CVistrelPanelView::~CVistrelPanelView() = default;
+CVistrelPanelView::~CVistrelPanelView()
+{
+    // The sheet goes first, while everything it could call back into still stands.
+    m_pAssociation.reset();
+}
+
+bool CVistrelPanelView::OpenModelessSheet(const CString& caption, CEditorPropertyArray* objects, UINT startPage)
+{
+    if (!m_pAssociation)
+        m_pAssociation = EditorSheets().CreateModeless();
+    return m_pAssociation && m_pAssociation->Open(caption, objects, &CVistrelPanelView::OnPropertiesApplied, this,
+                                                  startPage, CWnd::FromHandle(this));
+}
 
 void CVistrelPanelView::SetDocument(CVistrelDoc* doc, SPanelInfo* info)
 {

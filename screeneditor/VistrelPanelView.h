@@ -4,6 +4,7 @@
 // "Refresh Panel" message.
 #pragma once
 
+#include "EditorSheets.h"
 #include "VistrelDoc.h"
 
 #include <QAbstractScrollArea>
@@ -102,6 +103,10 @@ public:
     void ApplyGridSettings(const SGrid& grid);
     const SGrid& Grid() const { return m_Grid; }
 
+    // The view's one modeless property sheet over `objects` (made when first
+    // needed); its applies and its close come back through OnPropertiesApplied.
+    bool OpenModelessSheet(const CString& caption, CEditorPropertyArray* objects, UINT startPage = 0);
+    bool IsSheetOpen() const { return m_pAssociation && m_pAssociation->IsOpen(); }
     // What the modeless property sheet reports back: (context, applied, closed).
     static void OnPropertiesApplied(void* context, bool applied, bool closed);
     int m_nEditKind = 0;
@@ -139,4 +144,5 @@ private:
     int m_Timer1 = 0;
     int m_Timer2 = 0;
     bool m_bRefreshPosted = false;
+    std::unique_ptr<CEditorModelessSheet> m_pAssociation;
 };

@@ -554,12 +554,6 @@ TEST_F(VistrelPlugin, FrameSizesPanesAndSheetNotices)
     EXPECT_EQ(frame->GetPane(CVistrelFrame::ObjType)->text(), " ");
     EXPECT_EQ(pane->minimumWidth(), widened);
 
-    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, false);  // neither: nothing
-    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), true, false);
-    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, true);
-    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified, APPN_SHEETCLOSED}));
-    EXPECT_TRUE(frame->GetDoc()->IsModified());
-
     // The hot key's frame: two yellow pixels wide round the key's rectangle.
     CVistrelPanelView* view = frame->GetView();
     const CRect key = frame->PanelInfo().m_arrKeyRects[2];
@@ -580,6 +574,25 @@ TEST_F(VistrelPlugin, FrameSizesPanesAndSheetNotices)
     EXPECT_EQ(frame->GetDoc()->m_pCurrentObject, rect);
     view->SelectObject(nullptr);
     EXPECT_EQ(view->Picture(), plain);
+
+    // The view's modeless sheet, through the scripted runner: an apply marks the
+    // screen modified, the close tells the host.
+    CScriptedSheetRunner sheets;
+    CEditorSheetRunner* previous = SetEditorSheets(&sheets);
+    CEditorPropertyArray objects;
+    EXPECT_TRUE(frame->GetView()->OpenModelessSheet("Rect Properties", &objects));
+    EXPECT_TRUE(frame->GetView()->IsSheetOpen());
+    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, false);  // neither: nothing
+    EXPECT_TRUE(sheets.ApplyModeless());
+    EXPECT_TRUE(sheets.CloseModeless());
+    EXPECT_FALSE(frame->GetView()->IsSheetOpen());
+    EXPECT_EQ(sheets.Captions(), (std::vector<std::string>{"Rect Properties"}));
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified, APPN_SHEETCLOSED}));
+    EXPECT_TRUE(frame->GetDoc()->IsModified());
+    // The sheet lives with the view: the window goes before the runner does.
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+    SetEditorSheets(previous);
 }
 
 TEST_F(VistrelPlugin, ResetSizeMoveBasesAndHelpFocus)
