@@ -24,6 +24,8 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -649,6 +651,38 @@ TEST_F(VistrelPlugin, TimersRedrawOnceWhileEditingAndOftenInTestMode)
     const long started = draw.GetFrameCounter();
     EXPECT_TRUE(kstest::WaitFor([&] { return (draw.GetFrameCounter() - started + 22) % 22 >= 3; }));
     Action(frame, 32858)->trigger();
+}
+
+// The frame's own context menu: the View popup with the three toolbars and the
+// summary; none on a read-only window.
+TEST_F(VistrelPlugin, FrameContextMenu)
+{
+    std::vector<std::string> seen;
+    auto openMenu = [&](CMDIChildWnd* frame) {
+        seen.clear();
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen.push_back(menu->objectName().toStdString());
+            for (QAction* item : menu->actions())
+                if (item->menu())
+                    for (QAction* sub : item->menu()->actions())
+                        seen.push_back(sub->objectName().toStdString());
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), frame->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(frame, &event);
+        QTest::qWait(100);
+    };
+    CMDIChildWnd* frame = host->OpenWindow(Record(SampleScreen("Plant"), 8));
+    ASSERT_NE(frame, nullptr);
+    openMenu(frame);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1006", "32869", "32868", "32870", "32851"}));
+    CMDIChildWnd* readOnly = host->OpenWindow(Record(SampleScreen("Alarms"), 8, 0, 0, true));
+    ASSERT_NE(readOnly, nullptr);
+    openMenu(readOnly);
+    EXPECT_TRUE(seen.empty());
 }
 
 // Records a host should not send still open a window that shows what it can:
