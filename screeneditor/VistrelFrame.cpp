@@ -66,8 +66,10 @@ CVistrelFrame::CVistrelFrame(DWORD_PTR userData, AppNotifyCallback callback) : C
 
 CVistrelFrame::~CVistrelFrame()
 {
-    // The view goes with the widgets; the document and the renderer after it.
+    // The view and the summary draw from the document and the renderer: they go first.
     delete m_pSummaryBar;
+    delete m_pView;
+    m_pDoc.reset();
 }
 
 bool CVistrelFrame::IsReadOnlyRecord() const { return GetRecord() && GetRecord()->readOnly; }
