@@ -1,0 +1,148 @@
+// CVistrelPanelView: the view of one graphic screen editor window: the panel
+// face with the screen drawn into its display area by the frame's renderer,
+// the selection, grid and test-mode state, the two timers and the private
+// "Refresh Panel" message.
+#pragma once
+
+#include "EditorSheets.h"
+#include "VistrelDoc.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+class CVistrelFrame;
+class CDrawScreen;
+class CWinObjData;
+class CGDIObjData;
+class CProtocolInfo;
+struct SProtocolInfo;
+
+// The view's mouse modes; the gestures themselves come with the editing.
+enum EEditMode : int {
+    EditIdle = 1,
+    EditMove = 3,
+    EditPlace = 4,
+    EditFirstNode = 6,
+    EditMoreNodes = 7,
+    EditNodeDrag = 8,
+    EditStretch = 9
+};
+
+class CVistrelPanelView : public QAbstractScrollArea {
+    Q_OBJECT
+    // For whoever looks at the view from outside the plug-in (tests, scripts).
+    Q_PROPERTY(QSize viewSize READ ViewSize)
+    Q_PROPERTY(QSize scrollExtent READ ScrollExtent)
+    Q_PROPERTY(QRect displayRect READ DisplayQRect)
+    Q_PROPERTY(bool blinkPhase READ BlinkPhase)
+    Q_PROPERTY(bool testMode READ IsTestMode)
+public:
+    explicit CVistrelPanelView(CVistrelFrame* frame = nullptr);
+    ~CVistrelPanelView() override;
+
+    void SetDocument(CVistrelDoc* doc, SPanelInfo* info);
+    CVistrelDoc* GetDocument() const { return m_pDoc; }
+    CVistrelFrame* GetFrame() const { return m_pFrame; }
+
+    // Panel type, panel-known and read-only states, sizes, summary place,
+    // attribute bar and the two timers.
+    void OnInitialUpdate();
+    // The size the initial update gave the view: 16-pixel cells across and down.
+    QSize ViewSize() const { return m_ViewSize; }
+    // The whole face the scroll bars reach.
+    QSize ScrollExtent() const;
+
+    // Renderer Redraw of the screen, then repaint the display area.
+    void RefreshPanel();
+    // Posts "Refresh Panel" to the view itself; it is handled once the current
+    // event has been.
+    void PostRefreshPanel();
+
+    // What paint shows, as one picture of the whole face: the renderer's picture,
+    // the hot key's frame and the selection frame.
+    QImage Picture() const;
+
+    // Selects an object as a click on it would (null clears the selection).
+    void SelectObject(CWinObjData* object);
+    CWinObjData* GetSelected() const { return m_pSelected; }
+    CWinObjData* GetBanding() const { return m_pBanding; }
+    // The row of the summary: its object, not its position, so a screen holding
+    // kinds the summary does not count never selects the wrong one.
+    void SelectSummaryObject(COperationObj* object, bool openProperties);
+    // Command 32910: the selected bitmap takes its picture's own size again.
+    void OnResetSize();
+    // Before a property sheet is built: the movement bases start at the object's place.
+    void SyncMoveBases();
+    // Asks, then deletes the selected object from the screen.
+    void DeleteSelected();
+    // The host's device names of the screen's panel (APPN_GETDEVICES); the host's answer.
+    int RequestDevices(CStringList& names);
+    // The driver of a device, through the host of the view given as context
+    // (APPN_GETPROTOCOL); null without a context. The property pages call it.
+    static CProtocolInfo* GetProtocolInfo(const char* panel, const char* device, void* context, SProtocolInfo* info,
+                                          DWORD* flags);
+
+    // The hot function key, 1-based; 0 for none.
+    void SetHotKey(int key);
+    int GetHotKey() const { return m_nHotKey; }
+
+    bool IsTestMode() const { return m_bTestMode; }
+    void SetTestMode(bool on) { m_bTestMode = on; }
+    EEditMode GetEditMode() const { return m_EditMode; }
+    void SetEditMode(EEditMode mode) { m_EditMode = mode; }
+
+    // Grid: stores the settings in the profile (not for a read-only window) and
+    // gives them to the renderer.
+    struct SGrid {
+        bool snap = false;
+        bool onTop = false;
+        int mode = 0;
+        int spacing = 10;
+        COLORREF colour = 0x80FFFF;
+    };
+    void ApplyGridSettings(const SGrid& grid);
+    const SGrid& Grid() const { return m_Grid; }
+
+    // The view's one modeless property sheet over `objects` (made when first
+    // needed); its applies and its close come back through OnPropertiesApplied.
+    bool OpenModelessSheet(const CString& caption, CEditorPropertyArray* objects, UINT startPage = 0);
+    bool IsSheetOpen() const { return m_pAssociation && m_pAssociation->IsOpen(); }
+    // What the modeless property sheet reports back: (context, applied, closed).
+    static void OnPropertiesApplied(void* context, bool applied, bool closed);
+    int m_nEditKind = 0;
+
+    // The display rectangle in view coordinates.
+    CRect DisplayRect() const;
+    QRect DisplayQRect() const { const CRect r = DisplayRect(); return QRect(r.left, r.top, r.Width(), r.Height()); }
+    bool BlinkPhase() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CDrawScreen* Renderer() const;
+    CKSScreenRec* Screen() const;
+    void UpdateScrollBars();
+    void InvalidateDisplay();
+    QRect ToViewport(const CRect& r) const;
+
+    CVistrelFrame* m_pFrame;
+    CVistrelDoc* m_pDoc = nullptr;
+    SPanelInfo* m_pInfo = nullptr;
+    EScreenType m_PanelType = EScreenType::eNone;
+    EEditMode m_EditMode = EditIdle;
+    CWinObjData* m_pSelected = nullptr;
+    CWinObjData* m_pBanding = nullptr;
+    int m_nHotKey = 0;
+    bool m_bTestMode = false;
+    SGrid m_Grid;
+    QSize m_ViewSize;
+    int m_Timer1 = 0;
+    int m_Timer2 = 0;
+    bool m_bRefreshPosted = false;
+    std::unique_ptr<CEditorModelessSheet> m_pAssociation;
+};

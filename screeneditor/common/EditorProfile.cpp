@@ -1,0 +1,28 @@
+// The editor profile of EditorProfile.h over the registry.
+#include "EditorProfile.h"
+
+#include "registry/KSRegAccess.h"
+
+CString CEditorProfile::Key(const char* section) const
+{
+    CString key;
+    key.Format("Software\\%s\\%s\\%s", kCompany, m_strModule.GetString(), section);
+    return key;
+}
+
+DWORD CEditorProfile::GetInt(const char* section, const char* name, DWORD fallback) const
+{
+    DWORD value = fallback;
+    CKSRegAccess registry;
+    if (!registry.GetKeyValue(HKEY_CURRENT_USER, Key(section), name, &value))
+        return fallback;
+    return value;
+}
+
+bool CEditorProfile::WriteInt(const char* section, const char* name, DWORD value) const
+{
+    if (m_bReadOnly)
+        return false;
+    CKSRegAccess registry;
+    return registry.SetKeyValue(HKEY_CURRENT_USER, Key(section), name, value) != FALSE;
+}

@@ -1,0 +1,746 @@
+// The graphic screen editor as a host that knows only the plug-in interface sees
+// it: loaded by name, opened over each graphic screen of the sample project and
+// over screens of panel types 6, 7, 8 and 10; its sizes, bars, command states,
+// status texts, summary, help, notices and its picture against the renderer's.
+#include "DrawScreen.h"
+#include "EditorPlugin.h"
+#include "VistrelFrame.h"
+#include "VistrelModel.h"
+#include "VistrelPanelView.h"
+#include "ScreenListOps.h"
+#include "larkpost/UiServices.h"
+#include "registry/KSRegAccess.h"
+#include "sample/SampleProject.h"
+
+#include "database/KSDB.h"
+#include "database/KSScreenRec.h"
+#include "qtui/HostWindow.h"
+#include "qtui/MDIChildWnd.h"
+#include "qtui/testing/GuiTestSupport.h"
+#include "qtui/testing/ScriptedHost.h"
+#include "screenobjects/FunctionKeys.h"
+#include "screenobjects/WinObjData.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kSaved = APPN_SAVED;
+constexpr int kModified = APPN_MODIFIED;
+
+// The project, the host and a fresh registry for every test.
+class VistrelPlugin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        kstest::App();
+        char pattern[] = "/tmp/vistrel-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_dir = pattern;
+        ASSERT_EQ(KSDBInit(), KSDB_OK);
+        const std::string project = s_dir + "/sample.mdb";
+        ASSERT_EQ(CreateSampleProject(project.c_str()), KSDB_OK);
+        ASSERT_EQ(KSDBConnectToDatabase(s_db, project.c_str()), KSDB_OK);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_db)
+            KSDBDisconnectFromDatabase(s_db);
+        s_db = nullptr;
+        std::filesystem::remove_all(s_dir);
+    }
+    void SetUp() override
+    {
+        m_registry = s_dir + "/registry-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(m_registry);
+        std::filesystem::permissions(m_registry, std::filesystem::perms::owner_all);
+        setenv("KS_REGISTRY_DIR", m_registry.c_str(), 1);
+        host = std::make_unique<CScriptedHost>();
+        // Shown, so the windows get their layout as on a screen.
+        host->Area()->resize(1400, 1000);
+        host->Area()->show();
+        CString error;
+        ASSERT_TRUE(host->LoadPlugin("Vistrel", &error)) << error.GetString();
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow* sub : host->Area()->subWindowList())
+            sub->close();
+        CScriptedHost::ProcessEvents();
+        host.reset();
+    }
+
+    // A screen of the sample's graphic panel (type 8). The screens and records
+    // live as long as the test's windows, as the host's do.
+    CKSScreenRec* SampleScreen(const char* name)
+    {
+        auto* screen = m_screens.emplace_back(std::make_unique<CKSScreenRec>()).get();
+        screen->m_TagName = name;
+        screen->m_PanelName = kSampleGraphicPanel;
+        screen->m_PanelType = 8;
+        EXPECT_EQ(KSDBReadRecord(s_db, screen), KSDB_OK) << name;
+        return screen;
+    }
+    template <class Figure>
+    static Figure* Filled(Figure* figure, WORD width, WORD height, COLORREF colour)
+    {
+        auto& size = [&]() -> auto& {
+            if constexpr (std::is_same_v<Figure, CWinObjRect>)
+                return figure->m_PropRect;
+            else
+                return figure->m_PropEllipse;
+        }();
+        size.m_wWidth = width;
+        size.m_wHeight = height;
+        figure->m_PropFill.m_bUsed = figure->m_PropFill.m_bEnabled = 1;
+        figure->m_PropFill.m_ColourA = colour;
+        return figure;
+    }
+    // A small screen of any graphic type: two figures, a text and two keys.
+    CKSScreenRec* SmallScreen(int type)
+    {
+        auto* screen = m_screens.emplace_back(std::make_unique<CKSScreenRec>()).get();
+        screen->m_TagName = "Small";
+        screen->m_PanelName = kSampleGraphicPanel;
+        screen->m_PanelType = type;
+        screen->m_BackgroundColour = RGB(0, 0, 96);
+        screen->m_Objects.AddTail(Filled(new CWinObjRect(10, 12), 60, 30, RGB(200, 40, 40)));
+        screen->m_Objects.AddTail(Filled(new CWinObjEllipse(100, 60), 50, 40, RGB(40, 200, 40)));
+        auto* text = new CWinObjStaticText(20, 150);
+        text->m_PropStaticText.m_strText = "Small screen";
+        screen->m_Objects.AddTail(text);
+        screen->m_Objects.AddTail(new CFNGotoScreen(CFunctionKey::eF1, "Plant"));
+        screen->m_Objects.AddTail(new CFNRunScript(CFunctionKey::eF4, "Scale", ""));
+        return screen;
+    }
+    CZELSimple& Record(CKSScreenRec* screen, int type, LONG width = 0, LONG height = 0, bool readOnly = false)
+    {
+        CZELSimple& record = m_records.emplace_back();
+        record.title = CString("Screen ") + screen->m_TagName;
+        record.database = s_db;
+        record.screenType = static_cast<EScreenType>(type);
+        record.screenRecord = screen;
+        record.readOnly = readOnly ? 1 : 0;
+        record.width = width;
+        record.height = height;
+        return record;
+    }
+
+    static QAbstractScrollArea* View(QWidget* frame) { return kstest::Find<QAbstractScrollArea>(frame, "59648"); }
+    static QAction* Action(QWidget* frame, int command)
+    {
+        return frame->findChild<QAction*>(QString::number(command), Qt::FindDirectChildrenOnly);
+    }
+    static QTreeWidget* SummaryList(QWidget* frame) { return kstest::Find<QTreeWidget>(frame, "1010"); }
+    static std::vector<std::string> SummaryRows(QWidget* frame)
+    {
+        std::vector<std::string> rows;
+        QTreeWidget* list = SummaryList(frame);
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+            rows.push_back((list->topLevelItem(i)->text(0) + " | " + list->topLevelItem(i)->text(1)).toStdString());
+        return rows;
+    }
+    static std::vector<int> Buttons(QWidget* frame, const char* bar)
+    {
+        std::vector<int> ids;
+        for (QAction* a : kstest::Find<QToolBar>(frame, bar)->actions())
+            ids.push_back(a->isSeparator() ? 0 : a->objectName().toInt());
+        return ids;
+    }
+    std::vector<LPARAM> HelpContexts() const
+    {
+        std::vector<LPARAM> contexts;
+        for (const CScriptedHost::SMessage& m : host->Messages())
+            if (m.message == NMLAUNCHHELP)
+                contexts.push_back(m.lParam);
+        return contexts;
+    }
+
+    // The renderer's own picture of the screen, drawn as `vantrel render` draws it,
+    // with the blink phase the editor shows while editing.
+    static QImage ReferencePicture(CKSScreenRec* screen, int type, LONG width, LONG height, std::vector<CRect>& trends)
+    {
+        SDrawScreenHost drawHost{s_db, screen, width, height};
+        CDrawScreen draw;
+        draw.Init(static_cast<EScreenType>(type), &drawHost);
+        draw.SetBackgroundColour(screen->m_BackgroundColour);
+        draw.EraseBackground();
+        draw.GetPointList(screen);
+        draw.Redraw(screen);
+        draw.HandleBlinkEvent();
+        draw.Redraw(screen);
+        for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;)
+            if (auto* trend = dynamic_cast<CWinObjTrend*>(screen->m_Objects.GetNext(pos)))
+                trends.push_back(trend->m_Rect);
+        return draw.PaintWindow();
+    }
+
+    // Every pixel of the display that the view shows, scrolled over the whole face,
+    // against the reference; trends aside. The count of pixels that differ.
+    static int CompareWithRenderer(QWidget* frame, CKSScreenRec* screen, int type, LONG width, LONG height,
+                                   int* compared)
+    {
+        std::vector<CRect> trends;
+        const QImage reference = ReferencePicture(screen, type, width, height, trends);
+        QAbstractScrollArea* view = View(frame);
+        const QRect display = view->property("displayRect").toRect();
+        int differing = 0;
+        *compared = 0;
+        QScrollBar* hs = view->horizontalScrollBar();
+        QScrollBar* vs = view->verticalScrollBar();
+        const int stepX = std::max(1, hs->pageStep()), stepY = std::max(1, vs->pageStep());
+        for (int sy = 0;; sy = std::min(sy + stepY, vs->maximum())) {
+            for (int sx = 0;; sx = std::min(sx + stepX, hs->maximum())) {
+                hs->setValue(sx);
+                vs->setValue(sy);
+                const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x) {
+                        const QPoint p(x + sx, y + sy);
+                        if (!display.contains(p))
+                            continue;
+                        bool inTrend = false;
+                        for (const CRect& t : trends)
+                            inTrend = inTrend || t.PtInRect(CPoint(p.x(), p.y()));
+                        if (inTrend)
+                            continue;
+                        ++*compared;
+                        differing += shown.pixel(x, y) != reference.pixel(p) ? 1 : 0;
+                    }
+                if (sx == hs->maximum())
+                    break;
+            }
+            if (sy == vs->maximum())
+                break;
+        }
+        hs->setValue(0);
+        vs->setValue(0);
+        return differing;
+    }
+
+    static std::string s_dir;
+    static CDaoDatabase* s_db;
+    std::string m_registry;
+    std::vector<std::unique_ptr<CKSScreenRec>> m_screens;
+    std::deque<CZELSimple> m_records;
+    std::unique_ptr<CScriptedHost> host;
+};
+
+std::string VistrelPlugin::s_dir;
+CDaoDatabase* VistrelPlugin::s_db = nullptr;
+
+TEST_F(VistrelPlugin, SizesByPanelType)
+{
+    struct Case {
+        int type;
+        LONG width, height;
+        QSize view, extent, frame;
+    };
+    const Case cases[] = {
+        {6, 0, 0, {320, 240}, {480, 280}, {690, 410}},
+        {7, 0, 0, {320, 240}, {480, 280}, {690, 410}},
+        {8, 0, 0, {640, 480}, {800, 520}, {690, 635}},  // 652 wide, raised to the minimum
+        {10, 800, 600, {800, 592}, {800, 600}, {812, 747}},
+    };
+    for (const Case& c : cases) {
+        auto screen = SmallScreen(c.type);
+        CZELSimple& record = Record(screen, c.type, c.width, c.height);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr) << c.type;
+        EXPECT_EQ(record.frame, frame);
+        EXPECT_EQ(View(frame)->property("viewSize").toSize(), c.view) << c.type;
+        EXPECT_EQ(View(frame)->property("scrollExtent").toSize(), c.extent) << c.type;  // the whole face
+        EXPECT_EQ(frame->size(), c.frame) << c.type;
+        frame->CloseFrame();
+        CScriptedHost::ProcessEvents();
+    }
+}
+
+TEST_F(VistrelPlugin, BarsAndTheEnableRulesOfTheDisplayModes)
+{
+    auto screen = SampleScreen("Plant");
+    CZELSimple& record = Record(screen, 8);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Buttons(frame, "1000"), (std::vector<int>{32801, 32802, 0, 32811, 32904, 32812, 32905, 32809, 32906,
+                                                         32810, 32808, 32806, 0, 32803, 32901, 32900, 32804, 32807}));
+    EXPECT_EQ(Buttons(frame, "1024"),
+              (std::vector<int>{32822, 0, 32823, 32824, 0, 32821, 0, 32825, 32826, 0, 32888, 32889, 32891}));
+    EXPECT_EQ(Buttons(frame, "1039"), (std::vector<int>{32857, 32858, 0, 32875, 32851, 32902, 0, 32866, 32867, 0,
+                                                         32871, 32896, 0, 32908, 32909}));
+    EXPECT_EQ(Action(frame, 32801)->toolTip(), "Static Text");
+    EXPECT_EQ(kstest::Find<QToolBar>(frame, "1000")->windowTitle(), "Main toolbar for Screen Plant");
+    for (const char* pane : {"32861", "32862", "32863"})
+        EXPECT_NE(kstest::Find<QLabel>(frame, pane), nullptr) << pane;
+
+    // Enabled commands in each display mode: editing, test mode, touch areas, movement.
+    const int watched[] = {32801, 32822, 32857, 32858, 32871, 32896, 32851, 32866, 32908};
+    auto enabled = [&] {
+        std::vector<int> on;
+        for (int command : watched)
+            if (Action(frame, command)->isEnabled())
+                on.push_back(command);
+        return on;
+    };
+    struct Step {
+        int command;
+        std::vector<int> enabled;
+    };
+    const Step steps[] = {
+        {0, {32801, 32822, 32857, 32871, 32896, 32851, 32866, 32908}},
+        {32857, {32858, 32908}},                  // Start Test: only Stop Test and printing
+        {32858, {32801, 32822, 32857, 32871, 32896, 32851, 32866, 32908}},
+        {32871, {32871, 32908}},                  // touch areas shown: it stays to switch them off
+        {32871, {32801, 32822, 32857, 32871, 32896, 32851, 32866, 32908}},
+        {32896, {32896, 32908}},
+        {32896, {32801, 32822, 32857, 32871, 32896, 32851, 32866, 32908}},
+    };
+    for (const Step& s : steps) {
+        if (s.command)
+            Action(frame, s.command)->trigger();
+        EXPECT_EQ(enabled(), s.enabled) << "after " << s.command;
+    }
+    EXPECT_EQ(host->CountOf(kModified), 0);
+}
+
+TEST_F(VistrelPlugin, SummaryStatusTextsAndHelp)
+{
+    auto screen = SampleScreen("Plant");
+    CZELSimple& record = Record(screen, 8);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    QWidget* summary = kstest::Find<QWidget>(frame, "1008");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->isVisible());
+    EXPECT_EQ(summary->pos(), QPoint(640, 480));
+
+    const std::vector<std::string> rows = SummaryRows(frame);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "(20, 10) | Plant overview");
+    EXPECT_EQ(SummaryList(frame)->headerItem()->text(0), "Position");
+
+    // F1 in the editor, then with the summary shown.
+    Action(frame, 57670)->trigger();
+    Action(frame, 32851)->trigger();
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_TRUE(Action(frame, 32851)->isChecked());
+    Action(frame, 57670)->trigger();
+    // The function keys tab: one row per key of the panel's face (twelve on type 8).
+    kstest::Find<QTabBar>(frame, "1011")->setCurrentIndex(1);
+    EXPECT_EQ(SummaryList(frame)->topLevelItemCount(), 12);
+    EXPECT_EQ(SummaryRows(frame)[0], "F1 | Unassigned");
+    Action(frame, 57670)->trigger();
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(HelpContexts(), (std::vector<LPARAM>{20306, 1518, 1518}));
+    kstest::Find<QTabBar>(frame, "1011")->setCurrentIndex(0);
+
+    // A click on the first row selects that object: its description in the panes.
+    QTreeWidget* list = SummaryList(frame);
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(first).center());
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), " Static Text(20,10) ");
+    const QString attributes = Action(frame, 32822)->isEnabled() ? "font offered" : "font not offered";
+    EXPECT_EQ(attributes, "font offered");
+    EXPECT_EQ(Action(frame, 32826)->property("indeterminate").toBool(), !Action(frame, 32826)->isEnabled());
+    // Below the last row: nothing changes.
+    summary->resize(400, 900);
+    CScriptedHost::ProcessEvents();
+    const QPoint below(5, list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1)).bottom() + 6);
+    ASSERT_EQ(list->itemAt(below), nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), " Static Text(20,10) ");
+
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_CLOSING}));
+}
+
+TEST_F(VistrelPlugin, NoticesFromTheHost)
+{
+    auto screen = SmallScreen(6);
+    CZELSimple& record = Record(screen, 6);
+    CMDIChildWnd* frame = host->OpenWindow(record, 77);
+    ASSERT_NE(frame, nullptr);
+    QAbstractScrollArea* view = View(frame);
+    auto displayPixel = [&] {
+        return view->viewport()->grab().toImage().pixel(view->property("displayRect").toRect().bottomRight() -
+                                                         QPoint(2, 2));
+    };
+    const QRgb before = displayPixel();
+    EXPECT_EQ(before, qRgb(0, 0, 96));
+
+    host->Notify(APPC_SAVE, 0, &record);  // answered at once, nothing changed or not
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kSaved}));
+    EXPECT_EQ(host->Callbacks()[0].userData, 77u);
+    EXPECT_EQ(host->Callbacks()[0].frame, frame);
+
+    record.title = "Renamed";
+    screen->m_BackgroundColour = RGB(0, 128, 0);
+    host->Notify(APPC_UPDATE, static_cast<LPARAM>(APPU_TITLE | APPU_BACKGROUND), &record);
+    EXPECT_EQ(frame->windowTitle(), "Renamed");
+    EXPECT_EQ(displayPixel(), before);  // the title alone
+    host->Notify(APPC_UPDATE, static_cast<LPARAM>(APPU_BACKGROUND), &record);
+    EXPECT_EQ(displayPixel(), qRgb(0, 128, 0));
+
+    BOOL modified = 7;
+    host->Notify(APPC_QUERYMODIFIED, reinterpret_cast<LPARAM>(&modified), &record);
+    EXPECT_EQ(modified, 7);  // left as the host set it
+    host->Notify(APPC_SAVE, 0, nullptr);  // no record, no frame: nothing
+    CZELSimple frameless;
+    host->Notify(APPC_SAVE, 0, &frameless);
+    EXPECT_EQ(host->CountOf(kSaved), 1);
+}
+
+TEST_F(VistrelPlugin, ReadOnlyWindowsHaveNoBarsAndWriteNoProfile)
+{
+    auto screen = SampleScreen("Alarms");
+    CZELSimple& record = Record(screen, 8, 0, 0, true);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(kstest::Find<QToolBar>(frame, "1000"), nullptr);
+    EXPECT_EQ(kstest::Find<QWidget>(frame, "1008"), nullptr);
+    EXPECT_EQ(frame->findChild<QStatusBar*>(), nullptr);
+    EXPECT_NE(View(frame), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_registry + "/HKEY_CURRENT_USER.reg"));
+    host->Notify(APPC_SETACCESS, 0, &record);  // a window opened read-only stays so
+    EXPECT_EQ(kstest::Find<QToolBar>(frame, "1000"), nullptr);
+
+    // An editable window told to be read-only stops editing.
+    auto other = SampleScreen("Trends");
+    CZELSimple& editable = Record(other, 8);
+    CMDIChildWnd* second = host->OpenWindow(editable);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(m_registry + "/HKEY_CURRENT_USER.reg"));  // its grid settings
+    EXPECT_TRUE(Action(second, 32801)->isEnabled());
+    host->Notify(APPC_SETACCESS, static_cast<LPARAM>(APPA_READONLY), &editable);
+    EXPECT_FALSE(Action(second, 32801)->isEnabled());
+    EXPECT_FALSE(Action(second, 32851)->isEnabled());
+    Action(second, 32851)->trigger();
+    EXPECT_FALSE(kstest::Find<QWidget>(second, "1008")->isVisible());
+    host->Notify(APPC_SETACCESS, 0, &editable);
+    EXPECT_TRUE(Action(second, 32801)->isEnabled());
+}
+
+TEST_F(VistrelPlugin, DeclinedWindowLeavesNothing)
+{
+    auto screen = SmallScreen(7);
+    CZELSimple& record = Record(screen, 7);
+    host->answers.acceptWindows = false;
+    const int widgetsBefore = QApplication::allWidgets().size();
+    EXPECT_EQ(host->OpenWindow(record), nullptr);
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(record.frame, nullptr);
+    EXPECT_EQ(record.accepted, 0);
+    EXPECT_TRUE(host->Area()->subWindowList().isEmpty());
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    EXPECT_TRUE(host->Callbacks().empty());
+    EXPECT_EQ(host->CountOfMessage(MICREATECHILD), 1);
+}
+
+// A screen holding an item the summary does not count (as an uploaded one may):
+// each row still stands for its own object, for selection and for Delete.
+TEST_F(VistrelPlugin, SummaryRowsEditTheirOwnObjects)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    auto screen = SmallScreen(8);
+    screen->m_Objects.AddHead(new CGDIObjData(COperationObj::eTouch, 5, 5));
+    CZELSimple& record = Record(screen, 8);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    Action(frame, 32851)->trigger();
+    QTreeWidget* list = SummaryList(frame);
+    ASSERT_EQ(SummaryRows(frame), (std::vector<std::string>{"(5, 5) | (5, 5)", "(10, 12) | [RECT]",
+                                                            "(100, 60) | [ELLIPSE]", "(20, 150) | Small screen"}));
+    auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    };
+    click(2);
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), " Ellipse(100,60) ");
+    click(1);
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), " Rectangle(10,12) ");
+
+    ui.QueueAnswer(IDNO);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    ui.QueueAnswer(IDYES);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(SummaryRows(frame), (std::vector<std::string>{"(5, 5) | (5, 5)", "(100, 60) | [ELLIPSE]",
+                                                            "(20, 150) | Small screen"}));
+    ASSERT_EQ(ui.Texts().size(), 2u);
+    EXPECT_EQ(ui.Texts()[0], "Are you sure you want to delete this?\n");
+    EXPECT_EQ(ui.Requests()[0].caption, "Delete");
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified}));
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "32862")->text(), "       ");
+    // The function keys tab lists the panel's twelve keys, with the two bound ones.
+    kstest::Find<QTabBar>(frame, "1011")->setCurrentIndex(1);
+    const std::vector<std::string> keys = SummaryRows(frame);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys[0], "F1 | Display another screen");
+    EXPECT_EQ(keys[3], "F4 | Run Script");
+    EXPECT_EQ(keys[1], "F2 | Unassigned");
+}
+
+// What the property pages ask the host through the view: the panel's devices and
+// a device's driver.
+TEST_F(VistrelPlugin, DevicesAndDriversComeFromTheHost)
+{
+    host->answers.devices[kSampleGraphicPanel] = {"PLC1", "PLC2"};
+    host->answers.protocolName = "Ossaret";
+    host->answers.protocolId = 18;
+    host->answers.protocolFlags = 3;
+    auto screen = SmallScreen(8);
+    CZELSimple& record = Record(screen, 8);
+    auto* frame = new CVistrelFrame(5, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    CStringList names;
+    frame->GetView()->RequestDevices(names);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_EQ(names.GetHead(), "PLC1");
+    SProtocolInfo info;
+    DWORD flags = 0;
+    EXPECT_EQ(CVistrelPanelView::GetProtocolInfo("GraphicPanel", "PLC2", frame->GetView(), &info, &flags), nullptr);
+    EXPECT_EQ(info.m_strName, "Ossaret");
+    EXPECT_EQ(info.m_dwProtocol, 18u);
+    EXPECT_EQ(flags, 3u);
+    EXPECT_EQ(CVistrelPanelView::GetProtocolInfo("GraphicPanel", "PLC2", nullptr, &info, &flags), nullptr);
+    ASSERT_EQ(host->Callbacks().size(), 2u);
+    EXPECT_EQ(host->Callbacks()[0].name, kSampleGraphicPanel);
+    EXPECT_EQ(host->Callbacks()[1].device, "PLC2");
+    EXPECT_EQ(host->Callbacks()[1].userData, 5u);
+}
+
+// The frame's own rules: its smallest size, status panes that never narrow, the
+// property sheet's notices.
+TEST_F(VistrelPlugin, FrameSizesPanesAndSheetNotices)
+{
+    CKSScreenRec* screen = SmallScreen(6);
+    CZELSimple& record = Record(screen, 6);
+    auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic320);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic320, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    const struct {
+        QSize asked, got;
+    } sizes[] = {{{600, 300}, {690, 410}}, {{800, 300}, {800, 410}}, {{900, 700}, {900, 700}}};
+    for (const auto& s : sizes) {
+        frame->resize(s.asked);
+        EXPECT_EQ(frame->size(), s.got) << s.asked.width() << "x" << s.asked.height();
+    }
+
+    QLabel* pane = frame->GetPane(CVistrelFrame::ObjPos);
+    CWinObjRect wide(12345, 54321);
+    frame->ShowObjectInfo(&wide, nullptr);
+    const int widened = pane->minimumWidth();
+    frame->ShowObjectInfo(nullptr, nullptr);
+    EXPECT_EQ(pane->text(), "       ");
+    EXPECT_EQ(frame->GetPane(CVistrelFrame::ObjType)->text(), " ");
+    EXPECT_EQ(pane->minimumWidth(), widened);
+
+    // The hot key's frame: two yellow pixels wide round the key's rectangle.
+    CVistrelPanelView* view = frame->GetView();
+    const CRect key = frame->PanelInfo().m_arrKeyRects[2];
+    const QRgb yellow = qRgb(255, 255, 0);
+    EXPECT_NE(view->Picture().pixel(key.left + 10, key.top), yellow);
+    view->SetHotKey(3);
+    EXPECT_EQ(view->Picture().pixel(key.left + 10, key.top), yellow);
+    EXPECT_EQ(view->Picture().pixel(key.left, key.top + 10), yellow);
+    view->SetHotKey(0);
+    EXPECT_NE(view->Picture().pixel(key.left + 10, key.top), yellow);
+
+    // A selected object carries the selection frame in the picture, and only then.
+    auto* rect = static_cast<CWinObjRect*>(ScreenList::PositionedAt(screen->m_Objects, 0));
+    const QImage plain = view->Picture();
+    view->SelectObject(rect);
+    const QImage selected = view->Picture();
+    EXPECT_NE(plain, selected);
+    EXPECT_EQ(frame->GetDoc()->m_pCurrentObject, rect);
+    view->SelectObject(nullptr);
+    EXPECT_EQ(view->Picture(), plain);
+
+    // The view's modeless sheet, through the scripted runner: an apply marks the
+    // screen modified, the close tells the host.
+    CScriptedSheetRunner sheets;
+    CEditorSheetRunner* previous = SetEditorSheets(&sheets);
+    CEditorPropertyArray objects;
+    EXPECT_TRUE(frame->GetView()->OpenModelessSheet("Rect Properties", &objects));
+    EXPECT_TRUE(frame->GetView()->IsSheetOpen());
+    CVistrelPanelView::OnPropertiesApplied(frame->GetView(), false, false);  // neither: nothing
+    EXPECT_TRUE(sheets.ApplyModeless());
+    EXPECT_TRUE(sheets.CloseModeless());
+    EXPECT_FALSE(frame->GetView()->IsSheetOpen());
+    EXPECT_EQ(sheets.Captions(), (std::vector<std::string>{"Rect Properties"}));
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified, APPN_SHEETCLOSED}));
+    EXPECT_TRUE(frame->GetDoc()->IsModified());
+    // The sheet lives with the view: the window goes before the runner does.
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+    SetEditorSheets(previous);
+}
+
+TEST_F(VistrelPlugin, ResetSizeMoveBasesAndHelpFocus)
+{
+    CKSScreenRec* screen = SmallScreen(8);
+    auto* bitmap = new CWinObjBitmap(30, 40);
+    bitmap->m_PropBitmap.m_nWidth = 77;
+    bitmap->m_PropBitmap.m_nHeight = 55;
+    bitmap->m_PropMove_X.m_bUsed = bitmap->m_PropMove_X.m_bEnabled = 1;
+    screen->m_Objects.AddTail(bitmap);
+    CZELSimple& record = Record(screen, 8);
+    auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    CVistrelPanelView* view = frame->GetView();
+    view->SelectObject(bitmap);
+    view->SyncMoveBases();
+    EXPECT_EQ(bitmap->m_PropMove_X.m_BasePos, 30);
+    Action(frame, 32910)->trigger();
+    EXPECT_EQ(bitmap->m_PropBitmap.m_nWidth, 0);
+    EXPECT_EQ(bitmap->m_PropBitmap.m_nHeight, 0);
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{kModified}));
+
+    Action(frame, 32851)->trigger();
+    EXPECT_EQ(frame->HelpSelector(), CVistrelFrame::HelpSummary);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(view, &focus);
+    EXPECT_EQ(frame->HelpSelector(), CVistrelFrame::HelpEditor);
+}
+
+// While editing, the timers set the blink phase once and redraw once; in test
+// mode the first timer redraws on every tick.
+TEST_F(VistrelPlugin, TimersRedrawOnceWhileEditingAndOftenInTestMode)
+{
+    CKSScreenRec* screen = SmallScreen(8);
+    auto* lamp = static_cast<CWinObjData*>(ScreenList::PositionedAt(screen->m_Objects, 1));
+    lamp->m_PropBlink.m_bUsed = lamp->m_PropBlink.m_bEnabled = 1;
+    CZELSimple& record = Record(screen, 8);
+    auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+    frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+    ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+    ASSERT_EQ(CMDIChildWnd::OfferToHost(host.get(), &record, frame), frame);
+    CDrawScreen& draw = frame->Renderer();
+    const long opened = draw.GetFrameCounter();
+    ASSERT_TRUE(kstest::WaitFor([&] { return draw.GetFrameCounter() != opened; }));
+    EXPECT_TRUE(draw.m_bBlinkPhase);
+    const long afterFirstTick = draw.GetFrameCounter();
+    QTest::qWait(1300);  // a blink tick and several refresh ticks
+    EXPECT_EQ(draw.GetFrameCounter(), afterFirstTick);
+    EXPECT_TRUE(draw.m_bBlinkPhase);
+
+    Action(frame, 32857)->trigger();
+    const long started = draw.GetFrameCounter();
+    EXPECT_TRUE(kstest::WaitFor([&] { return (draw.GetFrameCounter() - started + 22) % 22 >= 3; }));
+    Action(frame, 32858)->trigger();
+}
+
+// The frame's own context menu: the View popup with the three toolbars and the
+// summary; none on a read-only window.
+TEST_F(VistrelPlugin, FrameContextMenu)
+{
+    std::vector<std::string> seen;
+    auto openMenu = [&](CMDIChildWnd* frame) {
+        seen.clear();
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen.push_back(menu->objectName().toStdString());
+            for (QAction* item : menu->actions())
+                if (item->menu())
+                    for (QAction* sub : item->menu()->actions())
+                        seen.push_back(sub->objectName().toStdString());
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), frame->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(frame, &event);
+        QTest::qWait(100);
+    };
+    CMDIChildWnd* frame = host->OpenWindow(Record(SampleScreen("Plant"), 8));
+    ASSERT_NE(frame, nullptr);
+    openMenu(frame);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1006", "32869", "32868", "32870", "32851"}));
+    CMDIChildWnd* readOnly = host->OpenWindow(Record(SampleScreen("Alarms"), 8, 0, 0, true));
+    ASSERT_NE(readOnly, nullptr);
+    openMenu(readOnly);
+    EXPECT_TRUE(seen.empty());
+}
+
+// Records a host should not send still open a window that shows what it can:
+// no panel type, no screen, a text panel's type.
+TEST_F(VistrelPlugin, UnusualRecordsOpenWithoutHarm)
+{
+    for (int type : {-1, 3, 8}) {
+        CZELSimple& record = m_records.emplace_back();
+        record.title = "Odd";
+        record.database = s_db;
+        record.screenType = static_cast<EScreenType>(type);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr) << type;
+        CScriptedHost::ProcessEvents();
+        host->Notify(APPC_UPDATE, static_cast<LPARAM>(APPU_BACKGROUND), &record);
+        host->Notify(APPC_SAVE, 0, &record);
+        EXPECT_NE(View(frame), nullptr) << type;
+        frame->CloseFrame();
+        CScriptedHost::ProcessEvents();
+    }
+    EXPECT_EQ(host->CallbackCodes(),
+              (std::vector<int>{kSaved, APPN_CLOSING, kSaved, APPN_CLOSING, kSaved, APPN_CLOSING}));
+}
+
+// The editor's picture is the renderer's, over every graphic screen of the
+// sample and over a screen of each graphic panel type; screenshots of each.
+TEST_F(VistrelPlugin, PictureIsTheRenderersOverEveryScreen)
+{
+    struct Case {
+        CKSScreenRec* screen;
+        int type;
+        LONG width, height;
+        const char* shot;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"Plant", "Trends", "Alarms"})
+        cases.push_back({SampleScreen(name), 8, 0, 0, name});
+    cases.push_back({SmallScreen(6), 6, 0, 0, "Type6"});
+    cases.push_back({SmallScreen(7), 7, 0, 0, "Type7"});
+    cases.push_back({SmallScreen(10), 10, 800, 600, "Type10"});
+    for (Case& c : cases) {
+        CZELSimple& record = Record(c.screen, c.type, c.width, c.height);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr) << c.shot;
+        // The first timer tick sets the blink phase the editor keeps while editing.
+        ASSERT_TRUE(kstest::WaitFor([&] { return View(frame)->property("blinkPhase").toBool(); })) << c.shot;
+        CScriptedHost::ProcessEvents();
+        int compared = 0;
+        EXPECT_EQ(CompareWithRenderer(frame, c.screen, c.type, c.width, c.height, &compared), 0) << c.shot;
+        const QSize display = View(frame)->property("displayRect").toRect().size();
+        EXPECT_GT(compared, display.width() * display.height() / 4) << c.shot;
+        kstest::Find<QWidget>(frame, "1008")->show();
+        EXPECT_FALSE(kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, QString("Vistrel_") + c.shot).isEmpty());
+        kstest::SaveScreenshot(kstest::Find<QWidget>(frame, "1008"), KS_TEST_BINARY_DIR,
+                               QString("Vistrel_") + c.shot + "_summary");
+        frame->CloseFrame();
+        CScriptedHost::ProcessEvents();
+    }
+}
+
+}  // namespace
