@@ -88,6 +88,48 @@ TEST_F(PointStoreTest, ProgressStepsOncePerHundredRecords)
     EXPECT_EQ(249, saving.pos);
 }
 
+TEST_F(PointStoreTest, DataAPanelCannotKeepIsReportedOnce)
+{
+    for (const char* tag : {"T1", "T2", "T3"}) {
+        std::unique_ptr<CKSPointRec> point(NewPoint(tag, "Small", KS_INTERNAL_DEVICE));
+        point->m_PanelType = 6;
+        point->m_DataType = CKSPointRec::eText;
+        ASSERT_EQ(KSDB_OK, KSDBWriteRecord(m_db, point.get()));
+    }
+    m_owner.screenTypes["Small"] = 0;
+    m_owner.record.pointFilter = "PanelName='Small'";
+    CPointStore store(&m_owner);
+    EXPECT_TRUE(store.LoadPoints(nullptr));
+    ASSERT_EQ(1u, m_ui.Texts().size());
+    EXPECT_EQ(0, m_ui.Texts()[0].Find("3 points contained data incompatable"));
+    EXPECT_EQ(1, m_owner.CountOf(APPN_GETSCREENTYPE));
+    EXPECT_FALSE(store.IsModified());
+    CKSPointRec* point = nullptr;
+    ASSERT_TRUE(store.GetRowPoint(0, point));
+    EXPECT_EQ(CKSPointRec::e16Unsigned, point->m_DataType);
+}
+
+TEST_F(PointStoreTest, RowPlacesAndDatabaseLookups)
+{
+    CPointStore store(&m_owner);
+    ASSERT_TRUE(store.LoadPoints(nullptr));
+    EXPECT_TRUE(store.ExistsInDatabase("pump1", "LINE1"));
+    EXPECT_FALSE(store.ExistsInDatabase("Pump9", "Line1"));
+
+    store.SwapRows(0, 2);
+    EXPECT_EQ((std::vector<std::string>{"Valve", "Pump2", "Pump1"}), Tags(store));
+    auto* row = new CAnPointContainer("Extra", &m_owner, NewPoint("Extra", "Line1"), -1);
+    EXPECT_TRUE(store.InsertRowBefore(row, "Pump2", "Line1", "Extra", "Line1"));
+    EXPECT_EQ((std::vector<std::string>{"Valve", "Extra", "Pump2", "Pump1"}), Tags(store));
+    EXPECT_TRUE(store.FindPoint("EXTRA", "line1"));
+    CItemContainer plain;
+    EXPECT_FALSE(store.InsertRowBefore(&plain, "Nothing", "Line1", "X", "Line1"));
+
+    EXPECT_TRUE(store.ClearStoredMark("Valve", "Line2"));
+    EXPECT_FALSE(store.SetStoredMark("Nothing", "Line2"));
+    EXPECT_TRUE(store.IsModified());
+}
+
 TEST_F(PointStoreTest, RowsAreKeyedByPanelAndTagWithoutRegardToCase)
 {
     CPointStore store(&m_owner);
