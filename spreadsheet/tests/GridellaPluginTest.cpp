@@ -2,7 +2,9 @@
 // read-only mode, help and closing.
 #include "FWGridDoc.h"
 #include "SheetFixture.h"
+#include "ClipboardData.h"
 #include "plugin/FWGridFrame.h"
+#include "plugin/GridClipboard.h"
 #include "plugin/GridView.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -197,6 +201,34 @@ TEST_F(GridellaPluginTest, ClosingAsksAboutUnsavedPoints)
     ASSERT_GE(codes.size(), 2u);
     EXPECT_EQ((std::vector<int>{APPN_SAVED, APPN_CLOSING}), std::vector<int>(codes.end() - 2, codes.end()));
     EXPECT_EQ(2u, Stored().size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridClipboardTest, TheBlockTravelsThroughTheSystemClipboard)
+{
+    kstest::App();
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(ClipboardHasGridData());
+    EXPECT_TRUE(GetGridDataFromClipboard().empty());
+
+    CKSPointRec point;
+    point.m_TagName = "Pump1";
+    point.m_PanelName = "Line1";
+    CClipboardHeader header;
+    header.m_dwGlobalView = 1;
+    PutGridDataOnClipboard(WriteClipboardData(header, {&point}));
+    ASSERT_TRUE(ClipboardHasGridData());
+    const std::vector<BYTE> block = GetGridDataFromClipboard();
+    CClipboardHeader read;
+    PointRecords points;
+    CString error;
+    ASSERT_TRUE(ReadClipboardData(block.data(), block.size(), read, points, error)) << error.GetString();
+    EXPECT_EQ(1u, read.m_dwGlobalView);
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(CString("Pump1"), points[0]->m_TagName);
 }
 
 }  // namespace
