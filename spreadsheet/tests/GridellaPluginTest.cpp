@@ -178,6 +178,36 @@ TEST_F(GridellaPluginTest, WithoutCallbackTheSheetStillWorks)
     EXPECT_TRUE(m_host->Callbacks().empty());
 }
 
+TEST_F(GridellaPluginTest, InformationCountsAndAnUnmodifiedSheetClosesWithoutAsking)
+{
+    QPointer<CFWGridFrame> frame = Open();
+    ASSERT_FALSE(frame.isNull());
+    frame->GetCommand(GridCommand::Information)->trigger();
+    ASSERT_EQ(1u, m_ui.Texts().size());
+    EXPECT_EQ(CString("Total Points (2)\n"), m_ui.Texts()[0]);
+
+    m_ui.Clear();
+    frame->GetCommand(GridCommand::Exit)->trigger();
+    CScriptedHost::ProcessEvents();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(m_ui.Texts().empty());
+    EXPECT_EQ(1, m_host->CountOf(APPN_CLOSING));
+}
+
+TEST_F(GridellaPluginTest, ClosingWithoutSavingLeavesTheDatabase)
+{
+    QPointer<CFWGridFrame> frame = Open();
+    ASSERT_FALSE(frame.isNull());
+    Store(frame)->RemoveAt(0);
+    frame->GetDocument()->SetModifiedFlag();
+    m_ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(frame->CloseFrame());
+    CScriptedHost::ProcessEvents();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(0, m_host->CountOf(APPN_SAVED));
+    EXPECT_EQ(3u, Stored().size());
+}
+
 TEST_F(GridellaPluginTest, ClosingAsksAboutUnsavedPoints)
 {
     QPointer<CFWGridFrame> frame = Open();
