@@ -1,7 +1,9 @@
 // CArchive.
 #include "CArchive.h"
+#include "ArchiveUniqueObjects.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
@@ -293,6 +295,35 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     return pClassRef;
 }
 
+namespace {
+// The archives under a CArchiveUniqueObjects guard on this thread (rarely more than one).
+thread_local std::vector<const CArchive*> t_uniqueObjectArchives;
+}  // namespace
+
+CArchiveUniqueObjects::CArchiveUniqueObjects(const CArchive& ar) : m_pArchive(&ar)
+{
+    t_uniqueObjectArchives.push_back(m_pArchive);
+}
+
+CArchiveUniqueObjects::~CArchiveUniqueObjects()
+{
+    auto& list = t_uniqueObjectArchives;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (*it == m_pArchive) {
+            list.erase(std::next(it).base());
+            break;
+        }
+    }
+}
+
+bool CArchiveUniqueObjects::Covers(const CArchive* ar)
+{
+    for (const CArchive* guarded : t_uniqueObjectArchives)
+        if (guarded == ar)
+            return true;
+    return false;
+}
+
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
     UINT nSchema = 0;
@@ -302,6 +333,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         if (obTag == wNullTag)
             return nullptr;
         if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        if (CArchiveUniqueObjects::Covers(this))
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
         auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag].p));
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))

@@ -1,5 +1,6 @@
 // CDaoDatabase, CDaoWorkspace and the shared SQLite helpers of the stand-in.
 #include "DaoDatabase.h"
+#include "DaoFold.h"
 
 #include "DaoSql.h"
 
@@ -64,6 +65,14 @@ int CompareNoCase1252(void*, int length1, const void* text1, int length2, const 
 // user version; older ones are reindexed once.
 constexpr int kFoldedIndexes = 1252;
 }  // namespace
+
+CString DaoFoldNoCase(const char* text)
+{
+    CString folded(text ? text : "");
+    for (int i = 0; i < folded.GetLength(); ++i)
+        folded.SetAt(i, static_cast<char>(Fold1252(static_cast<unsigned char>(folded[i]))));
+    return folded;
+}
 
 void DaoAddCollations(sqlite3* db)
 {

@@ -37,13 +37,20 @@ bool CMDIChildWnd::CreateChild(QMdiArea* area)
 {
     if (!area || IsWindowCreated())
         return false;
-    if (OnCreate() == -1)
-        return false;
+    // The handler runs with the frame already in the host's window, as a child
+    // window's creation handler does: menus and bars find the main window.
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWidget(this);
     area->addSubWindow(sub);
     m_pSubWindow = sub;
+    if (OnCreate() == -1) {
+        m_pSubWindow = nullptr;
+        sub->setWidget(nullptr);
+        setParent(nullptr);
+        delete sub;
+        return false;
+    }
     sub->show();
     return true;
 }

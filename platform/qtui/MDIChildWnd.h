@@ -27,8 +27,8 @@ public:
     // and returns null. A null hostContext means the thread's main host window.
     static CMDIChildWnd* OfferToHost(CHostWindow* hostContext, CZELSimple* record, CMDIChildWnd* frame);
 
-    // Runs the creation handler (document, view, bars), then adds the frame to the
-    // area as a sub-window and shows it. False, with nothing added, when the handler
+    // Adds the frame to the area as a sub-window, runs the creation handler (document,
+    // view, bars) and shows it. False, with nothing left in the area, when the handler
     // fails or the window exists already; the frame object is then still the caller's.
     bool CreateChild(QMdiArea* area);
     bool IsWindowCreated() const { return !m_pSubWindow.isNull(); }

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,7 +20,7 @@ CScriptedHost::CScriptedHost() : m_area(std::make_unique<QMdiArea>())
 {
     m_area->resize(1000, 700);
     m_previousMain = AfxSetMainHostWindow(this);
-    g_liveHost = this;
+    m_previousLive = std::exchange(g_liveHost, this);
 }
 
 CScriptedHost::~CScriptedHost()
@@ -28,7 +29,7 @@ CScriptedHost::~CScriptedHost()
     m_area.reset();
     ProcessEvents();
     if (g_liveHost == this)
-        g_liveHost = nullptr;
+        g_liveHost = m_previousLive;
     if (AfxGetMainHostWindow() == this)
         AfxSetMainHostWindow(m_previousMain);
     m_plugin.Unload();

@@ -94,6 +94,7 @@ private:
     CEditorPluginLibrary m_plugin;
     std::unique_ptr<QMdiArea> m_area;
     CHostWindow* m_previousMain = nullptr;
+    CScriptedHost* m_previousLive = nullptr;
     std::vector<SCallback> m_callbacks;
     std::vector<SMessage> m_messages;
 };

@@ -1,0 +1,151 @@
+// The clipboard header, the row containers and the stash of the point sheet.
+#include "GridRecords.h"
+
+#include "SheetOwner.h"
+#include "dao/DaoFold.h"
+#include "database/KSPointRec.h"
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CClipboardHeader, CKSObject, 1)
+IMPLEMENT_SERIAL(CItemContainer, CKSObject, 1)
+IMPLEMENT_SERIAL(CAnPointContainer, CItemContainer, 1)
+IMPLEMENT_SERIAL(CStash, CKSObject, 1)
+
+namespace {
+// Room for the sheets of tens of thousands of points without rehashing.
+constexpr size_t kIndexBuckets = 25000;
+}
+
+void CClipboardHeader::Serialize(CArchive& ar)
+{
+    CKSObject::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_dwFirstRow << m_dwLastRow << m_dwFirstColumn << m_dwLastColumn << m_dwGlobalView;
+    else
+        ar >> m_dwFirstRow >> m_dwLastRow >> m_dwFirstColumn >> m_dwLastColumn >> m_dwGlobalView;
+}
+
+CAnPointContainer::CAnPointContainer() = default;
+
+CAnPointContainer::CAnPointContainer(const CString& tag, CSheetOwner* owner, CKSPointRec* point, LONG panelType)
+    : CItemContainer(owner), m_pPoint(point)
+{
+    if (!m_pPoint) {
+        m_pPoint = std::make_unique<CKSPointRec>();
+        m_pPoint->m_TagName = tag;
+        if (owner) {
+            owner->ResetRecord(tag, m_pPoint.get());
+            m_pPoint->m_PanelName = owner->GetNewPointPanel();
+            m_pPoint->m_DeviceName = owner->GetNewPointDevice();
+        }
+    }
+    m_pPoint->m_PanelType = panelType;
+    m_dwStored = 0;
+}
+
+CAnPointContainer::~CAnPointContainer() = default;
+
+void CAnPointContainer::Serialize(CArchive& ar)
+{
+    if (!m_pPoint)
+        m_pPoint = std::make_unique<CKSPointRec>();
+    m_pPoint->Serialize(ar);
+}
+
+CString MakeRowKey(const char* panel, const char* tag)
+{
+    // The panel's length in front keeps the pair apart whatever the names hold.
+    CString key;
+    CString foldedPanel = DaoFoldNoCase(panel);
+    key.Format("%d:", foldedPanel.GetLength());
+    key += foldedPanel;
+    key += DaoFoldNoCase(tag);
+    return key;
+}
+
+CStash::CStash() : CKSObject(1) { m_index.reserve(kIndexBuckets); }
+
+CStash::~CStash() { DeleteAll(); }
+
+void CStash::Serialize(CArchive& ar)
+{
+    CKSObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(m_rows.size()));
+        for (CItemContainer* row : m_rows)
+            ar.WriteObject(row);
+        return;
+    }
+    DeleteAll();
+    DWORD count = ar.ReadCount();
+    for (DWORD i = 0; i < count; ++i) {
+        CObject* object = ar.ReadObject(RUNTIME_CLASS(CItemContainer));
+        auto* row = static_cast<CItemContainer*>(object);
+        // A back-reference would put one row in the list twice and free it twice.
+        if (!row || std::find(m_rows.begin(), m_rows.end(), row) != m_rows.end())
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        m_rows.push_back(row);
+    }
+}
+
+CItemContainer* CStash::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_rows[static_cast<size_t>(index)] : nullptr;
+}
+
+int CStash::IndexOf(const CItemContainer* row) const
+{
+    auto it = std::find(m_rows.begin(), m_rows.end(), row);
+    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+}
+
+void CStash::InsertAt(int position, CItemContainer* row)
+{
+    if (position < 0 || position >= GetCount())
+        m_rows.push_back(row);
+    else
+        m_rows.insert(m_rows.begin() + position, row);
+}
+
+CItemContainer* CStash::RemoveAt(int index)
+{
+    CItemContainer* row = GetAt(index);
+    if (row)
+        m_rows.erase(m_rows.begin() + index);
+    return row;
+}
+
+void CStash::Swap(int i, int j)
+{
+    if (GetAt(i) && GetAt(j))
+        std::swap(m_rows[static_cast<size_t>(i)], m_rows[static_cast<size_t>(j)]);
+}
+
+void CStash::DeleteAll()
+{
+    for (CItemContainer* row : m_rows)
+        delete row;
+    m_rows.clear();
+    m_index.clear();
+}
+
+CItemContainer* CStash::Lookup(const CString& key) const
+{
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : it->second;
+}
+
+void AssignThroughArchive(CObject* target, CObject* source)
+{
+    CMemFile file(1024);
+    {
+        CArchive store(&file, CArchive::store, 4096);
+        source->Serialize(store);
+        store.Close();
+    }
+    file.SeekToBegin();
+    CArchive load(&file, CArchive::load, 4096);
+    target->Serialize(load);
+    load.Close();
+}

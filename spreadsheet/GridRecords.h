@@ -1,0 +1,101 @@
+// The serialisable records of the point sheet: the clipboard header, the row
+// containers that carry one point each, and the stash that holds a sheet's rows.
+#pragma once
+
+#include "toolmere/KSObject.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "database/KSPointRec.h"
+class CSheetOwner;
+
+// What a copy came from: the selected rows and columns and the sheet's view.
+class CClipboardHeader : public CKSObject {
+    DECLARE_SERIAL(CClipboardHeader)
+public:
+    CClipboardHeader() : CKSObject(1) {}
+    void Serialize(CArchive& ar) override;
+
+    DWORD m_dwFirstRow = 0;
+    DWORD m_dwLastRow = 0;
+    DWORD m_dwFirstColumn = 0;
+    DWORD m_dwLastColumn = 0;
+    DWORD m_dwGlobalView = 0;
+};
+
+// A row of the sheet without a point. Writes nothing after its class tag.
+class CItemContainer : public CKSObject {
+    DECLARE_SERIAL(CItemContainer)
+public:
+    CItemContainer() : CKSObject(1) {}
+    explicit CItemContainer(CSheetOwner* owner) : CKSObject(1), m_pOwner(owner) {}
+    void Serialize(CArchive& ar) override {}
+
+    CSheetOwner* m_pOwner = nullptr;
+    // 1 when the row's point matches the database (after a load or a save).
+    DWORD m_dwStored = 0;
+};
+
+// A row with its point, which it owns. Writes exactly the point's own serialisation.
+class CAnPointContainer : public CItemContainer {
+    DECLARE_SERIAL(CAnPointContainer)
+public:
+    CAnPointContainer();
+    // Takes the point over; null makes a new point from the owner's new-point
+    // defaults and the sheet model's ResetRecord.
+    CAnPointContainer(const CString& tag, CSheetOwner* owner, CKSPointRec* point, LONG panelType);
+    ~CAnPointContainer() override;
+    void Serialize(CArchive& ar) override;
+
+    CKSPointRec* GetPoint() const { return m_pPoint.get(); }
+    // Gives the point up (to the delete list); the row has none afterwards.
+    CKSPointRec* DetachPoint() { return m_pPoint.release(); }
+    void SetPoint(CKSPointRec* point) { m_pPoint.reset(point); }
+
+private:
+    std::unique_ptr<CKSPointRec> m_pPoint;
+};
+
+// The key of a row: its point's panel and tag, folded as the database folds key
+// text and joined so that no two pairs give one key ("A_B"/"C" and "A"/"B_C" differ).
+CString MakeRowKey(const char* panel, const char* tag);
+
+// A sheet's rows in grid order, owned, and their index by row key.
+class CStash : public CKSObject {
+    DECLARE_SERIAL(CStash)
+public:
+    CStash();
+    ~CStash() override;
+    CStash(const CStash&) = delete;
+    CStash& operator=(const CStash&) = delete;
+
+    // The list in the class library's list form; the index is not written (a loaded
+    // stash has an empty index).
+    void Serialize(CArchive& ar) override;
+
+    int GetCount() const { return static_cast<int>(m_rows.size()); }
+    CItemContainer* GetAt(int index) const;
+    int IndexOf(const CItemContainer* row) const;
+    // Takes the row over; position -1 or past the end appends.
+    void InsertAt(int position, CItemContainer* row);
+    // Gives the row up; null when there is none at the index.
+    CItemContainer* RemoveAt(int index);
+    void Swap(int i, int j);
+    void DeleteAll();
+
+    CItemContainer* Lookup(const CString& key) const;
+    void SetKey(const CString& key, CItemContainer* row) { m_index[key] = row; }
+    void RemoveKey(const CString& key) { m_index.erase(key); }
+    void ClearIndex() { m_index.clear(); }
+
+    const std::vector<CItemContainer*>& Rows() const { return m_rows; }
+
+private:
+    std::vector<CItemContainer*> m_rows;
+    std::unordered_map<CString, CItemContainer*> m_index;
+};
+
+// Copies the state of one serialisable object into another through an archive.
+void AssignThroughArchive(CObject* target, CObject* source);

@@ -1,0 +1,544 @@
+// The point store: loading, keyed rows, the delete list and the transactional save;
+// the registry of the open sheets' stores.
+#include "PointStore.h"
+
+#include "GridellaStrings.h"
+#include "database/KSDB.h"
+#include "database/KSDBErrors.h"
+#include "database/KSPointRec.h"
+#include "include/PanelInfo.h"
+#include "larkpost/UiServices.h"
+#include "toolmere/MessagePump.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kProgressStep = 100;
+
+class CWaitCursorScope {
+public:
+    CWaitCursorScope() { GetUiServices().BeginWaitCursor(); }
+    ~CWaitCursorScope() { GetUiServices().EndWaitCursor(); }
+    CWaitCursorScope(const CWaitCursorScope&) = delete;
+    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
+};
+
+CAnPointContainer* AsPointRow(CItemContainer* row)
+{
+    return row && row->IsKindOf(RUNTIME_CLASS(CAnPointContainer)) ? static_cast<CAnPointContainer*>(row) : nullptr;
+}
+
+void FreeRecords(KSDBRecordList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+// Runs a DAO step that reports failure by exception; its status code otherwise 0.
+template <class Step>
+UINT DaoStep(Step&& step)
+{
+    try {
+        step();
+        return KSDB_OK;
+    } catch (CException* e) {
+        return KSDBCodeFromException(e);
+    }
+}
+
+}  // namespace
+
+CPointStore::CPointStore(CSheetOwner* owner) : m_pOwner(owner) {}
+
+CPointStore::~CPointStore() = default;
+
+CDaoDatabase* CPointStore::Database() const
+{
+    CZELSimple* record = m_pOwner ? m_pOwner->GetRecord() : nullptr;
+    return record ? record->database : nullptr;
+}
+
+int CPointStore::NotifyHost(int code, void* payload) { return m_pOwner ? m_pOwner->NotifyHost(code, payload) : 0; }
+
+void CPointStore::ShowError(UINT code)
+{
+    CString text;
+    if (!KSDBGetErrCodeMessage(text, code) || text.IsEmpty())
+        text.Format("Database error %u", code);
+    GetUiServices().MessageBox(text, kGridellaCaption, MB_OK);
+}
+
+void CPointStore::ReadProgress(unsigned long index, CKSRecord*, void* context)
+{
+    auto* store = static_cast<CPointStore*>(context);
+    if (store && store->m_pProgress && (index + 1) % kProgressStep == 0)
+        store->m_pProgress->StepIt();
+}
+
+// ---- loading ----------------------------------------------------------------
+
+bool CPointStore::AdjustToPanel(CKSRecord* record)
+{
+    if (!record || !record->IsKindOf(RUNTIME_CLASS(CKSPointRec)))
+        return false;
+    auto* point = static_cast<CKSPointRec*>(record);
+    // A run of points of one panel asks the host once. The answer is kept for one
+    // load only, so that a panel whose type changed in between is asked again.
+    if (!m_bTypeKnown || point->m_PanelName != m_strTypePanel) {
+        SAppScreenTypeQuery query;
+        query.panel = point->m_PanelName;
+        NotifyHost(APPN_GETSCREENTYPE, &query);
+        m_strTypePanel = point->m_PanelName;
+        m_nTypeOfPanel = query.screenType;
+        m_bTypeKnown = true;
+    }
+    return point->SetPanelType(static_cast<EScreenType>(m_nTypeOfPanel));
+}
+
+BOOL CPointStore::LoadPoints(CSheetProgress* progress)
+{
+    CWaitCursorScope wait;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pProgress = progress;
+    ProcessWindowMessages();
+
+    CZELSimple* record = m_pOwner ? m_pOwner->GetRecord() : nullptr;
+    CDaoDatabase* db = Database();
+    CString filter;
+    if (record && !record->pointFilter.IsEmpty())
+        filter = record->pointFilter;
+    else
+        filter.Format("DeviceName<>'%s'", KS_SYSTEM_DEVICE);
+    const CString order = record ? record->sortOrder : CString();
+
+    UINT count = 0;
+    if (progress) {
+        UINT code = KSDBCountRecords(db, count, RUNTIME_CLASS(CKSPointRec), filter);
+        if (code != KSDB_OK)
+            ShowError(code);
+        progress->SetRange32(0, static_cast<int>(count));
+        progress->SetStep(kProgressStep);
+    }
+
+    KSDBRecordList list;
+    UINT code = KSDBReadRecords(db, list, RUNTIME_CLASS(CKSPointRec), filter, order.IsEmpty() ? nullptr : order.GetString(),
+                                &CPointStore::ReadProgress, this);
+    if (code != KSDB_OK) {
+        FreeRecords(list);
+        m_nLoadedCount = -1;
+        ShowError(code);
+        return FALSE;
+    }
+    if (progress)
+        progress->SetPos(static_cast<int>(count));
+    m_nLoadedCount = static_cast<LONG>(list.GetCount());
+    if (m_nLoadedCount <= 0)
+        return FALSE;
+
+    m_bTypeKnown = false;
+    int changed = 0;
+    while (!list.IsEmpty()) {
+        CKSRecord* read = list.RemoveHead();
+        if (!read->IsKindOf(RUNTIME_CLASS(CKSPointRec))) {
+            delete read;
+            continue;
+        }
+        auto* point = static_cast<CKSPointRec*>(read);
+        if (AdjustToPanel(point))
+            ++changed;
+        m_strLastPanel = point->m_PanelName;
+        const CString tag = point->m_TagName;
+        const CString panel = point->m_PanelName;
+        // The database's keys are unique without regard to case, as the rows' are,
+        // so a refusal is not expected; the record is freed rather than lost track of.
+        if (!AddPoint(tag, panel, m_pOwner, point, -1, point->m_PanelType)) {
+            delete point;
+            continue;
+        }
+        SetStoredMark(tag, panel);
+    }
+    if (changed > 0) {
+        CString text;
+        text.Format(GridellaString(IDS_INCOMPATIBLE_DATA), changed);
+        GetUiServices().MessageBox(text, kGridellaCaption, MB_OK | MB_ICONINFORMATION);
+    }
+    return TRUE;
+}
+
+// ---- rows -------------------------------------------------------------------
+
+CAnPointContainer* CPointStore::FindRow(const CString& tag, const CString& panel) const
+{
+    return AsPointRow(m_rows.Lookup(MakeRowKey(panel, tag)));
+}
+
+BOOL CPointStore::AddPoint(const CString& tag, const CString& panel, CSheetOwner* owner, CKSPointRec* point,
+                           int position, LONG panelType)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const CString key = MakeRowKey(panel, tag);
+    if (m_rows.Lookup(key))
+        return FALSE;
+    auto* row = new CAnPointContainer(tag, owner, point, panelType);
+    m_rows.InsertAt(position, row);
+    m_rows.SetKey(key, row);
+    m_pCurrent = row;
+    return TRUE;
+}
+
+BOOL CPointStore::FindPoint(const CString& tag, const CString& panel)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_rows.Lookup(MakeRowKey(panel, tag)) != nullptr;
+}
+
+BOOL CPointStore::SelectPoint(const CString& tag, const CString& panel)
+{
+    CItemContainer* row = m_rows.Lookup(MakeRowKey(panel, tag));
+    if (!row)
+        return FALSE;
+    m_pCurrent = row;
+    return TRUE;
+}
+
+BOOL CPointStore::SelectIndex(int index)
+{
+    CItemContainer* row = m_rows.GetAt(index);
+    if (!row)
+        return FALSE;
+    m_pCurrent = row;
+    return TRUE;
+}
+
+BOOL CPointStore::RemoveAt(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CItemContainer* row = m_rows.RemoveAt(index);
+    if (!row)
+        return FALSE;
+    if (CAnPointContainer* pointRow = AsPointRow(row)) {
+        if (CKSPointRec* point = pointRow->DetachPoint()) {
+            m_rows.RemoveKey(MakeRowKey(point->m_PanelName, point->m_TagName));
+            m_deleteList.emplace_back(point);
+        }
+    }
+    delete row;
+    m_pCurrent = nullptr;
+    return TRUE;
+}
+
+BOOL CPointStore::InsertRowBefore(CItemContainer* row, const CString& tag, const CString& panel, const CString& newTag,
+                                  const CString& newPanel)
+{
+    CAnPointContainer* before = FindRow(tag, panel);
+    if (!before)
+        return FALSE;
+    m_rows.SetKey(MakeRowKey(newPanel, newTag), row);
+    m_rows.InsertAt(m_rows.IndexOf(before), row);
+    return TRUE;
+}
+
+BOOL CPointStore::ExistsInDatabase(const CString& tag, const CString& panel)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CKSPointRec probe;
+    probe.m_TagName = tag;
+    probe.m_PanelName = panel;
+    int found = 0;
+    UINT code = KSDBFindRecord(Database(), found, &probe);
+    if (code != KSDB_OK) {
+        ShowError(code);
+        return FALSE;
+    }
+    return found ? TRUE : FALSE;
+}
+
+BOOL CPointStore::MarkRow(const CString& tag, const CString& panel, DWORD stored)
+{
+    CItemContainer* row = m_rows.Lookup(MakeRowKey(panel, tag));
+    if (!row)
+        return FALSE;
+    row->m_dwStored = stored;
+    return TRUE;
+}
+
+BOOL CPointStore::SetStoredMark(const CString& tag, const CString& panel) { return MarkRow(tag, panel, 1); }
+
+BOOL CPointStore::ClearStoredMark(const CString& tag, const CString& panel) { return MarkRow(tag, panel, 0); }
+
+void CPointStore::MarkAllStored()
+{
+    m_deleteList.clear();
+    for (CItemContainer* row : m_rows.Rows())
+        row->m_dwStored = 1;
+}
+
+BOOL CPointStore::IsModified() const
+{
+    if (!m_deleteList.empty())
+        return TRUE;
+    const auto& rows = m_rows.Rows();
+    return std::any_of(rows.begin(), rows.end(), [](const CItemContainer* row) { return row->m_dwStored == 0; })
+               ? TRUE
+               : FALSE;
+}
+
+int CPointStore::CountInternalPoints(const CString& panel, bool changedOnly) const
+{
+    int count = 0;
+    for (CItemContainer* row : m_rows.Rows()) {
+        CAnPointContainer* pointRow = AsPointRow(row);
+        CKSPointRec* point = pointRow ? pointRow->GetPoint() : nullptr;
+        if (!point || point->m_DeviceName != KS_INTERNAL_DEVICE || point->m_PanelName.CompareNoCase(panel) != 0)
+            continue;
+        if (changedOnly && row->m_dwStored)
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+void CPointStore::ClearAllRows()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    for (int i = m_rows.GetCount() - 1; i >= 0; --i) {
+        CItemContainer* row = m_rows.RemoveAt(i);
+        if (CAnPointContainer* pointRow = AsPointRow(row))
+            if (CKSPointRec* point = pointRow->DetachPoint())
+                m_deleteList.emplace_back(point);
+        delete row;
+    }
+    m_rows.DeleteAll();
+    m_pCurrent = nullptr;
+}
+
+void CPointStore::Rekey(CAnPointContainer* row, const CString& oldKey, const CString& newTag, const CString* newPanel)
+{
+    CKSPointRec* point = row->GetPoint();
+    m_rows.RemoveKey(oldKey);
+    auto copy = std::make_unique<CKSPointRec>();
+    AssignThroughArchive(copy.get(), point);
+    m_deleteList.push_back(std::move(copy));
+    if (newTag != point->m_TagName)
+        point->m_TagName = newTag;
+    if (newPanel && *newPanel != point->m_PanelName)
+        point->m_PanelName = *newPanel;
+    m_rows.SetKey(MakeRowKey(point->m_PanelName, point->m_TagName), row);
+    m_pCurrent = row;
+}
+
+void CPointStore::RenameRowTag(const CString& oldTag, const CString& newTag, const CString& panel)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const CString key = MakeRowKey(panel, oldTag);
+    CAnPointContainer* row = AsPointRow(m_rows.Lookup(key));
+    if (!row || !row->GetPoint() || m_rows.IndexOf(row) < 0)
+        return;
+    Rekey(row, key, newTag, nullptr);
+}
+
+BOOL CPointStore::ChangeRowKey(const CString& tag, const CString& panel, const CString& newTag,
+                               const CString& newPanel)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const CString key = MakeRowKey(panel, tag);
+    CItemContainer* found = m_rows.Lookup(key);
+    if (!found)
+        return FALSE;
+    CAnPointContainer* row = AsPointRow(found);
+    if (row && row->GetPoint() && m_rows.IndexOf(row) >= 0)
+        Rekey(row, key, newTag, &newPanel);
+    return TRUE;
+}
+
+bool CPointStore::GetRowPoint(int index, CKSPointRec*& point) const
+{
+    CAnPointContainer* row = AsPointRow(m_rows.GetAt(index));
+    if (!row)
+        return false;
+    point = row->GetPoint();
+    return true;
+}
+
+void CPointStore::SwapRows(int i, int j)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_rows.Swap(i, j);
+}
+
+// ---- saving -----------------------------------------------------------------
+
+UINT CPointStore::DeleteListed(CDaoDatabase* db)
+{
+    // One record at a time, without consuming the list: should a later step fail,
+    // the transaction is rolled back and the list must still be there.
+    for (const auto& point : m_deleteList) {
+        UINT code = KSDBDeleteRecord(db, point.get());
+        // Never stored (added and removed again), or already deleted under an
+        // earlier key of the same row: nothing to do.
+        if (code == KSDB_OK || code == KSDB_DELETE_NOT_FOUND)
+            continue;
+        return code;
+    }
+    return KSDB_OK;
+}
+
+UINT CPointStore::WriteRows(CDaoDatabase* db)
+{
+    KSDBRecordList writeList;
+    for (CItemContainer* row : m_rows.Rows())
+        if (CAnPointContainer* pointRow = AsPointRow(row))
+            if (CKSPointRec* point = pointRow->GetPoint())
+                writeList.AddTail(point);
+    if (m_pProgress) {
+        m_pProgress->SetRange32(0, static_cast<int>(writeList.GetCount()));
+        m_pProgress->SetStep(kProgressStep);
+    }
+    ProcessWindowMessages();
+    UINT code = KSDBWriteRecords(db, writeList, RUNTIME_CLASS(CKSPointRec), &CPointStore::ReadProgress, this);
+    if (code == KSDB_OK && m_pProgress)
+        m_pProgress->SetPos(static_cast<int>(writeList.GetCount()));
+    return code;
+}
+
+UINT CPointStore::SavePoints(CSheetProgress* progress)
+{
+    CWaitCursorScope wait;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pProgress = progress;
+    m_bSaveAccepted = 0;
+    CDaoDatabase* db = Database();
+    if (!db) {
+        ShowError(KSDB_NULL_HANDLE);
+        return KSDB_NULL_HANDLE;
+    }
+    UINT status = DaoStep([&] { db->BeginTrans(); });
+    if (status != KSDB_OK) {
+        ShowError(status);
+        return status;
+    }
+    auto rollback = [&] { DaoStep([&] { db->Rollback(); }); };
+
+    status = DeleteListed(db);
+    if (status != KSDB_OK) {
+        rollback();
+        ShowError(status);
+        return status;
+    }
+    if (!CheckInternalPointLimits()) {
+        rollback();
+        return KSDB_OK;
+    }
+    m_bSaveAccepted = 1;
+    status = WriteRows(db);
+    if (status == KSDB_OK)
+        status = DaoStep([&] { db->CommitTrans(); });
+    if (status != KSDB_OK) {
+        if (db->GetTransactionDepth() > 0)
+            rollback();
+        ShowError(status);
+        return status;
+    }
+    MarkAllStored();
+    return KSDB_OK;
+}
+
+DWORD CPointStore::StoredInternalPointsOutsideSheet(CDaoDatabase* db, const CString& panel)
+{
+    CString where;
+    where.Format("PanelName=%s AND DeviceName=%s", KSDBQuoteLiteral(panel).GetString(),
+                 KSDBQuoteLiteral(KS_INTERNAL_DEVICE).GetString());
+    KSDBRecordList stored;
+    UINT code = KSDBReadRecords(db, stored, RUNTIME_CLASS(CKSPointRec), where, nullptr, nullptr, nullptr);
+    DWORD count = 0;
+    if (code != KSDB_OK) {
+        CString reason, text;
+        if (!KSDBGetErrCodeMessage(reason, code))
+            reason.Format("%u", code);
+        text.Format("Failed to count internal points due to database error: '%s'", reason.GetString());
+        GetUiServices().MessageBox(text, kGridellaCaption, MB_OK);
+    } else {
+        // A stored point that is a row of the sheet is counted with the sheet's rows.
+        for (POSITION pos = stored.GetHeadPosition(); pos;) {
+            auto* point = static_cast<CKSPointRec*>(stored.GetNext(pos));
+            if (!m_rows.Lookup(MakeRowKey(point->m_PanelName, point->m_TagName)))
+                ++count;
+        }
+    }
+    FreeRecords(stored);
+    return count;
+}
+
+bool CPointStore::CheckInternalPointLimits()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::vector<CString> panels;
+    std::set<CString> seen;
+    for (CItemContainer* row : m_rows.Rows()) {
+        CAnPointContainer* pointRow = AsPointRow(row);
+        CKSPointRec* point = pointRow ? pointRow->GetPoint() : nullptr;
+        if (!point || point->m_PanelName.IsEmpty())
+            continue;
+        if (seen.insert(MakeRowKey(point->m_PanelName, "")).second)
+            panels.push_back(point->m_PanelName);
+    }
+    CDaoDatabase* db = Database();
+    CString message;
+    for (const CString& panel : panels) {
+        DWORD count = StoredInternalPointsOutsideSheet(db, panel) + static_cast<DWORD>(CountInternalPoints(panel, false));
+        SAppScreenTypeQuery query;
+        query.panel = panel;
+        NotifyHost(APPN_GETSCREENTYPE, &query);
+        // Without the panel's type there is no limit to hold it to.
+        if (query.screenType < 0)
+            continue;
+        SPanelInfo info;
+        info.SetPanelType(static_cast<EScreenType>(query.screenType));
+        const DWORD limit = static_cast<DWORD>(info.m_nMaxInternalPoints);
+        if (count > limit) {
+            CString line;
+            line.Format(GridellaString(IDS_INTERNAL_LIMIT), panel.GetString(), static_cast<int>(limit),
+                        static_cast<int>(count - limit));
+            message += line;
+        }
+    }
+    if (message.IsEmpty())
+        return true;
+    GetUiServices().MessageBox(message, kGridellaCaption, MB_OK);
+    return false;
+}
+
+// ---- open sheets ------------------------------------------------------------
+
+void COpenSheetRegistry::Register(DWORD sheetKey, CPointStore* store)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sheets[sheetKey].push_back(store);
+}
+
+void COpenSheetRegistry::Unregister(DWORD sheetKey, CPointStore* store)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_sheets.find(sheetKey);
+    if (it == m_sheets.end())
+        return;
+    auto& stores = it->second;
+    stores.erase(std::remove(stores.begin(), stores.end(), store), stores.end());
+    if (stores.empty())
+        m_sheets.erase(it);
+}
+
+BOOL COpenSheetRegistry::IsTagUsedElsewhere(DWORD sheetKey, const CString& tag, CPointStore* store,
+                                            const CString& panel)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_sheets.find(sheetKey);
+    if (it == m_sheets.end())
+        return FALSE;
+    for (CPointStore* other : it->second)
+        if (other != store && other->FindPoint(tag, panel))
+            return TRUE;
+    return FALSE;
+}

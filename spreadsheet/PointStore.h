@@ -1,0 +1,125 @@
+// CPointStore: the points of one sheet in memory, one row per point in grid order,
+// loaded from the project database with the host's filter and order and saved back
+// in one transaction. COpenSheetRegistry: the stores of the open sheets by project.
+#pragma once
+
+#include "GridRecords.h"
+#include "SheetOwner.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "database/KSPointRec.h"
+class CKSRecord;
+
+class CPointStore {
+public:
+    explicit CPointStore(CSheetOwner* owner);
+    ~CPointStore();
+    CPointStore(const CPointStore&) = delete;
+    CPointStore& operator=(const CPointStore&) = delete;
+
+    // Reads the points of the host record's filter (every panel's points but the
+    // system's when the filter is empty) in its sort order. TRUE when at least one
+    // point was loaded.
+    BOOL LoadPoints(CSheetProgress* progress);
+
+    // FALSE, taking nothing over, when a row with the key (panel, tag) exists; else a
+    // row for the point (null: a new point) before the row at `position` (-1 or past
+    // the end: at the end), made current.
+    BOOL AddPoint(const CString& tag, const CString& panel, CSheetOwner* owner, CKSPointRec* point, int position,
+                  LONG panelType);
+    BOOL FindPoint(const CString& tag, const CString& panel);
+    BOOL SelectPoint(const CString& tag, const CString& panel);
+    BOOL SelectIndex(int index);
+    // The row at index goes; its point waits on the delete list for the next save.
+    BOOL RemoveAt(int index);
+    // Puts `row` (taken over) just before the point row (panel, tag), indexed under
+    // (newPanel, newTag). FALSE, nothing taken, when there is no such row.
+    BOOL InsertRowBefore(CItemContainer* row, const CString& tag, const CString& panel, const CString& newTag,
+                         const CString& newPanel);
+    BOOL ExistsInDatabase(const CString& tag, const CString& panel);
+    BOOL SetStoredMark(const CString& tag, const CString& panel);
+    BOOL ClearStoredMark(const CString& tag, const CString& panel);
+    // After a save: the delete list is done with and every row matches the database.
+    void MarkAllStored();
+    // Points waiting for deletion or rows not stored.
+    BOOL IsModified() const;
+    int GetCount() const { return m_rows.GetCount(); }
+    // Rows on the device "__Internal__" (exactly) of that panel (any case).
+    int CountInternalPoints(const CString& panel, bool changedOnly) const;
+
+    // Every row's point goes to the delete list; the sheet is empty.
+    void ClearAllRows();
+    // The row (panel, oldTag) takes newTag; its old record is deleted at the next save.
+    void RenameRowTag(const CString& oldTag, const CString& newTag, const CString& panel);
+    // The row (panel, tag) takes the new key; 1 when the row was found.
+    BOOL ChangeRowKey(const CString& tag, const CString& panel, const CString& newTag, const CString& newPanel);
+    bool GetRowPoint(int index, CKSPointRec*& point) const;
+    void SwapRows(int i, int j);
+
+    // Deletes the delete list's records, checks the internal-point limits and writes
+    // every row, all in one transaction: a refused check or a failed step leaves the
+    // database and the delete list as they were. 0 when written or refused by the
+    // check (GetSaveAccepted tells which), else the failing step's code.
+    UINT SavePoints(CSheetProgress* progress);
+    // True when no panel of the sheet would hold more internal points than its panel
+    // type allows; otherwise shows which panels are over and by how much.
+    bool CheckInternalPointLimits();
+
+    CItemContainer* GetCurrent() const { return m_pCurrent; }
+    CStash& GetRows() { return m_rows; }
+    CSheetOwner* GetOwner() const { return m_pOwner; }
+    LONG GetLoadedCount() const { return m_nLoadedCount; }
+    const CString& GetLastPanel() const { return m_strLastPanel; }
+    BOOL GetSaveAccepted() const { return m_bSaveAccepted; }
+    int GetDeleteCount() const { return static_cast<int>(m_deleteList.size()); }
+    // Held by every locked operation; the CSV import takes it too.
+    std::recursive_mutex& GetLock() { return m_lock; }
+
+    // Steps the store's progress bar after every 100th record.
+    static void ReadProgress(unsigned long index, CKSRecord* record, void* context);
+
+private:
+    CAnPointContainer* FindRow(const CString& tag, const CString& panel) const;
+    BOOL MarkRow(const CString& tag, const CString& panel, DWORD stored);
+    // Re-keys a row, keeping a copy of its point under the old key for deletion.
+    void Rekey(CAnPointContainer* row, const CString& oldKey, const CString& newTag, const CString* newPanel);
+    CDaoDatabase* Database() const;
+    int NotifyHost(int code, void* payload);
+    void ShowError(UINT code);
+    UINT DeleteListed(CDaoDatabase* db);
+    UINT WriteRows(CDaoDatabase* db);
+    // Internal points stored for the panel under keys that are no row of the sheet.
+    DWORD StoredInternalPointsOutsideSheet(CDaoDatabase* db, const CString& panel);
+    bool AdjustToPanel(CKSRecord* record);
+
+    CSheetOwner* m_pOwner;
+    CItemContainer* m_pCurrent = nullptr;
+    CStash m_rows;
+    mutable std::recursive_mutex m_lock;
+    CSheetProgress* m_pProgress = nullptr;
+    LONG m_nLoadedCount = 0;
+    CString m_strLastPanel;
+    std::vector<std::unique_ptr<CKSPointRec>> m_deleteList;
+    BOOL m_bSaveAccepted = 0;
+    // The panel type answered for the last panel name during this load.
+    CString m_strTypePanel;
+    int m_nTypeOfPanel = -1;
+    bool m_bTypeKnown = false;
+};
+
+// The point stores of the open sheets, by the host's sheet key (one key per project).
+class COpenSheetRegistry {
+public:
+    void Register(DWORD sheetKey, CPointStore* store);
+    void Unregister(DWORD sheetKey, CPointStore* store);
+    // Whether another store of the key has the row (panel, tag).
+    BOOL IsTagUsedElsewhere(DWORD sheetKey, const CString& tag, CPointStore* store, const CString& panel);
+
+private:
+    std::mutex m_lock;
+    std::map<DWORD, std::vector<CPointStore*>> m_sheets;
+};

@@ -1,0 +1,132 @@
+// Loading and saving a sheet of 10,000 points through the point store, beside a
+// plain read and write of the same rows through the database API.
+#include "PointStore.h"
+#include "database/KSDB.h"
+#include "database/KSPointRec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kPoints = 10000;
+
+struct BenchOwner : CSheetOwner {
+    CZELSimple record;
+    CZELSimple* GetRecord() const override { return const_cast<CZELSimple*>(&record); }
+    BOOL IsGlobalView() const override { return FALSE; }
+    CString GetNewPointPanel() const override { return "Line1"; }
+    CString GetNewPointDevice() const override { return "Plc1"; }
+    int NotifyHost(int, void*) override { return 0; }
+};
+
+// One project of 10,000 points for the whole run.
+class Project {
+public:
+    Project()
+    {
+        char pattern[] = "/tmp/gridella-bench-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        KSDBInit();
+        KSDBCreateDatabase(m_db, (m_dir + "/project.mdb").c_str());
+        KSDBRecordList list;
+        for (int i = 0; i < kPoints; ++i) {
+            auto* point = new CKSPointRec;
+            point->m_TagName.Format("Tag%05d", i);
+            point->m_PanelName = "Line1";
+            point->m_DeviceName = "Plc1";
+            point->m_Address.Format("N7:%d", i);
+            point->m_Description = "A point of the benchmark sheet";
+            point->m_Messages.Add("Off");
+            point->m_Messages.Add("On");
+            list.AddTail(point);
+        }
+        KSDBWriteRecords(m_db, list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr);
+        while (!list.IsEmpty())
+            delete list.RemoveHead();
+        m_owner.record.database = m_db;
+        m_owner.record.pointFilter = "PanelName='Line1'";
+        m_owner.record.sortOrder = "TagName";
+    }
+    ~Project()
+    {
+        KSDBDisconnectFromDatabase(m_db);
+        std::filesystem::remove_all(m_dir);
+    }
+    CDaoDatabase* Db() const { return m_db; }
+    BenchOwner& Owner() { return m_owner; }
+
+private:
+    std::string m_dir;
+    CDaoDatabase* m_db = nullptr;
+    BenchOwner m_owner;
+};
+
+Project& TheProject()
+{
+    static Project project;
+    return project;
+}
+
+void ReadPlain(KSDBRecordList& list)
+{
+    KSDBReadRecords(TheProject().Db(), list, RUNTIME_CLASS(CKSPointRec), "PanelName='Line1'", "TagName", nullptr,
+                    nullptr);
+}
+
+void BM_StoreLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CPointStore store(&TheProject().Owner());
+        store.LoadPoints(nullptr);
+        benchmark::DoNotOptimize(store.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        KSDBRecordList list;
+        ReadPlain(list);
+        benchmark::DoNotOptimize(list.GetCount());
+        while (!list.IsEmpty())
+            delete list.RemoveHead();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// The save writes every row of the sheet, with a handful of removals and renames
+// on the delete list as a sheet has after an edit.
+void BM_StoreSave(benchmark::State& state)
+{
+    CPointStore store(&TheProject().Owner());
+    store.LoadPoints(nullptr);
+    for (auto _ : state) {
+        store.RenameRowTag("Tag00001", "Tag00001x", "Line1");
+        store.RenameRowTag("Tag00001x", "Tag00001", "Line1");
+        benchmark::DoNotOptimize(store.SavePoints(nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWrite(benchmark::State& state)
+{
+    KSDBRecordList list;
+    ReadPlain(list);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KSDBWriteRecords(TheProject().Db(), list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr));
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
