@@ -51,6 +51,8 @@ template <class TObject, class TProp, auto Member>
 class CObjEditKind : public CObjectEdit {
 public:
     using ObjectType = TObject;
+    // The object's member that holds the kind's own property.
+    static constexpr auto OwnMember = Member;
 
     // Copies the object's own property and its common ones; `object` must not be null.
     CObjEditKind(TObject* object, const SPanelInfo* panelInfo, SCEPointData* pointData)
