@@ -3,19 +3,20 @@
 
 namespace {
 
-// One common property: the object's member and the aggregate's property object.
-template <class TValue>
-void CopyIn(CWinObjData* object, TValue& property, CWinValueProperties<TValue>& edited)
+// Runs `copy` on each common property of the object with its property object,
+// in member order.
+template <class F>
+void ForEachCommon(CObjectEdit& edit, CWinObjData& object, F copy)
 {
-    if (object->IsEnabledProp(&property))
-        CopyPropValue(edited.m_Value, property);
-}
-
-template <class TValue>
-void CopyOut(CWinObjData* object, TValue& property, const CWinValueProperties<TValue>& edited)
-{
-    if (object->IsEnabledProp(&property))
-        CopyPropValue(property, edited.m_Value);
+    copy(object.m_PropFont, edit.m_Font);
+    copy(object.m_PropFill, edit.m_Fill);
+    copy(object.m_PropTouch, edit.m_Touch);
+    copy(object.m_PropPen, edit.m_Pen);
+    copy(object.m_PropVisible, edit.m_Visible);
+    copy(object.m_PropBlink, edit.m_Blink);
+    copy(object.m_PropMove_X, edit.m_MoveX);
+    copy(object.m_PropMove_Y, edit.m_MoveY);
+    copy(object.m_PropRotate, edit.m_Rotate);
 }
 
 }  // namespace
@@ -60,28 +61,18 @@ void CObjectEdit::CopyFromProps(CWinObjData* object)
 {
     if (!object)
         return;
-    CopyIn(object, object->m_PropFont, m_Font);
-    CopyIn(object, object->m_PropFill, m_Fill);
-    CopyIn(object, object->m_PropTouch, m_Touch);
-    CopyIn(object, object->m_PropPen, m_Pen);
-    CopyIn(object, object->m_PropVisible, m_Visible);
-    CopyIn(object, object->m_PropBlink, m_Blink);
-    CopyIn(object, object->m_PropMove_X, m_MoveX);
-    CopyIn(object, object->m_PropMove_Y, m_MoveY);
-    CopyIn(object, object->m_PropRotate, m_Rotate);
+    ForEachCommon(*this, *object, [object](auto& property, auto& edited) {
+        if (object->IsEnabledProp(&property))
+            CopyPropValue(edited.m_Value, property);
+    });
 }
 
 void CObjectEdit::CopyToProps(CWinObjData* object)
 {
     if (!object)
         return;
-    CopyOut(object, object->m_PropFont, m_Font);
-    CopyOut(object, object->m_PropFill, m_Fill);
-    CopyOut(object, object->m_PropTouch, m_Touch);
-    CopyOut(object, object->m_PropPen, m_Pen);
-    CopyOut(object, object->m_PropVisible, m_Visible);
-    CopyOut(object, object->m_PropBlink, m_Blink);
-    CopyOut(object, object->m_PropMove_X, m_MoveX);
-    CopyOut(object, object->m_PropMove_Y, m_MoveY);
-    CopyOut(object, object->m_PropRotate, m_Rotate);
+    ForEachCommon(*this, *object, [object](auto& property, auto& edited) {
+        if (object->IsEnabledProp(&property))
+            CopyPropValue(property, edited.m_Value);
+    });
 }

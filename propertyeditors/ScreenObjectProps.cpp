@@ -36,6 +36,13 @@ constexpr LONG kFullScale = 100;  // percent
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kGrey = 0x808080;
 constexpr COLORREF kDarkRed = 0x000080;  // red in the low byte
+
+template <class TImages>
+void ShowWhole(TImages& images)
+{
+    for (CWinPropBitmap& image : images)
+        image.m_nBackgroundScale = kFullScale;
+}
 }  // namespace
 
 // Classes whose new value keeps the Storvik defaults.
@@ -81,15 +88,13 @@ CPropBitmap::CPropBitmap(const SPanelInfo* panelInfo, SCEPointData* pointData) :
 CPropDyn2Bitmap::CPropDyn2Bitmap(const SPanelInfo* panelInfo, SCEPointData* pointData)
     : CWinValueProperties(panelInfo, pointData)
 {
-    for (CWinPropBitmap& image : m_Value.m_Bitmaps)
-        image.m_nBackgroundScale = kFullScale;
+    ShowWhole(m_Value.m_Bitmaps);
 }
 
 CPropDyn16Bitmap::CPropDyn16Bitmap(const SPanelInfo* panelInfo, SCEPointData* pointData)
     : CWinValueProperties(panelInfo, pointData)
 {
-    for (CWinPropBitmap& image : m_Value.m_Bitmaps)
-        image.m_nBackgroundScale = kFullScale;
+    ShowWhole(m_Value.m_Bitmaps);
 }
 
 CPropTrend::CPropTrend(const SPanelInfo* panelInfo, SCEPointData* pointData) : CWinValueProperties(panelInfo, pointData)
