@@ -15,10 +15,8 @@ CPointTagPicker::CPointTagPicker(CAttrimonPage& page, UINT editId) : m_page(page
 void CPointTagPicker::Build(QWidget* parent)
 {
     m_pEdit = new QLineEdit(parent);
+    // No length limit: a longer stored tag must not be cut short by showing it.
     m_pEdit->setObjectName(QString::number(m_nEditId));
-    const long width = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), 0);
-    if (width > 0)
-        m_pEdit->setMaxLength(static_cast<int>(width));
     m_pBrowse = new QPushButton(QStringLiteral("..."), parent);
     m_pBrowse->setObjectName(QString::number(IDC_POINT_BROWSE));
     m_pBrowse->setToolTip(QObject::tr("Choose a point of the panel"));
