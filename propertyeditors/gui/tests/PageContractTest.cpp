@@ -2,6 +2,7 @@
 // "DEL" button and its question, and the pinned sheet around the pages.
 #include "PageTestSupport.h"
 
+#include "propertyeditors/ObjectEdit.h"
 #include "propertyeditors/ScreenObjectProps.h"
 #include "propertyeditors/gui/AttrimonPage.h"
 #include "propertyeditors/gui/PendingPages.h"
@@ -9,6 +10,7 @@
 #include "sheetwork/KSSheet.h"
 #include "sheetwork/gui/KSPinableSheet.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -300,6 +302,67 @@ TEST_F(PageTest, ApplyWithAnEmptyTagKeepsThePinnedSheetOpen)
     kstest::Click(window, "1");  // OK refuses the same way
     EXPECT_TRUE(sheet.IsOpen());
     EXPECT_EQ(m_ui.Texts().size(), 2u);
+}
+
+// The editor's road: the aggregate's pages in a sheet, "DEL" on the Font page,
+// the values written back; the object keeps the font offered but unused, and
+// the next sheet has no Font page.
+TEST_F(PageTest, DelOnAnObjectsSheetRemovesThePropertyFromTheObject)
+{
+    CWinObjButton button;
+    button.m_PropFont.m_bUsed = true;
+    button.m_PropVisible.m_bUsed = true;
+    button.m_PropVisible.m_strPointTag = "Pump";
+    std::vector<QString> tabs;
+    {
+        CObjEditButton edit(&button, &m_info, &m_context);
+        CKSPropertiesArray array;
+        edit.AddPinable(&array);
+        CKSSheet sheet(0, "Button");
+        for (INT_PTR i = 0; i < array.GetSize(); ++i)
+            sheet.AddPage(array[i]->CreatePage());
+        kstest::WhenModal([&](QWidget* w) {
+            auto* pages = Find<QTabWidget>(w, "Pages");
+            for (int i = 0; i < pages->count(); ++i)
+                tabs.push_back(pages->tabText(i));
+            pages->setCurrentIndex(1);
+            m_ui.QueueAnswer(IDYES);
+            kstest::Click(pages->currentWidget(), "1116");
+        });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        CopyPropValue(button.m_PropButton, edit.m_KindProp.m_Value);
+        edit.CopyToProps(&button);
+    }
+    EXPECT_EQ(tabs, (std::vector<QString>{"Button", "Font", "Touch", "Visible"}));
+    EXPECT_TRUE(button.IsEnabledFont());
+    EXPECT_FALSE(button.IsUsedFont());
+    EXPECT_TRUE(button.IsUsedVisible());
+    EXPECT_EQ(button.m_PropVisible.m_strPointTag, "Pump");
+    CObjEditButton next(&button, &m_info, &m_context);
+    CKSPropertiesArray array;
+    next.AddPinable(&array);
+    EXPECT_EQ(array.GetSize(), 3);
+    for (INT_PTR i = 0; i < array.GetSize(); ++i)
+        EXPECT_NE(array[i], &next.m_Font);
+}
+
+// A page filled again refills its lists rather than adding to them.
+TEST_F(PageTest, FillingAPageAgainRefillsItsLists)
+{
+    CPropFont font(&m_info, &m_context);
+    font.m_Value.m_strFaceName = "No Such Face";
+    CPropPen pen(&m_info, &m_context, false, true);
+    auto sheet = Show({font.CreatePage(), pen.CreatePage()});
+    auto* faces = Find<QComboBox>(sheet->GetPage(0)->GetSafeHwnd(), "1005");
+    auto* styles = Find<QComboBox>(sheet->GetPage(1)->GetSafeHwnd(), "1005");
+    const int faceCount = faces->count();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(sheet->GetPage(0)->UpdatePage(&font));
+        EXPECT_TRUE(sheet->GetPage(1)->UpdatePage(&pen));
+    }
+    EXPECT_EQ(faces->count(), faceCount);
+    EXPECT_EQ(faces->currentText(), "No Such Face");
+    EXPECT_EQ(styles->count(), 6);
 }
 
 }  // namespace
