@@ -57,3 +57,19 @@ function(ks_add_driver)
     INSTALL_RPATH "$ORIGIN;$ORIGIN/../lib")
   set_property(GLOBAL APPEND PROPERTY KS_DRIVERS ${D_NAME})
 endfunction()
+
+# ks_add_plugin(NAME <Name> SOURCES <s>... LIBS <l>...)
+# An editor plug-in: a MODULE library lib<Name>.so in the build's plugins folder,
+# only ever loaded by bare name at run time (KS_PLUGIN_DIR points the suite at it).
+function(ks_add_plugin)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${P_NAME} MODULE ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  set_target_properties(${P_NAME} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${KS_PLUGIN_OUTPUT_DIR}
+    PREFIX "lib"
+    AUTOMOC ON
+    BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/lib"
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/../lib")
+  set_property(GLOBAL APPEND PROPERTY KS_PLUGINS ${P_NAME})
+endfunction()

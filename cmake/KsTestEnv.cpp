@@ -9,6 +9,7 @@ struct TestEnvironment {
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("KS_DRIVER_DIR", KS_TEST_DRIVER_DIR, 0);
+        setenv("KS_PLUGIN_DIR", KS_TEST_BINARY_DIR "/plugins", 0);
         setenv("KS_BUILD_DIR", KS_TEST_BINARY_DIR, 0);
     }
 };
