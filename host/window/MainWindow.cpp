@@ -117,6 +117,7 @@ CHostMainWindow::~CHostMainWindow()
 {
     StopNetworkWatch();
     ExitExchange();
+    m_pMdi->disconnect();
     m_pEditors.reset();
     m_project.Close();
     if (AfxGetMainHostWindow() == this)
@@ -199,7 +200,7 @@ void CHostMainWindow::BuildMenus()
     });
     readOnly->setCheckable(true);
     connect(m_pMdi, &QMdiArea::subWindowActivated, readOnly,
-            [this, readOnly] { readOnly->setChecked(m_pEditors->IsActiveReadOnly()); });
+            [this, readOnly] { readOnly->setChecked(m_pEditors && m_pEditors->IsActiveReadOnly()); });
     editors->addSeparator();
     add(editors, ID_POINT_WIZARD, "Point &Wizard...", [this] { StartPointWizard(); });
 
