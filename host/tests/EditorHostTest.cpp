@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 
 #include <cstdlib>
@@ -125,14 +126,23 @@ TEST_F(EditorHostTest, EachScreenOpensInTheEditorOfItsPanelType)
     EXPECT_TRUE(Editors().IsActiveReadOnly());
     EXPECT_TRUE(Editors().SetActiveReadOnly(false));
     EXPECT_FALSE(ActiveText()->isReadOnly());
-    // A property sheet of the editor closed.
+    // A property sheet of the editor closed; the editors' menus sit in the host's menu bar.
     Active()->widget()->findChild<QAction*>("probe-sheet")->trigger();
     EXPECT_EQ(Log().back(), "APPN_SHEETCLOSED");
+    auto probeMenus = [this] {
+        int count = 0;
+        for (QAction* menu : Window().menuBar()->actions())
+            count += menu->text() == "&Probe" ? 1 : 0;
+        return count;
+    };
+    EXPECT_GE(probeMenus(), 1);
 
     Window().MdiArea()->tileSubWindows();
     EXPECT_FALSE(kstest::SaveScreenshot(&Window(), KS_TEST_BINARY_DIR, "host_editors").isEmpty());
     EXPECT_TRUE(Window().CloseProject());
     EXPECT_EQ(Editors().Count(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(probeMenus(), 0);
 }
 
 TEST_F(EditorHostTest, AMissingEditorIsNamedAndNothingOpens)

@@ -7,6 +7,12 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 using MainWindowTest = HostFixture;
@@ -126,6 +132,45 @@ TEST_F(MainWindowTest, ThePointWizardSaysItIsNotAvailable)
     window.StartPointWizard();
     ASSERT_EQ(m_ui.Texts().size(), 1u);
     EXPECT_NE(std::string(m_ui.Texts()[0].GetString()).find("not available"), std::string::npos);
+}
+
+// The program itself: `vantrel <project>` shows the window with the project open
+// (the recent list says so), a name that is neither command nor project is refused.
+TEST_F(MainWindowTest, TheProgramOpensTheProjectItIsGiven)
+{
+    const std::string program = std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel";
+    const std::string errors = m_work / "err.txt";
+    auto start = [&](const std::string& argument) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, 2);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    };
+    auto exitCode = [](pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(exitCode(start(m_work / "nothing.mdb")), 2);
+    EXPECT_NE(ReadWhole(errors).find("is neither a command nor a project"), std::string::npos) << ReadWhole(errors);
+
+    const pid_t pid = start(m_project);
+    bool opened = false;
+    for (int i = 0; i < 1500 && !opened; ++i) {
+        CRecentProjects recent;
+        recent.Load();
+        opened = !recent.Entries().empty() && recent.Entries().front() == m_project.c_str();
+        if (!opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(opened) << ReadWhole(errors);
+    ::kill(pid, SIGTERM);
+    exitCode(pid);
 }
 
 }  // namespace

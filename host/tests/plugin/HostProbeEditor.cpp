@@ -8,9 +8,11 @@
 #include "larkpost/UiServices.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "qtui/MDIChildWnd.h"
+#include "qtui/MenuBuilder.h"
 #include "qtui/QtText.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 namespace {
@@ -22,6 +24,9 @@ public:
     // Every question of the callback, about the record's panel and its first device.
     void AskHost()
     {
+        // The editor's menu joins the host's menu bar for the frame's life, once the
+        // frame sits in the host's window.
+        m_menuBuilder.MakeMenu(&m_menu, CWnd::FromHandle(this));
         QStringList lines{QString("%1 probe: %2").arg(PROBE_NAME, ToQString(GetRecord()->title))};
         SAppNameList panels;
         panels.name = Panel();
@@ -86,10 +91,12 @@ protected:
             m_bModified = true;
             NotifyHost(APPN_MODIFIED);
         });
+        QMenu* probe = m_menu.addMenu("&Probe");
         auto* sheet = new QAction("Properties", this);
+        probe->addAction(sheet);
         sheet->setObjectName("probe-sheet");
         connect(sheet, &QAction::triggered, this, [this] { NotifyHost(APPN_SHEETCLOSED); });
-        addAction(sheet);
+
         SetWindowText(GetRecord()->title);
         return 0;
     }
@@ -124,6 +131,8 @@ private:
         return list.join(", ");
     }
 
+    QMenu m_menu;
+    CMenuBuilder m_menuBuilder;
     QPlainTextEdit* m_pText = nullptr;
     bool m_bFilling = false;
     bool m_bModified = false;
