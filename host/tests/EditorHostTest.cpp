@@ -77,10 +77,15 @@ TEST_F(EditorHostTest, EditSaveAndTheModifiedQuestionOnClosing)
     ActiveText()->appendPlainText("an edit");
     EXPECT_EQ(Log().back(), "APPN_MODIFIED Points: GraphicPanel");
     EXPECT_TRUE(Editors().AnyModified());
+    // The title marks the unsaved changes (APPC_UPDATE with APPU_TITLE).
+    QApplication::processEvents();
+    EXPECT_EQ(Active()->windowTitle(), "Points: GraphicPanel *");
     // File > Save Editor sends APPC_SAVE; the editor saves and says so.
     Window().findChild<QAction*>("57603")->trigger();
     EXPECT_EQ(Log().back(), "APPN_SAVED Points: GraphicPanel");
     EXPECT_FALSE(Editors().AnyModified());
+    QApplication::processEvents();
+    EXPECT_EQ(Active()->windowTitle(), "Points: GraphicPanel");
     // Nothing changed: the point editor does not save again.
     EXPECT_TRUE(Editors().SaveActive());
     EXPECT_EQ(Log().size(), asked + 2);
@@ -92,7 +97,7 @@ TEST_F(EditorHostTest, EditSaveAndTheModifiedQuestionOnClosing)
     EXPECT_TRUE(Window().Project().IsOpen());
     EXPECT_EQ(Editors().Count(), 1);
     ASSERT_EQ(m_ui.Texts().size(), 1u);
-    EXPECT_EQ(m_ui.Texts()[0], "Do you want to save the changes made to Points: GraphicPanel");
+    EXPECT_EQ(m_ui.Texts()[0], "Do you want to save the changes made to Points: GraphicPanel *");
     // Yes saves, then the window closes.
     m_ui.QueueAnswer(IDYES);
     EXPECT_TRUE(Window().CloseProject());

@@ -28,6 +28,7 @@ struct CEditorWindows::SWindow {
     bool closing = false;
     bool modified = false;
     bool readOnly = false;
+    CString title;  // the record's title without the mark of unsaved changes
 };
 
 namespace {
@@ -157,6 +158,7 @@ bool CEditorWindows::Open(const SRequest& request, CString& problem)
     LiveWindows().insert(window);
     CMDIChildWnd* frame = plugin->CreateAppWindow(&m_host, &window->record, reinterpret_cast<DWORD_PTR>(window),
                                                   &CEditorWindows::HostCallback);
+    window->title = window->record.title;
     if (!frame || !window->record.accepted) {
         Forget(window);
         problem.Format("The editor '%s' did not open its window.", name);
@@ -274,6 +276,21 @@ bool CEditorWindows::AnyModified()
     return false;
 }
 
+// The window's title carries a mark while it holds unsaved changes. The editor is
+// told once its own call is over, and only while its window is open.
+void CEditorWindows::Retitle(SWindow& window)
+{
+    const CString title = window.modified ? window.title + " *" : window.title;
+    if (window.record.title == title)
+        return;
+    window.record.title = title;
+    SWindow* target = &window;
+    QTimer::singleShot(0, &m_host, [target] {
+        if (LiveWindows().count(target) && target->frame && !target->closing)
+            target->plugin->NotifyApp(APPC_UPDATE, static_cast<LPARAM>(APPU_TITLE), &target->record);
+    });
+}
+
 int CEditorWindows::HostCallback(int code, SAppNotice* notice)
 {
     if (!notice)
@@ -291,7 +308,7 @@ int CEditorWindows::Answer(SWindow& window, int code, void* payload)
     switch (code) {
     case APPN_CLOSING:
         window.closing = true;
-        line = "APPN_CLOSING " + std::string(window.record.title.GetString());
+        line = "APPN_CLOSING " + std::string(window.title.GetString());
         break;
     case APPN_GETPANELS: {
         auto* list = static_cast<SAppNameList*>(payload);
@@ -313,12 +330,14 @@ int CEditorWindows::Answer(SWindow& window, int code, void* payload)
         break;
     case APPN_MODIFIED:
         window.modified = true;
-        line = "APPN_MODIFIED " + std::string(window.record.title.GetString());
+        line = "APPN_MODIFIED " + std::string(window.title.GetString());
+        Retitle(window);
         break;
     case APPN_SAVED:
         window.modified = false;
-        line = "APPN_SAVED " + std::string(window.record.title.GetString());
-        m_host.AddReport("information", ToQString(window.record.title) + " saved");
+        line = "APPN_SAVED " + std::string(window.title.GetString());
+        m_host.AddReport("information", ToQString(window.title) + " saved");
+        Retitle(window);
         // What the editor saved shows in the tree once the editor's call is over.
         QTimer::singleShot(0, &m_host, [host = &m_host] {
             host->Project().ForgetPanels();

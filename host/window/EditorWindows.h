@@ -74,6 +74,7 @@ private:
     CEditorPluginLibrary* Plugin(const char* name, CString& problem);
     bool FillRecord(const SRequest& request, SWindow& window, CString& problem);
     void Forget(SWindow* window);
+    void Retitle(SWindow& window);
 
     CHostMainWindow& m_host;
     std::map<std::string, std::unique_ptr<CEditorPluginLibrary>> m_plugins;
