@@ -104,7 +104,7 @@ TEST_F(EditorHostTest, EditSaveAndTheModifiedQuestionOnClosing)
     const std::vector<std::string> tail(Log().end() - 2, Log().end());
     EXPECT_EQ(tail, (std::vector<std::string>{"APPN_SAVED Points: GraphicPanel", "APPN_CLOSING Points: GraphicPanel"}));
     EXPECT_EQ(Editors().Count(), 0);
-    QApplication::processEvents();
+    // The frames are gone before the project's database closes.
     EXPECT_TRUE(Window().MdiArea()->subWindowList().isEmpty());
 }
 

@@ -338,11 +338,9 @@ int CEditorWindows::Answer(SWindow& window, int code, void* payload)
         line = "APPN_SAVED " + std::string(window.title.GetString());
         m_host.AddReport("information", ToQString(window.title) + " saved");
         Retitle(window);
-        // What the editor saved shows in the tree once the editor's call is over.
-        QTimer::singleShot(0, &m_host, [host = &m_host] {
-            host->Project().ForgetPanels();
-            host->RefreshTree();
-        });
+        // What the editor saved shows in the tree once the editor's call is over. The
+        // drivers lent to the editors stay: another editor may be using one.
+        QTimer::singleShot(0, &m_host, [host = &m_host] { host->RefreshTree(); });
         break;
     case APPN_GETPROTOCOL:
     case APPN_GETPROTOCOLNAME: {

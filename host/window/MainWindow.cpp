@@ -330,6 +330,8 @@ bool CHostMainWindow::CloseProject()
         return false;
     if (!m_pEditors->CloseAll())
         return false;
+    // The closed editors' frames go before the database and drivers they were lent.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_project.Close();
     m_pTree->clear();
     setWindowTitle("Vantrel");
