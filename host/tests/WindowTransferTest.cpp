@@ -7,6 +7,7 @@
 #include "transfer/gui/CommsStatusDlg.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,6 +112,30 @@ TEST_F(WindowTransferTest, TheTextPanelIsPreparedAndDownloadedWithProgress)
     status->OnTimer();
     EXPECT_NE(status->GetTexts()[0], "0");
     kstest::SaveScreenshot(status, KS_TEST_BINARY_DIR, "host_comms_status");
+}
+
+// The Download command of the Panel menu asks where the panel is, and offers that
+// again next time.
+TEST_F(WindowTransferTest, TheDownloadCommandAsksWhereThePanelIs)
+{
+    StartPanel();
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(window.PreparePanel("TextPanel"));
+    window.Tree()->setCurrentItem(window.Tree()->topLevelItem(0)->child(2));
+    bool asked = false;
+    kstest::WhenModal([&](QWidget* dialog) {
+        asked = true;
+        kstest::Find<QComboBox>(dialog, "1202")->setEditText(QString::fromStdString(m_target.port));
+        kstest::SaveScreenshot(dialog, KS_TEST_BINARY_DIR, "host_download_target");
+        kstest::Click(dialog, "1");
+    });
+    window.findChild<QAction*>("34011")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Download TextPanel: done"))
+        << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_EQ(LoadTransferTarget().port, m_target.port);
 }
 
 TEST_F(WindowTransferTest, CancelStopsTheDownloadAndLeavesTheProjectUntouched)
