@@ -7,35 +7,26 @@
 #include "database/KSPointRec.h"
 #include "database/KSScreenRec.h"
 #include "protocolinfo/ProtocolInfo.h"
+#include "toolmere/AutoPtr.h"
 #include "transfer/PanelDrivers.h"
 
 #include <filesystem>
 
 namespace {
 
-// The records of a multi-record read belong to the caller.
-struct SOwnedRecords {
-    KSDBRecordList list;
-    SOwnedRecords() = default;
-    SOwnedRecords(const SOwnedRecords&) = delete;
-    SOwnedRecords& operator=(const SOwnedRecords&) = delete;
-    ~SOwnedRecords()
-    {
-        while (!list.IsEmpty())
-            delete list.RemoveHead();
-    }
-};
+// The records of a multi-record read belong to the caller: the owning list frees them.
+using SOwnedRecords = CAuTypedPtrList<CObList, CKSRecord*>;
 
 CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
 
 UINT ReadNames(CDaoDatabase* db, CRuntimeClass* recordClass, const char* where, std::vector<CString>& names)
 {
     SOwnedRecords records;
-    const UINT code = KSDBReadRecords(db, records.list, recordClass, where, "TagName", nullptr, nullptr);
+    const UINT code = KSDBReadRecords(db, records, recordClass, where, "TagName", nullptr, nullptr);
     if (code != KSDB_OK && code != KSDB_NO_RECORD)
         return code;
-    for (POSITION pos = records.list.GetHeadPosition(); pos;)
-        names.push_back(records.list.GetNext(pos)->m_TagName);
+    for (POSITION pos = records.GetHeadPosition(); pos;)
+        names.push_back(records.GetNext(pos)->m_TagName);
     return KSDB_OK;
 }
 
@@ -123,11 +114,11 @@ UINT CHostProject::ReadTree(std::vector<SHostPanel>& panels) const
     if (!m_pDb)
         return KSDB_NULL_HANDLE;
     SOwnedRecords records;
-    UINT code = KSDBReadRecords(m_pDb, records.list, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
+    UINT code = KSDBReadRecords(m_pDb, records, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
     if (code != KSDB_OK && code != KSDB_NO_RECORD)
         return code;
-    for (POSITION pos = records.list.GetHeadPosition(); pos;) {
-        const auto* record = static_cast<const CKSPanelRec*>(records.list.GetNext(pos));
+    for (POSITION pos = records.GetHeadPosition(); pos;) {
+        const auto* record = static_cast<const CKSPanelRec*>(records.GetNext(pos));
         SHostPanel panel;
         panel.name = record->m_TagName;
         panel.panelType = record->m_PanelType;

@@ -13,11 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -197,20 +193,6 @@ TEST_F(WindowTransferTest, AnUploadReplacesThePanelsRecordsAndACancelledOneChang
     EXPECT_TRUE(HasReport(window.Reports(), "information: Stored "));
     // The panel gave back what it was sent: the same tree.
     EXPECT_EQ(TreeText(window.Tree()), tree);
-}
-
-// A UDP port nobody listens on, for the announcements of one test.
-int FreeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 TEST_F(WindowTransferTest, APanelHeardOnTheNetworkIsListedAndTakesTheGraphicPanel)
