@@ -282,7 +282,13 @@ void CHostMainWindow::SavePlacement() const
 
 void CHostMainWindow::AddReport(const QString& kind, const QString& text)
 {
-    m_pReports->addItem(kind + ": " + text);
+    auto* item = new QListWidgetItem(kind + ": " + text);
+    // Failures and warnings stand out among the many lines of a transfer.
+    if (kind == "error" || kind == "severe error")
+        item->setForeground(Qt::darkRed);
+    else if (kind == "warning")
+        item->setForeground(QColor(0x99, 0x66, 0x00));
+    m_pReports->addItem(item);
     m_pReports->scrollToBottom();
 }
 
