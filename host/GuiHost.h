@@ -32,3 +32,7 @@ std::string TextForTerminal(const CString& text);
 
 // vantrel driver sheet: the driver's device property sheet, then the model chosen.
 int RunDriverSheet(CProtocolInfo& driver);
+
+// vantrel without a command: the main window, with `project` open when one is named.
+// The exit code.
+int RunHostWindow(const std::string& project);

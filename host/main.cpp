@@ -1,7 +1,10 @@
-// vantrel: the host program's command-line face.
+// vantrel: the host program. Without a command it opens its main window (with the
+// project named, if one is); with one it is the command-line face.
+#include "GuiHost.h"
 #include "HostCommand.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 std::vector<HostCommand>& CommandTable()
@@ -21,7 +24,9 @@ const std::vector<HostCommand>& HostCommands() { return CommandTable(); }
 namespace {
 void PrintHelp()
 {
-    std::printf("Usage: vantrel <command> [arguments]\n\nCommands:\n");
+    std::printf("Usage: vantrel [<project>]\n       vantrel <command> [arguments]\n\n");
+    std::printf("  [<project>]\n      opens the main window, with the project database <project> open\n"
+                "      (a project named like a command is opened as ./<name>)\n\nCommands:\n");
     std::printf("  --version\n      print the program's version\n");
     std::printf("  --help\n      print this help\n");
     for (const auto& c : HostCommands())
@@ -32,9 +37,11 @@ void PrintHelp()
 int main(int argc, char** argv)
 {
     std::string first = argc > 1 ? argv[1] : "";
-    if (first.empty() || first == "--help" || first == "-h" || first == "help") {
+    if (argc <= 1)
+        return RunHostWindow("");
+    if (first == "--help" || first == "-h" || first == "help") {
         PrintHelp();
-        return first.empty() ? 1 : 0;
+        return 0;
     }
     if (first == "--version") {
         std::printf("vantrel %s\n", KS_VERSION);
@@ -43,6 +50,13 @@ int main(int argc, char** argv)
     for (const auto& c : HostCommands()) {
         if (c.name == first)
             return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    if (argc == 2 && !first.empty() && first[0] != '-') {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(first, error))
+            return RunHostWindow(first);
+        std::fprintf(stderr, "vantrel: '%s' is neither a command nor a project (see vantrel --help)\n", first.c_str());
+        return 2;
     }
     std::fprintf(stderr, "vantrel: unknown command '%s' (see vantrel --help)\n", first.c_str());
     return 2;

@@ -3,13 +3,12 @@
 // terminal.
 #include "GuiHost.h"
 #include "HostCommand.h"
+#include "PanelTransfer.h"
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
-#include "include/PanelInfo.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,18 +39,6 @@ CString ErrorText(UINT code)
     return text;
 }
 
-const char* TypeName(eMessageType type)
-{
-    switch (type) {
-    case mtInformation: return "information";
-    case mtError: return "error";
-    case mtSevereError: return "severe error";
-    case mtWarning: return "warning";
-    case mtUploadEnd: return "end of upload";
-    default: return "progress";
-    }
-}
-
 // What the host shows: each text on its own line; on a terminal a bar below them.
 class CPrepareReport {
 public:
@@ -75,7 +62,7 @@ private:
             m_lDone += value > 1 ? value : 1;
         } else {
             EndBar();
-            std::printf("%s: %s\n", TypeName(type), TextForTerminal(text ? text : "").c_str());
+            std::printf("%s: %s\n", MessageTypeName(type), TextForTerminal(text ? text : "").c_str());
         }
         DrawBar();
     }
@@ -110,18 +97,6 @@ private:
     long m_lRange = 0;
     long m_lDone = 0;
 };
-
-// The panel model says how many bytes of records and of index a panel of its type
-// holds; a model that holds more than the exchange object's defaults raises them, so
-// a large panel is not cut short at the defaults. A model that holds less keeps the
-// defaults, as a preparation always did.
-void UseModelMemory(CFerrydock& dock, int panelType)
-{
-    SPanelInfo model;
-    model.SetPanelType(static_cast<EScreenType>(panelType));
-    dock.m_dwTotalLimit = std::max(dock.m_dwTotalLimit, static_cast<DWORD>(std::max(model.m_nLimit1, 0)));
-    dock.m_dwIndexLimit = std::max(dock.m_dwIndexLimit, static_cast<DWORD>(std::max(model.m_nLimit2, 0)));
-}
 
 int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
 {

@@ -4,14 +4,9 @@
 // terminal. Ctrl-C cancels as the progress dialog's Cancel does.
 #include "GuiHost.h"
 #include "HostCommand.h"
+#include "PanelTransfer.h"
 #include "database/KSDB.h"
-#include "database/KSImageRec.h"
 #include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
-#include "database/KSRecipeRec.h"
-#include "database/KSRecipeTemplate.h"
-#include "database/KSScreenRec.h"
-#include "screenobjects/KSScriptRec.h"
 #include "transfer/Ferrydock.h"
 #include "toolmere/MessagePump.h"
 #include "transfer/PanelWatcher.h"
@@ -23,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -190,18 +186,6 @@ bool ParseArgs(const std::vector<std::string>& args, STransferArgs& parsed, std:
     return true;
 }
 
-const char* TypeName(eMessageType type)
-{
-    switch (type) {
-    case mtInformation: return "information";
-    case mtError: return "error";
-    case mtSevereError: return "severe error";
-    case mtWarning: return "warning";
-    case mtUploadEnd: return "end of upload";
-    default: return "progress";
-    }
-}
-
 // What the host shows: each report on its own line and, on a terminal, a bar
 // that follows the progress steps. Its answer to every report is the cancel request.
 class CTransferReport {
@@ -230,7 +214,7 @@ private:
             m_lDone += value > 1 ? value : 1;
         } else if (type != mtUploadEnd) {
             EndBar();
-            std::printf("%s: %s\n", TypeName(type), TextForTerminal(text ? text : "").c_str());
+            std::printf("%s: %s\n", MessageTypeName(type), TextForTerminal(text ? text : "").c_str());
         }
         DrawBar();
     }
@@ -311,8 +295,7 @@ public:
     CExchange() { InitExchange(); }
     ~CExchange()
     {
-        if (m_bWatched && CFerrydock::m_auWatcher)
-            CFerrydock::m_auWatcher->RemoveFromWatch(m_id);
+        m_pReach.reset();
         ExitExchange();
     }
     CExchange(const CExchange&) = delete;
@@ -321,41 +304,21 @@ public:
     // False with the reason when the panel cannot be reached that way.
     bool Reach(const STransferArgs& args, std::string& problem)
     {
-        m_id = args.id;
-        CFerrydock::SetNetReplyTimeout(args.timeout);
-        if (!CFerrydock::m_aupPanelCom || !CFerrydock::m_auWatcher) {
-            problem = "the transfer links could not be created";
-            return false;
-        }
-        CPanelWatcher& watcher = *CFerrydock::m_auWatcher;
-        watcher.SuspendWatch();
-        if (!args.address.empty()) {
-            if (args.socketPort)
-                watcher.SetSocketPort(args.socketPort);
-            watcher.AddToWatch(args.id, nullptr, nullptr, SWatch::SM_NETWORK);
-            m_bWatched = true;
-            watcher.ResumeWatch();
-            watcher.DetectedNet(std::make_unique<BC_INFO>(BC_INFO{args.address.c_str(), std::to_string(args.id).c_str()}));
+        STransferTarget target;
+        target.id = args.id;
+        target.port = args.port;
+        target.address = args.address;
+        target.socketPort = args.socketPort;
+        target.timeout = args.timeout;
+        m_pReach = std::make_unique<CPanelReach>();
+        if (m_pReach->Reach(target, problem))
             return true;
-        }
-        if (!args.port.empty()) {
-            if (const UINT code = CFerrydock::m_aupPanelCom->SetPortSelection(args.port.c_str())) {
-                CString text;
-                CFerrydock::m_aupPanelCom->GetErrorString(code, text);
-                problem = args.port + ": " + TextForTerminal(text);
-                return false;
-            }
-        }
-        watcher.AddToWatch(args.id, nullptr, nullptr, SWatch::SM_SERIAL);
-        m_bWatched = true;
-        // The watcher's first ping, made now: the link knows the panel from it.
-        CFerrydock::m_aupPanelCom->IsConnected(args.id);
-        return true;
+        problem = TextForTerminal(problem.c_str());
+        return false;
     }
 
 private:
-    BYTE m_id = 0;
-    bool m_bWatched = false;
+    std::unique_ptr<CPanelReach> m_pReach;
 };
 
 UINT ReadPanel(CDaoDatabase* db, const std::string& name, CKSPanelRec& panel)
@@ -417,90 +380,22 @@ int RunDownload(const std::vector<std::string>& raw)
     return result == CFerrydock::EState::Completed ? kExitOk : Fail(args, "the download failed");
 }
 
-// The panel's records in the project give way to the uploaded ones.
-UINT DeletePanelRecords(CDaoDatabase* db, const std::string& panel)
-{
-    CRuntimeClass* classes[] = {RUNTIME_CLASS(CKSPointRec),       RUNTIME_CLASS(CKSScreenRec),
-                                RUNTIME_CLASS(CKSScreenGroupRec), RUNTIME_CLASS(CKSScriptRec),
-                                RUNTIME_CLASS(CKSRecipeTemplate), RUNTIME_CLASS(CKSRecipeRec),
-                                RUNTIME_CLASS(CKSImageRec)};
-    const CString where = "PanelName=" + KSDBQuoteLiteral(panel.c_str());
-    // The system points are the panel's own and an upload never brings them back:
-    // they stay, or the next preparation numbers every other point differently.
-    const CString points = where + " AND DeviceName<>" + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
-    for (CRuntimeClass* recordClass : classes) {
-        const UINT code = KSDBDeleteRecords(db, recordClass, recordClass == RUNTIME_CLASS(CKSPointRec) ? points : where);
-        if (code != KSDB_OK && code != KSDB_NO_RECORD && code != KSDB_DELETE_NOT_FOUND)
-            return code;
-    }
-    return KSDB_OK;
-}
-
-// Stores each unpacked record. The panel's files keep a point's device as its port
-// and device number; the name comes back from the panel record, which is unpacked
-// first, as the project stores it.
-struct SRecordSink {
-    CDaoDatabase* db = nullptr;
-    UINT status = KSDB_OK;
-    long stored = 0;
-    std::vector<std::vector<CString>> devices;
-
-    static void Store(CKSRecord* record, void* context)
-    {
-        auto* self = static_cast<SRecordSink*>(context);
-        if (self->status != KSDB_OK || g_cancel)
-            return;
-        if (auto* panel = dynamic_cast<CKSPanelRec*>(record))
-            self->KeepDevices(*panel);
-        if (auto* point = dynamic_cast<CKSPointRec*>(record))
-            point->m_DeviceName = self->DeviceName(*point);
-        self->status = KSDBWriteRecord(self->db, record);
-        ++self->stored;
-    }
-
-    void KeepDevices(const CKSPanelRec& panel)
-    {
-        devices.clear();
-        for (INT_PTR port = 0; port < panel.m_Ports.GetSize(); ++port) {
-            devices.emplace_back();
-            for (int device = 0; CDeviceData* data = panel.GetDeviceData(static_cast<int>(port), device); ++device)
-                devices.back().push_back(data->m_DeviceName);
-        }
-    }
-
-    // Ports and devices count from 1; a point on no port is an internal point.
-    CString DeviceName(const CKSPointRec& point) const
-    {
-        if (point.m_PortNum == 0)
-            return KS_INTERNAL_DEVICE;
-        const size_t port = point.m_PortNum - 1u;
-        const size_t device = point.m_DeviceNum - 1u;
-        if (port < devices.size() && device < devices[port].size())
-            return devices[port][device];
-        return point.m_DeviceName;
-    }
-};
-
 // Every record of the upload, or none: the project changes only when all went in.
-int StoreUpload(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, int panelType)
+int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, int panelType)
 {
-    SRecordSink sink;
-    sink.db = db;
-    db->BeginTrans();
-    sink.status = DeletePanelRecords(db, args.panel);
-    CFerrydock::EState result = CFerrydock::EState::Failed;
-    if (sink.status == KSDB_OK)
-        result = dock.UnPackUpLoad(args.folder.c_str(), &SRecordSink::Store, &sink, panelType);
-    if (g_cancel || sink.status != KSDB_OK || result != CFerrydock::EState::Completed) {
-        db->Rollback();
-        if (g_cancel)
-            return Cancelled(args, "the project is unchanged");
-        if (sink.status != KSDB_OK)
-            return Fail(args, "storing the records: " + DatabaseText(sink.status) + "; the project is unchanged");
+    const SUploadStore outcome = StoreUpload(dock, db, args.folder.c_str(), args.panel.c_str(), panelType,
+                                             [] { return g_cancel.load(); });
+    switch (outcome.result) {
+    case SUploadStore::EResult::Stored:
+        break;
+    case SUploadStore::EResult::Cancelled:
+        return Cancelled(args, "the project is unchanged");
+    case SUploadStore::EResult::DatabaseFailed:
+        return Fail(args, "storing the records: " + DatabaseText(outcome.status) + "; the project is unchanged");
+    case SUploadStore::EResult::UnpackFailed:
         return Fail(args, "the upload could not be unpacked; the project is unchanged");
     }
-    db->CommitTrans();
-    std::printf("stored %ld records of panel '%s' in %s\n", sink.stored, args.panel.c_str(),
+    std::printf("stored %ld records of panel '%s' in %s\n", outcome.stored, args.panel.c_str(),
                 (args.into.empty() ? args.project : args.into).c_str());
     return kExitOk;
 }
@@ -532,7 +427,7 @@ int RunUpload(const std::vector<std::string>& raw)
             return Cancelled(args, "the project is unchanged");
         return Fail(args, "the upload failed; the project is unchanged");
     }
-    return StoreUpload(args, dock, db, panel.m_PanelType);
+    return StoreUploadedRecords(args, dock, db, panel.m_PanelType);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include "PanelSimProcess.h"
 #include "comms/tests/PortTestSupport.h"
 
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +48,20 @@ inline std::vector<std::string> PanelFrames(const std::string& capturePath)
         if (line.rfind("TX ", 0) == 0)
             frames.push_back(line.substr(3));
     return frames;
+}
+
+// A UDP port free on loopback just now.
+inline int FreeUdpPort()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
+    ::close(s);
+    return ntohs(local.sin_port);
 }
 
 inline std::string ReadWhole(const std::string& path)

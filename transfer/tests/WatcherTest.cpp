@@ -103,20 +103,6 @@ private:
     std::vector<std::string> m_seen;
 };
 
-// A UDP port free on loopback just now.
-int FreeUdpPort()
-{
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
-    ::close(s);
-    return ntohs(local.sin_port);
-}
-
 // Sends one datagram from the given loopback address.
 void Announce(const char* from, int port, const std::string& text)
 {

@@ -1,0 +1,214 @@
+// The host's open project: opening, creating and compacting it, the tree's
+// contents, and the answers the editors get through the host callback.
+#include "HostProject.h"
+
+#include "database/KSDB.h"
+#include "database/KSPanelRec.h"
+#include "database/KSPointRec.h"
+#include "database/KSScreenRec.h"
+#include "protocolinfo/ProtocolInfo.h"
+#include "toolmere/AutoPtr.h"
+#include "transfer/PanelDrivers.h"
+
+#include <filesystem>
+
+namespace {
+
+// The records of a multi-record read belong to the caller: the owning list frees them.
+using SOwnedRecords = CAuTypedPtrList<CObList, CKSRecord*>;
+
+CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
+
+UINT ReadNames(CDaoDatabase* db, CRuntimeClass* recordClass, const char* where, std::vector<CString>& names)
+{
+    SOwnedRecords records;
+    const UINT code = KSDBReadRecords(db, records, recordClass, where, "TagName", nullptr, nullptr);
+    if (code != KSDB_OK && code != KSDB_NO_RECORD)
+        return code;
+    for (POSITION pos = records.GetHeadPosition(); pos;)
+        names.push_back(records.GetNext(pos)->m_TagName);
+    return KSDB_OK;
+}
+
+std::string Key(const char* name)
+{
+    CString upper = name ? name : "";
+    upper.MakeUpper();
+    return upper.GetString();
+}
+
+}  // namespace
+
+// A panel record read for the answers, with its devices' drivers on loan.
+struct CHostProject::SPanelEntry {
+    CKSPanelRec record;
+    std::unique_ptr<CPanelDrivers> drivers;
+};
+
+CHostProject::CHostProject() = default;
+
+CHostProject::~CHostProject() { Close(); }
+
+UINT CHostProject::Open(const char* path)
+{
+    Close();
+    if (const UINT code = KSDBInit())
+        return code;
+    UINT code = KSDBConnectToDatabase(m_pDb, path);
+    // An older project opens: the library brings its tables up to date as they are used.
+    if (code == KSDB_OLD_VERSION)
+        code = KSDB_OK;
+    return Keep(code, path);
+}
+
+UINT CHostProject::Keep(UINT code, const char* path)
+{
+    if (code != KSDB_OK) {
+        if (m_pDb)
+            KSDBDisconnectFromDatabase(m_pDb);
+        m_pDb = nullptr;
+        return code;
+    }
+    m_strPath = std::filesystem::absolute(path).string().c_str();
+    return KSDB_OK;
+}
+
+UINT CHostProject::Create(const char* path)
+{
+    Close();
+    if (const UINT code = KSDBInit())
+        return code;
+    // Creating never replaces a project: that would lose it.
+    if (std::filesystem::exists(path))
+        return KSDB_PATH_EXISTS;
+    return Keep(KSDBCreateDatabase(m_pDb, path), path);
+}
+
+void CHostProject::Close()
+{
+    ForgetPanels();
+    if (m_pDb)
+        KSDBDisconnectFromDatabase(m_pDb);
+    m_pDb = nullptr;
+    m_strPath.Empty();
+}
+
+UINT CHostProject::Compact(const char* path)
+{
+    if (const UINT code = KSDBInit())
+        return code;
+    return KSDBCompactDatabase(path);
+}
+
+CString CHostProject::ErrorText(UINT code)
+{
+    CString text;
+    if (!KSDBGetErrCodeMessage(text, code) || text.IsEmpty())
+        text.Format("project database error %u", code);
+    return text;
+}
+
+UINT CHostProject::ReadTree(std::vector<SHostPanel>& panels) const
+{
+    panels.clear();
+    if (!m_pDb)
+        return KSDB_NULL_HANDLE;
+    SOwnedRecords records;
+    UINT code = KSDBReadRecords(m_pDb, records, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
+    if (code != KSDB_OK && code != KSDB_NO_RECORD)
+        return code;
+    for (POSITION pos = records.GetHeadPosition(); pos;) {
+        const auto* record = static_cast<const CKSPanelRec*>(records.GetNext(pos));
+        SHostPanel panel;
+        panel.name = record->m_TagName;
+        panel.panelType = record->m_PanelType;
+        const CString where = PanelWhere(record->m_TagName);
+        if ((code = ReadNames(m_pDb, RUNTIME_CLASS(CKSScreenRec), where, panel.screens)) != KSDB_OK)
+            return code;
+        if ((code = ReadNames(m_pDb, RUNTIME_CLASS(CKSPointRec), where, panel.points)) != KSDB_OK)
+            return code;
+        panels.push_back(std::move(panel));
+    }
+    return KSDB_OK;
+}
+
+std::vector<CString> CHostProject::PanelNames() const
+{
+    std::vector<CString> names;
+    if (m_pDb)
+        ReadNames(m_pDb, RUNTIME_CLASS(CKSPanelRec), nullptr, names);
+    return names;
+}
+
+CHostProject::SPanelEntry* CHostProject::Panel(const char* name)
+{
+    if (!m_pDb || !name || !*name)
+        return nullptr;
+    const std::string key = Key(name);
+    if (auto found = m_Panels.find(key); found != m_Panels.end())
+        return found->second.get();
+    auto entry = std::make_unique<SPanelEntry>();
+    entry->record.m_TagName = name;
+    if (KSDBReadRecord(m_pDb, &entry->record) != KSDB_OK)
+        return nullptr;
+    entry->drivers = std::make_unique<CPanelDrivers>(entry->record);
+    return m_Panels.emplace(key, std::move(entry)).first->second.get();
+}
+
+void CHostProject::ForgetPanels()
+{
+    // The drivers go before the records they were lent to.
+    for (auto& [name, entry] : m_Panels)
+        entry->drivers.reset();
+    m_Panels.clear();
+}
+
+std::vector<CString> CHostProject::DeviceNames(const char* panel)
+{
+    std::vector<CString> names;
+    SPanelEntry* entry = Panel(panel);
+    if (!entry)
+        return names;
+    for (INT_PTR p = 0; p < entry->record.m_Ports.GetSize(); ++p)
+        for (int d = 0; CDeviceData* device = entry->record.GetDeviceData(static_cast<int>(p), d); ++d)
+            names.push_back(device->m_DeviceName);
+    return names;
+}
+
+int CHostProject::ScreenType(const char* panel) const
+{
+    if (!m_pDb || !panel || !*panel)
+        return -1;
+    CKSPanelRec record;
+    record.m_TagName = panel;
+    return KSDBReadRecord(m_pDb, &record) == KSDB_OK ? record.m_PanelType : -1;
+}
+
+bool CHostProject::QueryProtocol(const char* panel, const char* device, SHostProtocol& answer)
+{
+    SPanelEntry* entry = Panel(panel);
+    if (!entry || !device)
+        return false;
+    WORD port = 0;
+    DWORD number = 0;
+    int deviceType = 0;
+    SProtocolInfo protocol;
+    CProtocolInfo* driver = nullptr;
+    if (!entry->record.GetProtocolInfo(port, number, deviceType, protocol, device, driver))
+        return false;
+    answer.info = driver;
+    answer.flags = deviceType;
+    answer.protocolName = protocol.m_strName;
+    answer.protocolId = static_cast<int>(protocol.m_dwProtocol);
+    return true;
+}
+
+bool CHostProject::IsReservedTag(const char* tag, const char* panel) const
+{
+    if (!m_pDb || !tag || !*tag || !panel)
+        return false;
+    const CString where = PanelWhere(panel) + " AND TagName = " + KSDBQuoteLiteral(tag) +
+                          " AND DeviceName = " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    UINT count = 0;
+    return KSDBCountRecords(m_pDb, count, RUNTIME_CLASS(CKSPointRec), where) == KSDB_OK && count > 0;
+}

@@ -1,0 +1,79 @@
+// CHostProject: the project database the host holds open for its window, what the
+// project tree shows of it, and the host's answers to the editors' questions
+// (panels, devices, a device's driver, a panel's type, reserved tags). No Qt here.
+#pragma once
+
+#include "afx/afx.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDaoDatabase;
+class CKSPanelRec;
+class CPanelDrivers;
+class CProtocolInfo;
+
+// One panel as the tree shows it.
+struct SHostPanel {
+    CString name;
+    int panelType = -1;
+    std::vector<CString> screens;
+    std::vector<CString> points;
+};
+
+// What the host tells an editor about a panel's device and its protocol.
+struct SHostProtocol {
+    CProtocolInfo* info = nullptr;  // the host's; valid until the project closes
+    int flags = 0;                  // the device's model index in its driver
+    CString protocolName;
+    int protocolId = 0;
+};
+
+class CHostProject {
+public:
+    CHostProject();
+    ~CHostProject();
+    CHostProject(const CHostProject&) = delete;
+    CHostProject& operator=(const CHostProject&) = delete;
+
+    // Status codes of the project database (0 = success). Open and Create close the
+    // project held before, whatever they answer.
+    UINT Open(const char* path);
+    UINT Create(const char* path);
+    void Close();
+    // Compacts a project that is not open (the database needs it to itself).
+    static UINT Compact(const char* path);
+    // The database's text for a status code.
+    static CString ErrorText(UINT code);
+
+    bool IsOpen() const { return m_pDb != nullptr; }
+    const CString& Path() const { return m_strPath; }
+    // The host's open database; the editors and the transfer library borrow it.
+    CDaoDatabase*& Database() { return m_pDb; }
+
+    // The panels with their screens and points, by name; read afresh.
+    UINT ReadTree(std::vector<SHostPanel>& panels) const;
+    // The callback answers. Empty, -1 or false when the project does not say.
+    std::vector<CString> PanelNames() const;
+    std::vector<CString> DeviceNames(const char* panel);
+    int ScreenType(const char* panel) const;
+    bool QueryProtocol(const char* panel, const char* device, SHostProtocol& answer);
+    // A tag is reserved for system use when the panel holds a system point of
+    // that name (names compared without regard to case, as the database does).
+    bool IsReservedTag(const char* tag, const char* panel) const;
+    // Forgets the panel records and drivers read for the answers (after a panel
+    // changed, or before the project closes).
+    void ForgetPanels();
+
+private:
+    struct SPanelEntry;
+    SPanelEntry* Panel(const char* name);
+    // The project just opened or created, kept on success; closed again on failure.
+    UINT Keep(UINT code, const char* path);
+
+    CDaoDatabase* m_pDb = nullptr;
+    CString m_strPath;
+    std::map<std::string, std::unique_ptr<SPanelEntry>> m_Panels;
+};

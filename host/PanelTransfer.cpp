@@ -1,0 +1,185 @@
+// Reaching a panel for one transfer, the model's memory, and storing an upload.
+#include "PanelTransfer.h"
+
+#include "database/KSDB.h"
+#include "database/KSImageRec.h"
+#include "database/KSPanelRec.h"
+#include "database/KSPointRec.h"
+#include "database/KSRecipeRec.h"
+#include "database/KSRecipeTemplate.h"
+#include "database/KSScreenRec.h"
+#include "include/PanelInfo.h"
+#include "screenobjects/KSScriptRec.h"
+#include "transfer/Ferrydock.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+CPanelReach::~CPanelReach()
+{
+    if (!m_bSuspended || !CFerrydock::m_auWatcher)
+        return;
+    CPanelWatcher& watcher = *CFerrydock::m_auWatcher;
+    if (m_bWatched && m_restoreCallback) {
+        // The host's own watch comes back as it was: a networked slot with its callback.
+        watcher.AddToWatch(m_id, m_restoreCallback, m_pRestoreUser, SWatch::SM_NETWORK);
+        watcher.RemoveFromWatch(m_id);
+    }
+    if (m_bWatched)
+        watcher.RemoveFromWatch(m_id);
+    watcher.ResumeWatch();
+}
+
+bool CPanelReach::Reach(const STransferTarget& target, std::string& problem)
+{
+    m_id = target.id;
+    CFerrydock::SetNetReplyTimeout(target.timeout);
+    if (!CFerrydock::m_aupPanelCom || !CFerrydock::m_auWatcher) {
+        problem = "the transfer links could not be created";
+        return false;
+    }
+    CPanelWatcher& watcher = *CFerrydock::m_auWatcher;
+    // No ping of the watcher's between this and the transfer, which suspends it too.
+    watcher.SuspendWatch();
+    m_bSuspended = true;
+    if (target.IsNetwork()) {
+        if (target.socketPort)
+            watcher.SetSocketPort(target.socketPort);
+        watcher.AddToWatch(target.id, m_restoreCallback, m_pRestoreUser, SWatch::SM_NETWORK);
+        m_bWatched = true;
+        // The address given stands for the panel's announcement, which need not come
+        // while the transfer waits for it.
+        watcher.ResumeWatch();
+        watcher.DetectedNet(
+            std::make_unique<BC_INFO>(BC_INFO{target.address.c_str(), std::to_string(target.id).c_str()}));
+        return true;
+    }
+    if (!target.port.empty()) {
+        if (const UINT code = CFerrydock::m_aupPanelCom->SetPortSelection(target.port.c_str())) {
+            CString text;
+            CFerrydock::m_aupPanelCom->GetErrorString(code, text);
+            problem = target.port + ": " + text.GetString();
+            return false;
+        }
+    }
+    watcher.AddToWatch(target.id, m_restoreCallback, m_pRestoreUser, SWatch::SM_SERIAL);
+    m_bWatched = true;
+    // The watcher's first ping, made now: the link knows the panel from it.
+    CFerrydock::m_aupPanelCom->IsConnected(target.id);
+    return true;
+}
+
+const char* MessageTypeName(eMessageType type)
+{
+    switch (type) {
+    case mtInformation: return "information";
+    case mtError: return "error";
+    case mtSevereError: return "severe error";
+    case mtWarning: return "warning";
+    case mtUploadEnd: return "end of upload";
+    default: return "progress";
+    }
+}
+
+void UseModelMemory(CFerrydock& dock, int panelType)
+{
+    SPanelInfo model;
+    model.SetPanelType(static_cast<EScreenType>(panelType));
+    dock.m_dwTotalLimit = std::max(dock.m_dwTotalLimit, static_cast<DWORD>(std::max(model.m_nLimit1, 0)));
+    dock.m_dwIndexLimit = std::max(dock.m_dwIndexLimit, static_cast<DWORD>(std::max(model.m_nLimit2, 0)));
+}
+
+UINT DeletePanelRecords(CDaoDatabase* db, const char* panel)
+{
+    CRuntimeClass* classes[] = {RUNTIME_CLASS(CKSPointRec),       RUNTIME_CLASS(CKSScreenRec),
+                                RUNTIME_CLASS(CKSScreenGroupRec), RUNTIME_CLASS(CKSScriptRec),
+                                RUNTIME_CLASS(CKSRecipeTemplate), RUNTIME_CLASS(CKSRecipeRec),
+                                RUNTIME_CLASS(CKSImageRec)};
+    const CString where = "PanelName=" + KSDBQuoteLiteral(panel);
+    // The system points are the panel's own and an upload never brings them back:
+    // they stay, or the next preparation numbers every other point differently.
+    const CString points = where + " AND DeviceName<>" + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    for (CRuntimeClass* recordClass : classes) {
+        const UINT code = KSDBDeleteRecords(db, recordClass, recordClass == RUNTIME_CLASS(CKSPointRec) ? points : where);
+        if (code != KSDB_OK && code != KSDB_NO_RECORD && code != KSDB_DELETE_NOT_FOUND)
+            return code;
+    }
+    return KSDB_OK;
+}
+
+namespace {
+
+// Stores each unpacked record. The panel's files keep a point's device as its port
+// and device number; the name comes back from the panel record, which is unpacked
+// first, as the project stores it.
+struct SRecordSink {
+    CDaoDatabase* db = nullptr;
+    const std::function<bool()>* cancelled = nullptr;
+    UINT status = KSDB_OK;
+    long stored = 0;
+    std::vector<std::vector<CString>> devices;
+
+    static void Store(CKSRecord* record, void* context)
+    {
+        auto* self = static_cast<SRecordSink*>(context);
+        if (self->status != KSDB_OK || (*self->cancelled)())
+            return;
+        if (auto* panel = dynamic_cast<CKSPanelRec*>(record))
+            self->KeepDevices(*panel);
+        if (auto* point = dynamic_cast<CKSPointRec*>(record))
+            point->m_DeviceName = self->DeviceName(*point);
+        self->status = KSDBWriteRecord(self->db, record);
+        ++self->stored;
+    }
+
+    void KeepDevices(const CKSPanelRec& panel)
+    {
+        devices.clear();
+        for (INT_PTR port = 0; port < panel.m_Ports.GetSize(); ++port) {
+            devices.emplace_back();
+            for (int device = 0; CDeviceData* data = panel.GetDeviceData(static_cast<int>(port), device); ++device)
+                devices.back().push_back(data->m_DeviceName);
+        }
+    }
+
+    // Ports and devices count from 1; a point on no port is an internal point.
+    CString DeviceName(const CKSPointRec& point) const
+    {
+        if (point.m_PortNum == 0)
+            return KS_INTERNAL_DEVICE;
+        const size_t port = point.m_PortNum - 1u;
+        const size_t device = point.m_DeviceNum - 1u;
+        if (port < devices.size() && device < devices[port].size())
+            return devices[port][device];
+        return point.m_DeviceName;
+    }
+};
+
+}  // namespace
+
+SUploadStore StoreUpload(CFerrydock& dock, CDaoDatabase* db, const char* folder, const char* panel, int panelType,
+                         const std::function<bool()>& cancelled)
+{
+    SUploadStore outcome;
+    SRecordSink sink;
+    sink.db = db;
+    sink.cancelled = &cancelled;
+    db->BeginTrans();
+    sink.status = DeletePanelRecords(db, panel);
+    CFerrydock::EState result = CFerrydock::EState::Failed;
+    if (sink.status == KSDB_OK)
+        result = dock.UnPackUpLoad(folder, &SRecordSink::Store, &sink, panelType);
+    outcome.stored = sink.stored;
+    outcome.status = sink.status;
+    if (cancelled() || sink.status != KSDB_OK || result != CFerrydock::EState::Completed) {
+        db->Rollback();
+        outcome.result = cancelled()                  ? SUploadStore::EResult::Cancelled
+                         : sink.status != KSDB_OK ? SUploadStore::EResult::DatabaseFailed
+                                                  : SUploadStore::EResult::UnpackFailed;
+        return outcome;
+    }
+    db->CommitTrans();
+    outcome.result = SUploadStore::EResult::Stored;
+    return outcome;
+}

@@ -1,0 +1,36 @@
+// vantrel [<project>]: the main window, run until it closes.
+#include "GuiHost.h"
+
+#include <cstdio>
+
+#ifdef KS_HAVE_WINDOW
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int RunHostWindow(const std::string& project)
+{
+    CGuiSession session;
+    if (!session.IsReady()) {
+        std::fprintf(stderr, "vantrel: %s (see vantrel --help for the commands)\n", session.Error().GetString());
+        return 1;
+    }
+    CHostMainWindow window;
+    window.show();
+    if (!project.empty()) {
+        // Opened once the window shows, so that a failure's message has its window.
+        QTimer::singleShot(0, &window, [&window, project] { window.OpenProject(QString::fromLocal8Bit(project.c_str())); });
+    }
+    return QApplication::exec();
+}
+
+#else
+
+int RunHostWindow(const std::string&)
+{
+    std::fprintf(stderr, "vantrel: this vantrel was built without its window (see vantrel --help for the commands)\n");
+    return 1;
+}
+
+#endif

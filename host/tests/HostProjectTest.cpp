@@ -1,0 +1,143 @@
+// The host's project and settings without the window: the tree's contents, the
+// answers the editors get, and what the registry keeps between runs.
+#include "HostFixture.h"
+#include "HostSettings.h"
+#include "protocolinfo/ProtocolInfo.h"
+
+namespace {
+
+using HostProjectTest = HostFixture;
+
+TEST_F(HostProjectTest, TheTreeHoldsEveryPanelWithItsScreensAndPoints)
+{
+    CHostProject project;
+    ASSERT_EQ(project.Open(m_project.c_str()), KSDB_OK);
+    std::vector<SHostPanel> panels;
+    ASSERT_EQ(project.ReadTree(panels), KSDB_OK);
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_EQ(panels[0].name, "GraphicPanel");
+    EXPECT_EQ(panels[1].name, "LanguagePanel");
+    EXPECT_EQ(panels[2].name, "TextPanel");
+    EXPECT_EQ(panels[2].panelType, 4);
+    for (const SHostPanel& panel : panels) {
+        UINT screens = 0;
+        UINT points = 0;
+        const CString where = "PanelName = " + KSDBQuoteLiteral(panel.name);
+        KSDBCountRecords(project.Database(), screens, RUNTIME_CLASS(CKSScreenRec), where);
+        KSDBCountRecords(project.Database(), points, RUNTIME_CLASS(CKSPointRec), where);
+        EXPECT_EQ(panel.screens.size(), screens) << panel.name.GetString();
+        EXPECT_EQ(panel.points.size(), points) << panel.name.GetString();
+        EXPECT_GT(points, 0u);
+    }
+}
+
+// What the editors rely on: the project's panels, a panel's devices, a device's
+// driver with its model and protocol, a panel's type, and the reserved tags.
+TEST_F(HostProjectTest, TheEditorsQuestionsAreAnswered)
+{
+    CHostProject project;
+    ASSERT_EQ(project.Open(m_project.c_str()), KSDB_OK);
+    const std::vector<CString> panels = project.PanelNames();
+    EXPECT_EQ(panels, (std::vector<CString>{"GraphicPanel", "LanguagePanel", "TextPanel"}));
+
+    const std::vector<CString> devices = project.DeviceNames("TextPanel");
+    ASSERT_FALSE(devices.empty());
+    EXPECT_TRUE(project.DeviceNames("Nobody").empty());
+
+    SHostProtocol protocol;
+    ASSERT_TRUE(project.QueryProtocol("TextPanel", devices.front(), protocol));
+    ASSERT_NE(protocol.info, nullptr);
+    EXPECT_FALSE(protocol.protocolName.IsEmpty());
+    EXPECT_NE(protocol.protocolId, 0);
+    EXPECT_EQ(protocol.info->GetPLCModelIndex(), protocol.flags);
+    SHostProtocol none;
+    EXPECT_FALSE(project.QueryProtocol("TextPanel", "NoSuchDevice", none));
+    EXPECT_EQ(none.info, nullptr);
+
+    const struct {
+        const char* panel;
+        int type;
+    } types[] = {{"TextPanel", 4}, {"GraphicPanel", 8}, {"LanguagePanel", 9}, {"Nobody", -1}, {"", -1}};
+    for (const auto& row : types)
+        EXPECT_EQ(project.ScreenType(row.panel), row.type) << row.panel;
+
+    const struct {
+        const char* tag;
+        const char* panel;
+        bool reserved;
+    } tags[] = {{"SYS__CK_SECONDS", "TextPanel", true},
+                {"sys__ck_seconds", "TextPanel", true},
+                {"SYS__CK_SECONDS", "Nobody", false},
+                {"Tag", "TextPanel", false},
+                {"O'Brien", "TextPanel", false},
+                {"", "TextPanel", false}};
+    for (const auto& row : tags)
+        EXPECT_EQ(project.IsReservedTag(row.tag, row.panel), row.reserved) << row.tag << " on " << row.panel;
+}
+
+TEST_F(HostProjectTest, CreatingNeverReplacesAProjectAndAMissingOneIsAnError)
+{
+    CHostProject project;
+    EXPECT_EQ(project.Create(m_project.c_str()), KSDB_PATH_EXISTS);
+    EXPECT_FALSE(project.IsOpen());
+    EXPECT_NE(project.Open((m_work / "missing.mdb").c_str()), KSDB_OK);
+    EXPECT_FALSE(project.IsOpen());
+    const std::string fresh = m_work / "fresh.mdb";
+    ASSERT_EQ(project.Create(fresh.c_str()), KSDB_OK);
+    EXPECT_TRUE(project.IsOpen());
+    EXPECT_TRUE(project.PanelNames().empty());
+    project.Close();
+    EXPECT_EQ(CHostProject::Compact(fresh.c_str()), KSDB_OK);
+    EXPECT_EQ(project.Open(fresh.c_str()), KSDB_OK);
+}
+
+TEST_F(HostProjectTest, RecentProjectsKeepTheNewestFourWithoutDuplicates)
+{
+    CRecentProjects recent;
+    for (const char* path : {"/p/a.mdb", "/p/b.mdb", "/p/c.mdb", "/p/a.mdb", "/p/d.mdb", "/p/e.mdb"})
+        recent.Add(path);
+    recent.Save();
+    CRecentProjects loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.Entries(), (std::vector<CString>{"/p/e.mdb", "/p/d.mdb", "/p/a.mdb", "/p/c.mdb"}));
+    loaded.Remove("/p/d.mdb");
+    loaded.Save();
+    recent.Load();
+    EXPECT_EQ(recent.Entries(), (std::vector<CString>{"/p/e.mdb", "/p/a.mdb", "/p/c.mdb"}));
+}
+
+TEST_F(HostProjectTest, PlacementAndTransferTargetComeBackAndDamagedValuesAreRefused)
+{
+    EXPECT_FALSE(SWindowPlacement::Load().valid);
+    SWindowPlacement placement;
+    placement.left = -40;
+    placement.top = 30;
+    placement.width = 900;
+    placement.height = 700;
+    placement.maximized = true;
+    placement.Save();
+    const SWindowPlacement back = SWindowPlacement::Load();
+    EXPECT_TRUE(back.valid);
+    EXPECT_EQ(back.left, -40);
+    EXPECT_EQ(back.width, 900);
+    EXPECT_TRUE(back.maximized);
+    placement.width = 5;
+    placement.Save();
+    EXPECT_FALSE(SWindowPlacement::Load().valid);
+
+    STransferTarget target;
+    target.id = 7;
+    target.address = "10.0.0.5";
+    target.socketPort = 4400;
+    target.timeout = 2500;
+    SaveTransferTarget(target);
+    const STransferTarget loaded = LoadTransferTarget();
+    EXPECT_EQ(loaded.id, 7);
+    EXPECT_EQ(loaded.address, "10.0.0.5");
+    EXPECT_EQ(loaded.socketPort, 4400u);
+    EXPECT_EQ(loaded.timeout, 2500);
+    CKSRegAccess().SetKeyValue(HKEY_CURRENT_USER, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Transfer", "PanelId", 999u);
+    EXPECT_EQ(LoadTransferTarget().id, 1);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// Transfers from the window: the sample's text panel prepared and downloaded to the
+// panel stand-in on a pseudo-terminal with the progress dialog, its Cancel, an
+// upload back into the project, and the communications status of the panel.
+#include "HostFixture.h"
+#include "TransferDialogs.h"
+#include "transfer/Ferrydock.h"
+#include "transfer/gui/CommsStatusDlg.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kCom = 5;
+
+class WindowTransferTest : public HostFixture {
+protected:
+    void StartPanel(std::vector<std::string> args = {})
+    {
+        args.insert(args.end(), {"--software", "2.4", "--revision", "B"});
+        m_sim = std::make_unique<PanelSim>(args, kCom, m_panelFiles.Path(), std::string());
+        ASSERT_TRUE(m_sim->Ready());
+        m_target.id = 1;
+        m_target.port = "COM" + std::to_string(kCom);
+    }
+    void TearDown() override
+    {
+        HostFixture::TearDown();
+        m_sim.reset();
+    }
+
+    // Runs `action` on the progress dialog at every turn of the transfer's pump
+    // until it answers true.
+    void WhileTransferring(std::function<bool(CTransferProgressDlg&)> action)
+    {
+        auto* timer = new QTimer(&Window());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
+            CTransferProgressDlg* dialog = Window().ProgressDialog();
+            if (dialog && action(*dialog))
+                timer->stop();
+        });
+        timer->start();
+    }
+
+    std::string ProjectBytes() const
+    {
+        std::ifstream in(m_project, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    std::unique_ptr<PanelSim> m_sim;
+    TempFolder m_panelFiles;
+    STransferTarget m_target;
+};
+
+TEST_F(WindowTransferTest, TheTextPanelIsPreparedAndDownloadedWithProgress)
+{
+    StartPanel();
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    long range = 0;
+    long done = 0;
+    bool pictured = false;
+    WhileTransferring([&](CTransferProgressDlg& dialog) {
+        range = dialog.Range();
+        done = dialog.Done();
+        if (!pictured && done > 0 && HasReport(window.Reports(), "Downloading '")) {
+            pictured = !kstest::SaveScreenshot(&dialog, KS_TEST_BINARY_DIR, "host_download_progress").isEmpty();
+            kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_download_window");
+        }
+        return false;
+    });
+    EXPECT_TRUE(window.DownloadPanel("TextPanel", &m_target)) << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_GT(range, 0);
+    EXPECT_GT(done, 0);
+    EXPECT_EQ(window.ProgressDialog(), nullptr);
+    EXPECT_TRUE(HasReport(window.Reports(), "information: The panel 'TextPanel' is prepared before its download"));
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Finished downloading to panel 'TextPanel', Id '1'"));
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Download TextPanel: done"));
+    // Every packed file the preparation wrote is at the panel, byte for byte.
+    const std::filesystem::path prepared = std::filesystem::path(m_work.Path()) / "TextPanel";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(prepared)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("DB", 0) != 0)
+            continue;
+        ++files;
+        EXPECT_EQ(ReadWhole(entry.path()), ReadWhole(std::string(m_panelFiles.Path()) + "/" + name)) << name;
+    }
+    EXPECT_GT(files, 4);
+
+    // The panel's link statistics, in the communications status dialog.
+    window.ShowCommsStatus(&m_target);
+    auto* status = window.findChild<CCommsStatusDlg*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    status->OnTimer();
+    EXPECT_NE(status->GetTexts()[0], "0");
+    kstest::SaveScreenshot(status, KS_TEST_BINARY_DIR, "host_comms_status");
+}
+
+// The Download command of the Panel menu asks where the panel is, and offers that
+// again next time.
+TEST_F(WindowTransferTest, TheDownloadCommandAsksWhereThePanelIs)
+{
+    StartPanel();
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(window.PreparePanel("TextPanel"));
+    window.Tree()->setCurrentItem(window.Tree()->topLevelItem(0)->child(2));
+    bool asked = false;
+    kstest::WhenModal([&](QWidget* dialog) {
+        asked = true;
+        kstest::Find<QComboBox>(dialog, "1202")->setEditText(QString::fromStdString(m_target.port));
+        kstest::SaveScreenshot(dialog, KS_TEST_BINARY_DIR, "host_download_target");
+        kstest::Click(dialog, "1");
+    });
+    window.findChild<QAction*>("34011")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Download TextPanel: done"))
+        << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_EQ(LoadTransferTarget().port, m_target.port);
+}
+
+TEST_F(WindowTransferTest, CancelStopsTheDownloadAndLeavesTheProjectUntouched)
+{
+    // A slow line, so that the download is still running when Cancel is pressed.
+    StartPanel({"--baud", "19200"});
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(window.PreparePanel("TextPanel"));
+    const std::string before = ProjectBytes();
+    const std::string tree = TreeText(window.Tree());
+    bool pressed = false;
+    WhileTransferring([&](CTransferProgressDlg& dialog) {
+        if (!HasReport(window.Reports(), "Downloading '"))
+            return false;
+        kstest::Click(&dialog, "2");
+        pressed = true;
+        return true;
+    });
+    EXPECT_FALSE(window.DownloadPanel("TextPanel", &m_target));
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(HasReport(window.Reports(), "Download TextPanel: cancelled; the project is unchanged"))
+        << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_FALSE(HasReport(window.Reports(), "Download TextPanel: done"));
+    EXPECT_TRUE(m_ui.Texts().empty()) << "a cancel is no failure";
+    EXPECT_FALSE(window.IsTransferring());
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(TreeText(window.Tree()), tree);
+}
+
+TEST_F(WindowTransferTest, AnUploadReplacesThePanelsRecordsAndACancelledOneChangesNothing)
+{
+    StartPanel();
+    CHostMainWindow& window = Window();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(window.DownloadPanel("TextPanel", &m_target));
+    const std::string tree = TreeText(window.Tree());
+
+    // Cancelled while the panel's files come back: the project is as it was.
+    const std::string before = ProjectBytes();
+    m_ui.QueueAnswer(IDYES);
+    WhileTransferring([&](CTransferProgressDlg& dialog) {
+        if (dialog.Done() == 0)
+            return false;
+        kstest::Click(&dialog, "2");
+        return true;
+    });
+    EXPECT_FALSE(window.UploadPanel("TextPanel", &m_target));
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(TreeText(window.Tree()), tree);
+
+    // Declined: nothing is asked of the panel.
+    m_ui.QueueAnswer(IDNO);
+    EXPECT_FALSE(window.UploadPanel("TextPanel", &m_target));
+
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(window.UploadPanel("TextPanel", &m_target)) << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Stored "));
+    // The panel gave back what it was sent: the same tree.
+    EXPECT_EQ(TreeText(window.Tree()), tree);
+}
+
+TEST_F(WindowTransferTest, APanelHeardOnTheNetworkIsListedAndTakesTheGraphicPanel)
+{
+    const int announcements = FreeUdpPort();
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "AnnouncementPort",
+                               static_cast<DWORD>(announcements));
+    // A networked panel already holds its runtime's protocol file.
+    WriteWhole(m_panelFiles / "0018.pro", "stand-in panel runtime protocol");
+    m_sim = std::make_unique<PanelSim>(std::vector<std::string>{"--announce", "127.0.0.1:" + std::to_string(announcements),
+                                                                "--announce-every", "100", "--id", "7", "--software",
+                                                                "2.4", "--revision", "B"},
+                                       m_panelFiles.Path());
+    ASSERT_TRUE(m_sim->Ready());
+    // Links made by an earlier window of this process read their settings then.
+    if (CFerrydock::m_auWatcher)
+        CFerrydock::m_auWatcher->Listener().SetPort(announcements);
+    CHostMainWindow& window = Window(true);
+    ASSERT_TRUE(kstest::WaitFor([&] { return window.NetworkPanels()->count() > 0; }, 10000));
+    EXPECT_EQ(window.NetworkPanels()->item(0)->text(), "Panel 7 at 127.0.0.1");
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    STransferTarget target;
+    target.id = 7;
+    target.address = "127.0.0.1";
+    target.socketPort = m_sim->Port();
+    target.timeout = 1000;
+    EXPECT_TRUE(window.DownloadPanel("GraphicPanel", &target)) << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Download GraphicPanel: done"));
+    kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_network_panels");
+    // The panel is still listed once the transfer gave its id back to the watch.
+    ASSERT_TRUE(kstest::WaitFor([&] { return window.NetworkPanels()->count() > 0; }, 10000));
+}
+
+TEST_F(WindowTransferTest, TheTargetDialogRefusesWhatIsNoPortOrAddress)
+{
+    STransferTarget start;
+    start.id = 3;
+    start.port = "COM2";
+    const struct {
+        bool network;
+        const char* text;
+        bool valid;
+        const char* port;
+        const char* address;
+        unsigned socketPort;
+    } rows[] = {
+        {false, "COM7", true, "COM7", "", 0},       {false, "com12", true, "COM12", "", 0},
+        {false, "", true, "", "", 0},               {false, "LPT1", false, "", "", 0},
+        {false, "COM0", false, "", "", 0},          {true, "10.1.2.3", true, "", "10.1.2.3", 0},
+        {true, "10.1.2.3:4400", true, "", "10.1.2.3", 4400}, {true, "panel.example", false, "", "", 0},
+        {true, "10.1.2.3:70000", false, "", "", 0},
+    };
+    for (const auto& row : rows) {
+        CTransferTargetDlg dialog("Download", start, {}, nullptr);
+        kstest::Find<QAbstractButton>(&dialog, row.network ? "1203" : "1201")->click();
+        auto* edit = kstest::Find<QComboBox>(&dialog, row.network ? "1204" : "1202");
+        edit->setEditText(row.text);
+        STransferTarget target;
+        QString problem;
+        EXPECT_EQ(dialog.GetTarget(target, problem), row.valid) << row.text;
+        if (!row.valid) {
+            EXPECT_FALSE(problem.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(target.id, 3);
+        EXPECT_EQ(target.port, row.port);
+        EXPECT_EQ(target.address, row.address);
+        EXPECT_EQ(target.socketPort, row.socketPort);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,846 @@
+// vantrel's main window: menus, the project tree, the reports and the panels heard,
+// the file commands and the panel transfers.
+#include "MainWindow.h"
+
+#include "EditorWindows.h"
+#include "TransferDialogs.h"
+#include "database/KSDB.h"
+#include "database/KSPanelRec.h"
+#include "include/PanelInfo.h"
+#include "larkpost/UiServices.h"
+#include "qtui/QtText.h"
+#include "qtui/Wnd.h"
+#include "transfer/Ferrydock.h"
+#include "transfer/HostTransferPanel.h"
+#include "transfer/PanelDrivers.h"
+#include "transfer/gui/CommsStatusDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+const char kProjectFilter[] = "Project databases (*.mdb)|*.mdb|All files (*.*)|*.*||";
+constexpr int kNodeRole = Qt::UserRole;
+constexpr int kPanelRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
+
+// The panel's communications status window, as the serial link shows it for a panel.
+class CHostCommsStatusView : public CCommsStatusView {
+public:
+    explicit CHostCommsStatusView(CHostTransferPanel& panel) : m_window(&panel.GetStatistics(), panel.GetPanelId()) {}
+    void Show(CWnd* parent) override { m_window.ShowStatsDlg(parent); }
+    void Hide() override { m_window.HideStatsDlg(); }
+
+private:
+    CCommsStatusWindow m_window;
+};
+
+std::unique_ptr<CCommsStatusView> MakeCommsStatusView(CHostTransferPanel& panel)
+{
+    return std::make_unique<CHostCommsStatusView>(panel);
+}
+
+QString PanelTypeText(int type)
+{
+    if (type < 0)
+        return "no panel type";
+    SPanelInfo model;
+    model.SetPanelType(static_cast<EScreenType>(type));
+    if (IsGraphicScreenType(static_cast<EScreenType>(type)))
+        return QString("type %1, graphic").arg(type);
+    return QString("type %1, text %2 x %3").arg(type).arg(model.m_nColumns).arg(model.m_nRows);
+}
+
+// The project file's last write: a preparation older than it is prepared again.
+CTime ProjectTime(const CString& path)
+{
+    struct stat st {};
+    return ::stat(path, &st) == 0 ? CTime(st.st_mtime) : CTime(time(nullptr));
+}
+
+QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, CHostMainWindow::ENode node, const QString& text,
+                         const QString& panel, const QString& name)
+{
+    auto* item = new QTreeWidgetItem(parent, QStringList{text});
+    item->setData(0, kNodeRole, static_cast<int>(node));
+    item->setData(0, kPanelRole, panel);
+    item->setData(0, kNameRole, name);
+    return item;
+}
+
+}  // namespace
+
+CHostMainWindow::CHostMainWindow(bool watchNetwork, QWidget* parent)
+    : QMainWindow(parent), m_pEditors(std::make_unique<CEditorWindows>(*this)), m_bWatchNetwork(watchNetwork)
+{
+    setObjectName(QString::number(IDR_MAINFRAME));
+    setWindowTitle("Vantrel");
+    m_pMdi = new QMdiArea(this);
+    m_pMdi->setObjectName("mdi");
+    setCentralWidget(m_pMdi);
+    statusBar()->setObjectName(QString::number(IDW_STATUS_BAR));
+    BuildDocks();
+    BuildMenus();
+    m_recent.Load();
+    UpdateRecentMenu();
+    RestorePlacement();
+    m_pPreviousMain = AfxSetMainHostWindow(this);
+
+    CHostTransferPanel::SetStatusViewFactory(&MakeCommsStatusView);
+    InitExchange();
+    // The links outlive a window: a second window starts their watching again.
+    if (CFerrydock::m_auWatcher)
+        CFerrydock::m_auWatcher->StartWatch();
+    StartNetworkWatch();
+    UpdateActions();
+    statusBar()->showMessage("Ready");
+}
+
+CHostMainWindow::~CHostMainWindow()
+{
+    StopNetworkWatch();
+    ExitExchange();
+    m_pMdi->disconnect();
+    m_pEditors.reset();
+    m_project.Close();
+    if (AfxGetMainHostWindow() == this)
+        AfxSetMainHostWindow(m_pPreviousMain);
+}
+
+void CHostMainWindow::BuildDocks()
+{
+    m_pTree = new QTreeWidget(this);
+    m_pTree->setObjectName(QString::number(IDC_PROJECT_TREE));
+    m_pTree->setHeaderHidden(true);
+    m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { OnTreeActivated(item); });
+    connect(m_pTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) { OnTreeMenu(at); });
+    connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    auto* treeDock = new QDockWidget("Project", this);
+    treeDock->setObjectName("ProjectDock");
+    treeDock->setWidget(m_pTree);
+    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+
+    m_pReports = new QListWidget(this);
+    m_pReports->setObjectName(QString::number(IDC_REPORTS));
+    auto* reportDock = new QDockWidget("Reports", this);
+    reportDock->setObjectName("ReportsDock");
+    reportDock->setWidget(m_pReports);
+    addDockWidget(Qt::BottomDockWidgetArea, reportDock);
+
+    m_pNetwork = new QListWidget(this);
+    m_pNetwork->setObjectName(QString::number(IDC_NETWORK_PANELS));
+    auto* networkDock = new QDockWidget("Panels on the network", this);
+    networkDock->setObjectName("NetworkDock");
+    networkDock->setWidget(m_pNetwork);
+    addDockWidget(Qt::BottomDockWidgetArea, networkDock);
+    resizeDocks({treeDock}, {320}, Qt::Horizontal);
+    resizeDocks({reportDock, networkDock}, {740, 360}, Qt::Horizontal);
+    resizeDocks({reportDock}, {170}, Qt::Vertical);
+}
+
+void CHostMainWindow::BuildMenus()
+{
+    auto add = [this](QMenu* menu, UINT id, const QString& text, auto handler, const QKeySequence& keys = {}) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::number(id));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, handler);
+        m_actions[id] = action;
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    add(file, ID_FILE_NEW, "&New Project...", [this] { OnNew(); }, QKeySequence::New);
+    add(file, ID_FILE_OPEN, "&Open Project...", [this] { OnOpen(); }, QKeySequence::Open);
+    add(file, ID_FILE_CLOSE, "&Close Project", [this] { CloseProject(); });
+    file->addSeparator();
+    add(file, ID_FILE_SAVE, "&Save Editor", [this] { m_pEditors->SaveActive(); }, QKeySequence::Save);
+    add(file, ID_FILE_SAVE_ALL, "Save &All Editors", [this] { m_pEditors->SaveAll(); });
+    add(file, ID_FILE_COMPACT, "Co&mpact Project...", [this] { OnCompact(); });
+    file->addSeparator();
+    m_pRecentMenu = file->addMenu("Recent &Projects");
+    m_pRecentMenu->setObjectName("RecentProjects");
+    file->addSeparator();
+    add(file, ID_APP_EXIT, "E&xit", [this] { close(); });
+
+    QMenu* panel = menuBar()->addMenu("&Panel");
+    add(panel, ID_PANEL_PREPARE, "&Prepare", [this] { OnPanelCommand(ETransfer::Prepare); });
+    add(panel, ID_PANEL_DOWNLOAD, "&Download...", [this] { OnPanelCommand(ETransfer::Download); });
+    add(panel, ID_PANEL_UPLOAD, "&Upload...", [this] { OnPanelCommand(ETransfer::Upload); });
+    panel->addSeparator();
+    add(panel, ID_PANEL_COMMS_STATUS, "&Communications Status...", [this] { ShowCommsStatus(); });
+
+    QMenu* editors = menuBar()->addMenu("&Editors");
+    add(editors, ID_EDIT_POINTS, "&Points of the Panel", [this] { OpenPointEditor(SelectedPanel()); });
+    add(editors, ID_EDIT_ALL_POINTS, "Points of &All Panels", [this] { OpenPointEditor(QString()); });
+    add(editors, ID_EDIT_SCREEN, "&Screen", [this] {
+        if (QTreeWidgetItem* item = m_pTree->currentItem())
+            OnTreeActivated(item);
+    });
+    QAction* readOnly = add(editors, ID_EDIT_READ_ONLY, "&Read Only", [this](bool checked) {
+        if (!m_pEditors->SetActiveReadOnly(checked))
+            m_actions[ID_EDIT_READ_ONLY]->setChecked(false);
+    });
+    readOnly->setCheckable(true);
+    connect(m_pMdi, &QMdiArea::subWindowActivated, readOnly,
+            [this, readOnly] { readOnly->setChecked(m_pEditors && m_pEditors->IsActiveReadOnly()); });
+    editors->addSeparator();
+    add(editors, ID_POINT_WIZARD, "Point &Wizard...", [this] { StartPointWizard(); });
+
+    QMenu* window = menuBar()->addMenu("&Window");
+    add(window, ID_WINDOW_CASCADE, "&Cascade", [this] { m_pMdi->cascadeSubWindows(); });
+    add(window, ID_WINDOW_TILE_HORZ, "&Tile", [this] { m_pMdi->tileSubWindows(); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, ID_HELP_INDEX, "&Help Topics", [this] { LaunchHelp("Vantrel.chm", kHelpContext); }, QKeySequence::HelpContents);
+    add(help, ID_APP_ABOUT, "&About Vantrel...", [] {
+        GetUiServices().MessageBox("Vantrel engineering suite\nThe host of the project tree, the editors and the "
+                                   "panel transfers.",
+                                   "About Vantrel", MB_OK | MB_ICONINFORMATION);
+    });
+}
+
+void CHostMainWindow::UpdateRecentMenu()
+{
+    m_pRecentMenu->clear();
+    UINT id = ID_FILE_MRU_FILE1;
+    for (const CString& path : m_recent.Entries()) {
+        const QString shown = ToQString(path);
+        QAction* action = m_pRecentMenu->addAction(QString("&%1 %2").arg(id - ID_FILE_MRU_FILE1 + 1).arg(shown));
+        action->setObjectName(QString::number(id++));
+        connect(action, &QAction::triggered, this, [this, shown] { OpenProject(shown); });
+    }
+    m_pRecentMenu->setEnabled(!m_recent.Entries().empty());
+}
+
+QStringList CHostMainWindow::RecentProjects() const
+{
+    QStringList list;
+    for (const CString& path : m_recent.Entries())
+        list << ToQString(path);
+    return list;
+}
+
+void CHostMainWindow::UpdateActions()
+{
+    const bool open = m_project.IsOpen();
+    const bool idle = !m_bTransferring;
+    const bool panel = open && !SelectedPanel().isEmpty();
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_COMPACT})
+        m_actions[id]->setEnabled(idle);
+    m_actions[ID_FILE_CLOSE]->setEnabled(open && idle);
+    m_actions[ID_FILE_SAVE]->setEnabled(open && idle);
+    m_actions[ID_FILE_SAVE_ALL]->setEnabled(open && idle);
+    for (UINT id : {ID_PANEL_PREPARE, ID_PANEL_DOWNLOAD, ID_PANEL_UPLOAD, ID_EDIT_POINTS, ID_EDIT_SCREEN})
+        m_actions[id]->setEnabled(panel && idle);
+    m_actions[ID_EDIT_ALL_POINTS]->setEnabled(open && idle);
+    m_actions[ID_POINT_WIZARD]->setEnabled(open && idle);
+    m_pRecentMenu->setEnabled(idle && !m_recent.Entries().empty());
+}
+
+void CHostMainWindow::RestorePlacement()
+{
+    const SWindowPlacement placement = SWindowPlacement::Load();
+    if (!placement.valid) {
+        resize(1100, 760);
+        return;
+    }
+    setGeometry(placement.left, placement.top, placement.width, placement.height);
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CHostMainWindow::SavePlacement() const
+{
+    const QRect shown = isMaximized() ? normalGeometry() : geometry();
+    SWindowPlacement placement;
+    placement.valid = true;
+    placement.left = shown.left();
+    placement.top = shown.top();
+    placement.width = shown.width();
+    placement.height = shown.height();
+    placement.maximized = isMaximized();
+    placement.Save();
+}
+
+void CHostMainWindow::AddReport(const QString& kind, const QString& text)
+{
+    auto* item = new QListWidgetItem(kind + ": " + text);
+    // Failures and warnings stand out among the many lines of a transfer.
+    if (kind == "error" || kind == "severe error")
+        item->setForeground(Qt::darkRed);
+    else if (kind == "warning")
+        item->setForeground(QColor(0x99, 0x66, 0x00));
+    m_pReports->addItem(item);
+    m_pReports->scrollToBottom();
+}
+
+void CHostMainWindow::Fail(const QString& caption, const QString& text)
+{
+    AddReport("error", text);
+    GetUiServices().MessageBox(FromQString(text), FromQString(caption), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- registered messages ------------------------------------------------------------
+
+LRESULT CHostMainWindow::OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MICREATECHILD)
+        return m_pEditors->OnCreateChild(wParam, lParam);
+    if (message == CMUPDATESTATUSBAR) {
+        const char* text = reinterpret_cast<const char*>(wParam);
+        statusBar()->showMessage(ToQString(text ? text : ""));
+        return 0;
+    }
+    if (message == NMLAUNCHHELP) {
+        // The help file is not installed with this suite: say which topic was asked for.
+        const QString text = QString("Help topic %1 was asked for; no help file is installed.").arg(lParam);
+        AddReport("help", text);
+        statusBar()->showMessage(text);
+        return 0;
+    }
+    if (message == PRINTPREVIEW) {
+        statusBar()->showMessage(wParam ? "Print preview" : "Ready");
+        return 0;
+    }
+    if (message == NMCRITICALSTATE) {
+        if (wParam == 0)
+            statusBar()->showMessage("Ready");
+        return 0;
+    }
+    return 0;
+}
+
+// ---- project --------------------------------------------------------------------------
+
+bool CHostMainWindow::CloseProject()
+{
+    if (m_bTransferring)
+        return false;
+    if (!m_pEditors->CloseAll())
+        return false;
+    // The closed editors' frames go before the database and drivers they were lent.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_project.Close();
+    m_pTree->clear();
+    setWindowTitle("Vantrel");
+    UpdateActions();
+    return true;
+}
+
+bool CHostMainWindow::OpenProject(const QString& path)
+{
+    if (!CloseProject())
+        return false;
+    const CString file = FromQString(path);
+    if (!std::filesystem::is_regular_file(std::filesystem::path(file.GetString()))) {
+        m_recent.Remove(file);
+        m_recent.Save();
+        UpdateRecentMenu();
+        Fail("Open Project", QString("There is no project '%1'.").arg(path));
+        return false;
+    }
+    if (const UINT code = m_project.Open(file)) {
+        Fail("Open Project", QString("The project '%1' cannot be opened: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
+        return false;
+    }
+    ShowOpened("Opened");
+    return true;
+}
+
+void CHostMainWindow::ShowOpened(const char* verb)
+{
+    m_recent.Add(m_project.Path());
+    m_recent.Save();
+    UpdateRecentMenu();
+    const QString path = ToQString(m_project.Path());
+    setWindowTitle(QString("Vantrel - %1").arg(QFileInfo(path).fileName()));
+    AddReport("information", QString("%1 %2").arg(verb, path));
+    RefreshTree();
+}
+
+bool CHostMainWindow::CreateProject(const QString& path)
+{
+    if (!CloseProject())
+        return false;
+    if (const UINT code = m_project.Create(FromQString(path))) {
+        Fail("New Project", QString("The project '%1' cannot be created: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
+        return false;
+    }
+    ShowOpened("Created");
+    return true;
+}
+
+bool CHostMainWindow::CompactProject(const QString& path)
+{
+    const CString file = FromQString(path);
+    // The database must be closed to be compacted; the open project comes back after.
+    const bool wasOpen = m_project.IsOpen();
+    const QString reopen = wasOpen ? ToQString(m_project.Path()) : QString();
+    if (wasOpen && !CloseProject())
+        return false;
+    const UINT code = CHostProject::Compact(file);
+    if (code)
+        Fail("Compact Project", QString("The project '%1' was not compacted: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
+    else
+        AddReport("information", QString("Compacted %1").arg(path));
+    if (wasOpen)
+        OpenProject(reopen);
+    return code == 0;
+}
+
+void CHostMainWindow::OnOpen()
+{
+    CString path;
+    if (GetUiServices().FileDialog(UiFileDialog::Open, "Open Project", kProjectFilter, path))
+        OpenProject(ToQString(path));
+}
+
+void CHostMainWindow::OnNew()
+{
+    CString path;
+    if (!GetUiServices().FileDialog(UiFileDialog::Save, "New Project", kProjectFilter, path))
+        return;
+    if (QFileInfo(ToQString(path)).suffix().isEmpty())
+        path += ".mdb";
+    CreateProject(ToQString(path));
+}
+
+void CHostMainWindow::OnCompact()
+{
+    if (m_project.IsOpen()) {
+        CompactProject(ToQString(m_project.Path()));
+        return;
+    }
+    CString path;
+    if (GetUiServices().FileDialog(UiFileDialog::Open, "Compact Project", kProjectFilter, path))
+        CompactProject(ToQString(path));
+}
+
+void CHostMainWindow::RefreshTree()
+{
+    m_pTree->clear();
+    if (!m_project.IsOpen())
+        return;
+    std::vector<SHostPanel> panels;
+    const UINT code = m_project.ReadTree(panels);
+    const QString projectName = QFileInfo(ToQString(m_project.Path())).fileName();
+    auto* root = new QTreeWidgetItem(m_pTree, QStringList{projectName});
+    root->setData(0, kNodeRole, static_cast<int>(ENode::Project));
+    if (code)
+        AddReport("error", QString("The project's panels cannot be read: %1").arg(ToQString(CHostProject::ErrorText(code))));
+    for (const SHostPanel& panel : panels) {
+        const QString name = ToQString(panel.name);
+        QTreeWidgetItem* item =
+            AddNode(root, ENode::Panel, QString("%1 (%2)").arg(name, PanelTypeText(panel.panelType)), name, name);
+        QTreeWidgetItem* screens =
+            AddNode(item, ENode::Screens, QString("Screens (%1)").arg(panel.screens.size()), name, QString());
+        for (const CString& screen : panel.screens)
+            AddNode(screens, ENode::Screen, ToQString(screen), name, ToQString(screen));
+        QTreeWidgetItem* points =
+            AddNode(item, ENode::Points, QString("Points (%1)").arg(panel.points.size()), name, QString());
+        for (const CString& point : panel.points)
+            AddNode(points, ENode::Point, ToQString(point), name, ToQString(point));
+        item->setExpanded(true);
+    }
+    root->setExpanded(true);
+    m_pTree->setCurrentItem(root);
+    UpdateActions();
+}
+
+QString CHostMainWindow::SelectedPanel() const
+{
+    const QTreeWidgetItem* item = m_pTree ? m_pTree->currentItem() : nullptr;
+    return item ? item->data(0, kPanelRole).toString() : QString();
+}
+
+void CHostMainWindow::OnTreeActivated(QTreeWidgetItem* item)
+{
+    if (!item || m_bTransferring)
+        return;
+    const auto node = static_cast<ENode>(item->data(0, kNodeRole).toInt());
+    const QString panel = item->data(0, kPanelRole).toString();
+    switch (node) {
+    case ENode::Screen:
+        OpenScreenEditor(panel, item->data(0, kNameRole).toString());
+        break;
+    case ENode::Points:
+    case ENode::Point:
+        OpenPointEditor(panel);
+        break;
+    default:
+        break;
+    }
+}
+
+void CHostMainWindow::OnTreeMenu(const QPoint& where)
+{
+    QTreeWidgetItem* item = m_pTree->itemAt(where);
+    if (!item)
+        return;
+    m_pTree->setCurrentItem(item);
+    QMenu menu(this);
+    const auto node = static_cast<ENode>(item->data(0, kNodeRole).toInt());
+    if (node == ENode::Screen)
+        menu.addAction(m_actions[ID_EDIT_SCREEN]);
+    if (node == ENode::Project) {
+        menu.addAction(m_actions[ID_EDIT_ALL_POINTS]);
+    } else {
+        menu.addAction(m_actions[ID_EDIT_POINTS]);
+        menu.addSeparator();
+        for (UINT id : {ID_PANEL_PREPARE, ID_PANEL_DOWNLOAD, ID_PANEL_UPLOAD})
+            menu.addAction(m_actions[id]);
+    }
+    menu.exec(m_pTree->viewport()->mapToGlobal(where));
+}
+
+// ---- editors ----------------------------------------------------------------------------
+
+bool CHostMainWindow::OpenPointEditor(const QString& panel)
+{
+    if (!m_project.IsOpen())
+        return false;
+    CEditorWindows::SRequest request;
+    request.kind = CEditorWindows::EKind::Points;
+    request.panel = FromQString(panel);
+    request.screenType = panel.isEmpty() ? -1 : m_project.ScreenType(request.panel);
+    CString problem;
+    if (m_pEditors->Open(request, problem))
+        return true;
+    Fail("Points", ToQString(problem));
+    return false;
+}
+
+bool CHostMainWindow::OpenScreenEditor(const QString& panel, const QString& screen)
+{
+    if (!m_project.IsOpen())
+        return false;
+    CEditorWindows::SRequest request;
+    request.panel = FromQString(panel);
+    request.screen = FromQString(screen);
+    request.screenType = m_project.ScreenType(request.panel);
+    request.kind = IsGraphicScreenType(static_cast<EScreenType>(request.screenType)) ? CEditorWindows::EKind::GraphicScreen
+                                                                                    : CEditorWindows::EKind::TextScreen;
+    CString problem;
+    if (m_pEditors->Open(request, problem))
+        return true;
+    Fail("Screen", ToQString(problem));
+    return false;
+}
+
+void CHostMainWindow::StartPointWizard()
+{
+    // The point wizard comes with the property editors, which this suite does not hold yet.
+    Fail("Point Wizard", "The point wizard is not available: the property editors are not installed.");
+}
+
+// ---- transfers ---------------------------------------------------------------------------
+
+void CHostMainWindow::OnPanelCommand(ETransfer kind)
+{
+    const QString panel = SelectedPanel();
+    if (panel.isEmpty())
+        return;
+    switch (kind) {
+    case ETransfer::Prepare:
+        PreparePanel(panel);
+        break;
+    case ETransfer::Download:
+        DownloadPanel(panel);
+        break;
+    case ETransfer::Upload:
+        UploadPanel(panel);
+        break;
+    }
+}
+
+bool CHostMainWindow::AskTarget(const QString& caption, STransferTarget& target)
+{
+    std::vector<QString> heard;
+    for (int row = 0; row < m_pNetwork->count(); ++row) {
+        const QListWidgetItem* item = m_pNetwork->item(row);
+        heard.push_back(item->data(kPanelRole).toString() + " " + item->data(kNameRole).toString());
+    }
+    CTransferTargetDlg dialog(caption, LoadTransferTarget(), heard, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QString problem;
+    return dialog.GetTarget(target, problem);
+}
+
+bool CHostMainWindow::PreparePanel(const QString& panel)
+{
+    return RunTransfer(ETransfer::Prepare, panel, STransferTarget{});
+}
+
+bool CHostMainWindow::DownloadPanel(const QString& panel, const STransferTarget* target)
+{
+    STransferTarget chosen;
+    if (target)
+        chosen = *target;
+    else if (!AskTarget(QString("Download %1").arg(panel), chosen))
+        return false;
+    SaveTransferTarget(chosen);
+    return RunTransfer(ETransfer::Download, panel, chosen);
+}
+
+bool CHostMainWindow::UploadPanel(const QString& panel, const STransferTarget* target)
+{
+    if (m_pEditors->Count() > 0) {
+        Fail("Upload", "Close the editors before an upload: it replaces records they may show.");
+        return false;
+    }
+    STransferTarget chosen;
+    if (target)
+        chosen = *target;
+    else if (!AskTarget(QString("Upload %1").arg(panel), chosen))
+        return false;
+    const CString question = FromQString(
+        QString("The upload replaces the points, screens, scripts, recipes and images of the panel '%1' in this "
+                "project with those the panel holds.\nDo you want to continue?")
+            .arg(panel));
+    if (GetUiServices().MessageBox(question, "Upload", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    SaveTransferTarget(chosen);
+    return RunTransfer(ETransfer::Upload, panel, chosen);
+}
+
+bool CHostMainWindow::TransferCallback(eMessageType type, const char* text, long value, void* user)
+{
+    return static_cast<CHostMainWindow*>(user)->OnTransferReport(type, text, value);
+}
+
+bool CHostMainWindow::OnTransferReport(eMessageType type, const char* text, long value)
+{
+    const QString shown = ToQString(text ? text : "");
+    if (m_pProgress)
+        m_pProgress->Take(type, shown, value);
+    if (type != mtProgressStep && type != mtProgressRange && type != mtUploadEnd)
+        AddReport(MessageTypeName(type), shown);
+    return m_bCancel.load();
+}
+
+// Runs inside the transfer's own message pump: the serial link hears the cancel
+// between two of its exchanges, on the transfer's thread; a networked transfer
+// hears it in the callback's answer.
+void CHostMainWindow::OnCancelTransfer()
+{
+    m_bCancel = true;
+    if (!m_bCancelSent && !m_activeTarget.IsNetwork() && CFerrydock::m_aupPanelCom) {
+        m_bCancelSent = true;
+        CFerrydock::m_aupPanelCom->CancelOperation(m_activeTarget.id);
+    }
+}
+
+bool CHostMainWindow::SaveEditorsFirst(const QString& caption)
+{
+    if (!m_pEditors->AnyModified())
+        return true;
+    const CString question = "An editor holds changes that are not saved; the panel gets the project as it was last "
+                             "saved.\nDo you want to save the editors first?";
+    switch (GetUiServices().MessageBox(question, FromQString(caption), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        m_pEditors->SaveAll();
+        return true;
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CHostMainWindow::RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder)
+{
+    CPanelDrivers drivers(record);
+    UseModelMemory(dock, record.m_PanelType);
+    return dock.PrepareDownLoad(FromQString(folder), record.m_PanelType) == CFerrydock::EState::Completed;
+}
+
+bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target)
+{
+    if (m_bTransferring || !m_project.IsOpen())
+        return false;
+    static const char* const kCaptions[] = {"Prepare", "Download", "Upload"};
+    const QString caption = QString("%1 %2").arg(kCaptions[static_cast<int>(kind)], panel);
+    CKSPanelRec record;
+    record.m_TagName = FromQString(panel);
+    if (const UINT code = KSDBReadRecord(m_project.Database(), &record)) {
+        Fail(caption, QString("The panel '%1' cannot be read: %2").arg(panel, ToQString(CHostProject::ErrorText(code))));
+        return false;
+    }
+    const QString folder = QFileInfo(ToQString(m_project.Path())).absolutePath();
+    if (kind != ETransfer::Upload && !SaveEditorsFirst(caption))
+        return false;
+
+    m_bTransferring = true;
+    m_bCancel = false;
+    m_bCancelSent = false;
+    m_activeTarget = target;
+    UpdateActions();
+    auto* progress = new CTransferProgressDlg(caption, [this] { OnCancelTransfer(); }, this);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowModality(Qt::ApplicationModal);
+    m_pProgress = progress;
+    progress->show();
+    AddReport("information", caption + " started");
+
+    CString name = record.m_TagName;
+    CFerrydock dock(&m_project.Database(), &name, &record, &CHostMainWindow::TransferCallback, this);
+    const CString folderText = FromQString(folder);
+    bool done = false;
+    QString outcome;
+    if (kind == ETransfer::Prepare) {
+        done = RunPreparation(dock, record, folder);
+    } else {
+        CTime projectTime = ProjectTime(m_project.Path());
+        if (kind == ETransfer::Download && dock.NeedtoPrepare(folderText, m_project.Path(), projectTime)) {
+            AddReport("information", QString("The panel '%1' is prepared before its download").arg(panel));
+            done = RunPreparation(dock, record, folder);
+            if (!done && !m_bCancel)
+                outcome = "the preparation failed";
+        } else {
+            done = true;
+        }
+        if (done && !m_bCancel) {
+            CPanelReach reach(m_bNetworkWatched ? &CHostMainWindow::WatchCallback : nullptr, this);
+            std::string problem;
+            if (!reach.Reach(target, problem)) {
+                done = false;
+                outcome = ToQString(problem.c_str());
+            } else if (kind == ETransfer::Download) {
+                done = dock.DownLoad(target.id, folderText, record.m_PanelType) == CFerrydock::EState::Completed;
+            } else {
+                done = dock.UpLoad(target.id, folderText, record.m_PanelType) == CFerrydock::EState::Completed;
+                if (done && !m_bCancel) {
+                    const SUploadStore stored = StoreUpload(dock, m_project.Database(), folderText, record.m_TagName,
+                                                            record.m_PanelType, [this] { return m_bCancel.load(); });
+                    done = stored.result == SUploadStore::EResult::Stored;
+                    if (done)
+                        AddReport("information", QString("Stored %1 records of the panel '%2'").arg(stored.stored).arg(panel));
+                    else if (stored.result == SUploadStore::EResult::DatabaseFailed)
+                        outcome = "storing the records failed: " + ToQString(CHostProject::ErrorText(stored.status));
+                    else if (stored.result == SUploadStore::EResult::UnpackFailed)
+                        outcome = "the upload could not be unpacked";
+                    m_project.ForgetPanels();
+                }
+            }
+        }
+    }
+    const bool cancelled = m_bCancel.load();
+    m_pProgress = nullptr;
+    progress->close();
+    m_bTransferring = false;
+    UpdateActions();
+
+    if (cancelled) {
+        AddReport("information", caption + ": cancelled; the project is unchanged");
+        statusBar()->showMessage(caption + " cancelled");
+        return false;
+    }
+    if (done) {
+        AddReport("information", caption + ": done");
+        statusBar()->showMessage(caption + " done");
+        if (kind == ETransfer::Upload)
+            RefreshTree();
+        return true;
+    }
+    Fail(caption, caption + " failed" + (outcome.isEmpty() ? QString() : ": " + outcome) +
+                      (kind == ETransfer::Upload ? "; the project is unchanged" : QString()));
+    return false;
+}
+
+void CHostMainWindow::ShowCommsStatus(const STransferTarget* target)
+{
+    const STransferTarget chosen = target ? *target : LoadTransferTarget();
+    if (chosen.IsNetwork() || !CFerrydock::m_aupPanelCom) {
+        Fail("Communications Status", "The communications status is kept for a panel on a serial link; the last "
+                                      "transfer went over the network.");
+        return;
+    }
+    const UINT code = CFerrydock::m_aupPanelCom->ShowStatsDialog(chosen.id, CWnd::FromHandle(this));
+    if (code == HT_UNKNOWN_PANEL)
+        Fail("Communications Status", QString("Panel %1 has not been reached on the serial link yet: download to "
+                                              "it or upload from it first.")
+                                          .arg(chosen.id));
+}
+
+// ---- panels heard on the network ---------------------------------------------------------
+
+void CHostMainWindow::StartNetworkWatch()
+{
+    if (!m_bWatchNetwork || !CFerrydock::m_auWatcher)
+        return;
+    for (int id = 1; id <= CPanelWatcher::kSlots; ++id)
+        CFerrydock::m_auWatcher->AddToWatch(static_cast<BYTE>(id), &CHostMainWindow::WatchCallback, this,
+                                            SWatch::SM_NETWORK);
+    m_bNetworkWatched = true;
+}
+
+void CHostMainWindow::StopNetworkWatch()
+{
+    if (!m_bNetworkWatched || !CFerrydock::m_auWatcher)
+        return;
+    // Each removal waits for a callback of its slot that is under way.
+    for (int id = 1; id <= CPanelWatcher::kSlots; ++id)
+        CFerrydock::m_auWatcher->RemoveFromWatch(static_cast<BYTE>(id));
+    m_bNetworkWatched = false;
+}
+
+bool CHostMainWindow::WatchCallback(BYTE slot, bool reachable, void* user)
+{
+    auto* window = static_cast<CHostMainWindow*>(user);
+    const int id = slot + 1;
+    QMetaObject::invokeMethod(window, [window, id, reachable] { window->OnPanelHeard(id, reachable); },
+                              Qt::QueuedConnection);
+    return true;
+}
+
+void CHostMainWindow::OnPanelHeard(int id, bool reachable)
+{
+    CString address;
+    if (CFerrydock::m_auWatcher)
+        CFerrydock::m_auWatcher->GetPanelsIPAddress(static_cast<BYTE>(id), address);
+    for (int row = 0; row < m_pNetwork->count(); ++row) {
+        if (m_pNetwork->item(row)->data(kPanelRole).toInt() == id) {
+            delete m_pNetwork->takeItem(row);
+            break;
+        }
+    }
+    if (!reachable || address.IsEmpty())
+        return;
+    auto* item = new QListWidgetItem(QString("Panel %1 at %2").arg(id).arg(ToQString(address)));
+    item->setData(kPanelRole, QString::number(id));
+    item->setData(kNameRole, ToQString(address));
+    m_pNetwork->addItem(item);
+    m_pNetwork->sortItems();
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+void CHostMainWindow::closeEvent(QCloseEvent* event)
+{
+    // A transfer ends by itself or through its Cancel; the project closes after it.
+    if (m_bTransferring || !CloseProject()) {
+        event->ignore();
+        return;
+    }
+    SavePlacement();
+    event->accept();
+}

@@ -1,0 +1,164 @@
+// CHostMainWindow: vantrel's main window. It holds the open project and shows its
+// panels, screens and points in a tree, opens the editors as MDI children through
+// the editor plug-in interface, and prepares, downloads and uploads panels through
+// the transfer library with a progress dialog, listing every report it gets and the
+// panels heard on the network.
+#pragma once
+
+#include "HostProject.h"
+#include "HostSettings.h"
+#include "PanelTransfer.h"
+#include "TransferDialogs.h"
+#include "qtui/HostWindow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class CEditorWindows;
+class CFerrydock;
+class CKSPanelRec;
+class QAction;
+class QDockWidget;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CHostMainWindow : public QMainWindow, public CHostWindow {
+    Q_OBJECT
+public:
+    // Command ids (the actions' object names) and control ids of the window.
+    enum : UINT {
+        ID_FILE_NEW = 57600,
+        ID_FILE_OPEN = 57601,
+        ID_FILE_CLOSE = 57602,
+        ID_FILE_SAVE = 57603,
+        ID_FILE_MRU_FILE1 = 57616,
+        ID_APP_ABOUT = 57664,
+        ID_APP_EXIT = 57665,
+        ID_HELP_INDEX = 57667,
+        ID_WINDOW_CASCADE = 57650,
+        ID_WINDOW_TILE_HORZ = 57651,
+        ID_FILE_COMPACT = 34001,
+        ID_FILE_SAVE_ALL = 34002,
+        ID_EDIT_READ_ONLY = 34024,
+        ID_PANEL_PREPARE = 34010,
+        ID_PANEL_DOWNLOAD = 34011,
+        ID_PANEL_UPLOAD = 34012,
+        ID_PANEL_COMMS_STATUS = 34013,
+        ID_EDIT_POINTS = 34020,
+        ID_EDIT_ALL_POINTS = 34021,
+        ID_EDIT_SCREEN = 34022,
+        ID_POINT_WIZARD = 34023,
+        IDC_PROJECT_TREE = 1100,
+        IDC_REPORTS = 1101,
+        IDC_NETWORK_PANELS = 1102,
+        IDR_MAINFRAME = 128,
+        IDW_STATUS_BAR = 59393,
+        // The help context of the window itself.
+        kHelpContext = 1000,
+    };
+
+    // What a tree item stands for (its data in the first column's UserRole).
+    enum class ENode { Project, Panel, Screens, Screen, Points, Point };
+
+    // `watchNetwork`: hear the panels' announcements (every panel id is watched as a
+    // networked panel while nothing is transferred).
+    explicit CHostMainWindow(bool watchNetwork = true, QWidget* parent = nullptr);
+    ~CHostMainWindow() override;
+
+    LRESULT OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // File commands; each reports what went wrong itself and answers success.
+    bool OpenProject(const QString& path);
+    bool CreateProject(const QString& path);
+    // Closes the editors (each may refuse) and the project; false when one refused.
+    bool CloseProject();
+    bool CompactProject(const QString& path);
+    CHostProject& Project() { return m_project; }
+    QStringList RecentProjects() const;
+
+    // Panel commands on a named panel. `target` null: ask the person for it.
+    bool PreparePanel(const QString& panel);
+    bool DownloadPanel(const QString& panel, const STransferTarget* target = nullptr);
+    bool UploadPanel(const QString& panel, const STransferTarget* target = nullptr);
+    void ShowCommsStatus(const STransferTarget* target = nullptr);
+    bool IsTransferring() const { return m_bTransferring; }
+    // The progress dialog of the transfer under way (null when none runs).
+    CTransferProgressDlg* ProgressDialog() const { return m_pProgress.data(); }
+
+    // Editors through the plug-in interface; false (after saying why) when none opened.
+    bool OpenPointEditor(const QString& panel);
+    bool OpenScreenEditor(const QString& panel, const QString& screen);
+    void StartPointWizard();
+
+    QTreeWidget* Tree() const { return m_pTree; }
+    QListWidget* Reports() const { return m_pReports; }
+    QListWidget* NetworkPanels() const { return m_pNetwork; }
+    QMdiArea* MdiArea() const { return m_pMdi; }
+    CEditorWindows* Editors() const { return m_pEditors.get(); }
+    // Adds one line to the report list ("<kind>: <text>").
+    void AddReport(const QString& kind, const QString& text);
+    // Refills the tree from the project.
+    void RefreshTree();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class ETransfer { Prepare, Download, Upload };
+
+    void BuildMenus();
+    void BuildDocks();
+    void UpdateRecentMenu();
+    // The project just opened or created: recent list, title, report and tree.
+    void ShowOpened(const char* verb);
+    void UpdateActions();
+    void RestorePlacement();
+    void SavePlacement() const;
+    void Fail(const QString& caption, const QString& text);
+    QString SelectedPanel() const;
+    void OnTreeActivated(QTreeWidgetItem* item);
+    void OnTreeMenu(const QPoint& where);
+    void OnOpen();
+    void OnNew();
+    void OnCompact();
+    void OnPanelCommand(ETransfer kind);
+    bool AskTarget(const QString& caption, STransferTarget& target);
+    bool RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target);
+    // Before the project goes to a panel: editors with unsaved changes are saved
+    // first if the person wants; false when the person cancels.
+    bool SaveEditorsFirst(const QString& caption);
+    bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder);
+    static bool TransferCallback(eMessageType type, const char* text, long value, void* user);
+    bool OnTransferReport(eMessageType type, const char* text, long value);
+    void OnCancelTransfer();
+    // The watcher's callback, on its threads: queued to the window.
+    static bool WatchCallback(BYTE slot, bool reachable, void* user);
+    void OnPanelHeard(int id, bool reachable);
+    void StartNetworkWatch();
+    void StopNetworkWatch();
+
+    CHostProject m_project;
+    CRecentProjects m_recent;
+    std::unique_ptr<CEditorWindows> m_pEditors;
+    QMdiArea* m_pMdi = nullptr;
+    QTreeWidget* m_pTree = nullptr;
+    QListWidget* m_pReports = nullptr;
+    QListWidget* m_pNetwork = nullptr;
+    QMenu* m_pRecentMenu = nullptr;
+    std::map<UINT, QAction*> m_actions;
+    QPointer<CTransferProgressDlg> m_pProgress;
+    bool m_bTransferring = false;
+    bool m_bWatchNetwork;
+    bool m_bNetworkWatched = false;
+    STransferTarget m_activeTarget;
+    std::atomic<bool> m_bCancel{false};
+    bool m_bCancelSent = false;
+    CHostWindow* m_pPreviousMain = nullptr;
+};
