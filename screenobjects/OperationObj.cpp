@@ -157,12 +157,10 @@ bool UnPackOperationScriptCall(CString& script, CString& parameters, UINT captio
     return named;
 }
 
-CObject* ReadOwnedListElement(CArchive& ar, const CObList& list, const CRuntimeClass* elementClass)
+CObject* ReadOwnedListElement(CArchive& ar, const CRuntimeClass* elementClass)
 {
-    CObject* element = ar.ReadObject(elementClass);
+    CObject* element = ar.ReadOwnedObject(elementClass);
     if (!element)
         AfxThrowArchiveException(CArchiveException::generic);
-    if (list.Find(element))
-        AfxThrowArchiveException(CArchiveException::badIndex);
     return element;
 }
