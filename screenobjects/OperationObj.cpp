@@ -153,7 +153,7 @@ bool UnPackOperationScriptCall(CString& script, CString& parameters, UINT captio
 {
     const bool named = UnPackOperationRef(script, captionId, keyNumber, owner, file, callback, context);
     parameters.Empty();
-    CKSScriptRec::UnPackParam(file, parameters);
+    CKSScriptRec::UnPackParamOfRecord(file, parameters);
     return named;
 }
 
