@@ -402,6 +402,10 @@ void CPackedFile::UnPackBody(CKSRecord* record, PackCallback callback, void* con
     CMemFile body(bytes.data(), size);
     PrepareRecord(record);
     record->UnPack(body, callback, context);
+    // A reader that stops short of its frame's end read something else than
+    // what was written: the record is damaged, not read.
+    if (body.GetPosition() != size)
+        AfxThrowFileException(CFileException::invalidFile, -1, GetFilePath());
     m_Body = std::move(bytes);
 }
 

@@ -418,6 +418,10 @@ TEST_F(PackedFileTest, DamagedFilesGiveFileCodes)
     const Bytes good = ReadAll(Zdb());
     Bytes badLength = good;
     badLength[4] = 3;  // first frame claims less than its own header
+    Bytes leftOver = good;  // first frame two bytes longer than its record reads
+    ASSERT_EQ(leftOver[4], 18u);
+    leftOver[4] = 20;
+    leftOver.insert(leftOver.begin() + 18, {0x5A, 0x5A});
     struct Case {
         const char* what;
         Bytes bytes;
@@ -431,6 +435,7 @@ TEST_F(PackedFileTest, DamagedFilesGiveFileCodes)
          FileCode(CFileException::endOfFile)},
         {"length below header", badLength, FileCode(CFileException::invalidFile), FileCode(CFileException::invalidFile)},
         {"last frame cut", Bytes(good.begin(), good.end() - 1), 0, FileCode(CFileException::endOfFile)},
+        {"bytes left in a frame", leftOver, FileCode(CFileException::invalidFile), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
