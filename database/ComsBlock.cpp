@@ -273,7 +273,9 @@ void CKSBlockRec::Serialize(CArchive& ar)
         ar << static_cast<const CObject*>(m_pObject);
         return;
     }
-    CObject* read = ar.ReadObject(nullptr);
+    // A block holds an object of the record family that is no record: a block
+    // inside a block could nest without end.
+    CObject* read = ar.ReadOwnedObject(RUNTIME_CLASS(CKSObject), RUNTIME_CLASS(CKSRecord));
     if (!read)
         return;
     if (m_pObject && m_pObject->GetRuntimeClass() == read->GetRuntimeClass()) {

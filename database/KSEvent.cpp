@@ -248,7 +248,7 @@ void CScriptAction::Pack(CKSRecord* owner, CFile& file, PackCallback callback, v
 bool CScriptAction::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
 {
     const bool named = CAction::UnPack(owner, file, callback, context);
-    CKSScriptRec::UnPackParam(file, m_Parameters);
+    CKSScriptRec::UnPackParamOfRecord(file, m_Parameters);
     return named;
 }
 

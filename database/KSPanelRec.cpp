@@ -166,7 +166,7 @@ void CKSPanelRec::LoadSettings(CArchive& ar)
     if (version >= 11)
         ar >> m_dwPackScriptSource;
     SerializeOwnedArray(ar, m_FunctionKeys, RUNTIME_CLASS(COperationObj));
-    SerializeOwnedArray(ar, m_Ports, RUNTIME_CLASS(CPortData));
+    SerializeOwnedArray(ar, m_Ports, RUNTIME_CLASS(CPortData), kMaxPorts);
     m_StartScripts.RemoveAll();
     if (m_PanelType >= 2) {
         SerializeOwnedList(ar, m_StartScripts, RUNTIME_CLASS(CKSScriptTrigger));
@@ -280,7 +280,10 @@ void CKSPanelRec::UnPack(CFile& file, PackCallback callback, void* context)
         if (unpacked)
             m_FunctionKeys.Add(key.release());
     }
-    for (DWORD count = UnPackValue<DWORD>(file); count--;) {
+    DWORD ports = UnPackValue<DWORD>(file);
+    if (ports > kMaxPorts)
+        AfxThrowFileException(CFileException::invalidFile);
+    while (ports--) {
         auto* port = new CPortData;
         m_Ports.Add(port);
         port->UnPack(this, file, callback, context);

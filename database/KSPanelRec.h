@@ -44,6 +44,9 @@ public:
     WORD m_PinsTo[kPinCount];
     CAuTypedPtrArray<CObArray, COperationObj*> m_FunctionKeys;
     CAuTypedPtrArray<CObArray, CPortData*> m_Ports;
+    // No panel model has more communication ports than this (its serial lines and
+    // network links); a stored record that claims more is damaged.
+    static constexpr DWORD kMaxPorts = 16;
     int m_PanelType;  // EScreenType; -1 = not set
     CAuTypedPtrList<CObList, CKSScriptTrigger*> m_StartScripts;
     DWORD m_dwPrintOptions;

@@ -5,9 +5,12 @@
 #include "afx/afx.h"
 
 // Loading deletes what the array held and refuses a null entry, an object of
-// another family or one object twice (the array would delete it twice).
+// another family or an object that this or another owner of the archive took
+// already (both would delete it).
+// A count above maxCount is damage too, refused before anything is read.
 template <class OWNING_ARRAY>
-void SerializeOwnedArray(CArchive& ar, OWNING_ARRAY& array, const CRuntimeClass* elementClass)
+void SerializeOwnedArray(CArchive& ar, OWNING_ARRAY& array, const CRuntimeClass* elementClass,
+                         DWORD maxCount = CArchive::nMaxMapCount)
 {
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<DWORD>(array.GetSize()));
@@ -16,14 +19,13 @@ void SerializeOwnedArray(CArchive& ar, OWNING_ARRAY& array, const CRuntimeClass*
         return;
     }
     array.RemoveAll();
-    for (DWORD count = ar.ReadCount(); count--;) {
-        CObject* element = ar.ReadObject(elementClass);
+    DWORD count = ar.ReadCount();
+    if (count > maxCount)
+        AfxThrowArchiveException(CArchiveException::generic);
+    while (count--) {
+        CObject* element = ar.ReadOwnedObject(elementClass);
         if (!element)
             AfxThrowArchiveException(CArchiveException::generic);
-        for (INT_PTR i = 0; i < array.GetSize(); ++i) {
-            if (array.GetAt(i) == element)
-                AfxThrowArchiveException(CArchiveException::badIndex);
-        }
         array.CObArray::Add(element);
     }
 }

@@ -8,6 +8,13 @@ void ReadExact(CFile& file, void* buffer, UINT count)
         AfxThrowFileException(CFileException::endOfFile);
 }
 
+void SkipBytes(CFile& file, ULONGLONG count)
+{
+    if (count > file.GetLength() - file.GetPosition())
+        AfxThrowFileException(CFileException::endOfFile);
+    file.Seek(static_cast<LONGLONG>(count), CFile::current);
+}
+
 void PackString(CFile& file, const CString& text)
 {
     const int length = text.GetLength() > 0xFFFF ? 0xFFFF : text.GetLength();

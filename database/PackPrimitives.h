@@ -23,6 +23,9 @@ CString UnresolvedRecIDText(const SRecID& id);
 
 // Reads exactly `count` bytes or throws the end-of-file file exception.
 void ReadExact(CFile& file, void* buffer, UINT count);
+// Steps over `count` bytes, or throws the end-of-file file exception when fewer
+// remain: a damaged length never moves a reader past the end of its data.
+void SkipBytes(CFile& file, ULONGLONG count);
 
 // The keys a reference announces: the referenced name, then the owner's panel
 // name when the owner belongs to a panel.

@@ -3,6 +3,7 @@
 #include "PackedFile.h"
 
 #include "KSDBErrors.h"
+#include "KSPanelRec.h"
 
 #include <sys/stat.h>
 
@@ -401,6 +402,10 @@ void CPackedFile::UnPackBody(CKSRecord* record, PackCallback callback, void* con
     CMemFile body(bytes.data(), size);
     PrepareRecord(record);
     record->UnPack(body, callback, context);
+    // A reader that stops short of its frame's end read something else than
+    // what was written: the record is damaged, not read.
+    if (body.GetPosition() != size)
+        AfxThrowFileException(CFileException::invalidFile, -1, GetFilePath());
     m_Body = std::move(bytes);
 }
 
@@ -486,9 +491,15 @@ UINT CPackedFile::FindFrame(DWORD id)
 
 void CPackedFile::PrepareRecord(CKSRecord* record)
 {
-    auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(record);
-    if (panelBased && panelBased->m_PanelType == -1)
-        panelBased->m_PanelType = static_cast<int>(m_eScreenType);
+    // A panel record's body depends on its type as much as a panel-based one's:
+    // read without it, the start scripts and settings would be skipped unseen.
+    if (auto* panelBased = dynamic_cast<CKSPanelBasedRec*>(record)) {
+        if (panelBased->m_PanelType == -1)
+            panelBased->m_PanelType = static_cast<int>(m_eScreenType);
+    } else if (auto* panel = dynamic_cast<CKSPanelRec*>(record)) {
+        if (panel->m_PanelType == -1)
+            panel->m_PanelType = static_cast<int>(m_eScreenType);
+    }
 }
 
 UINT CPackedFile::RemoveLast()

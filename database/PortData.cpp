@@ -138,8 +138,7 @@ CPortData::CPortData() : CPackableObject(4), m_iCommNo(1)
 {
     m_Protocol.m_strName = "********";
     m_Protocol.m_dwProtocol = 0;
-    CAuTypedPtrList<CPtrList, SProtocolInfo*> registered;
-    if (CKSRegAccess::EnumVantrelProtocols(registered, 1) && !registered.IsEmpty()) {
+    if (CKSRegAccess::AnyVantrelProtocol()) {
         m_Protocol.m_strEntry = KS_DEFAULT_PORT_PROTOCOL;
         m_Protocol.m_strName = KS_DEFAULT_PORT_PROTOCOL;
         m_Protocol.m_dwProtocol = 3;

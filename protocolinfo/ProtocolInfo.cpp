@@ -182,9 +182,13 @@ bool CProtocolInfo::UnPackProperties(CByteArray* bytes)
 
 bool CProtocolInfo::HasModel(int index)
 {
+    // 0 is "no model chosen": the state of a driver whose construction chooses
+    // none, and what its own settings then carry.
+    if (index == 0)
+        return true;
     CStringArray models;
     EnumeratePLCModels(models);
-    return models.IsEmpty() ? index == 0 : index >= 1 && index <= models.GetSize();
+    return index >= 1 && index <= models.GetSize();
 }
 
 int CProtocolInfo::GetPLCModelIndex() { return m_DeviceProperties.m_nModelIndex; }

@@ -92,7 +92,8 @@ public:
 protected:
     virtual bool GetTableFromRemoteAddress(CString& table, int& prefixLength, CString* address, CString& error);
     void DestroyTableDefinitions();
-    // Whether the index (1-based; 0 for a driver without models) names one of the driver's models.
+    // Whether the index (1-based) names one of the driver's models, or is 0: no model
+    // chosen (a driver without models, or one whose construction chooses none).
     bool HasModel(int index);
     // Appends a table definition; the object owns it from then on.
     CTableDefinition* AddTableDefinition(std::unique_ptr<CTableDefinition> table);

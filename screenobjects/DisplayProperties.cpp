@@ -357,7 +357,7 @@ bool CWinPropNodes::UnPack(CKSRecord* owner, CFile& file, PackCallback callback,
     const WORD count = UnPackValue<WORD>(file);
     if (count > kMaxNodes) {
         KSLogMessage(KS_LOG_ERROR, "A packed shape holds %u nodes, more than the %d its table takes", count, kMaxNodes);
-        file.Seek(static_cast<LONGLONG>(count) * 2 * sizeof(WORD), CFile::current);
+        SkipBytes(file, static_cast<ULONGLONG>(count) * 2 * sizeof(WORD));
         return false;
     }
     for (int i = 0; i < count; ++i) {

@@ -4,7 +4,6 @@
 #include "KSScriptRec.h"
 #include "ScriptPacking.h"
 
-#include <set>
 
 IMPLEMENT_SERIAL(CKSPcode, CKSObject, 1)
 IMPLEMENT_SERIAL(CKSIntInstr, CKSPcode, 1)
@@ -175,10 +174,9 @@ void CKSPcodeList::Serialize(CArchive& ar)
     DeleteAll();
     // Read with a class check so that every entry really is an instruction, and
     // each instruction owned once however the archive refers to it.
-    std::set<CObject*> owned;
     for (DWORD count = ar.ReadCount(); count--;) {
-        CObject* instruction = ar.ReadObject(RUNTIME_CLASS(CKSPcode));
-        if (instruction && owned.insert(instruction).second)
+        CObject* instruction = ar.ReadOwnedObject(RUNTIME_CLASS(CKSPcode));
+        if (instruction)
             AddTail(static_cast<CKSPcode*>(instruction));
     }
 }

@@ -254,8 +254,7 @@ void CKSScriptRec::UnPack(CFile& file, PackCallback callback, void* context)
     m_AuxText = UnPackString(file);
     m_AuxByte = ReadValue<BYTE>(file);
     UnPackTextBlock(file);
-    const DWORD compiledLength = ReadValue<DWORD>(file);
-    file.Seek(static_cast<LONGLONG>(compiledLength), CFile::current);
+    SkipBytes(file, ReadValue<DWORD>(file));  // the compiled form: the panel's alone
     m_PCode.DeleteAll();
     m_Symbols.CleanupTable();
     m_ErrorCount = -1;
@@ -264,19 +263,21 @@ void CKSScriptRec::UnPack(CFile& file, PackCallback callback, void* context)
 void CKSScriptRec::UnPackTextBlock(CFile& file)
 {
     const DWORD length = ReadValue<DWORD>(file);
-    const ULONGLONG blockPos = file.GetPosition();
-    if (length > file.GetLength() - blockPos)
+    if (length > file.GetLength() - file.GetPosition())
         AfxThrowFileException(CFileException::endOfFile);
     // An empty block (the compressor failed) holds not even its form byte.
     if (length == 0)
         return;
-    const BYTE form = ReadValue<BYTE>(file);
+    // The block is read on its own, so that no count inside it reaches the bytes
+    // after it; whatever the form held, the block ends where its length says.
+    std::vector<BYTE> bytes(length);
+    ReadExact(file, bytes.data(), length);
+    CMemFile block(bytes.data(), length);
+    const BYTE form = ReadValue<BYTE>(block);
     if (form == ePlainText)
-        m_SourceText = UnPackString(file);
+        m_SourceText = UnPackString(block);
     else if (form == eZippedText)
-        ZipUnPack(file, length - 1);
-    // Whatever the form held, the block ends where its length says.
-    file.Seek(static_cast<LONGLONG>(blockPos + length), CFile::begin);
+        ZipUnPack(block, length - 1);
 }
 
 void CKSScriptRec::ZipUnPack(CFile& file, DWORD length)

@@ -91,8 +91,13 @@ public:
     // values that passed. True when every check passed.
     static bool PackParam(CFile& file, CKSRecord* owner, PackCallback callback, CString caption, void* context,
                           CString values, CString types, const CString& scriptName);
-    // Reads a parameter block and appends its values to `values` as text.
+    // Reads a parameter block and appends its values to `values` as text. False
+    // at a type letter it does not know, where it stops: the value's width is unknown.
     static bool UnPackParam(CFile& file, CString& values);
+    // UnPackParam for the readers of records: a block it cannot read to its end
+    // leaves the reader in the middle of it, so the record is damaged (the
+    // invalid-file file exception) rather than read on from there.
+    static void UnPackParamOfRecord(CFile& file, CString& values);
 
     // The key list a caller announces a script call with: the script's name, then
     // the owner's panel name when the owner is a panel-based record.

@@ -56,7 +56,7 @@ bool CKSScriptTrigger::UnPack(CKSRecord* owner, CFile& file, PackCallback callba
         else
             m_ScriptName = keys.GetHead();
     }
-    CKSScriptRec::UnPackParam(file, m_Parameters);
+    CKSScriptRec::UnPackParamOfRecord(file, m_Parameters);
     m_StartType = ReadValue<BYTE>(file);
     for (WORD* value : {&m_TimerDay, &m_TimerHour, &m_TimerMinute, &m_TimerSecond})
         *value = ReadValue<WORD>(file);

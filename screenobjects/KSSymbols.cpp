@@ -5,7 +5,6 @@
 #include "database/PackPrimitives.h"
 
 #include <climits>
-#include <set>
 
 IMPLEMENT_SERIAL(CKSSymbols, CKSObject, 1)
 IMPLEMENT_SERIAL(CKSSymbolTable, CKSObject, 1)
@@ -174,16 +173,15 @@ void CKSSymbolTable::Serialize(CArchive& ar)
     // The map form, read with a class check so that every entry really is a
     // symbol, and with each symbol owned once however the archive refers to it.
     CleanupTable();
-    std::set<CObject*> owned;
     for (DWORD count = ar.ReadCount(); count--;) {
         CString key;
         ar >> key;
-        CObject* symbol = ar.ReadObject(RUNTIME_CLASS(CKSSymbols));
-        if (!symbol || !owned.insert(symbol).second)
+        CObject* symbol = ar.ReadOwnedObject(RUNTIME_CLASS(CKSSymbols));
+        if (!symbol)
             continue;
         CObject* old = nullptr;
         if (m_Table.Lookup(key, old))
-            delete old;  // stays in `owned`, so a later reference to it is skipped
+            delete old;  // stays taken in the archive, so a later reference to it is refused
         m_Table.SetAt(key, symbol);
     }
 }

@@ -88,13 +88,23 @@ std::unique_ptr<COperationObj> COperationObj::UnPackOperationObj(CKSRecord* owne
     std::unique_ptr<COperationObj> object(CreateOperationObj(code));
     if (expected && !object->IsKindOf(expected))
         object = std::make_unique<COperationObj>(code);
+    const ULONGLONG start = file.GetPosition();
     unpacked = object->UnPack(owner, file, callback, context);
-    if (object->GetRuntimeClass() != RUNTIME_CLASS(COperationObj))
+    if (object->GetRuntimeClass() != RUNTIME_CLASS(COperationObj)) {
+        // A length word (graphic objects leave theirs 0) tells what the object's
+        // data took. The packer writes every field, and the reader of an older
+        // panel takes only those its firmware carries: the rest is stepped over,
+        // so that the next object starts where it was written. A reader that went
+        // beyond the length read what follows as its own: damage.
+        const ULONGLONG used = file.GetPosition() - start - sizeof(DWORD);
+        if (object->m_dwLength != 0 && used > object->m_dwLength)
+            AfxThrowFileException(CFileException::invalidFile);
+        if (used < object->m_dwLength)
+            SkipBytes(file, object->m_dwLength - used);
         return object;
+    }
     // Nothing here knows this code's data; its length says how much there is.
-    if (object->m_dwLength > file.GetLength() - file.GetPosition())
-        AfxThrowFileException(CFileException::endOfFile);
-    file.Seek(object->m_dwLength, CFile::current);
+    SkipBytes(file, object->m_dwLength);
     return object;
 }
 
@@ -153,16 +163,14 @@ bool UnPackOperationScriptCall(CString& script, CString& parameters, UINT captio
 {
     const bool named = UnPackOperationRef(script, captionId, keyNumber, owner, file, callback, context);
     parameters.Empty();
-    CKSScriptRec::UnPackParam(file, parameters);
+    CKSScriptRec::UnPackParamOfRecord(file, parameters);
     return named;
 }
 
-CObject* ReadOwnedListElement(CArchive& ar, const CObList& list, const CRuntimeClass* elementClass)
+CObject* ReadOwnedListElement(CArchive& ar, const CRuntimeClass* elementClass)
 {
-    CObject* element = ar.ReadObject(elementClass);
+    CObject* element = ar.ReadOwnedObject(elementClass);
     if (!element)
         AfxThrowArchiveException(CArchiveException::generic);
-    if (list.Find(element))
-        AfxThrowArchiveException(CArchiveException::badIndex);
     return element;
 }

@@ -152,13 +152,13 @@ bool UnPackOperationScriptCall(CString& script, CString& parameters, UINT captio
 using COperationList = CAuTypedPtrList<CObList, COperationObj*>;
 
 // Reads one element of an owning object list: an object of `elementClass` (or
-// derived) that `list` does not hold yet; anything else is a damaged archive.
-CObject* ReadOwnedListElement(CArchive& ar, const CObList& list, const CRuntimeClass* elementClass);
+// derived) that no owner of the archive took yet; anything else is a damaged archive.
+CObject* ReadOwnedListElement(CArchive& ar, const CRuntimeClass* elementClass);
 
 // Archives an owning list (CAuTypedPtrList over CObList) as the class library's
 // object list does: count, then each object with its run-time class. Loading
 // deletes what the list held and refuses a null entry, an object of another
-// family, or one object twice, since the list would delete it twice.
+// family, or an object another owner took, since both would delete it.
 template <class OWNING_LIST>
 void SerializeOwnedList(CArchive& ar, OWNING_LIST& list, const CRuntimeClass* elementClass)
 {
@@ -170,7 +170,7 @@ void SerializeOwnedList(CArchive& ar, OWNING_LIST& list, const CRuntimeClass* el
     }
     list.RemoveAll();
     for (DWORD count = ar.ReadCount(); count--;)
-        list.CObList::AddTail(ReadOwnedListElement(ar, list, elementClass));
+        list.CObList::AddTail(ReadOwnedListElement(ar, elementClass));
 }
 
 // Little-endian values of the packed forms.

@@ -326,6 +326,12 @@ bool CKSScriptRec::UnPackParam(CFile& file, CString& values)
     return known;
 }
 
+void CKSScriptRec::UnPackParamOfRecord(CFile& file, CString& values)
+{
+    if (!UnPackParam(file, values))
+        AfxThrowFileException(CFileException::invalidFile);
+}
+
 CStringList CKSScriptRec::ScriptCallKeys(const CString& scriptName, CKSRecord* owner)
 {
     CStringList keys;

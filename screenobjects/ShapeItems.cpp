@@ -159,7 +159,7 @@ void CTouchObjData::Serialize(CArchive& ar)
         ConvertCellsToTouchUnits();
     if (GetLoadedVersion() >= 3)
         ar >> m_byBorderStyle;
-    CObject* operation = ar.ReadObject(RUNTIME_CLASS(CFunctionKey));
+    CObject* operation = ar.ReadOwnedObject(RUNTIME_CLASS(CFunctionKey));
     delete m_pKeyOperation;
     m_pKeyOperation = static_cast<CFunctionKey*>(operation);
 }

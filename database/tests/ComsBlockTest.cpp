@@ -273,4 +273,17 @@ TEST(ComsBlock, BlockRecordArchivesItsObjectBothWays)
     EXPECT_EQ(record.Detach(), nullptr);
 }
 
+// A block holds an object of the record family that is no record: a record in
+// it (a block in a block could nest without end) makes the archive damaged.
+TEST(ComsBlock, BlockRecordRefusesARecordInside)
+{
+    CKSEvent event;
+    CKSBlockRec inner("Inner", &event);
+    CKSBlockRec outer("Outer", &inner);
+    const Bytes bytes = SerializeRecord(outer);
+    CKSBlockRec back;
+    EXPECT_EQ(ErrorOf([&] { LoadRecord(bytes, back); }), "archive");
+    EXPECT_EQ(back.GetObject(), nullptr);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "database/KSDB.h"
 #include "database/KSDBStrings.h"
 #include "database/KSPackable.h"
+#include "database/KSPanelRec.h"
 #include "database/PackPrimitives.h"
 #include "database/PackedFile.h"
 
@@ -312,6 +313,29 @@ TEST_F(PackedFileTest, PanelTypeFillsOnlyUnsetRecords)
     EXPECT_EQ(set.m_PanelType, 3);
 }
 
+// A panel record read without its type takes the file's: its settings tail is
+// only there for some types and would otherwise be skipped.
+TEST_F(PackedFileTest, PanelTypeFillsAnUnsetPanelRecord)
+{
+    CKSPanelRec panel;
+    panel.m_TagName = "Press";
+    panel.m_PanelType = 8;
+    panel.m_dwPrintOptions = 0x1234;
+    {
+        CPackedFile file(EScreenType::eGraphic640);
+        ASSERT_EQ(file.Open(m_dir.c_str(), "DB0001.zdb", 3), 0u);
+        ASSERT_EQ(file.AddRec(&panel, &Numbering::Callback, &m_numbering), 0u);
+        ASSERT_EQ(file.CloseFile(), 0u);
+    }
+    CPackedFile file(EScreenType::eGraphic640);
+    ASSERT_EQ(file.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
+    CKSPanelRec back;
+    ASSERT_EQ(back.m_PanelType, -1);
+    ASSERT_EQ(file.ReadRec(1, &back, nullptr, nullptr), 0u);
+    EXPECT_EQ(back.m_PanelType, 8);
+    EXPECT_EQ(back.m_dwPrintOptions, 0x1234u);
+}
+
 TEST_F(PackedFileTest, RemoveLastCutsFrameAndEntry)
 {
     WriteThree();
@@ -394,6 +418,10 @@ TEST_F(PackedFileTest, DamagedFilesGiveFileCodes)
     const Bytes good = ReadAll(Zdb());
     Bytes badLength = good;
     badLength[4] = 3;  // first frame claims less than its own header
+    Bytes leftOver = good;  // first frame two bytes longer than its record reads
+    ASSERT_EQ(leftOver[4], 18u);
+    leftOver[4] = 20;
+    leftOver.insert(leftOver.begin() + 18, {0x5A, 0x5A});
     struct Case {
         const char* what;
         Bytes bytes;
@@ -407,6 +435,7 @@ TEST_F(PackedFileTest, DamagedFilesGiveFileCodes)
          FileCode(CFileException::endOfFile)},
         {"length below header", badLength, FileCode(CFileException::invalidFile), FileCode(CFileException::invalidFile)},
         {"last frame cut", Bytes(good.begin(), good.end() - 1), 0, FileCode(CFileException::endOfFile)},
+        {"bytes left in a frame", leftOver, FileCode(CFileException::invalidFile), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

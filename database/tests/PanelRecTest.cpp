@@ -205,6 +205,27 @@ TEST(PanelRecord, ArchiveOfOlderVersions)
     EXPECT_EQ(back->m_PanelType, 3);
 }
 
+// A port count beyond any panel model's ports is damage, in the archive and in
+// the packed form, and is refused before a port is made.
+TEST(PanelRecord, PortCountBeyondTheBoundIsRefused)
+{
+    for (DWORD ports : {CKSPanelRec::kMaxPorts, CKSPanelRec::kMaxPorts + 1}) {
+        SCOPED_TRACE(ports);
+        const bool kept = ports <= CKSPanelRec::kMaxPorts;
+        CKSPanelRec panel;
+        panel.m_TagName = "Press";
+        panel.m_PanelType = 8;
+        for (DWORD i = 0; i < ports; ++i)
+            AddPort(panel, {});
+        EXPECT_EQ(ErrorOf([&] { LoadObject(ArchiveObject(&panel)); }), kept ? "none" : "archive");
+        const Bytes packed = PackPanel(panel);
+        CKSPanelRec back;
+        back.m_PanelType = 8;
+        EXPECT_EQ(ErrorOf([&] { UnPackRecord(packed, back); }), kept ? "none" : "file");
+        EXPECT_EQ(back.m_Ports.GetSize(), kept ? static_cast<INT_PTR>(ports) : 0);
+    }
+}
+
 TEST(PanelRecord, DeviceFoundByName)
 {
     CKSPanelRec panel;

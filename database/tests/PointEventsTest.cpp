@@ -1,10 +1,17 @@
 // Point events: threshold conditions, the simple form, packed bytes with their
 // reference captions, reading back, and the archive through the classes' names.
 #include "database/KSEvent.h"
+#include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
+#include "database/KSScreenRec.h"
+#include "screenobjects/FunctionKeys.h"
+#include "screenobjects/ShapeItems.h"
+#include "screenobjects/TextItems.h"
 #include "screenobjects/tests/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace screentest;
 
@@ -234,6 +241,71 @@ TEST(PointEvents, ArchiveKeepsEveryClass)
     EXPECT_EQ(static_cast<CScriptAction*>(back->m_Actions[1])->m_Parameters, "x");
     EXPECT_EQ(back->m_Actions[2]->m_Type, CAction::ePollOnce);
     EXPECT_EQ(back->m_Thresholds[0]->m_Value, -2);
+}
+
+// An archive that hands one object to two owners (both would delete it) is
+// damaged, wherever in the archive the two owners sit.
+TEST(PointEvents, ArchiveGivesNoObjectToTwoOwners)
+{
+    struct Case {
+        const char* what;
+        std::function<Bytes()> archive;  // stores owners that share one object, then lets it go
+    };
+    const Case cases[] = {
+        {"two point events sharing one action",
+         [] {
+             CKSPointRec point;
+             point.m_PanelType = 7;  // a panel that keeps whole events
+             auto* action = new CAction(CAction::eLogEvent, "shared");
+             point.m_Events.Add(new CKSEvent);
+             point.m_Events.Add(new CKSEvent);
+             point.m_Events[0]->m_Actions.Add(action);
+             point.m_Events[1]->m_Actions.Add(action);
+             const Bytes bytes = ArchiveObject(&point);
+             point.m_Events[1]->m_Actions.CObArray::RemoveAll();  // without deleting
+             return bytes;
+         }},
+        {"two ports sharing one device",
+         [] {
+             CKSPanelRec panel;
+             auto* device = new CDeviceData;
+             panel.m_Ports.Add(new CPortData);
+             panel.m_Ports.Add(new CPortData);
+             panel.m_Ports[0]->m_Devices.AddTail(device);
+             panel.m_Ports[1]->m_Devices.AddTail(device);
+             const Bytes bytes = ArchiveObject(&panel);
+             panel.m_Ports[1]->m_Devices.RemoveHead();  // hands it back, undeleted
+             return bytes;
+         }},
+        {"a key in a screen's list and in a touch item",
+         [] {
+             CKSScreenRec screen;
+             auto* key = new CFNGotoScreen(CFunctionKey::eF2, "Main");
+             screen.m_Objects.AddTail(key);
+             screen.m_Objects.AddTail(new CTouchObjData(CRect(0, 0, 4, 4), key));
+             const Bytes bytes = ArchiveObject(&screen);
+             screen.m_Objects.RemoveHead();
+             return bytes;
+         }},
+        {"two dynamic bitmaps sharing an entry",
+         [] {
+             CKSScreenRec screen;
+             auto* entry = new CDynItem("Lamp", 1);
+             auto* first = new CDynamicBitmapObjData("P1");
+             auto* second = new CDynamicBitmapObjData("P2");
+             first->m_lstItems.AddTail(entry);
+             second->m_lstItems.AddTail(entry);
+             screen.m_Objects.AddTail(first);
+             screen.m_Objects.AddTail(second);
+             const Bytes bytes = ArchiveObject(&screen);
+             second->Clear();
+             return bytes;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = c.archive();
+        EXPECT_EQ(ErrorOf([&] { LoadObject(bytes); }), "archive") << c.what;
+    }
 }
 
 }  // namespace

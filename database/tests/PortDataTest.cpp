@@ -87,6 +87,10 @@ TEST_F(PortDefaults, DefaultProtocolFollowsTheRegistrations)
     EXPECT_EQ(port.m_Protocol.m_strName, KS_DEFAULT_PORT_PROTOCOL);
     EXPECT_EQ(port.m_Protocol.m_dwProtocol, 3u);
     EXPECT_EQ(port.m_iCommNo, 1);
+    // The answer is kept only while the registry stays as it is.
+    ASSERT_TRUE(Registry::DeleteKey(HKEY_LOCAL_MACHINE, key));
+    CPortData after;
+    EXPECT_EQ(after.m_Protocol.m_dwProtocol, 0u);
 }
 
 TEST(PortData, PackedLayoutOfTextAndGraphicPanels)

@@ -68,9 +68,13 @@ bool CAmbreyInfo::GetTableFromRemoteAddress(CString& table, int& prefixLength, C
 
 void CAmbreyInfo::CompressAddress(const char* address, CByteArray& bytes, int)
 {
-    const CString text(address ? address : "");
+    // Addresses are accepted in either case, so the panel gets the upper-case form.
+    CString text(address ? address : "");
+    text.MakeUpper();
     int prefixLength = 0;
-    const SDriverTable* row = text.IsEmpty() ? nullptr : Match(text, prefixLength);
+    // A lone "T" or "Z" names a table but no element of it: no address at all.
+    const bool lone = text == "T" || text == "Z";
+    const SDriverTable* row = text.IsEmpty() || lone ? nullptr : Match(text, prefixLength);
     if (!row) {
         PackCodeAndValue(bytes, 0, 0);
         return;

@@ -129,7 +129,9 @@ bool COrvellInfo::GetOffsetFromRemoteAddress(CKSLocation& offset, CString& table
 
 void COrvellInfo::CompressAddress(const char* address, CByteArray& bytes, int)
 {
-    const CString text(address ? address : "");
+    // Addresses are accepted in either case, so the panel gets the upper-case form.
+    CString text(address ? address : "");
+    text.MakeUpper();
     const SFileLetter* letter = nullptr;
     for (const SFileLetter& l : kFileLetters) {
         if (!text.IsEmpty() && text[0] == l.letter)

@@ -37,7 +37,9 @@ CPrestorInfo::CPrestorInfo() : CTableDriverInfo(kForm) { Start(); }
 
 void CPrestorInfo::CompressAddress(const char* address, CByteArray& bytes, int)
 {
-    const CString text(address ? address : "");
+    // Addresses are accepted in either case, so the panel gets the upper-case form.
+    CString text(address ? address : "");
+    text.MakeUpper();
     const SDriverTable* row = RowOfPrefix(text.Left(kPrefixLength));
     if (!row) {
         PackCodeAndValue(bytes, 0, 0);

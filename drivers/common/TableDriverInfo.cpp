@@ -53,11 +53,19 @@ void CTableDriverInfo::TableInfo()
     AppendTables(GetPLCModelIndex());
 }
 
+// A table of every model stands whatever the index; the others only for a model
+// of the mask.
+bool CTableDriverInfo::ModelHas(const SDriverTable& row, int model)
+{
+    if (row.models == kAllModels)
+        return true;
+    return model >= 0 && model < 32 && (row.models & (1u << model)) != 0;
+}
+
 void CTableDriverInfo::AppendTables(int model)
 {
-    const unsigned bit = model >= 0 && model < 32 ? 1u << model : 0u;
     for (const SDriverTable& row : m_Form.tables) {
-        if ((row.models & bit) == 0)
+        if (!ModelHas(row, model))
             continue;
         CTableDefinition* table = AddTable(Text(row.name), Text(row.description), TableOffsetRange{row.first, row.last},
                                            KSLocationDescriptor{1, row.radix, row.digits, row.shortest});
@@ -80,8 +88,7 @@ const CString& CTableDriverInfo::Text(UINT id) const
 
 bool CTableDriverInfo::CurrentModelHas(const SDriverTable& row) const
 {
-    const int model = m_DeviceProperties.m_nModelIndex;
-    return model >= 0 && model < 32 && (row.models & (1u << model)) != 0;
+    return ModelHas(row, m_DeviceProperties.m_nModelIndex);
 }
 
 const SDriverTable* CTableDriverInfo::RowOf(const CString& table) const

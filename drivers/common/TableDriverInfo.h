@@ -134,6 +134,7 @@ protected:
 
 private:
     bool CurrentModelHas(const SDriverTable& row) const;
+    static bool ModelHas(const SDriverTable& row, int model);
     int ShortestPrefix() const;
 
     // The driver's texts, loaded once: table names and descriptions by id, and the

@@ -190,10 +190,13 @@ void CArchive::MapObject(const CObject* pOb)
     if (!pOb)
         return;
     CheckCount();
-    if (IsStoring())
+    if (IsStoring()) {
         m_storeMap[pOb] = m_nMapCount++;
-    else
-        MapLoaded(pOb, false);
+        return;
+    }
+    // An object mapped by hand belongs to whoever mapped it: no owner may take it.
+    MapLoaded(pOb, false);
+    m_loadArray.back().owned = true;
 }
 
 void CArchive::WriteClass(const CRuntimeClass* pClassRef)
@@ -326,8 +329,28 @@ bool CArchiveUniqueObjects::Covers(const CArchive* ar)
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
+    size_t slot = 0;
+    return ReadObjectAt(pClassRefRequested, nullptr, slot);
+}
+
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClass, const CRuntimeClass* pRefused)
+{
+    size_t slot = 0;
+    CObject* pOb = ReadObjectAt(pClass, pRefused, slot);
+    if (!pOb)
+        return nullptr;
+    if (m_loadArray[slot].owned)
+        AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    m_loadArray[slot].owned = true;
+    return pOb;
+}
+
+CObject* CArchive::ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused,
+                                size_t& slot)
+{
     UINT nSchema = 0;
     DWORD obTag = 0;
+    slot = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     if (!pClassRef) {
         if (obTag == wNullTag)
@@ -339,17 +362,25 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag].p));
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
             AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+        if (pOb && pRefused && pOb->IsKindOf(pRefused))
+            AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+        slot = pOb ? obTag : 0;
         return pOb;
     }
+    if (pRefused && pClassRef->IsDerivedFrom(pRefused))
+        AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    if (m_nDepth >= nMaxObjectDepth)
+        AfxThrowArchiveException(CArchiveException::generic, m_strFileName);
 
     CObject* pOb = pClassRef->CreateObject();
     if (!pOb)
         AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     CheckCount();
     MapLoaded(pOb, false);
-    size_t slot = m_loadArray.size() - 1;
+    slot = m_loadArray.size() - 1;
     UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
+    ++m_nDepth;
     try {
         pOb->Serialize(*this);
     } catch (...) {
@@ -358,8 +389,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         m_loadArray[slot].p = nullptr;
         delete pOb;
         m_nObjectSchema = nSchemaSave;
+        --m_nDepth;
         throw;
     }
+    --m_nDepth;
     m_nObjectSchema = nSchemaSave;
     return pOb;
 }

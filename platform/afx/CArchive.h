@@ -23,6 +23,9 @@ public:
     static constexpr DWORD dwBigClassTag = 0x80000000u;
     static constexpr WORD wBigObjectTag = 0x7FFF;
     static constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
+    // Objects nest no deeper than this while loading: every record of the suite
+    // stays far below, and a damaged archive cannot run the stack out.
+    static constexpr int nMaxObjectDepth = 32;
 
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
     ~CArchive();
@@ -54,6 +57,11 @@ public:
     // Objects with run-time class tags, back-references and the null tag.
     void WriteObject(const CObject* pOb);
     CObject* ReadObject(const CRuntimeClass* pClass);
+    // Reads an object for an owner that will delete it: a back-reference to an
+    // object that an owner of this archive already took is refused (badIndex), so
+    // that no archive can hand one object to two owners. A class derived from
+    // pRefused is refused before anything of it is made. Null stays null.
+    CObject* ReadOwnedObject(const CRuntimeClass* pClass, const CRuntimeClass* pRefused = nullptr);
     void WriteClass(const CRuntimeClass* pClassRef);
     CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
                              DWORD* pObTag = nullptr);
@@ -121,7 +129,10 @@ private:
     struct LoadedEntry {
         const void* p;
         bool isClass;
+        bool owned = false;  // an owner took the object (ReadOwnedObject)
     };
+    // Reads an object; `slot` is its index in the load map (0 for null).
+    CObject* ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused, size_t& slot);
 
     CFile* m_pFile;
     UINT m_nMode;
@@ -136,6 +147,7 @@ private:
     std::unordered_map<const void*, DWORD> m_storeMap;  // storing: object or class -> index
     std::vector<LoadedEntry> m_loadArray;               // loading: index -> object or class (0: null)
     std::unordered_map<DWORD, UINT> m_classSchema;      // loading: class index -> schema read
+    int m_nDepth = 0;                                   // loading: objects being read, nested
 };
 
 CArchive& operator<<(CArchive& ar, const CString& string);

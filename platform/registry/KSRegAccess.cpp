@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/serial.h>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -149,6 +150,21 @@ bool CKSRegAccess::EnumVantrelProtocols(CAuTypedPtrList<CPtrList, SProtocolInfo*
             list.AddTail(info.Detach());
     }
     return true;
+}
+
+bool CKSRegAccess::AnyVantrelProtocol()
+{
+    static std::mutex mutex;
+    static CString cachedState;
+    static bool cachedAnswer = false;
+    const CString state = Registry::FileState(HKEY_LOCAL_MACHINE);
+    std::lock_guard<std::mutex> guard(mutex);
+    if (state.IsEmpty() || state != cachedState) {
+        CAuTypedPtrList<CPtrList, SProtocolInfo*> registered;
+        cachedAnswer = EnumVantrelProtocols(registered, 1) && !registered.IsEmpty();
+        cachedState = state;
+    }
+    return cachedAnswer;
 }
 
 bool CKSRegAccess::ReadProtocolInfo(const char* entry, SProtocolInfo& info, int)

@@ -40,6 +40,10 @@ public:
     // deletes what it still holds). The int argument is accepted and not used.
     // False when the Protocols key does not exist.
     static bool EnumVantrelProtocols(CAuTypedPtrList<CPtrList, SProtocolInfo*>& list, int reserved);
+    // Whether EnumVantrelProtocols would list any protocol. The answer is kept
+    // while the registry file stays as it is, so that making many ports (each
+    // asks) costs one enumeration rather than one each.
+    static bool AnyVantrelProtocol();
     // One protocol by its entry name; false when it is not registered or lacks
     // "Enum" or "DLLName". A missing "Name" reads as the entry name.
     static bool ReadProtocolInfo(const char* entry, SProtocolInfo& info, int reserved);

@@ -694,6 +694,20 @@ CString FilePath(HKEY root)
     return name ? Folder() + "/" + name + ".reg" : CString();
 }
 
+CString FileState(HKEY root)
+{
+    const CString path = FilePath(root);
+    if (path.IsEmpty())
+        return CString();
+    const FileStamp stamp = FileStamp::Of(path.str());
+    CString state;
+    state.Format("%d:%llu:%llu:%lld:%lld:%ld:%s", stamp.exists ? 1 : 0, static_cast<unsigned long long>(stamp.dev),
+                 static_cast<unsigned long long>(stamp.ino), static_cast<long long>(stamp.size),
+                 static_cast<long long>(stamp.mtime.tv_sec), static_cast<long>(stamp.mtime.tv_nsec),
+                 path.GetString());
+    return state;
+}
+
 bool GetString(HKEY root, const char* key, const char* value, CString& out)
 {
     return ReadKey(root, key, [&](const Entries& entries) {

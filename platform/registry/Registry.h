@@ -35,6 +35,9 @@ struct ValueInfo {
 CString Folder();
 // The file of a root; empty for anything but the two roots.
 CString FilePath(HKEY root);
+// A token of a root's file as it stands now (its path, identity, size and time):
+// while the token stays the same, so does everything read from that root.
+CString FileState(HKEY root);
 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER"; null for anything else.
 const char* RootName(HKEY root);
 

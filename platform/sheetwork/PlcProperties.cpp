@@ -28,6 +28,40 @@ void CNorrickProperties::ExchangeFields(CPropertyFieldVisitor& fields)
     fields.Field("Slot", m_dwSlot);
 }
 
+bool CNorrickProperties::DataBlocksNameable() const
+{
+    for (INT_PTR i = 0; i < m_DataBlocks.GetSize(); ++i) {
+        if (m_DataBlocks[i] > kLastDataBlock)
+            return false;
+    }
+    return true;
+}
+
+void CNorrickProperties::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CKSProperties::Serialize(ar);
+        return;
+    }
+    const CNorrickProperties before(*this);
+    CKSProperties::Serialize(ar);
+    if (DataBlocksNameable())
+        return;
+    *this = before;
+    AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+}
+
+bool CNorrickProperties::UpdateFromStringList(CStringList* pList)
+{
+    const CNorrickProperties before(*this);
+    if (!CKSProperties::UpdateFromStringList(pList))
+        return false;
+    if (DataBlocksNameable())
+        return true;
+    *this = before;
+    return false;
+}
+
 CKF3Properties::CKF3Properties() : CKSProperties(nullptr)
 {
     const SDataFile standard[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 7}};

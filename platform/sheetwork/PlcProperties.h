@@ -35,7 +35,19 @@ protected:
 class CNorrickProperties : public CKSProperties {
     DECLARE_SERIAL(CNorrickProperties)
 public:
+    // An address names its data block with three digits: a block above this gets
+    // a table that no address can name.
+    static constexpr WORD kLastDataBlock = 999;
+
     CNorrickProperties();
+
+    // Loading refuses (an archive exception, nothing changed) a list holding a
+    // block above kLastDataBlock.
+    void Serialize(CArchive& ar) override;
+    // Also refuses, changing nothing, such a list.
+    bool UpdateFromStringList(CStringList* pList) override;
+    // Every listed block is one an address can name.
+    bool DataBlocksNameable() const;
 
     CWordArray m_DataBlocks;
     DWORD m_dwPanelAddress = 0;  // first setting

@@ -177,7 +177,7 @@ TEST(FunctionKeysTest, ResetValueIsReadFromThePanelVersionsThatWriteIt)
         bool unpacked = false;
         ULONGLONG consumed = 0;
         auto read = UnPack(bytes, screen.get(), unpacked, nullptr, nullptr, &consumed);
-        EXPECT_EQ(consumed, c.reads ? bytes.size() : bytes.size() - 4);
+        EXPECT_EQ(consumed, bytes.size()) << "an unread reset value is stepped over by the length word";
         EXPECT_EQ(static_cast<CFNDriveValue*>(read.get())->m_fResetValue, c.reads ? 1.0f : 0.0f);
     }
 }

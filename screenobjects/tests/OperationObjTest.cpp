@@ -194,4 +194,36 @@ TEST(OperationObjTest, OperationWithoutClassIsSteppedOverByItsLength)
     EXPECT_EQ(ErrorOf([&] { UnPack(tooLong, nullptr, unpacked); }), "file");
 }
 
+// An object whose reader takes more than its length word says read the next
+// object's bytes as its own: damaged. One that takes fewer (the reader of an older
+// panel) is stepped over to its end.
+TEST(OperationObjTest, ReaderMustKeepWithinTheLengthWord)
+{
+    auto screen = Screen(3);
+    CFNGotoScreen key(CFunctionKey::eF2, "S2");
+    Bytes bytes = Pack(key, screen.get());
+    const DWORD length = LengthWord(bytes);
+    ASSERT_GT(length, 1u);
+    bool unpacked = false;
+    ULONGLONG consumed = 0;
+    struct Case {
+        DWORD length;  // written into the length word
+        const char* error;
+    };
+    for (const Case& c : {Case{length, "none"}, Case{length - 1, "file"}}) {
+        Bytes patched = bytes;
+        std::memcpy(patched.data() + 2, &c.length, sizeof c.length);
+        EXPECT_EQ(ErrorOf([&] { UnPack(patched, screen.get(), unpacked, nullptr, nullptr, &consumed); }), c.error)
+            << c.length;
+    }
+    // Bytes of fields this reader does not know, counted by the length word.
+    Bytes longer = bytes;
+    const DWORD extended = length + 3;
+    std::memcpy(longer.data() + 2, &extended, sizeof extended);
+    Append(longer, {0xAA, 0xBB, 0xCC});
+    Append(longer, {0x5A});
+    EXPECT_EQ(ErrorOf([&] { UnPack(longer, screen.get(), unpacked, nullptr, nullptr, &consumed); }), "none");
+    EXPECT_EQ(consumed, longer.size() - 1);
+}
+
 }  // namespace

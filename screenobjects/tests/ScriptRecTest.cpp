@@ -232,6 +232,40 @@ TEST_F(ScriptRecTest, UnPackOfAnUnknownFormSkipsTheWholeBlock)
     EXPECT_EQ(file.GetPosition(), bytes.size() - 1);
 }
 
+// A count or length that runs past its block or its record is the end of the
+// data: the end-of-file error, never the bytes after it nor a failed allocation.
+TEST_F(ScriptRecTest, LengthsPastTheirDataAreTheEndOfFile)
+{
+    // name S1, types A, no aux text, byte 0, then the text block and what follows.
+    const Bytes head{0x02, 0x00, 'S', '1', 0x01, 0x00, 'A', 0x00, 0x00, 0x00};
+    struct Case {
+        const char* what;
+        Bytes tail;
+    };
+    const Case cases[] = {
+        {"plain text counting past its block",
+         {0x04, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 'x', 0x00, 0x00, 0x00, 0x00, 'A', 'B', 'C', 'D', 'E', 'F', 'G',
+          'H', 'I', 'J'}},
+        {"compiled part past the record", {0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0x01, 0x02}},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = head;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+        CKSScriptRec back;
+        int cause = -1;
+        try {
+            back.UnPack(file, nullptr, nullptr);
+        } catch (CFileException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        } catch (CMemoryException* e) {
+            e->Delete();
+        }
+        EXPECT_EQ(cause, CFileException::endOfFile) << c.what;
+    }
+}
+
 TEST_F(ScriptRecTest, SymbolSectionOrderOffsetsAndLookUp)
 {
     CKSScriptRec rec;

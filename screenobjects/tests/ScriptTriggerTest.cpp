@@ -200,3 +200,23 @@ TEST(ScriptTriggerTest, DumpDataGivesElevenLines)
         got.push_back(line.str());
     EXPECT_EQ(got, expected);
 }
+
+// A parameter block with a type letter nobody knows cannot be stepped over: the
+// entry (and the record holding it) is damaged, not read on from its middle.
+TEST(ScriptTriggerTest, UnknownParameterLetterIsDamage)
+{
+    CKSRecord panelRec("Line1");
+    Bytes bytes{0x06, 0x00, 0x03, 0x00, 0x00, 0x00,  // the script reference
+                0x02, 0x42, 0x07, 0x5A, 0x01};       // B 7, then an unknown letter Z
+    bytes.resize(bytes.size() + 16, 0);              // start type, times, flag
+    CMemFile packed(bytes.data(), static_cast<UINT>(bytes.size()));
+    CKSScriptTrigger out;
+    int cause = -1;
+    try {
+        out.UnPack(&panelRec, packed, nullptr, nullptr);
+    } catch (CFileException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    EXPECT_EQ(cause, CFileException::invalidFile);
+}

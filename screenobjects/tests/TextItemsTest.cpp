@@ -184,7 +184,7 @@ TEST(TextItemsTest, ReaderTakesTheFieldsThePanelVersionCarries)
         int panelType;
         DWORD version;
         EPanelRev revision;
-        size_t unread;  // bytes the reader leaves for the next object
+        size_t unread;  // bytes the reader does not take; the length word steps over them
     };
     const std::vector<Case> cases = {
         {0, 11, eRevA, 1}, {0, 12, eRevA, 0}, {1, 11, eRevB, 1}, {2, 21, eRevA, 10}, {2, 21, eRevB, 0},
@@ -200,7 +200,7 @@ TEST(TextItemsTest, ReaderTakesTheFieldsThePanelVersionCarries)
         ULONGLONG consumed = 0;
         auto read = UnPack(bytes, screen.get(), unpacked, nullptr, nullptr, &consumed);
         EXPECT_TRUE(unpacked);
-        EXPECT_EQ(bytes.size() - consumed, c.unread);
+        EXPECT_EQ(consumed, bytes.size());
         auto* tag = static_cast<CTagObjData*>(read.get());
         EXPECT_EQ(tag->m_strPointTag, "000000000000000");
         if (c.unread == 0 && c.panelType >= 2) {

@@ -593,6 +593,19 @@ TEST(WinPropertiesTest, NodeTableRefusesMoreThanItHolds)
     EXPECT_FALSE(UnPackProp(read, packed, &consumed));
     EXPECT_EQ(consumed, packed.size() - 1);
     EXPECT_EQ(read.m_wNumNodes, 0);
+    // ...and with fewer nodes there than it claims, the data ends early: the
+    // end-of-file error, not a failed allocation.
+    packed.resize(packed.size() - 100);
+    int cause = -1;
+    try {
+        UnPackProp(read, packed);
+    } catch (CFileException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    } catch (CMemoryException* e) {
+        e->Delete();
+    }
+    EXPECT_EQ(cause, CFileException::endOfFile);
 
     // A stored count of 129 is a damaged archive.
     Bytes archived = ArchiveBase(1, EPropType::Shape);

@@ -69,8 +69,11 @@ TEST_F(Ambrey, UncheckedByteForm)
     const CompressCase cases[] = {
         {0, "E012", {0x00, 0x0C, 0x00}}, {0, "M1234", {0x02, 0xD2, 0x04}}, {0, "ZW255", {0x0B, 0xFF, 0x00}},
         {0, "TX12", {0x00, 0x00, 0x00}}, {0, "TA012", {0x05, 12, 0}},     {0, "T012", {0x04, 12, 0}},
-        {0, "T", {0x04, 0, 0}},          {0, "Z", {0x09, 0, 0}},          {0, "E999", {0x00, 0xE7, 0x03}},
-        {0, "e012", {0, 0, 0}},          {0, "", {0, 0, 0}},               {0, "M12345", {0x02, 0xD2, 0x04}},
+        {0, "T", {0, 0, 0}},             {0, "Z", {0, 0, 0}},             {0, "E999", {0x00, 0xE7, 0x03}},
+        {0, "", {0, 0, 0}},              {0, "M12345", {0x02, 0xD2, 0x04}},
+        // What the driver accepts in lower case packs as its upper-case form.
+        {0, "e012", {0x00, 0x0C, 0x00}}, {0, "m1234", {0x02, 0xD2, 0x04}}, {0, "ta012", {0x05, 12, 0}},
+        {0, "zw255", {0x0B, 0xFF, 0x00}}, {0, "t", {0, 0, 0}},
     };
     for (const auto& c : cases)
         ExpectCompressed(*driver, c, 1);

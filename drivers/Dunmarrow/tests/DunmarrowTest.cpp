@@ -74,6 +74,8 @@ TEST_F(Dunmarrow, AdviceAndDeviceAddresses)
     EXPECT_EQ(error, "The device address specified has too many characters, it should be 1 characters max");
 }
 
+TEST_F(Dunmarrow, TablesStandAtAnyModelIndex) { ExpectTablesAtAnyModelIndex(*driver); }
+
 TEST_F(Dunmarrow, HostileAddresses) { ExpectHostileAddressesRefused(*driver, "V"); }
 
 using DunmarrowRegistration = OtherMakerRegistration;

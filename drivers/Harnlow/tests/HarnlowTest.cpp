@@ -151,6 +151,26 @@ TEST_F(Harnlow, TwoByteForm)
         ExpectCompressed(*driver, c, 2);
 }
 
+TEST_F(Harnlow, TablesStandAtAnyModelIndex) { ExpectTablesAtAnyModelIndex(*driver); }
+
+// A new driver chooses no model; the settings it gives in that state read back.
+TEST_F(Harnlow, SettingsWithoutAModelReadBack)
+{
+    ASSERT_EQ(driver->GetPLCModelIndex(), 0);
+    CByteArray packed;
+    ASSERT_TRUE(driver->PackProperties(&packed));
+    CStringList list;
+    ASSERT_TRUE(driver->DumpToStringList(list));
+    DriverPtr other = LoadDriver("Harnlow.dll");
+    other->SetPLCModelIndex(2);
+    EXPECT_TRUE(other->UnPackProperties(&packed));
+    EXPECT_EQ(other->GetPLCModelIndex(), 0);
+    EXPECT_EQ(DescribeTables(*other), DescribeTables(*driver));
+    other->SetPLCModelIndex(2);
+    EXPECT_TRUE(other->UpdateFromStringList(&list));
+    EXPECT_EQ(DescribeTables(*other), DescribeTables(*driver));
+}
+
 TEST_F(Harnlow, HostileAddresses) { ExpectHostileAddressesRefused(*driver, "01"); }
 
 using HarnlowRegistration = OtherMakerRegistration;

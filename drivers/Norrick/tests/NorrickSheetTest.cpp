@@ -31,20 +31,29 @@ TEST_F(NorrickSheet, DataBlocksTypedOnThePageBecomeTables)
     EXPECT_EQ(Bytes(bytes), (std::vector<BYTE>{3, 20, 0, 4, 0, 1, 3, 0}));
 }
 
+// Not whole numbers, or a block of four digits, which would get a table that no
+// address can name.
 TEST_F(NorrickSheet, ABadBlockListIsRefused)
 {
-    DWORD status = 0;
-    DriverPtr driver = RunSheet(
-        "Norrick.dll", "driver_norrick_refused",
-        [](QWidget* w) {
-            SetText(w, "DataBlocks", "10, x");
-            kstest::Click(w, "1");  // refused: the sheet stays open
-        },
-        "2", status);
-    ASSERT_NE(driver, nullptr);
-    ASSERT_FALSE(m_ui.Texts().empty());
-    EXPECT_EQ(m_ui.Texts().back(), "Each data block must be a whole number from 1 to 65535, separated by commas.");
-    EXPECT_EQ(TableNames(*driver).size(), 5u);
+    struct Case {
+        const char* blocks;
+        const char* shot;
+    };
+    for (const Case& c : {Case{"10, x", "driver_norrick_refused"}, Case{"10, 1000", "driver_norrick_four_digits"}}) {
+        SCOPED_TRACE(c.blocks);
+        DWORD status = 0;
+        DriverPtr driver = RunSheet(
+            "Norrick.dll", c.shot,
+            [&](QWidget* w) {
+                SetText(w, "DataBlocks", c.blocks);
+                kstest::Click(w, "1");  // refused: the sheet stays open
+            },
+            "2", status);
+        ASSERT_NE(driver, nullptr);
+        ASSERT_FALSE(m_ui.Texts().empty());
+        EXPECT_EQ(m_ui.Texts().back(), "Each data block must be a whole number from 0 to 999, separated by commas.");
+        EXPECT_EQ(TableNames(*driver).size(), 5u);
+    }
 }
 
 }  // namespace

@@ -63,17 +63,17 @@ TEST_F(Norrick, AreasThenTheListedDataBlocks)
     EXPECT_EQ(driver->GetDeviceProperties()->m_ModelWarnings.GetSize(), 0);
     EXPECT_EQ(DescribeTables(*driver), kAreas);
 
-    SetBlocks(*settings, {10, 1, 1000});
+    SetBlocks(*settings, {10, 1, 999});
     Reload();
     std::vector<std::string> expected = kAreas;
-    for (const char* name : {"DB010", "DB001", "DB1000"})
+    for (const char* name : {"DB010", "DB001", "DB999"})
         expected.push_back(Block(name));
     EXPECT_EQ(DescribeTables(*driver), expected);
 }
 
 TEST_F(Norrick, Addresses)
 {
-    SetBlocks(*settings, {10, 1000});
+    SetBlocks(*settings, {10});
     Reload();
     const AddressCase cases[] = {
         {0, "E00010", "I", "I00010"},
@@ -87,7 +87,7 @@ TEST_F(Norrick, Addresses)
         {0, "I65536", nullptr, "The offset specified is out of range, the valid range is 00000-65535 for the selected table"},
         {0, "DB10.00004", nullptr, "The 6th character in the external address should be a full stop"},
         {0, "DB011.00004", nullptr, "The table DB011 is not valid on the device "},
-        {0, "DB100.1", nullptr, "The table DB100 is not valid on the device "},  // block 1000 has four digits
+        {0, "DB100.1", nullptr, "The table DB100 is not valid on the device "},
         {0, "DB01", nullptr, "The external address is too short, at least 6 characters are needed to determin the table type"},
         {0, "DB010.", nullptr, "The external address specified has too few characters, it should be at least 7 characters for the table DB010"},
         {0, "X1", nullptr, "The table X is not valid on the device "},
@@ -181,7 +181,7 @@ TEST_F(Norrick, TablesFollowTheListWhereverItComesFrom)
 
 TEST_F(Norrick, SettingsRoundTripAndForeignListsAreRefused)
 {
-    SetBlocks(*settings, {1, 65535, 999});
+    SetBlocks(*settings, {1, 0, 999});
     settings->m_dwPanelAddress = 3;
     settings->m_dwRack = 1;
     settings->m_dwSlot = 4;
@@ -192,13 +192,15 @@ TEST_F(Norrick, SettingsRoundTripAndForeignListsAreRefused)
     EXPECT_TRUE(other->UpdateFromStringList(&list));
     CNorrickProperties* copy = SettingsOf(*other);
     EXPECT_EQ(copy->m_DataBlocks.GetSize(), 3);
-    EXPECT_EQ(copy->m_DataBlocks[1], 65535);
+    EXPECT_EQ(copy->m_DataBlocks[1], 0);
     EXPECT_EQ(copy->m_dwPanelAddress, 3u);
     EXPECT_EQ(copy->m_dwRack, 1u);
     EXPECT_EQ(copy->m_dwSlot, 4u);
     EXPECT_EQ(TableNames(*other).back(), "DB999");
 
-    for (const char* bad : {"[CKF3Properties]", "[CNorrickProperties]\nDataBlocks=1,x", "[CNorrickProperties]\nDataBlocks=70000"}) {
+    // A block of four digits gets a table no address can name: refused too.
+    for (const char* bad : {"[CKF3Properties]", "[CNorrickProperties]\nDataBlocks=1,x", "[CNorrickProperties]\nDataBlocks=70000",
+                            "[CNorrickProperties]\nDataBlocks=5,1000", "[CNorrickProperties]\nDataBlocks=65535"}) {
         SCOPED_TRACE(bad);
         CStringList foreign;
         CString text(bad);
@@ -208,7 +210,17 @@ TEST_F(Norrick, SettingsRoundTripAndForeignListsAreRefused)
             foreign.AddTail(text.Mid(newline + 1));
         EXPECT_FALSE(other->UpdateFromStringList(&foreign));
         EXPECT_EQ(copy->m_DataBlocks.GetSize(), 3);
+        EXPECT_EQ(TableNames(*other).back(), "DB999");
     }
+
+    // Packed settings with such a block are refused as well, changing nothing.
+    DriverPtr source = LoadDriver("Norrick.dll");
+    SetBlocks(*SettingsOf(*source), {7, 1000});
+    CByteArray packed;
+    ASSERT_TRUE(source->PackProperties(&packed));
+    EXPECT_FALSE(other->UnPackProperties(&packed));
+    EXPECT_EQ(copy->m_DataBlocks.GetSize(), 3);
+    EXPECT_EQ(TableNames(*other).back(), "DB999");
 }
 
 TEST_F(Norrick, HostileAddresses)

@@ -61,6 +61,7 @@ TEST_F(Prestor, ByteFormAdviceAndDeviceAddress)
     const CompressCase cases[] = {
         {0, "T11:240", {0x05, 0xF0, 0x00}}, {0, "T69:6", {0x0B, 0x06, 0x00}}, {0, "T04:0", {0, 0, 0}},
         {0, "T5:12", {0, 0, 0}},            {0, "", {0, 0, 0}},               {0, "T15:1279", {0x08, 0x7F, 0x00}},
+        {0, "t11:240", {0x05, 0xF0, 0x00}},  // accepted in lower case, packed as upper
     };
     for (const auto& c : cases)
         ExpectCompressed(*driver, c, 1);

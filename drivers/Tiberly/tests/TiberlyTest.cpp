@@ -107,6 +107,8 @@ TEST_F(Tiberly, AdviceAndStations)
     EXPECT_EQ(error, "The device address specified has too many characters, it should be 2 characters max");
 }
 
+TEST_F(Tiberly, TablesStandAtAnyModelIndex) { ExpectTablesAtAnyModelIndex(*driver); }
+
 TEST_F(Tiberly, HostileAddresses) { ExpectHostileAddressesRefused(*driver, "DM"); }
 
 using TiberlyRegistration = OtherMakerRegistration;

@@ -108,6 +108,18 @@ TSettings* ProtocolSettingsOf(CProtocolInfo& driver)
     return properties.GetSize() == 2 ? dynamic_cast<TSettings*>(properties[1]) : nullptr;
 }
 
+// A driver whose tables do not depend on the model keeps them at any model index
+// a device's settings may hold, inside the 32-bit model mask or not.
+inline void ExpectTablesAtAnyModelIndex(CProtocolInfo& driver)
+{
+    const std::vector<std::string> tables = DescribeTables(driver);
+    EXPECT_FALSE(tables.empty());
+    for (int model : {31, 32, 40, 1000, -1, 0}) {
+        driver.SetPLCModelIndex(model);
+        EXPECT_EQ(DescribeTables(driver), tables) << "model index " << model;
+    }
+}
+
 // A page without a window, for the sheets of a program without a display.
 class PlainPage : public CKSPage {
 public:

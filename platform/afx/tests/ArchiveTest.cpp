@@ -23,6 +23,28 @@ public:
 };
 IMPLEMENT_SERIAL(CSample, CObject, 3)
 
+// A sample that a nest refuses to hold.
+class CRefusedSample : public CSample {
+    DECLARE_SERIAL(CRefusedSample)
+};
+IMPLEMENT_SERIAL(CRefusedSample, CSample, 1)
+
+// Owns the object it holds, read through the archive's owner check.
+class CNest : public CObject {
+    DECLARE_SERIAL(CNest)
+public:
+    CObject* m_pChild = nullptr;
+    ~CNest() override { delete m_pChild; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << static_cast<const CObject*>(m_pChild);
+        else
+            m_pChild = ar.ReadOwnedObject(RUNTIME_CLASS(CObject), RUNTIME_CLASS(CRefusedSample));
+    }
+};
+IMPLEMENT_SERIAL(CNest, CObject, 1)
+
 namespace {
 
 std::vector<BYTE> Bytes(CMemFile& f)
@@ -240,6 +262,76 @@ TEST(Archive, CorruptInputThrowsArchiveException)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CauseOf(c.bytes, c.asObject), c.cause) << c.what;
+}
+
+// The archive exception's cause of a load, -1 when it reads.
+template <class Fn>
+int LoadCause(const std::vector<BYTE>& bytes, Fn fn)
+{
+    try {
+        Load(bytes, fn);
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    }
+    return -1;
+}
+
+// Owners read through ReadOwnedObject: one object never reaches two owners, a
+// refused class is never made, and nesting stops at the depth bound.
+TEST(Archive, OwnedObjectsHaveOneOwnerAndBoundedNesting)
+{
+    CSample shared;
+    CNest holder;
+    holder.m_pChild = &shared;
+    const auto bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&shared) << &holder; });
+    holder.m_pChild = nullptr;
+    // A plain reader and an owner may both see the object; two owners may not.
+    EXPECT_EQ(LoadCause(bytes,
+                        [](CArchive& ar) {
+                            std::unique_ptr<CObject> first(ar.ReadObject(nullptr));
+                            std::unique_ptr<CObject> nest(ar.ReadOwnedObject(RUNTIME_CLASS(CNest)));
+                            static_cast<CNest*>(nest.get())->m_pChild = nullptr;
+                        }),
+              -1);
+    EXPECT_EQ(LoadCause(bytes,
+                        [](CArchive& ar) {
+                            std::unique_ptr<CObject> first(ar.ReadOwnedObject(RUNTIME_CLASS(CSample)));
+                            std::unique_ptr<CObject> nest(ar.ReadOwnedObject(RUNTIME_CLASS(CNest)));
+                        }),
+              CArchiveException::badIndex);
+
+    // A chain of nests: at the bound it reads, one deeper it is refused.
+    auto chain = [](int depth) {
+        std::vector<std::unique_ptr<CNest>> nests;
+        for (int i = 0; i < depth; ++i) {
+            nests.push_back(std::make_unique<CNest>());
+            if (i)
+                nests[static_cast<size_t>(i - 1)]->m_pChild = nests.back().get();
+        }
+        auto stored = Store([&](CArchive& ar) { ar << static_cast<CObject*>(nests.front().get()); });
+        for (auto& nest : nests)
+            nest->m_pChild = nullptr;
+        return stored;
+    };
+    auto readTop = [](CArchive& ar) { std::unique_ptr<CObject> top(ar.ReadOwnedObject(nullptr)); };
+    EXPECT_EQ(LoadCause(chain(CArchive::nMaxObjectDepth), readTop), -1);
+    EXPECT_EQ(LoadCause(chain(CArchive::nMaxObjectDepth + 1), readTop), CArchiveException::generic);
+
+    // A nest refuses a refused sample inside it, new or referred to.
+    CRefusedSample refused;
+    holder.m_pChild = &refused;
+    const auto inside = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&holder); });
+    EXPECT_EQ(LoadCause(inside, readTop), CArchiveException::badClass);
+    const auto referred = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&refused) << &holder; });
+    holder.m_pChild = nullptr;
+    EXPECT_EQ(LoadCause(referred,
+                        [](CArchive& ar) {
+                            std::unique_ptr<CObject> first(ar.ReadObject(nullptr));
+                            std::unique_ptr<CObject> nest(ar.ReadOwnedObject(nullptr));
+                        }),
+              CArchiveException::badClass);
 }
 
 TEST(Archive, CorruptCountDoesNotAllocateItsClaim)

@@ -165,9 +165,9 @@ bool CNorrickPage::UpdateProperties(CKSProperties* pOwner)
         return false;
     CWordArray blocks;
     for (const QString& item : Items(m_pDataBlocks)) {
-        const std::optional<DWORD> n = WholeNumber(item, 1, 65535);
+        const std::optional<DWORD> n = WholeNumber(item, 0, CNorrickProperties::kLastDataBlock);
         if (!n)
-            return Refuse(m_pDataBlocks, "Each data block must be a whole number from 1 to 65535, separated by commas.");
+            return Refuse(m_pDataBlocks, "Each data block must be a whole number from 0 to 999, separated by commas.");
         blocks.Add(static_cast<WORD>(*n));
     }
     DWORD address = 0;

@@ -129,7 +129,7 @@ const SettingsCase kCases[] = {
     {"norrick", [] { return std::make_unique<CNorrickProperties>(); },
      [](CKSProperties& o) {
          auto& p = static_cast<CNorrickProperties&>(o);
-         for (WORD b : {10, 1, 65535})
+         for (WORD b : {10, 0, 999})  // the lowest and highest block an address names
              p.m_DataBlocks.Add(b);
          p.m_dwPanelAddress = 1;
          p.m_dwRack = 2;
