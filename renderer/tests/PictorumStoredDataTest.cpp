@@ -1,0 +1,91 @@
+// Stored data an engineer or a damaged file can hold: pens, drawn sizes, log
+// sizes, display sizes and scaling limits far outside what the editor offers
+// are drawn at a bounded cost, inside the display, without undefined arithmetic.
+#include "RenderFixture.h"
+#include "RuntimeTestSupport.h"
+#include "RuntimeReader.h"
+
+#include "database/KSImageRec.h"
+#include "database/PackedFile.h"
+
+#include <QElapsedTimer>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace rendertest;
+
+constexpr COLORREF kInk = RGB(252, 12, 12);
+// Far more than a healthy drawing takes, far less than the unbounded drawing took.
+constexpr qint64 kBoundMs = 5000;
+
+class PictorumStoredData : public RenderFixture {
+protected:
+    static void UsePen(CWinObjData& o, long thickness)
+    {
+        Use(o.m_PropPen);
+        o.m_PropPen.m_Colour = kInk;
+        o.m_PropPen.m_nStyle = 0;
+        o.m_PropPen.m_nThickness = thickness;
+    }
+    // Draws the object; how long it took. Pixels outside the display are the
+    // face's and must stay as they were.
+    qint64 DrawTimed(CWinObjData& object)
+    {
+        const QImage before = draw.Image().copy();
+        QElapsedTimer clock;
+        clock.start();
+        DrawAll(object);
+        const qint64 elapsed = clock.elapsed();
+        const CRect display = draw.GetDisplayRect();
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (!display.PtInRect(CPoint(x, y)) && before.pixel(x, y) != draw.Image().pixel(x, y))
+                    ++changed;
+        EXPECT_EQ(changed, 0) << "pixels written outside the display";
+        return elapsed;
+    }
+};
+
+// A stored pen of any thickness is drawn at most kMaxPenWidth wide, inside the display.
+TEST_F(PictorumStoredData, APenIsDrawnAtMostTheBoundWide)
+{
+    for (long thickness : {5000L, 100000L}) {
+        SCOPED_TRACE(thickness);
+        CWinObjLine line(20, 100);
+        line.m_PropLine.m_wNumNodes = 2;
+        line.m_PropLine.m_Nodes[0] = {0, 0};
+        line.m_PropLine.m_Nodes[1] = {100, 0};
+        UsePen(line, thickness);
+        CWinObjRect rect(30, 40);
+        rect.m_PropRect.m_wWidth = 100;
+        rect.m_PropRect.m_wHeight = 60;
+        UsePen(rect, thickness);
+        CWinObjEllipse ellipse(30, 40);
+        ellipse.m_PropEllipse.m_wWidth = 100;
+        ellipse.m_PropEllipse.m_wHeight = 60;
+        UsePen(ellipse, thickness);
+        for (CWinObjData* object : std::initializer_list<CWinObjData*>{&line, &rect, &ellipse}) {
+            Clear();
+            EXPECT_LT(DrawTimed(*object), kBoundMs) << object->m_eOpCode;
+        }
+    }
+    // The line's nib: kMaxPenWidth rows centred on the path, and no more.
+    CWinObjLine line(20, 100);
+    line.m_PropLine.m_wNumNodes = 2;
+    line.m_PropLine.m_Nodes[0] = {0, 0};
+    line.m_PropLine.m_Nodes[1] = {100, 0};
+    UsePen(line, 5000);
+    Clear();
+    DrawAll(line);
+    const int y = kTop + 100, from = -(kMaxPenWidth - 1) / 2;
+    Expect({{kLeft + 50, y + from, kInk}, {kLeft + 50, y + from + kMaxPenWidth - 1, kInk},
+            {kLeft + 50, y + from - 1, kBack}, {kLeft + 50, y + from + kMaxPenWidth, kBack}},
+           "thick line");
+}
+
+}  // namespace
