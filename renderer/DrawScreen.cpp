@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -718,16 +719,29 @@ CRect CDrawScreen::TakeInvalidRect()
 
 int CDrawScreen::PenMargin(CWinObjData* object)
 {
-    return object->IsUsedProp(&object->m_PropPen) ? object->m_PropPen.m_nThickness : 0;
+    // The frame grows by the pen as far as a pen is ever drawn.
+    return object->IsUsedProp(&object->m_PropPen) ? PenWidthWithinBound(object->m_PropPen.m_nThickness) : 0;
 }
+
+namespace {
+
+// A frame edge from stored sizes, held to what a LONG can hold.
+LONG FrameEdge(long long value)
+{
+    return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(),
+                                                   std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
 
 void CDrawScreen::SetBandingBox(CWinObjData* object, int x, int y, int width, int height)
 {
     if (!object)
         return;
-    const int m = kFrameMargin + PenMargin(object);
-    object->m_Rect.SetRect(x - m, y - m, x + width + m, y + height + m);
-    object->m_WorkRect.SetRect(x, y, x + width, y + height);
+    const long long m = kFrameMargin + PenMargin(object);
+    const long long right = static_cast<long long>(x) + width, bottom = static_cast<long long>(y) + height;
+    object->m_Rect.SetRect(FrameEdge(x - m), FrameEdge(y - m), FrameEdge(right + m), FrameEdge(bottom + m));
+    object->m_WorkRect.SetRect(x, y, FrameEdge(right), FrameEdge(bottom));
 }
 
 void CDrawScreen::GetElementArea(CWinObjData* object, CRect& r)

@@ -88,4 +88,33 @@ TEST_F(PictorumStoredData, APenIsDrawnAtMostTheBoundWide)
            "thick line");
 }
 
+// A thickness near the 32-bit limits and a drawn size near them give a frame
+// held to what a frame can hold, never an overflow.
+TEST_F(PictorumStoredData, FramesOfExtremePensAndSizes)
+{
+    const struct {
+        long thickness;
+        int width;
+        int margin;  // the frame's margin around the drawing rectangle
+    } cases[] = {
+        {3, 40, CDrawScreen::kFrameMargin + 3},
+        {INT_MAX, 40, CDrawScreen::kFrameMargin + kMaxPenWidth},
+        {INT_MIN, 40, CDrawScreen::kFrameMargin},
+        {3, INT_MAX, CDrawScreen::kFrameMargin + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.thickness) + " " + std::to_string(c.width));
+        CWinObjRect rect(0, 0);
+        UsePen(rect, c.thickness);
+        draw.SetBandingBox(&rect, 100, 50, c.width, 20);
+        EXPECT_EQ(rect.m_Rect.left, 100 - c.margin);
+        EXPECT_EQ(rect.m_Rect.top, 50 - c.margin);
+        EXPECT_EQ(rect.m_Rect.bottom, 70 + c.margin);
+        EXPECT_EQ(rect.m_Rect.right, std::min<long long>(100LL + c.width + c.margin, INT_MAX));
+        CRect area;
+        draw.GetElementArea(&rect, area);
+        EXPECT_EQ(area.top, 50);
+    }
+}
+
 }  // namespace
