@@ -117,4 +117,27 @@ TEST_F(PictorumStoredData, FramesOfExtremePensAndSizes)
     }
 }
 
+// A stored log size that is not a number, or outside 0 to 1, takes the nearest
+// sane size: the default half screen for one that is not a number.
+TEST_F(PictorumStoredData, LogSizesOutsideZeroToOne)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float size;
+        int height;
+    } cases[] = {
+        {0.25f, 60}, {std::nanf(""), 120}, {1e10f, 240}, {inf, 240}, {-inf, 0}, {-3.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        CWinObjAlarm log(0, 0);
+        log.m_PropAlarm.m_flSize = c.size;
+        QElapsedTimer clock;
+        clock.start();
+        DrawAll(log);
+        EXPECT_LT(clock.elapsed(), kBoundMs);
+        EXPECT_EQ(log.m_ListRect.Height(), c.height);
+    }
+}
+
 }  // namespace
