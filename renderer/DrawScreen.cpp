@@ -813,6 +813,9 @@ void CDrawScreen::DrawGrid(CRect r)
         return;
     if (r.left == r.right && r.top == r.bottom)
         r = m_DisplayRect;
+    // Lines beyond the display are clipped anyway; a frame far larger than the
+    // display must not cost a line per grid step outside it.
+    r &= m_DisplayRect;
     const int dl = m_DisplayRect.left, dt = m_DisplayRect.top, s = m_GridSpacing;
     const int x0 = dl + ((r.left - dl) / s) * s;
     const int y0 = dt + ((r.top - dt) / s) * s;

@@ -56,6 +56,8 @@ public:
     // Every later operation stays inside clip (itself cut to the picture).
     void SetClip(const RECT& clip);
     void RemoveClip();
+    // The rectangle every operation is held to now.
+    const RECT& Clip() const { return m_clip; }
 
     void SetPixel(int x, int y, COLORREF color);
     COLORREF GetPixel(int x, int y) const;

@@ -140,4 +140,23 @@ TEST_F(PictorumStoredData, LogSizesOutsideZeroToOne)
     }
 }
 
+// A picture stored with a drawn size far beyond the display costs no more than
+// the display, and writes nothing outside it.
+TEST_F(PictorumStoredData, AHugeDrawnPictureWritesOnlyTheDisplay)
+{
+    auto image = ks_render_test::SolidImage("Logo", 4, 4, qRgb(0, 200, 0));
+    ASSERT_EQ(KSDBWriteRecord(m_db, image.get()), KSDB_OK);
+    CWinObjBitmap bitmap(10, 10);
+    bitmap.m_PropBitmap.m_strImageName = "Logo";
+    bitmap.m_PropBitmap.m_nWidth = 100000;
+    bitmap.m_PropBitmap.m_nHeight = 100000;
+    EXPECT_LT(DrawTimed(bitmap), kBoundMs);
+    Expect({{kLeft + 10, kTop + 10, RGB(0, 200, 0)}, {kLeft + 319, kTop + 239, RGB(0, 200, 0)},
+            {kLeft + 9, kTop + 10, kBack}},
+           "huge picture");
+    bitmap.m_PropBitmap.m_nWidth = INT_MAX;
+    bitmap.m_PropBitmap.m_nHeight = INT_MAX;
+    EXPECT_LT(DrawTimed(bitmap), kBoundMs);
+}
+
 }  // namespace
