@@ -138,7 +138,8 @@ void CDrawScreen::SetUpInfo(EScreenType type)
             height = g.height;
         }
     if (type == EScreenType::eGraphicCustom) {
-        const bool sized = m_pHost && m_pHost->m_nWidth > 0 && m_pHost->m_nHeight > 0;
+        // A size beyond what the renderer draws is not taken: the default stands.
+        const bool sized = m_pHost && IsDrawableDisplay(m_pHost->m_nWidth, m_pHost->m_nHeight);
         width = sized ? m_pHost->m_nWidth : kCustomWidth;
         height = sized ? m_pHost->m_nHeight : kCustomHeight;
         m_PanelInfo.m_strFaceBitmap = kCustomFace;
@@ -845,4 +846,9 @@ bool CDrawScreen::SetSelected(CWinObjData* object)
     const bool changed = object != m_pSelected;
     m_pSelected = object;
     return changed;
+}
+
+bool CDrawScreen::IsDrawableDisplay(long long width, long long height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxDisplaySide && height <= kMaxDisplaySide;
 }

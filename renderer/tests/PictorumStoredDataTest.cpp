@@ -159,4 +159,26 @@ TEST_F(PictorumStoredData, AHugeDrawnPictureWritesOnlyTheDisplay)
     EXPECT_LT(DrawTimed(bitmap), kBoundMs);
 }
 
+// The custom panel's display size beyond the renderer's limit is not taken: the
+// renderer keeps its default size instead of asking for gigabytes.
+TEST_F(PictorumStoredData, ACustomDisplayBeyondTheLimitIsNotTaken)
+{
+    const struct {
+        int width, height;
+        QSize picture;
+    } cases[] = {
+        {800, 600, QSize(800, 600)},
+        {kMaxDisplaySide, 100, QSize(kMaxDisplaySide, 100)},
+        {kMaxDisplaySide + 1, 100, QSize(640, 480)},
+        {65535, 65535, QSize(640, 480)},
+    };
+    for (const auto& c : cases) {
+        SDrawScreenHost custom{m_db, &screen, c.width, c.height};
+        CDrawScreen wide;
+        wide.Init(EScreenType::eGraphicCustom, &custom);
+        EXPECT_EQ(wide.Image().size(), c.picture) << c.width << "x" << c.height;
+        EXPECT_EQ(CDrawScreen::IsDrawableDisplay(c.width, c.height), c.picture == QSize(c.width, c.height));
+    }
+}
+
 }  // namespace
