@@ -181,4 +181,56 @@ TEST_F(PictorumStoredData, ACustomDisplayBeyondTheLimitIsNotTaken)
     }
 }
 
+// Scaling limits that are not numbers (or not finite) simulate without undefined
+// arithmetic; a point text whose value is not finite shows the overflow marks.
+TEST_F(PictorumStoredData, ScalingLimitsThatAreNotNumbers)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        int type;
+        double il, iu;
+    } cases[] = {
+        {CKSPointRec::eFloat, nan, nan}, {CKSPointRec::e32Signed, nan, nan}, {CKSPointRec::eFloat, 0, inf},
+        {CKSPointRec::e16Unsigned, -inf, inf}, {CKSPointRec::eFloat, 0, 1e300},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string tag = "P" + std::to_string(n++);
+        AddPoint(tag.c_str(), c.type, true, c.il, c.iu);
+        auto* text = new CWinObjPointInfo(10, 10);
+        text->m_PropPointInfo.m_strPointTag = tag.c_str();
+        text->m_PropPointInfo.m_wWidth = 4;
+        text->m_PropPointInfo.m_wPrecision = 1;
+        Use(text->m_PropPointInfo);
+        auto* bar = new CWinObjBarGraph(60, 10);
+        bar->m_PropBarGraph.m_strPointTag = tag.c_str();
+        Use(bar->m_PropBarGraph);
+        auto* moved = new CWinObjRect(100, 10);
+        moved->m_PropRect.m_wWidth = 10;
+        moved->m_PropRect.m_wHeight = 10;
+        Use(moved->m_PropFill);
+        moved->m_PropFill.m_bDynamic = true;
+        moved->m_PropFill.m_strPointTag = tag.c_str();
+        Use(moved->m_PropMove_X);
+        moved->m_PropMove_X.m_strPointTag = tag.c_str();
+        moved->m_PropMove_X.m_Movement = 50;
+        Use(moved->m_PropRotate);
+        moved->m_PropRotate.m_strPointTag = tag.c_str();
+        screen.m_Objects.AddTail(text);
+        screen.m_Objects.AddTail(bar);
+        screen.m_Objects.AddTail(moved);
+    }
+    draw.GetPointList(&screen);
+    draw.m_bSimulate = 1;
+    for (int i = 0; i < 5; ++i)
+        draw.Redraw(&screen);
+    CString shown;
+    unsigned short type = 0;
+    auto* first = dynamic_cast<CWinObjPointInfo*>(screen.m_Objects.GetHead());
+    ASSERT_NE(first, nullptr);
+    draw.GetPointInfoText(first, &shown, type);
+    EXPECT_EQ(shown, CString("****"));
+}
+
 }  // namespace
