@@ -233,4 +233,26 @@ TEST_F(PictorumStoredData, ScalingLimitsThatAreNotNumbers)
     EXPECT_EQ(shown, CString("****"));
 }
 
+// A prepared folder without the index of a packed file is read as a missing
+// record, and the viewer leaves the folder as it found it.
+TEST_F(PictorumStoredData, TheRuntimeReaderCreatesNoIndex)
+{
+    const std::string folder = m_dir + "/prepared";
+    std::filesystem::create_directories(folder);
+    ks_render_test::CPanelNumbers numbers;
+    CKSScreenRec stored;
+    stored.m_TagName = "Main";
+    stored.m_PanelName = "Panel1";
+    ks_render_test::PackInto(folder, 1, {&stored}, numbers);
+    ASSERT_TRUE(std::filesystem::remove(folder + "/DB0001.IDX"));
+    CRuntimeDatabase reader(EScreenType::eGraphic320, folder.c_str());
+    CKSScreenRec read;
+    EXPECT_NE(reader.ReadRecord(&read, 1, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/DB0001.IDX"));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
 }  // namespace
