@@ -1,0 +1,73 @@
+// Values from outside (the interface, a saved state, an items file) far beyond
+// what a panel face shows: the grid, pens and expanded texts are held to their
+// bounds, painting costs what the face costs, and errors reach a terminal
+// without its control sequences.
+#include "LcdItemsFile.h"
+#include "LcdTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Far more than a healthy paint takes, far less than the unbounded paint took.
+constexpr qint64 kBoundMs = 5000;
+
+qint64 PaintTime(CLcdCtrl& ctrl, QImage* picture = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = ctrl.Picture();
+    if (picture)
+        *picture = image;
+    return clock.elapsed();
+}
+
+TEST(LcdStoredData, ColumnsAndRowsAreHeldToTheGridBounds)
+{
+    const struct {
+        short col, row;
+        short heldCol, heldRow;
+    } cases[] = {
+        {40, 4, 40, 4},
+        {32767, 32767, kMaxLcdColumns, kMaxLcdRows},
+        {-5, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + "x" + std::to_string(c.row));
+        auto ctrl = MakeLcd(3);
+        ctrl->SetCol(c.col);
+        ctrl->SetRow(c.row);
+        EXPECT_EQ(ctrl->GetCol(), c.heldCol);
+        EXPECT_EQ(ctrl->GetRow(), c.heldRow);
+        EXPECT_LT(PaintTime(*ctrl), kBoundMs);
+        // A saved state holding the same values is held the same way.
+        CLcdCtrl saved;
+        saved.SetCol(c.col);
+        saved.SetRow(c.row);
+        QByteArray state = saved.SaveState();
+        auto loaded = MakeLcd(3);
+        ASSERT_TRUE(loaded->LoadState(state));
+        EXPECT_EQ(loaded->GetCol(), c.heldCol);
+        EXPECT_EQ(loaded->GetRow(), c.heldRow);
+    }
+    // A state written with values beyond the bounds (as a damaged or foreign file holds them).
+    QByteArray raw;
+    {
+        QDataStream out(&raw, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x4C434443) << quint16(1) << quint16(0) << qint16(32767) << qint16(32767) << qint16(1)
+            << QString() << quint32(0) << quint32(0);
+    }
+    auto loaded = MakeLcd(3);
+    ASSERT_TRUE(loaded->LoadState(raw));
+    EXPECT_EQ(loaded->GetCol(), kMaxLcdColumns);
+    EXPECT_EQ(loaded->GetRow(), kMaxLcdRows);
+    EXPECT_LT(PaintTime(*loaded), kBoundMs);
+}
+
+}  // namespace
