@@ -179,7 +179,9 @@ void CLcdCtrl::DrawShapes(CPixelCanvas& canvas)
         const bool selected = m_group.Contains(number);
         const int style = m_boxes[i].High();
         const EPenStyle pen = style >= 1 && style <= 4 ? static_cast<EPenStyle>(style) : EPenStyle::Solid;
-        canvas.Rectangle(ScreenRect(*this, m_boxes[i].rect), {selected ? kWhite : kShapeColor, pen, m_boxes[i].Low()});
+        // The pen is held to the bound every pixel-exact pen keeps.
+        canvas.Rectangle(ScreenRect(*this, m_boxes[i].rect),
+                         {selected ? kWhite : kShapeColor, pen, PenWidthWithinBound(m_boxes[i].Low())});
     }
 }
 

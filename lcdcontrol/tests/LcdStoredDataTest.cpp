@@ -70,4 +70,23 @@ TEST(LcdStoredData, ColumnsAndRowsAreHeldToTheGridBounds)
     EXPECT_LT(PaintTime(*loaded), kBoundMs);
 }
 
+TEST(LcdStoredData, ABoxPenIsDrawnAtMostTheBoundWide)
+{
+    for (short pen : {short(3000), short(30000)}) {
+        SCOPED_TRACE(pen);
+        auto ctrl = MakeLcd(4);
+        ctrl->AddBoxShape(10, 10, 60, 60, pen, 0);
+        QImage picture;
+        EXPECT_LT(PaintTime(*ctrl, &picture), kBoundMs);
+        // The box's top edge is a nib of kMaxPenWidth rows, centred on the edge.
+        const CPoint corner = ctrl->DotToScreen({10, 10});
+        const int x = ctrl->DotToScreen({35, 10}).x, from = -(kMaxPenWidth - 1) / 2;
+        const CRect display = ctrl->DisplayRect();
+        const int inside = std::max<int>(corner.y + from, display.top);
+        EXPECT_EQ(PixelAt(picture, x, inside), RGB(255, 255, 30));
+        if (corner.y + from + kMaxPenWidth < display.bottom)
+            EXPECT_NE(PixelAt(picture, x, corner.y + from + kMaxPenWidth), RGB(255, 255, 30));
+    }
+}
+
 }  // namespace
