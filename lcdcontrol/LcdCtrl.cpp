@@ -172,7 +172,10 @@ bool CLcdCtrl::AddText(short x, short y, const CString& text, short txtalign)
 
 void CLcdCtrl::AddExText(int x, int y, int expand, const CString& text, short txtalign)
 {
-    m_textItems.push_back(std::make_unique<CLcdExTextItem>(x, y, expand, text, txtalign));
+    // Fonts exist for the sizes 1 to Row only; the container is to keep the size
+    // there, and a size from elsewhere is held to it.
+    const int size = std::clamp(expand, 1, std::max<int>(m_nRow, 1));
+    m_textItems.push_back(std::make_unique<CLcdExTextItem>(x, y, size, text, txtalign));
     update();
     if (m_bGraphic)
         return;

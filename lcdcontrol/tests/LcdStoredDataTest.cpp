@@ -89,4 +89,22 @@ TEST(LcdStoredData, ABoxPenIsDrawnAtMostTheBoundWide)
     }
 }
 
+TEST(LcdStoredData, ExpandedTextSizesAreHeldToOneToRow)
+{
+    const struct {
+        short type;
+        int expand;
+        int held;
+    } cases[] = {
+        {2, 2, 2}, {2, 32767, 4}, {2, 0, 1}, {2, -7, 1}, {4, 32767, 8}, {5, 32767, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.expand));
+        auto ctrl = MakeLcd(c.type);
+        ctrl->AddExText(0, 0, c.expand, "Big", 0);
+        ASSERT_EQ(ctrl->TextItemCount(), 1);
+        EXPECT_EQ(ctrl->TextItem(0)->Size(), c.held);
+    }
+}
+
 }  // namespace
