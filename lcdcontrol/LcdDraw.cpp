@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -30,7 +31,12 @@ CRect Normalized(CRect rect)
 
 CPoint CLcdCtrl::DotToScreen(CPoint dot) const
 {
-    return CPoint(m_info.m_rcDisplay.left + 2 * dot.x, m_info.m_rcDisplay.top + 2 * dot.y);
+    // Worked out wide: a dot from outside may lie anywhere a LONG reaches.
+    const auto screen = [](long long origin, long long v) {
+        return static_cast<LONG>(std::clamp<long long>(origin + 2 * v, std::numeric_limits<LONG>::min(),
+                                                       std::numeric_limits<LONG>::max()));
+    };
+    return CPoint(screen(m_info.m_rcDisplay.left, dot.x), screen(m_info.m_rcDisplay.top, dot.y));
 }
 
 CPoint CLcdCtrl::ScreenToDot(CPoint point) const

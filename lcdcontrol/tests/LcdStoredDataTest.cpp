@@ -107,4 +107,19 @@ TEST(LcdStoredData, ExpandedTextSizesAreHeldToOneToRow)
     }
 }
 
+// A long expanded text costs only the characters the display shows.
+TEST(LcdStoredData, LongExpandedTextsStopAtTheDisplay)
+{
+    const CString text(std::string(200000, 'W').c_str());
+    for (short type : {short(2), short(4), short(5)}) {
+        SCOPED_TRACE(type);
+        for (int align : {0, 1, 2}) {
+            auto ctrl = MakeLcd(type);
+            ctrl->AddExText(0, 0, 32767, text, static_cast<short>(align));
+            ctrl->AddExText(-1000000, 3, 2, text, static_cast<short>(align));
+            EXPECT_LT(PaintTime(*ctrl), kBoundMs) << align;
+        }
+    }
+}
+
 }  // namespace
