@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -195,12 +196,30 @@ void CPanelDownloadDlg::OnInitDialog()
 // the panel id and the panel model's name.
 void CPanelDownloadDlg::ReadConfigFile()
 {
+    // Only a plain file is read: a folder of that name cannot be, and a pipe or
+    // device would hold the dialog until something writes to it. A file that
+    // cannot be read counts as missing.
     CKSCsvFile file;
-    if (!file.Open(kConfigFileName)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kConfigFileName, error) || !file.Open(kConfigFileName)) {
         m_pPanelType->setCurrentIndex(0);
         OnPanelTypeChanged();
         return;
     }
+    try {
+        ReadConfigLine(file);
+    } catch (CException* e) {
+        e->Delete();
+        m_pFolder->setEditText(QString());
+        m_pPanelId->setValue(1);
+        m_pPanelType->setCurrentIndex(0);
+    }
+    OnPanelTypeChanged();
+    file.Abort();
+}
+
+void CPanelDownloadDlg::ReadConfigLine(CKSCsvFile& file)
+{
     CString token;
     if (file.GetNextToken(token)) {
         m_pFolder->setEditText(ToQString(m_strProgramFolder + token));
@@ -213,8 +232,6 @@ void CPanelDownloadDlg::ReadConfigFile()
                 m_pPanelType->setCurrentIndex(m_pPanelType->findText(ToQString(token), Qt::MatchExactly));
         }
     }
-    OnPanelTypeChanged();
-    file.Close();
 }
 
 void CPanelDownloadDlg::OnPortChanged()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CHostTransferInterface;
+class CKSCsvFile;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,7 @@ private:
     void BuildControls();
     void OnInitDialog();
     void ReadConfigFile();
+    void ReadConfigLine(CKSCsvFile& file);
     // Runs the steps; the reason when one fails, empty on success.
     CString RunDownload(BYTE id, CString folder);
     void ShowStatus(UINT code);

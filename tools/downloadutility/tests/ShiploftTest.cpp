@@ -12,13 +12,20 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -249,6 +256,42 @@ TEST_F(ShiploftTest, WithoutALinkTheDownloadIsDisabledWithAReason)
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QString::number(CPanelDownloadDlg::IDC_DOWNLOAD))->isEnabled());
     EXPECT_EQ(dialog.GetStatusText(), "The serial link could not be made: downloads are not possible");
     dialog.OnDownload();  // nothing to call through
+}
+
+// A configuration file that cannot be read as a file (a folder, a pipe) is
+// ignored as a missing one: the first panel type, at once.
+TEST_F(ShiploftTest, AConfigurationFileThatIsNotAFileIsIgnored)
+{
+    StartPanel({"--id", "7"});
+    const std::string config = m_work / CPanelDownloadDlg::kConfigFileName;
+    ASSERT_TRUE(std::filesystem::create_directory(config));
+    m_dialog = std::make_unique<CPanelDownloadDlg>(CString(m_work.Path().c_str()) + "/");
+    EXPECT_EQ(m_dialog->GetPanelType(), 0);
+    EXPECT_EQ(m_dialog->GetPanelId(), 1);
+    EXPECT_EQ(m_dialog->GetFolderText(), QString());
+    m_dialog.reset();
+
+    std::filesystem::remove(config);
+    ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+    // A writer that comes after a while, so that a dialog waiting on the pipe ends
+    // this test late instead of hanging it.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = ::open(config.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    m_dialog = std::make_unique<CPanelDownloadDlg>(CString(m_work.Path().c_str()) + "/");
+    const qint64 elapsed = clock.elapsed();
+    done = true;
+    writer.join();
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_EQ(m_dialog->GetPanelType(), 0);
 }
 
 TEST(ShiploftNames, FirmwareFileAndMinimumPerPanelType)
