@@ -155,11 +155,17 @@ void CPanelDownloadDlg::BuildControls()
     connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_pDownload, &QPushButton::clicked, this, [this] { OnDownload(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancelTransfer(); });
-    connect(m_pClose, &QPushButton::clicked, this, [this] {
-        // Closing waits for a running download to end; Cancel stops it.
-        if (!m_bDownloading)
-            reject();
-    });
+    connect(m_pClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CPanelDownloadDlg::reject()
+{
+    // Close, Escape and the window's own close all wait for a running download
+    // to end (Cancel stops it): the dialog never hides while a transfer runs on
+    // unseen, and the outcome always shows.
+    if (m_bDownloading)
+        return;
+    QDialog::reject();
 }
 
 void CPanelDownloadDlg::OnInitDialog()

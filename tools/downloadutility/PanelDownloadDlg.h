@@ -63,6 +63,8 @@ public:
     int GetPanelId() const;
     QString GetFolderText() const;
     bool IsDownloading() const { return m_bDownloading; }
+    // Close, Escape and the window's close: nothing while a download runs.
+    void reject() override;
     CHostTransferInterface* GetLink() const { return m_pLink.get(); }
 
 private:

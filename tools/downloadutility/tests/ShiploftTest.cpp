@@ -294,6 +294,33 @@ TEST_F(ShiploftTest, AConfigurationFileThatIsNotAFileIsIgnored)
     EXPECT_EQ(m_dialog->GetPanelType(), 0);
 }
 
+// Escape, the window's close and Close during a download wait for it, as Close
+// always did: the dialog stays up and shows how the download ended.
+TEST_F(ShiploftTest, EscapeAndCloseWaitForARunningDownload)
+{
+    StartPanel({"--id", "7", "--software", "2.5"});
+    OpenDialog(1);
+    m_dialog->show();
+    bool tried = false;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+        EXPECT_TRUE(m_dialog->IsDownloading());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_dialog.get(), &escape);
+        m_dialog->close();
+        m_dialog->findChild<QPushButton*>("2")->click();
+        tried = true;
+        EXPECT_TRUE(m_dialog->isVisible());
+    });
+    m_dialog->OnDownload();
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->GetStatusText(), "Finished");
+    // Once it is over, Escape closes the dialog as before.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_dialog.get(), &escape);
+    EXPECT_FALSE(m_dialog->isVisible());
+}
+
 TEST(ShiploftNames, FirmwareFileAndMinimumPerPanelType)
 {
     const std::string here = std::filesystem::current_path().string();
