@@ -274,6 +274,9 @@ void CPanelDownloadDlg::OnCancelTransfer()
 {
     if (!m_pLink)
         return;
+    // A cancel during a ping (as while the panel is still being sought) ends that
+    // ping and sends nothing; the download then stops before its next step.
+    m_bCancelRequested = m_bDownloading;
     ShowStatus(m_pLink->CancelOperation(static_cast<BYTE>(GetPanelId())));
 }
 
@@ -296,6 +299,7 @@ void CPanelDownloadDlg::OnDownload()
     } else {
         folder = ".";
     }
+    m_bCancelRequested = false;
     const CString reason = RunDownload(static_cast<BYTE>(GetPanelId()), folder);
     if (reason.IsEmpty()) {
         SetStatus(kFinished);
@@ -309,9 +313,12 @@ CString CPanelDownloadDlg::RunDownload(BYTE id, CString folder)
 {
     CHostTransferInterface& link = *m_pLink;
     // Reach the panel; one that answers only at id 0 gets the chosen id first.
+    // A cancel while the panel is sought stops the search: no ping at id 0 follows.
     if (link.IsConnected(id) != 0) {
+        if (m_bCancelRequested)
+            return CodeText(HT_CANCELLED);
         if (const UINT code = link.IsConnected(0); code != 0)
-            return CodeText(code);
+            return CodeText(m_bCancelRequested ? HT_CANCELLED : code);
         if (const UINT code = link.ChangeSystemId(0, id); code != 0)
             return CodeText(code);
     }

@@ -92,4 +92,6 @@ private:
     QProgressBar* m_pProgress = nullptr;
     int m_nPanelType = -1;  // none until a panel type is chosen
     bool m_bDownloading = false;
+    // Cancel was pressed during the running download.
+    bool m_bCancelRequested = false;
 };

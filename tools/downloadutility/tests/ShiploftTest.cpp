@@ -321,6 +321,31 @@ TEST_F(ShiploftTest, EscapeAndCloseWaitForARunningDownload)
     EXPECT_FALSE(m_dialog->isVisible());
 }
 
+// With a panel that does not answer, Cancel is handled while the ping still
+// waits, the download ends at once and no further ping goes out to cancel it.
+TEST_F(ShiploftTest, CancelWhileThePanelIsSoughtEndsAtOnceWithoutMorePings)
+{
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "Timeout",
+                               static_cast<DWORD>(3000));
+    StartPanel({"--id", "99"});
+    OpenDialog(1);
+    QElapsedTimer clock;
+    qint64 handled = -1;
+    QTimer::singleShot(300, m_dialog.get(), [&] {
+        Find<QPushButton>(CPanelDownloadDlg::IDC_CANCEL_TRANSFER)->click();
+        handled = clock.elapsed();
+    });
+    clock.start();
+    m_dialog->OnDownload();
+    const qint64 total = clock.elapsed();
+    EXPECT_GE(handled, 0);
+    EXPECT_LT(handled, 2000) << "the window ran while the ping waited";
+    EXPECT_LT(total, 2500);
+    EXPECT_EQ(m_dialog->GetStatusText(), "Panel Aborted: The current operation has been cancelled by the user");
+    EXPECT_EQ(Frames(), std::vector<std::string>{"6@7"});
+    EXPECT_TRUE(Find<QPushButton>(CPanelDownloadDlg::IDC_DOWNLOAD)->isEnabled());
+}
+
 TEST(ShiploftNames, FirmwareFileAndMinimumPerPanelType)
 {
     const std::string here = std::filesystem::current_path().string();
