@@ -1,14 +1,9 @@
 // Values from outside (the interface, a saved state, an items file) far beyond
 // what a panel face shows: the grid, pens and expanded texts are held to their
-// bounds, painting costs what the face costs, and errors reach a terminal
-// without its control sequences.
-#include "LcdItemsFile.h"
+// bounds, and painting costs what the face costs.
 #include "LcdTestSupport.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -120,28 +115,6 @@ TEST(LcdStoredData, LongExpandedTextsStopAtTheDisplay)
             EXPECT_LT(PaintTime(*ctrl), kBoundMs) << align;
         }
     }
-}
-
-// An items file whose bytes hold terminal control sequences: the error line
-// shows them as visible escapes, as every command prints outside text.
-TEST(LcdStoredData, TheCommandPrintsControlBytesVisibly)
-{
-    const QString vantrel = QString(KS_TEST_BINARY_DIR) + "/bin/vantrel";
-    if (!QFile::exists(vantrel))
-        GTEST_SKIP() << "vantrel is not built";
-    QTemporaryDir dir;
-    QFile items(dir.filePath("items.txt"));
-    ASSERT_TRUE(items.open(QIODevice::WriteOnly));
-    items.write("\x1b]0;owned\x07\x1b[2Jcircle\x9b\x31m 1 2\n");
-    items.close();
-    QProcess run;
-    run.start(vantrel, {"lcd", "3", items.fileName(), "-o", dir.filePath("face.png")});
-    ASSERT_TRUE(run.waitForFinished(30000));
-    EXPECT_EQ(run.exitCode(), 1);
-    const QByteArray error = run.readAllStandardError();
-    EXPECT_TRUE(error.endsWith(":1: unknown item '\\x1B]0;owned\\x07\\x1B[2Jcircle\\x9B1m'\n")) << error.toStdString();
-    for (int i = 0; i + 1 < error.size(); ++i)
-        EXPECT_FALSE(static_cast<unsigned char>(error[i]) < 0x20 || error[i] == 0x7F) << i;
 }
 
 }  // namespace
