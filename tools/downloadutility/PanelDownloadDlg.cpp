@@ -44,18 +44,22 @@ const char kNoLink[] = "The serial link could not be made: downloads are not pos
 const char kBadRevision[] = "The panel reported a revision that is not a letter from A to Z";
 
 // Ends the wait cursor and gives the buttons back whatever way the download ends.
+// The port list is held while the link uses the port: the window runs during the
+// transfer, and another port chosen then would be opened under it.
 class DownloadScope {
 public:
-    DownloadScope(QPushButton* download, QPushButton* cancel, bool& running)
-        : m_download(download), m_cancel(cancel), m_running(running)
+    DownloadScope(QPushButton* download, QPushButton* cancel, QComboBox* port, bool& running)
+        : m_download(download), m_cancel(cancel), m_port(port), m_running(running)
     {
         GetUiServices().BeginWaitCursor();
         m_running = true;
         m_download->setEnabled(false);
         m_cancel->setEnabled(true);
+        m_port->setEnabled(false);
     }
     ~DownloadScope()
     {
+        m_port->setEnabled(true);
         m_cancel->setEnabled(false);
         m_download->setEnabled(true);
         m_running = false;
@@ -67,6 +71,7 @@ public:
 private:
     QPushButton* m_download;
     QPushButton* m_cancel;
+    QComboBox* m_port;
     bool& m_running;
 };
 
@@ -290,7 +295,7 @@ void CPanelDownloadDlg::OnDownload()
         SetStatus(kNoPanelTypes);
         return;
     }
-    DownloadScope scope(m_pDownload, m_pCancel, m_bDownloading);
+    DownloadScope scope(m_pDownload, m_pCancel, m_pPort, m_bDownloading);
     m_pProgress->setValue(0);
     CString folder = FromQString(m_pFolder->currentText());
     if (!folder.IsEmpty()) {

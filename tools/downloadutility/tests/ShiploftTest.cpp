@@ -304,6 +304,7 @@ TEST_F(ShiploftTest, EscapeAndCloseWaitForARunningDownload)
     bool tried = false;
     QTimer::singleShot(0, m_dialog.get(), [&] {
         EXPECT_TRUE(m_dialog->IsDownloading());
+        EXPECT_FALSE(Find<QComboBox>(CPanelDownloadDlg::IDC_PORT)->isEnabled());  // the port is in use
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(m_dialog.get(), &escape);
         m_dialog->close();
@@ -315,6 +316,7 @@ TEST_F(ShiploftTest, EscapeAndCloseWaitForARunningDownload)
     EXPECT_TRUE(tried);
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_EQ(m_dialog->GetStatusText(), "Finished");
+    EXPECT_TRUE(Find<QComboBox>(CPanelDownloadDlg::IDC_PORT)->isEnabled());
     // Once it is over, Escape closes the dialog as before.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(m_dialog.get(), &escape);
