@@ -6,6 +6,7 @@
 #include "afx/afx.h"
 
 #include <atomic>
+#include <functional>
 
 class CCombuf;
 class CCommsStats;
@@ -30,6 +31,11 @@ public:
     // owner's port name, the error number and its text); nothing without an owner.
     virtual void OutputSystemMessage();
 
+    // While a read waits for its first byte, `wait` runs about every 50 ms; when it
+    // answers false the read ends at once as timed out. A caller keeps its window
+    // running through it and gives up early on a cancel. Empty: the read just waits.
+    void SetReadWait(std::function<bool()> wait) { m_readWait = std::move(wait); }
+
     BOOL IsConnected() const { return m_bConnected; }
     WORD GetPort() const { return m_wPort; }
     CProtocol* GetOwner() const { return m_pOwner; }
@@ -45,4 +51,5 @@ protected:
     WORD m_wPort;
     CProtocol* m_pOwner;
     int m_nSystemError = 0;
+    std::function<bool()> m_readWait;
 };

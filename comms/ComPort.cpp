@@ -96,6 +96,9 @@ UINT CheckRtsDtr(SerialLine::RtsMode rts, SerialLine::DtrMode dtr, bool ctsFlow)
     return 0;
 }
 
+// How often a read that waits lets its caller's wait run.
+constexpr int kReadWaitSliceMs = 50;
+
 int RemainingMs(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -328,7 +331,18 @@ DWORD CComPort::ReadBytes(CCombuf* buffer, DWORD bytes, CCommsStats* stats)
     DWORD got = 0;
     DWORD result = COMMS_NO_ERROR;
     while (got < bytes) {
-        const int ready = WaitFor(m_hFile, POLLIN, limit != 0, deadline);
+        // With a read wait, the wait for the first byte goes in slices with the
+        // caller's wait between them.
+        const bool sliced = m_readWait && got == 0;
+        const auto slice = std::chrono::milliseconds(kReadWaitSliceMs);
+        const auto until = sliced && (limit == 0 || Clock::now() + slice < deadline) ? Clock::now() + slice : deadline;
+        const int ready = WaitFor(m_hFile, POLLIN, limit != 0 || sliced, until);
+        if (ready == 0 && until != deadline) {
+            if (m_readWait())
+                continue;
+            result = PROTOCOL_TIMEOUT;
+            break;
+        }
         if (ready == 0) {
             result = PROTOCOL_TIMEOUT;
             break;

@@ -159,10 +159,11 @@ void CAppendFile::Append(const void* data, UINT count)
 
 // ---------------------------------------------------------------- CIndexFile
 
-UINT CIndexFile::Open(const char* path)
+UINT CIndexFile::Open(const char* path, bool readOnly)
 {
     CFileException error;
-    const UINT flags = modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary;
+    const UINT flags = readOnly ? modeRead | shareDenyWrite | typeBinary
+                                : modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary;
     if (!CAppendFile::Open(path, flags, &error))
         return FileErrorCode(error);
     return 0;
@@ -282,7 +283,7 @@ UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
         return code;
     if (!(flags & openWithIndex))
         return 0;
-    UINT code = m_Index.Open(IndexPathFor(path));
+    UINT code = m_Index.Open(IndexPathFor(path), (flags & openReadOnly) != 0 && !(flags & openCreate));
     // A created packed file starts empty, and so does its index: entries left from
     // an earlier packing would count records that are no longer there and point
     // into frames of other records.
@@ -307,8 +308,10 @@ UINT CPackedFile::NotOpenCode() const
 
 UINT CPackedFile::OpenPackedFile(const CString& path)
 {
-    const UINT mode = (m_dwFlags & openCreate) ? modeCreate | modeReadWrite | shareDenyWrite | typeBinary
-                                               : modeReadWrite | shareExclusive | typeBinary;
+    UINT mode = (m_dwFlags & openCreate) ? modeCreate | modeReadWrite | shareDenyWrite | typeBinary
+                                         : modeReadWrite | shareExclusive | typeBinary;
+    if ((m_dwFlags & openReadOnly) && !(m_dwFlags & openCreate))
+        mode = modeRead | shareDenyWrite | typeBinary;
     CFileException error;
     if (!CAppendFile::Open(path, mode, &error))
         return FileErrorCode(error);

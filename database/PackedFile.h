@@ -39,8 +39,9 @@ private:
 // The companion index of a packed record file; every operation positions itself.
 class CIndexFile : public CAppendFile {
 public:
-    // Opens for reading and writing, created when missing, never truncated.
-    UINT Open(const char* path);
+    // Opens for reading and writing, created when missing, never truncated; or,
+    // read-only, only an index that is there, for reading.
+    UINT Open(const char* path, bool readOnly = false);
     // Writes {id, offset} at (id - 1) * 8, growing the file with zero entries.
     UINT AddIndex(DWORD id, LONG offset);
     // The frame offset of id; 2000 when id has no entry (id 0, beyond the end, or
@@ -59,7 +60,10 @@ public:
 // Writes (flags 3) or reads (flags 2) the packed record file of one record kind.
 class CPackedFile : public CAppendFile {
 public:
-    enum : DWORD { openCreate = 1, openWithIndex = 2 };
+    // openReadOnly (with openWithIndex) reads without ever writing: a missing
+    // index is an error instead of a new empty file, as a viewer of a prepared
+    // folder must leave the folder as it found it.
+    enum : DWORD { openCreate = 1, openWithIndex = 2, openReadOnly = 4 };
 
     explicit CPackedFile(EScreenType panelType);
     ~CPackedFile() override;

@@ -18,6 +18,10 @@ constexpr quint16 kStateMajor = 1;
 constexpr quint16 kStateMinor = 0;
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Col and Row from outside, held to 0 .. the grid bounds: every paint walks them.
+short HeldColumns(int value) { return static_cast<short>(std::clamp<int>(value, 0, kMaxLcdColumns)); }
+short HeldRows(int value) { return static_cast<short>(std::clamp<int>(value, 0, kMaxLcdRows)); }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 }  // namespace
@@ -40,14 +44,14 @@ QSize CLcdCtrl::sizeHint() const
 
 void CLcdCtrl::SetCol(short value)
 {
-    m_nCol = value;
+    m_nCol = HeldColumns(value);
     update();
     SetModified();
 }
 
 void CLcdCtrl::SetRow(short value)
 {
-    m_nRow = value;
+    m_nRow = HeldRows(value);
     update();
     SetModified();
 }
@@ -136,8 +140,8 @@ bool CLcdCtrl::LoadState(const QByteArray& data)
     if (in.status() != QDataStream::Ok)
         return false;
     // The saved colours stand as they were saved, whatever AllowEdit says.
-    m_nCol = col;
-    m_nRow = row;
+    m_nCol = HeldColumns(col);
+    m_nRow = HeldRows(row);
     m_nAllowEdit = allowEdit;
     m_strText = text;
     SetColors(back & 0xFFFFFF, fore & 0xFFFFFF);
@@ -168,7 +172,10 @@ bool CLcdCtrl::AddText(short x, short y, const CString& text, short txtalign)
 
 void CLcdCtrl::AddExText(int x, int y, int expand, const CString& text, short txtalign)
 {
-    m_textItems.push_back(std::make_unique<CLcdExTextItem>(x, y, expand, text, txtalign));
+    // Fonts exist for the sizes 1 to Row only; the container is to keep the size
+    // there, and a size from elsewhere is held to it.
+    const int size = std::clamp(expand, 1, std::max<int>(m_nRow, 1));
+    m_textItems.push_back(std::make_unique<CLcdExTextItem>(x, y, size, text, txtalign));
     update();
     if (m_bGraphic)
         return;

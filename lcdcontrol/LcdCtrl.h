@@ -32,6 +32,12 @@ public:
     std::vector<CRect> Handles() const;
 };
 
+// The most character columns and rows the control paints, whatever Col and Row
+// are set to through the interface or a saved state: twice the largest grid of
+// any panel model (80 x 30), so every face shows its whole grid.
+constexpr short kMaxLcdColumns = 160;
+constexpr short kMaxLcdRows = 60;
+
 class CLcdCtrl : public QWidget {
     Q_OBJECT
     Q_CLASSINFO("ProgID", "LCD.LcdCtrl.1")

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -30,7 +31,12 @@ CRect Normalized(CRect rect)
 
 CPoint CLcdCtrl::DotToScreen(CPoint dot) const
 {
-    return CPoint(m_info.m_rcDisplay.left + 2 * dot.x, m_info.m_rcDisplay.top + 2 * dot.y);
+    // Worked out wide: a dot from outside may lie anywhere a LONG reaches.
+    const auto screen = [](long long origin, long long v) {
+        return static_cast<LONG>(std::clamp<long long>(origin + 2 * v, std::numeric_limits<LONG>::min(),
+                                                       std::numeric_limits<LONG>::max()));
+    };
+    return CPoint(screen(m_info.m_rcDisplay.left, dot.x), screen(m_info.m_rcDisplay.top, dot.y));
 }
 
 CPoint CLcdCtrl::ScreenToDot(CPoint point) const
@@ -179,7 +185,9 @@ void CLcdCtrl::DrawShapes(CPixelCanvas& canvas)
         const bool selected = m_group.Contains(number);
         const int style = m_boxes[i].High();
         const EPenStyle pen = style >= 1 && style <= 4 ? static_cast<EPenStyle>(style) : EPenStyle::Solid;
-        canvas.Rectangle(ScreenRect(*this, m_boxes[i].rect), {selected ? kWhite : kShapeColor, pen, m_boxes[i].Low()});
+        // The pen is held to the bound every pixel-exact pen keeps.
+        canvas.Rectangle(ScreenRect(*this, m_boxes[i].rect),
+                         {selected ? kWhite : kShapeColor, pen, PenWidthWithinBound(m_boxes[i].Low())});
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 const char* lcd_item::KindName(int n)
 {
@@ -62,6 +63,13 @@ void SLcdDrawContext::DrawText(int x, int y, unsigned char ch, const CLcdFont& f
 }
 
 namespace {
+
+// A coordinate worked out wide, held to what a LONG holds.
+LONG LcdCoordinate(double value)
+{
+    return static_cast<LONG>(std::clamp(value, static_cast<double>(std::numeric_limits<LONG>::min()),
+                                        static_cast<double>(std::numeric_limits<LONG>::max())));
+}
 
 // A cell's rectangle ends one pixel short of the next cell, and filling leaves
 // out the right and bottom edges: the one-pixel gaps between the cells.
@@ -155,42 +163,58 @@ void CLcdExTextItem::Draw(SLcdDrawContext& dc)
     const int length = m_strText.GetLength();
     if (length == 0)
         return;
-    dc.canvas.SetClip(RECT{dc.grid.display.left, dc.grid.display.top, dc.grid.display.right, dc.grid.display.bottom});
+    const CRect& display = dc.grid.display;
+    dc.canvas.SetClip(RECT{display.left, display.top, display.right, display.bottom});
+    const int fontWidth = font ? font->Width() : 0;
+    const int fontHeight = font ? font->Height() : 0;
+    // Positions are worked out wide and only the characters that reach into the
+    // display are drawn: a long text at a large size costs what the display shows.
     if (dc.graphic) {
         const double advance =
-            dc.textColumns > 0 ? static_cast<double>(dc.grid.display.Width()) / dc.textColumns * m_nExpand : 0.0;
-        int offset = 0;
+            dc.textColumns > 0 ? static_cast<double>(display.Width()) / dc.textColumns * m_nExpand : 0.0;
+        double offset = 0.0;
         if (m_nAlign == 1)
-            offset = static_cast<int>(length * advance / 2);
+            offset = std::trunc(length * advance / 2);
         else if (m_nAlign == 2)
-            offset = static_cast<int>(length * advance);
-        int x = m_ptAnchor.x;
+            offset = std::trunc(length * advance);
+        const auto at = [&](int i) { return m_ptAnchor.x + std::trunc(i * advance) - offset; };
         for (int i = 0; i < length; ++i) {
-            x = m_ptAnchor.x + static_cast<int>(i * advance) - offset;
-            if (font)
-                dc.DrawText(x, m_ptAnchor.y, static_cast<unsigned char>(m_strText[i]), *font);
+            const double x = at(i);
+            if (x >= display.right)
+                break;  // every later character lies further right
+            if (font && x + fontWidth > display.left)
+                dc.DrawText(static_cast<int>(x), m_ptAnchor.y, static_cast<unsigned char>(m_strText[i]), *font);
         }
-        const int fontWidth = font ? font->Width() : 0;
-        const int fontHeight = font ? font->Height() : 0;
-        m_rcPixels.SetRect(m_ptAnchor.x - offset, m_ptAnchor.y, x + fontWidth, m_ptAnchor.y + fontHeight);
+        m_rcPixels.SetRect(LcdCoordinate(m_ptAnchor.x - offset), m_ptAnchor.y, LcdCoordinate(at(length - 1) + fontWidth),
+                           LcdCoordinate(static_cast<double>(m_ptAnchor.y) + fontHeight));
         dc.canvas.RemoveClip();
         return;
     }
     const SLcdGrid& g = dc.grid;
+    const long long step = static_cast<long long>(m_nExpand) * g.cellWidth;
+    const LONG top = LcdCoordinate(static_cast<double>(display.top) + static_cast<double>(m_ptAnchor.y) * g.cellHeight +
+                                   g.offsetY);
+    const LONG bottom = LcdCoordinate(static_cast<double>(top) + static_cast<double>(m_nExpand) * g.cellHeight - 1);
     for (int i = 0; i < length; ++i) {
-        const int column = m_ptAnchor.x + i * m_nExpand;
-        const int left = g.display.left + column * g.cellWidth + g.offsetX;
-        const int top = g.display.top + m_ptAnchor.y * g.cellHeight + g.offsetY;
-        CRect cell(left, top, left + m_nExpand * g.cellWidth - 1, top + m_nExpand * g.cellHeight - 1);
-        cell.left = std::min<LONG>(cell.left, g.display.right);
-        cell.right = std::min<LONG>(cell.right, g.display.right);
-        FillCell(dc.canvas, cell, dc.cellColor);
-        if (font)
-            dc.DrawText(cell.left, cell.top, static_cast<unsigned char>(m_strText[i]), *font);
+        const long long left = display.left + (static_cast<long long>(m_ptAnchor.x) + static_cast<long long>(i) * m_nExpand) *
+                                                  g.cellWidth + g.offsetX;
+        if (i > 0 && left >= display.right) {
+            m_rcPixels.right = display.right;  // where every later cell is cut off
+            break;
+        }
+        CRect cell(LcdCoordinate(static_cast<double>(left)), top, LcdCoordinate(static_cast<double>(left + step - 1)),
+                   bottom);
+        cell.left = std::min<LONG>(cell.left, display.right);
+        cell.right = std::min<LONG>(cell.right, display.right);
         if (i == 0)
             m_rcPixels.SetRect(cell.left, cell.top, cell.right, cell.bottom);
         m_rcPixels.right = cell.right;
         m_rcPixels.bottom = cell.bottom;
+        if (cell.right < display.left)
+            continue;  // wholly left of the display
+        FillCell(dc.canvas, cell, dc.cellColor);
+        if (font)
+            dc.DrawText(cell.left, cell.top, static_cast<unsigned char>(m_strText[i]), *font);
     }
     dc.canvas.RemoveClip();
 }

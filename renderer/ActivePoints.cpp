@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -374,6 +375,11 @@ bool CActivePoints::RangedValue(CString* tag, float low, float high, float* resu
     if (type == CKSPointRec::eBit || type == CKSPointRec::eText || type == CKSPointRec::ePackedText)
         return true;
     const double v = ValueAsNumber(value, type);
-    *result = static_cast<float>((v - rawLow) * (static_cast<double>(high) - low) / (rawHigh - rawLow) + low);
+    const double mapped = (v - rawLow) * (static_cast<double>(high) - low) / (rawHigh - rawLow) + low;
+    // Limits or a value that are not finite numbers map nowhere: the mapping
+    // fails as it does for a point without scaling, and the result stays low.
+    if (!std::isfinite(mapped) || std::fabs(mapped) > std::numeric_limits<float>::max())
+        return false;
+    *result = static_cast<float>(mapped);
     return true;
 }

@@ -252,18 +252,25 @@ void CDrawScreen::GetPointInfoText(CWinObjPointInfo* object, CString* text, unsi
     const std::string format =
         NumberFormat(decimal, prop.m_bLeadingZero != 0, w, prop.m_wPrecision, dataType == CKSPointRec::e32Unsigned);
     CString result;
+    // A number that is not finite (scaling limits or a value that are not
+    // numbers) overflows any field: it shows as the overflow marks.
+    bool overflow = false;
     if (!found)
         result = decimal ? Formatted(format, 0.0) : Formatted(format, 0);
     else if (dataType == CKSPointRec::eBit)
         result = value.As<BYTE>() == 1 ? "1" : "0";
-    else if (IsIntegerType(dataType) && precision > 0)
+    else if (IsIntegerType(dataType) && precision > 0) {
+        overflow = !std::isfinite(scaled);
         result = Formatted(format, static_cast<double>(scaled));
+    }
     else if (dataType == CKSPointRec::e32Unsigned)
         result = Formatted(format, value.As<DWORD>());
     else if (IsIntegerType(dataType))
         result = Formatted(format, static_cast<int>(IntegerOf(value, dataType)));
-    else if (dataType == CKSPointRec::eFloat)
+    else if (dataType == CKSPointRec::eFloat) {
+        overflow = !std::isfinite(value.As<float>());
         result = Formatted(format, static_cast<double>(value.As<float>()));
+    }
     else if (IsTextType(dataType)) {
         GetDummyText(&result, w);
         result = Cut(result, w);
@@ -272,7 +279,7 @@ void CDrawScreen::GetPointInfoText(CWinObjPointInfo* object, CString* text, unsi
         result = kErrorText;
     if (prop.m_bPasswordField)
         result = Repeated('?', std::min(result.GetLength(), kMaxMarks));
-    if (result.GetLength() > w)
+    if (result.GetLength() > w || overflow)
         result = Repeated('*', std::min(w, kMaxMarks));
     if (result.IsEmpty())
         result = " ";

@@ -34,17 +34,24 @@ void BlendOverCanvas(QImage& work, const CPixelCanvas& canvas, int x, int y, boo
 }
 
 // The picture stretched into (x, y, width, height), each target pixel copied
-// from the source pixel it falls on.
-void StretchCopy(CPixelCanvas& canvas, const QImage& source, int x, int y, int width, int height)
+// from the source pixel it falls on. Only the target pixels inside the clip are
+// visited: a stored drawn size far larger than the display costs no more than
+// the display.
+void StretchCopy(CPixelCanvas& canvas, const QImage& source, int x, int y, long long width, long long height)
 {
     const int sw = source.width(), sh = source.height();
     if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
         return;
-    for (int r = 0; r < height; ++r) {
-        const int sy = static_cast<int>(static_cast<long long>(r) * sh / height);
+    const RECT& clip = canvas.Clip();
+    const long long firstRow = std::max<long long>(0, clip.top - static_cast<long long>(y));
+    const long long endRow = std::min<long long>(height, clip.bottom - static_cast<long long>(y));
+    const long long firstColumn = std::max<long long>(0, clip.left - static_cast<long long>(x));
+    const long long endColumn = std::min<long long>(width, clip.right - static_cast<long long>(x));
+    for (long long r = firstRow; r < endRow; ++r) {
+        const int sy = static_cast<int>(r * sh / height);
         const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-        for (int c = 0; c < width; ++c)
-            canvas.SetPixel(x + c, y + r, FromQRgb(line[static_cast<long long>(c) * sw / width]));
+        for (long long c = firstColumn; c < endColumn; ++c)
+            canvas.SetPixel(static_cast<int>(x + c), static_cast<int>(y + r), FromQRgb(line[c * sw / width]));
     }
 }
 
@@ -61,9 +68,11 @@ int SixteenState(double number)
 void CDrawScreen::DrawPictureBackground(CWinObjData* object, const CWinPropBitmap& look, int x, int y,
                                         const QImage& picture)
 {
-    const int scale = static_cast<int>(look.m_nBackgroundScale);
+    // A stored scale may be anything: the shape is held to what a picture can show.
+    const long long scale = look.m_nBackgroundScale;
     const int cx = x + picture.width() / 2, cy = y + picture.height() / 2;
-    const int w = scale * picture.width() / 100, h = scale * picture.height() / 100;
+    const int w = PictureCoordinate(static_cast<double>(scale * picture.width() / 100));
+    const int h = PictureCoordinate(static_cast<double>(scale * picture.height() / 100));
     const RECT r{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
     const COLORREF colour = GetFillColour(object);
     if (look.m_nBackgroundShape == 0)

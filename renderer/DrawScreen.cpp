@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -137,7 +138,8 @@ void CDrawScreen::SetUpInfo(EScreenType type)
             height = g.height;
         }
     if (type == EScreenType::eGraphicCustom) {
-        const bool sized = m_pHost && m_pHost->m_nWidth > 0 && m_pHost->m_nHeight > 0;
+        // A size beyond what the renderer draws is not taken: the default stands.
+        const bool sized = m_pHost && IsDrawableDisplay(m_pHost->m_nWidth, m_pHost->m_nHeight);
         width = sized ? m_pHost->m_nWidth : kCustomWidth;
         height = sized ? m_pHost->m_nHeight : kCustomHeight;
         m_PanelInfo.m_strFaceBitmap = kCustomFace;
@@ -718,16 +720,29 @@ CRect CDrawScreen::TakeInvalidRect()
 
 int CDrawScreen::PenMargin(CWinObjData* object)
 {
-    return object->IsUsedProp(&object->m_PropPen) ? object->m_PropPen.m_nThickness : 0;
+    // The frame grows by the pen as far as a pen is ever drawn.
+    return object->IsUsedProp(&object->m_PropPen) ? PenWidthWithinBound(object->m_PropPen.m_nThickness) : 0;
 }
+
+namespace {
+
+// A frame edge from stored sizes, held to what a LONG can hold.
+LONG FrameEdge(long long value)
+{
+    return static_cast<LONG>(std::clamp<long long>(value, std::numeric_limits<LONG>::min(),
+                                                   std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
 
 void CDrawScreen::SetBandingBox(CWinObjData* object, int x, int y, int width, int height)
 {
     if (!object)
         return;
-    const int m = kFrameMargin + PenMargin(object);
-    object->m_Rect.SetRect(x - m, y - m, x + width + m, y + height + m);
-    object->m_WorkRect.SetRect(x, y, x + width, y + height);
+    const long long m = kFrameMargin + PenMargin(object);
+    const long long right = static_cast<long long>(x) + width, bottom = static_cast<long long>(y) + height;
+    object->m_Rect.SetRect(FrameEdge(x - m), FrameEdge(y - m), FrameEdge(right + m), FrameEdge(bottom + m));
+    object->m_WorkRect.SetRect(x, y, FrameEdge(right), FrameEdge(bottom));
 }
 
 void CDrawScreen::GetElementArea(CWinObjData* object, CRect& r)
@@ -799,6 +814,9 @@ void CDrawScreen::DrawGrid(CRect r)
         return;
     if (r.left == r.right && r.top == r.bottom)
         r = m_DisplayRect;
+    // Lines beyond the display are clipped anyway; a frame far larger than the
+    // display must not cost a line per grid step outside it.
+    r &= m_DisplayRect;
     const int dl = m_DisplayRect.left, dt = m_DisplayRect.top, s = m_GridSpacing;
     const int x0 = dl + ((r.left - dl) / s) * s;
     const int y0 = dt + ((r.top - dt) / s) * s;
@@ -828,4 +846,9 @@ bool CDrawScreen::SetSelected(CWinObjData* object)
     const bool changed = object != m_pSelected;
     m_pSelected = object;
     return changed;
+}
+
+bool CDrawScreen::IsDrawableDisplay(long long width, long long height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxDisplaySide && height <= kMaxDisplaySide;
 }

@@ -91,6 +91,11 @@ inline int PictureCoordinate(double value)
     return static_cast<int>(std::clamp(value, -32768.0, 32767.0));
 }
 
+// The largest display side, in pixels, of a custom-size panel that the renderer
+// draws. The size comes from the panel record; a larger one would ask for a
+// picture of gigabytes and a redraw of minutes.
+constexpr int kMaxDisplaySide = 2048;
+
 // What the renderer reads of its host: the open project, the screen being edited
 // and, for the custom-size panel, the display size.
 struct SDrawScreenHost {
@@ -117,6 +122,10 @@ public:
     BYTE m_bSimulate = 0;
     BYTE m_bShowTouchAreas = 0;
     BYTE m_bShowMovement = 0;
+
+    // Whether a custom-size panel's display of width x height is one the
+    // renderer draws: 1 to kMaxDisplaySide pixels each way.
+    static bool IsDrawableDisplay(long long width, long long height);
 
     void SetDeviceSize(int width, int height, int bitsPerPixel, int planes);
     void Init(EScreenType type, const SDrawScreenHost* host);

@@ -6,6 +6,9 @@
 #include "qtui/QtText.h"
 #include "screenobjects/WinObjData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The strip at the bottom of a log display that holds the page buttons.
@@ -20,6 +23,18 @@ constexpr COLORREF kLogText = 0xFFFFFF;
 
 // The height last drawn by any pager: the next page erases that much first.
 int g_LastPageHeight = 0;
+
+// The log's height as a fraction of the display. A stored size is a float that
+// may hold anything: one that is not a number takes the default half screen,
+// one outside 0 to 1 the nearer of the two.
+constexpr double kDefaultLogSize = 0.5;  // what a new log display holds
+
+double LogSizeFraction(float size)
+{
+    if (std::isnan(size))
+        return kDefaultLogSize;
+    return std::clamp(static_cast<double>(size), 0.0, 1.0);
+}
 
 struct SColumn {
     bool shown;
@@ -198,7 +213,7 @@ void CDrawScreen::DrawAlarm(CWinObjAlarm* object)
     const int x = m_DisplayRect.left;
     const int y = object->m_wY + m_DisplayRect.top;
     const int width = m_DisplayRect.Width();
-    const int height = static_cast<int>(m_DisplayRect.Height() * object->m_PropAlarm.m_flSize);
+    const int height = static_cast<int>(m_DisplayRect.Height() * LogSizeFraction(object->m_PropAlarm.m_flSize));
     object->m_ListRect.SetRect(x, y, x + width, y + height);
     SetBandingBox(object, x, y, width, height);
     if (m_Pass == ePassDrawAll) {

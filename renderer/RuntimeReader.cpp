@@ -73,7 +73,8 @@ int CRuntimeDatabase::ReadRecord(CKSRecord* record, int database, DWORD id)
     } else {
         status = ReadGuard(m_Folder + name, [&]() -> UINT {
             CPackedFile file(m_PanelType);
-            UINT code = file.Open(m_Folder, name, CPackedFile::openWithIndex);
+            // A viewer never changes the folder: no index is made where one is missing.
+            UINT code = file.Open(m_Folder, name, CPackedFile::openWithIndex | CPackedFile::openReadOnly);
             if (code)
                 return code;
             code = file.ReadRec(id, record, nullptr, nullptr);

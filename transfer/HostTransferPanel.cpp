@@ -216,8 +216,49 @@ void CHostTransferPanel::LetWindowsRun()
     ProcessWindowMessages();
 }
 
+namespace {
+
+thread_local CHostTransferPanel* t_pPinging = nullptr;
+
+// A ping may wait out its whole time-out on a panel that is not there: while it
+// runs, the window keeps running, also during the wait for the reply, and a
+// cancel asked meanwhile ends the wait at once instead of starting an exchange
+// of its own in the middle of this one.
+class CPingScope {
+public:
+    CPingScope(CHostTransferPanel* panel, CComPort* port, bool ping)
+        : m_port(ping ? port : nullptr), m_previous(t_pPinging)
+    {
+        if (!m_port)
+            return;
+        t_pPinging = panel;
+        m_port->SetReadWait([panel] {
+            CHostTransferPanel::LetWindowsRun();
+            return panel->IsCancelled() == 0;
+        });
+    }
+    ~CPingScope()
+    {
+        if (!m_port)
+            return;
+        m_port->SetReadWait(nullptr);
+        t_pPinging = m_previous;
+    }
+    CPingScope(const CPingScope&) = delete;
+    CPingScope& operator=(const CPingScope&) = delete;
+
+private:
+    CComPort* m_port;
+    CHostTransferPanel* m_previous;
+};
+
+}  // namespace
+
+CHostTransferPanel* CHostTransferPanel::Exchanging() { return t_pPinging; }
+
 UINT CHostTransferPanel::Exchange(BYTE command, BYTE id, BYTE expectedId, int useRetries, CByteArray* data)
 {
+    const CPingScope ping(this, m_pComPort, command == HT_CMD_PING);
     LetWindowsRun();
     const UINT result = ConstructHostMessage(command, id, data);
     return result != COMMS_NO_ERROR ? result : SendHostMessage(expectedId, useRetries);

@@ -103,6 +103,12 @@ public:
     char GetPanelRevision() const { return m_cRevision; }
     void SetCancelled(int cancelled) { m_bCancelled = cancelled; }
     int IsCancelled() const { return m_bCancelled; }
+    // The panel whose ping is under way on this thread (the window runs during
+    // it, also while the reply is awaited), or null: a cancel that the window's
+    // messages ask meanwhile must not start an exchange of its own.
+    static CHostTransferPanel* Exchanging();
+    // Runs the caller's window once, unless it is running already further up.
+    static void LetWindowsRun();
 
     UINT GetTotalCommsTime(int& value);
     UINT GetBytesPerSecond(int& value);
@@ -140,7 +146,6 @@ protected:
 private:
     UINT ReadReply();
     UINT ValidateReplyId(BYTE expectedId);
-    static void LetWindowsRun();
     UINT Exchange(BYTE command, BYTE id, BYTE expectedId, int useRetries, CByteArray* data = nullptr);
     UINT WriteOnce(BYTE command);
     UINT PingThenTerminate(BYTE id, int useRetries);

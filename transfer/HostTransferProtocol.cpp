@@ -366,6 +366,14 @@ UINT CHostTransferProtocol::DownloadSoftware(BYTE id, CString* path, HostTransfe
 
 UINT CHostTransferProtocol::CancelOperation(BYTE id)
 {
+    // Asked from the window while a ping is under way: the ping is told to end,
+    // and nothing is sent in the middle of it.
+    if (CHostTransferPanel* waiting = CHostTransferPanel::Exchanging()) {
+        waiting->SetCancelled(1);
+        if (CHostTransferPanel* target = FindPanel(id))
+            target->SetCancelled(1);
+        return HT_CANCELLED;
+    }
     CHostTransferPanel* panel = nullptr;
     const UINT result = PingedPanel(id, panel);
     if (result == HT_UNKNOWN_PANEL)

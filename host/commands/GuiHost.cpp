@@ -55,7 +55,7 @@ CGuiSession::CGuiSession()
 
 CGuiSession::~CGuiSession() = default;
 
-std::string TextForTerminal(const CString& text) { return ToQString(text).toStdString(); }
+std::string TextForTerminal(const CString& text) { return VisibleText(ToQString(text)).toStdString(); }
 
 int RunDriverSheet(CProtocolInfo& driver)
 {
@@ -87,7 +87,21 @@ struct CGuiSession::Impl {};
 CGuiSession::CGuiSession() : m_strError("this vantrel was built without its windows") {}
 CGuiSession::~CGuiSession() = default;
 
-std::string TextForTerminal(const CString& text) { return text.str(); }
+std::string TextForTerminal(const CString& text)
+{
+    // Control bytes as visible escapes, as the windowed build shows them.
+    std::string out;
+    for (const unsigned char c : text.str()) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 int RunDriverSheet(CProtocolInfo&)
 {

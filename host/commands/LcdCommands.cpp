@@ -6,6 +6,8 @@
 #include "LcdCtrl.h"
 #include "LcdItemsFile.h"
 
+#include "qtui/QtText.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -76,7 +78,7 @@ int RunLcd(const std::vector<std::string>& args)
     if (!itemsPath.empty()) {
         QString error;
         if (!LoadLcdItemsFile(QString::fromLocal8Bit(itemsPath.c_str()), ctrl, error))
-            return Fail(error.toStdString());
+            return Fail(VisibleText(error).toStdString());
     }
     const QImage picture = ctrl.Picture();
     if (!picture.save(QString::fromLocal8Bit(outPath.c_str()), "PNG"))

@@ -10,6 +10,7 @@
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
 #include "database/KSScreenRec.h"
+#include "dao/DaoException.h"
 
 #include <QGuiApplication>
 
@@ -174,13 +175,21 @@ private:
     CDaoDatabase* m_pDb = nullptr;
 };
 
-// Reads the record whose keys are filled; a missing one is an error of its own.
-bool ReadKeyed(CDaoDatabase* db, CKSRecord& record, const std::string& missing, std::string& problem)
+// Reads the record whose keys are filled; a missing one is an error of its own,
+// and so is one whose stored data does not read back: the project opened, so it
+// is that record that is damaged, not the database.
+bool ReadKeyed(CDaoDatabase* db, CKSRecord& record, const std::string& missing, const std::string& damaged,
+               std::string& problem)
 {
     const UINT code = KSDBReadRecord(db, &record);
     if (code == KSDB_OK)
         return true;
-    problem = code == KSDB_READ_NOT_FOUND ? missing : CodeText(code);
+    if (code == KSDB_READ_NOT_FOUND)
+        problem = missing;
+    else if (code == DAOERR_NOT_A_DATABASE)
+        problem = damaged + " is damaged and cannot be read";
+    else
+        problem = CodeText(code);
     return false;
 }
 
@@ -206,7 +215,9 @@ int Render(const SRenderArgs& args)
     std::string problem;
     CKSPanelRec panel;
     panel.m_TagName = args.panel.c_str();
-    if (!ReadKeyed(project.Db(), panel, args.project + ": there is no panel '" + args.panel + "'", problem))
+    const std::string panelName = TextForTerminal(panel.m_TagName);
+    if (!ReadKeyed(project.Db(), panel, args.project + ": there is no panel '" + panelName + "'",
+                   args.project + ": the panel '" + panelName + "'", problem))
         return Fail(problem);
     if (!IsGraphicType(panel.m_PanelType))
         return Fail("the panel '" + args.panel + "' is of type " + std::to_string(panel.m_PanelType) +
@@ -215,9 +226,17 @@ int Render(const SRenderArgs& args)
     screen.m_TagName = args.screen.c_str();
     screen.m_PanelName = args.panel.c_str();
     screen.m_PanelType = panel.m_PanelType;  // a graphic screen stores its background colour
-    if (!ReadKeyed(project.Db(), screen,
-                   args.project + ": the panel '" + args.panel + "' has no screen '" + args.screen + "'", problem))
+    const std::string screenName = TextForTerminal(screen.m_TagName);
+    if (!ReadKeyed(project.Db(), screen, args.project + ": the panel '" + panelName + "' has no screen '" + screenName + "'",
+                   args.project + ": the screen '" + screenName + "' of the panel '" + panelName + "'", problem))
         return Fail(problem);
+    // A custom panel's display beyond what the renderer draws is refused rather
+    // than drawn into a picture of gigabytes.
+    if (panel.m_PanelType == static_cast<int>(EScreenType::eGraphicCustom) &&
+        (panel.m_XSize > kMaxDisplaySide || panel.m_YSize > kMaxDisplaySide))
+        return Fail("the panel '" + panelName + "' has a display of " + std::to_string(panel.m_XSize) + " x " +
+                    std::to_string(panel.m_YSize) + " pixels; the largest drawn is " + std::to_string(kMaxDisplaySide) +
+                    " x " + std::to_string(kMaxDisplaySide));
 
     std::unique_ptr<QGuiApplication> app;
     StartPictureApp(app);

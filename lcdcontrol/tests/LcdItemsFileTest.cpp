@@ -83,30 +83,54 @@ TEST(LcdItemsFile, BadLinesNameTheLineAndTheReason)
 
 namespace {
 
-TEST(LcdCommand, DrawsAFaceIntoAPicture)
+// vantrel lcd on a type 3 face with an items file of these bytes; false when
+// vantrel is not built.
+bool RunLcdCommand(QProcess& run, const QTemporaryDir& dir, const QByteArray& items, const QString& out)
 {
     const QString vantrel = QString(KS_TEST_BINARY_DIR) + "/bin/vantrel";
     if (!QFile::exists(vantrel))
-        GTEST_SKIP() << "vantrel is not built";
+        return false;
+    QFile file(dir.filePath("items.txt"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(items);
+    file.close();
+    run.start(vantrel, {"lcd", "3", file.fileName(), "-o", out});
+    EXPECT_TRUE(run.waitForFinished(30000));
+    return true;
+}
+
+TEST(LcdCommand, DrawsAFaceIntoAPicture)
+{
     QTemporaryDir dir;
-    QFile items(dir.filePath("items.txt"));
-    ASSERT_TRUE(items.open(QIODevice::WriteOnly));
-    items.write("text 0 0 0 Hello\nlegend F1\n");
-    items.close();
     QProcess run;
-    run.start(vantrel, {"lcd", "3", items.fileName(), "-o", dir.filePath("face.png")});
-    ASSERT_TRUE(run.waitForFinished(30000));
+    if (!RunLcdCommand(run, dir, "text 0 0 0 Hello\nlegend F1\n", dir.filePath("face.png")))
+        GTEST_SKIP() << "vantrel is not built";
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     auto ctrl = MakeLcd(3);
     QString error;
     ASSERT_TRUE(ParseLcdItems("text 0 0 0 Hello\nlegend F1\n", dir.path(), *ctrl, error));
     EXPECT_EQ(QImage(dir.filePath("face.png")).convertToFormat(QImage::Format_RGB32), ctrl->Picture());
 
-    run.start(vantrel, {"lcd", "6", "-o", dir.filePath("other.png")});
+    run.start(QString(KS_TEST_BINARY_DIR) + "/bin/vantrel", {"lcd", "6", "-o", dir.filePath("other.png")});
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_EQ(run.exitCode(), 1);
     EXPECT_EQ(run.readAllStandardError(), "vantrel lcd: '6' is not a text panel type (0 to 5 or 9)\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("other.png")));
+}
+
+// An items file whose bytes hold terminal control sequences: the error line
+// shows them as visible escapes, as every command prints outside text.
+TEST(LcdCommand, PrintsControlBytesVisibly)
+{
+    QTemporaryDir dir;
+    QProcess run;
+    if (!RunLcdCommand(run, dir, "\x1b]0;owned\x07\x1b[2Jcircle\x9b\x31m 1 2\n", dir.filePath("face.png")))
+        GTEST_SKIP() << "vantrel is not built";
+    EXPECT_EQ(run.exitCode(), 1);
+    const QByteArray error = run.readAllStandardError();
+    EXPECT_TRUE(error.endsWith(":1: unknown item '\\x1B]0;owned\\x07\\x1B[2Jcircle\\x9B1m'\n")) << error.toStdString();
+    for (int i = 0; i + 1 < error.size(); ++i)
+        EXPECT_FALSE(static_cast<unsigned char>(error[i]) < 0x20 || error[i] == 0x7F) << i;
 }
 
 }  // namespace

@@ -112,12 +112,11 @@ void CPixelCanvas::PenPixel(int x, int y, const SCanvasPen& pen, int& step)
     const bool on = PatternOn(Pattern(pen.style), step++);
     if (!on)
         return;
-    // Wide pens are square nibs centred on the path.
-    const int width = std::max(pen.width, 1);
+    // Wide pens are square nibs centred on the path; only the part of a nib
+    // inside the clip is written.
+    const int width = std::max(PenWidthWithinBound(pen.width), 1);
     const int from = -(width - 1) / 2;
-    for (int dy = from; dy < from + width; ++dy)
-        for (int dx = from; dx < from + width; ++dx)
-            SetPixel(x + dx, y + dy, pen.color);
+    FillRect(RECT{x + from, y + from, x + from + width, y + from + width}, pen.color);
 }
 
 void CPixelCanvas::Line(int x1, int y1, int x2, int y2, const SCanvasPen& pen)
@@ -208,7 +207,7 @@ void CPixelCanvas::Ellipse(const RECT& rect, const COLORREF* fill, const SCanvas
             Ellipse(rect, fill, *fill);
         return;
     }
-    const int width = std::max(pen.width, 1);
+    const int width = std::max(PenWidthWithinBound(pen.width), 1);
     if (width == 1) {
         Ellipse(rect, fill, pen.color);
         return;

@@ -18,6 +18,17 @@
 // Pen styles as the drawing code numbers them.
 enum class EPenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
 
+// The widest pen drawn, in pixels. Stored pens (a screen object's thickness, an
+// LCD box's pen width) may hold anything; a pen is drawn at most this wide, and
+// the frame an object records around its pen grows by at most this much.
+constexpr int kMaxPenWidth = 64;
+
+// A stored pen width held to 0 .. kMaxPenWidth.
+inline int PenWidthWithinBound(long long width)
+{
+    return static_cast<int>(width < 0 ? 0 : width > kMaxPenWidth ? kMaxPenWidth : width);
+}
+
 struct SCanvasPen {
     COLORREF color = 0;
     EPenStyle style = EPenStyle::Solid;
@@ -45,6 +56,8 @@ public:
     // Every later operation stays inside clip (itself cut to the picture).
     void SetClip(const RECT& clip);
     void RemoveClip();
+    // The rectangle every operation is held to now.
+    const RECT& Clip() const { return m_clip; }
 
     void SetPixel(int x, int y, COLORREF color);
     COLORREF GetPixel(int x, int y) const;

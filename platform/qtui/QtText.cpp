@@ -48,6 +48,20 @@ QString ToQString(const char* text)
     return out;
 }
 
+QString VisibleText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out;
+}
+
 CString FromQString(const QString& text)
 {
     std::string out;

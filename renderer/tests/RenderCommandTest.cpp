@@ -3,6 +3,8 @@
 
 #include "database/KSPanelRec.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +88,42 @@ TEST_F(RenderCommand, WritesTheScreenOverTheFace)
         if (c.exit == 1)
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+}
+
+// A custom panel's display beyond the renderer's limit and a screen record whose
+// stored data does not read back: one clear line each, naming what is wrong.
+TEST_F(RenderCommand, RefusesAHugeDisplayAndNamesADamagedScreen)
+{
+    if (!std::filesystem::exists(m_vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    for (const auto& [name, side] : std::vector<std::pair<const char*, int>>{{"Wide", 20000}, {"Fits", 64}}) {
+        CKSPanelRec panel;
+        panel.m_TagName = name;
+        panel.m_PanelType = 10;
+        panel.m_XSize = static_cast<WORD>(side);
+        panel.m_YSize = static_cast<WORD>(side);
+        ASSERT_EQ(KSDBWriteRecord(m_db, &panel), KSDB_OK);
+        CKSScreenRec stored;
+        stored.m_TagName = "Main";
+        stored.m_PanelName = name;
+        stored.m_PanelType = 10;
+        ASSERT_EQ(KSDBWriteRecord(m_db, &stored), KSDB_OK);
+    }
+    KSDBDisconnectFromDatabase(m_db);
+    m_db = nullptr;
+    const std::string project = m_dir + "/project.mdb";
+    const std::string out = m_dir + "/main.png";
+    EXPECT_EQ(Run("render " + project + " Wide Main -o " + out), 1);
+    EXPECT_EQ(ErrorText(), "vantrel render: the panel 'Wide' has a display of 20000 x 20000 pixels; the largest drawn is " +
+                               std::to_string(kMaxDisplaySide) + " x " + std::to_string(kMaxDisplaySide) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(project.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "UPDATE CKSScreenRec SET Blob = x'01020304'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(Run("render " + project + " Fits Main -o " + out), 1);
+    EXPECT_EQ(ErrorText(), "vantrel render: " + project + ": the screen 'Main' of the panel 'Fits' is damaged and cannot be read\n");
 }
 
 }  // namespace

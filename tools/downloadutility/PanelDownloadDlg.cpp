@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -43,18 +44,22 @@ const char kNoLink[] = "The serial link could not be made: downloads are not pos
 const char kBadRevision[] = "The panel reported a revision that is not a letter from A to Z";
 
 // Ends the wait cursor and gives the buttons back whatever way the download ends.
+// The port list is held while the link uses the port: the window runs during the
+// transfer, and another port chosen then would be opened under it.
 class DownloadScope {
 public:
-    DownloadScope(QPushButton* download, QPushButton* cancel, bool& running)
-        : m_download(download), m_cancel(cancel), m_running(running)
+    DownloadScope(QPushButton* download, QPushButton* cancel, QComboBox* port, bool& running)
+        : m_download(download), m_cancel(cancel), m_port(port), m_running(running)
     {
         GetUiServices().BeginWaitCursor();
         m_running = true;
         m_download->setEnabled(false);
         m_cancel->setEnabled(true);
+        m_port->setEnabled(false);
     }
     ~DownloadScope()
     {
+        m_port->setEnabled(true);
         m_cancel->setEnabled(false);
         m_download->setEnabled(true);
         m_running = false;
@@ -66,6 +71,7 @@ public:
 private:
     QPushButton* m_download;
     QPushButton* m_cancel;
+    QComboBox* m_port;
     bool& m_running;
 };
 
@@ -154,11 +160,17 @@ void CPanelDownloadDlg::BuildControls()
     connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_pDownload, &QPushButton::clicked, this, [this] { OnDownload(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancelTransfer(); });
-    connect(m_pClose, &QPushButton::clicked, this, [this] {
-        // Closing waits for a running download to end; Cancel stops it.
-        if (!m_bDownloading)
-            reject();
-    });
+    connect(m_pClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CPanelDownloadDlg::reject()
+{
+    // Close, Escape and the window's own close all wait for a running download
+    // to end (Cancel stops it): the dialog never hides while a transfer runs on
+    // unseen, and the outcome always shows.
+    if (m_bDownloading)
+        return;
+    QDialog::reject();
 }
 
 void CPanelDownloadDlg::OnInitDialog()
@@ -195,12 +207,30 @@ void CPanelDownloadDlg::OnInitDialog()
 // the panel id and the panel model's name.
 void CPanelDownloadDlg::ReadConfigFile()
 {
+    // Only a plain file is read: a folder of that name cannot be, and a pipe or
+    // device would hold the dialog until something writes to it. A file that
+    // cannot be read counts as missing.
     CKSCsvFile file;
-    if (!file.Open(kConfigFileName)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kConfigFileName, error) || !file.Open(kConfigFileName)) {
         m_pPanelType->setCurrentIndex(0);
         OnPanelTypeChanged();
         return;
     }
+    try {
+        ReadConfigLine(file);
+    } catch (CException* e) {
+        e->Delete();
+        m_pFolder->setEditText(QString());
+        m_pPanelId->setValue(1);
+        m_pPanelType->setCurrentIndex(0);
+    }
+    OnPanelTypeChanged();
+    file.Abort();
+}
+
+void CPanelDownloadDlg::ReadConfigLine(CKSCsvFile& file)
+{
     CString token;
     if (file.GetNextToken(token)) {
         m_pFolder->setEditText(ToQString(m_strProgramFolder + token));
@@ -213,8 +243,6 @@ void CPanelDownloadDlg::ReadConfigFile()
                 m_pPanelType->setCurrentIndex(m_pPanelType->findText(ToQString(token), Qt::MatchExactly));
         }
     }
-    OnPanelTypeChanged();
-    file.Close();
 }
 
 void CPanelDownloadDlg::OnPortChanged()
@@ -251,6 +279,9 @@ void CPanelDownloadDlg::OnCancelTransfer()
 {
     if (!m_pLink)
         return;
+    // A cancel during a ping (as while the panel is still being sought) ends that
+    // ping and sends nothing; the download then stops before its next step.
+    m_bCancelRequested = m_bDownloading;
     ShowStatus(m_pLink->CancelOperation(static_cast<BYTE>(GetPanelId())));
 }
 
@@ -264,7 +295,7 @@ void CPanelDownloadDlg::OnDownload()
         SetStatus(kNoPanelTypes);
         return;
     }
-    DownloadScope scope(m_pDownload, m_pCancel, m_bDownloading);
+    DownloadScope scope(m_pDownload, m_pCancel, m_pPort, m_bDownloading);
     m_pProgress->setValue(0);
     CString folder = FromQString(m_pFolder->currentText());
     if (!folder.IsEmpty()) {
@@ -273,6 +304,7 @@ void CPanelDownloadDlg::OnDownload()
     } else {
         folder = ".";
     }
+    m_bCancelRequested = false;
     const CString reason = RunDownload(static_cast<BYTE>(GetPanelId()), folder);
     if (reason.IsEmpty()) {
         SetStatus(kFinished);
@@ -286,9 +318,12 @@ CString CPanelDownloadDlg::RunDownload(BYTE id, CString folder)
 {
     CHostTransferInterface& link = *m_pLink;
     // Reach the panel; one that answers only at id 0 gets the chosen id first.
+    // A cancel while the panel is sought stops the search: no ping at id 0 follows.
     if (link.IsConnected(id) != 0) {
+        if (m_bCancelRequested)
+            return CodeText(HT_CANCELLED);
         if (const UINT code = link.IsConnected(0); code != 0)
-            return CodeText(code);
+            return CodeText(m_bCancelRequested ? HT_CANCELLED : code);
         if (const UINT code = link.ChangeSystemId(0, id); code != 0)
             return CodeText(code);
     }

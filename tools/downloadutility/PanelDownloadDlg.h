@@ -10,6 +10,7 @@
 #include <memory>
 
 class CHostTransferInterface;
+class CKSCsvFile;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -62,12 +63,15 @@ public:
     int GetPanelId() const;
     QString GetFolderText() const;
     bool IsDownloading() const { return m_bDownloading; }
+    // Close, Escape and the window's close: nothing while a download runs.
+    void reject() override;
     CHostTransferInterface* GetLink() const { return m_pLink.get(); }
 
 private:
     void BuildControls();
     void OnInitDialog();
     void ReadConfigFile();
+    void ReadConfigLine(CKSCsvFile& file);
     // Runs the steps; the reason when one fails, empty on success.
     CString RunDownload(BYTE id, CString folder);
     void ShowStatus(UINT code);
@@ -88,4 +92,6 @@ private:
     QProgressBar* m_pProgress = nullptr;
     int m_nPanelType = -1;  // none until a panel type is chosen
     bool m_bDownloading = false;
+    // Cancel was pressed during the running download.
+    bool m_bCancelRequested = false;
 };

@@ -12,13 +12,20 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -249,6 +256,96 @@ TEST_F(ShiploftTest, WithoutALinkTheDownloadIsDisabledWithAReason)
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QString::number(CPanelDownloadDlg::IDC_DOWNLOAD))->isEnabled());
     EXPECT_EQ(dialog.GetStatusText(), "The serial link could not be made: downloads are not possible");
     dialog.OnDownload();  // nothing to call through
+}
+
+// A configuration file that cannot be read as a file (a folder, a pipe) is
+// ignored as a missing one: the first panel type, at once.
+TEST_F(ShiploftTest, AConfigurationFileThatIsNotAFileIsIgnored)
+{
+    StartPanel({"--id", "7"});
+    const std::string config = m_work / CPanelDownloadDlg::kConfigFileName;
+    ASSERT_TRUE(std::filesystem::create_directory(config));
+    m_dialog = std::make_unique<CPanelDownloadDlg>(CString(m_work.Path().c_str()) + "/");
+    EXPECT_EQ(m_dialog->GetPanelType(), 0);
+    EXPECT_EQ(m_dialog->GetPanelId(), 1);
+    EXPECT_EQ(m_dialog->GetFolderText(), QString());
+    m_dialog.reset();
+
+    std::filesystem::remove(config);
+    ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+    // A writer that comes after a while, so that a dialog waiting on the pipe ends
+    // this test late instead of hanging it.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = ::open(config.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    m_dialog = std::make_unique<CPanelDownloadDlg>(CString(m_work.Path().c_str()) + "/");
+    const qint64 elapsed = clock.elapsed();
+    done = true;
+    writer.join();
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_EQ(m_dialog->GetPanelType(), 0);
+}
+
+// Escape, the window's close and Close during a download wait for it, as Close
+// always did: the dialog stays up and shows how the download ended.
+TEST_F(ShiploftTest, EscapeAndCloseWaitForARunningDownload)
+{
+    StartPanel({"--id", "7", "--software", "2.5"});
+    OpenDialog(1);
+    m_dialog->show();
+    bool tried = false;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+        EXPECT_TRUE(m_dialog->IsDownloading());
+        EXPECT_FALSE(Find<QComboBox>(CPanelDownloadDlg::IDC_PORT)->isEnabled());  // the port is in use
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_dialog.get(), &escape);
+        m_dialog->close();
+        m_dialog->findChild<QPushButton*>("2")->click();
+        tried = true;
+        EXPECT_TRUE(m_dialog->isVisible());
+    });
+    m_dialog->OnDownload();
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->GetStatusText(), "Finished");
+    EXPECT_TRUE(Find<QComboBox>(CPanelDownloadDlg::IDC_PORT)->isEnabled());
+    // Once it is over, Escape closes the dialog as before.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_dialog.get(), &escape);
+    EXPECT_FALSE(m_dialog->isVisible());
+}
+
+// With a panel that does not answer, Cancel is handled while the ping still
+// waits, the download ends at once and no further ping goes out to cancel it.
+TEST_F(ShiploftTest, CancelWhileThePanelIsSoughtEndsAtOnceWithoutMorePings)
+{
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "Timeout",
+                               static_cast<DWORD>(3000));
+    StartPanel({"--id", "99"});
+    OpenDialog(1);
+    QElapsedTimer clock;
+    qint64 handled = -1;
+    QTimer::singleShot(300, m_dialog.get(), [&] {
+        Find<QPushButton>(CPanelDownloadDlg::IDC_CANCEL_TRANSFER)->click();
+        handled = clock.elapsed();
+    });
+    clock.start();
+    m_dialog->OnDownload();
+    const qint64 total = clock.elapsed();
+    EXPECT_GE(handled, 0);
+    EXPECT_LT(handled, 2000) << "the window ran while the ping waited";
+    EXPECT_LT(total, 2500);
+    EXPECT_EQ(m_dialog->GetStatusText(), "Panel Aborted: The current operation has been cancelled by the user");
+    EXPECT_EQ(Frames(), std::vector<std::string>{"6@7"});
+    EXPECT_TRUE(Find<QPushButton>(CPanelDownloadDlg::IDC_DOWNLOAD)->isEnabled());
 }
 
 TEST(ShiploftNames, FirmwareFileAndMinimumPerPanelType)
