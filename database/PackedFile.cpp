@@ -4,6 +4,8 @@
 
 #include "KSDBErrors.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -158,10 +160,10 @@ void CAppendFile::Append(const void* data, UINT count)
 
 // ---------------------------------------------------------------- CIndexFile
 
-UINT CIndexFile::Open(const char* path)
+UINT CIndexFile::Open(const char* path, bool create)
 {
     CFileException error;
-    const UINT flags = modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary;
+    const UINT flags = (create ? modeCreate | modeNoTruncate : 0u) | modeReadWrite | shareDenyWrite | typeBinary;
     if (!CAppendFile::Open(path, flags, &error))
         return FileErrorCode(error);
     return 0;
@@ -265,6 +267,28 @@ CString CPackedFile::IndexPathFor(const CString& path)
     return path.Left(dot) + ".IDX";
 }
 
+CString CPackedFile::ExistingPathFor(const CString& path)
+{
+    struct stat info {};
+    if (stat(path.GetString(), &info) == 0)
+        return path;
+    const int slash = path.ReverseFind('/');
+    const CString folder = slash < 0 ? CString(".") : (slash == 0 ? CString("/") : path.Left(slash));
+    const CString name = path.Mid(slash + 1);
+    DIR* dir = opendir(folder.GetString());
+    if (!dir)
+        return path;
+    CString found = path;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.GetString()) == 0) {
+            found = slash < 0 ? CString(entry->d_name) : path.Left(slash + 1) + entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
 {
     m_dwFlags = flags;
@@ -277,11 +301,14 @@ UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
         return KSDB_PATH_CREATE_FAILED;
     // Folder and bare name joined by one separator.
     const CString path = folderPath.IsEmpty() || folderPath.Right(1) == "/" ? folderPath + bare : folderPath + "/" + bare;
-    if (UINT code = OpenPackedFile(path))
+    const bool create = (flags & openCreate) != 0;
+    if (UINT code = OpenPackedFile(create ? path : ExistingPathFor(path)))
         return code;
     if (!(flags & openWithIndex))
         return 0;
-    UINT code = m_Index.Open(IndexPathFor(path));
+    // A packed file read back from a panel may come with "DB0001.idx": the index is
+    // found without regard to case, and a missing one is an error, never created.
+    UINT code = create ? m_Index.Open(IndexPathFor(path)) : m_Index.Open(ExistingPathFor(IndexPathFor(path)), false);
     // A created packed file starts empty, and so does its index: entries left from
     // an earlier packing would count records that are no longer there and point
     // into frames of other records.
