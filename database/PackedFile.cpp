@@ -5,6 +5,8 @@
 #include "KSDBErrors.h"
 #include "KSPanelRec.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -159,11 +161,11 @@ void CAppendFile::Append(const void* data, UINT count)
 
 // ---------------------------------------------------------------- CIndexFile
 
-UINT CIndexFile::Open(const char* path, bool readOnly)
+UINT CIndexFile::Open(const char* path, bool create, bool readOnly)
 {
     CFileException error;
     const UINT flags = readOnly ? modeRead | shareDenyWrite | typeBinary
-                                : modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary;
+                                : (create ? modeCreate | modeNoTruncate : 0u) | modeReadWrite | shareDenyWrite | typeBinary;
     if (!CAppendFile::Open(path, flags, &error))
         return FileErrorCode(error);
     return 0;
@@ -267,6 +269,28 @@ CString CPackedFile::IndexPathFor(const CString& path)
     return path.Left(dot) + ".IDX";
 }
 
+CString CPackedFile::ExistingPathFor(const CString& path)
+{
+    struct stat info {};
+    if (stat(path.GetString(), &info) == 0)
+        return path;
+    const int slash = path.ReverseFind('/');
+    const CString folder = slash < 0 ? CString(".") : (slash == 0 ? CString("/") : path.Left(slash));
+    const CString name = path.Mid(slash + 1);
+    DIR* dir = opendir(folder.GetString());
+    if (!dir)
+        return path;
+    CString found = path;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.GetString()) == 0) {
+            found = slash < 0 ? CString(entry->d_name) : path.Left(slash + 1) + entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
 {
     m_dwFlags = flags;
@@ -279,11 +303,16 @@ UINT CPackedFile::Open(const char* folder, const char* name, DWORD flags)
         return KSDB_PATH_CREATE_FAILED;
     // Folder and bare name joined by one separator.
     const CString path = folderPath.IsEmpty() || folderPath.Right(1) == "/" ? folderPath + bare : folderPath + "/" + bare;
-    if (UINT code = OpenPackedFile(path))
+    const bool create = (flags & openCreate) != 0;
+    if (UINT code = OpenPackedFile(create ? path : ExistingPathFor(path)))
         return code;
     if (!(flags & openWithIndex))
         return 0;
-    UINT code = m_Index.Open(IndexPathFor(path), (flags & openReadOnly) != 0 && !(flags & openCreate));
+    // A packed file read back from a panel may come with "DB0001.idx": the index is
+    // found without regard to case, and a missing one is an error, never created.
+    const bool readOnly = (flags & openReadOnly) != 0 && !create;
+    UINT code = create ? m_Index.Open(IndexPathFor(path))
+                       : m_Index.Open(ExistingPathFor(IndexPathFor(path)), false, readOnly);
     // A created packed file starts empty, and so does its index: entries left from
     // an earlier packing would count records that are no longer there and point
     // into frames of other records.

@@ -39,9 +39,10 @@ private:
 // The companion index of a packed record file; every operation positions itself.
 class CIndexFile : public CAppendFile {
 public:
-    // Opens for reading and writing, created when missing, never truncated; or,
-    // read-only, only an index that is there, for reading.
-    UINT Open(const char* path, bool readOnly = false);
+    // Opens for reading and writing, never truncated; created when missing only
+    // with `create`, so that reading never leaves a file behind; or, read-only,
+    // only an index that is there, for reading.
+    UINT Open(const char* path, bool create = true, bool readOnly = false);
     // Writes {id, offset} at (id - 1) * 8, growing the file with zero entries.
     UINT AddIndex(DWORD id, LONG offset);
     // The frame offset of id; 2000 when id has no entry (id 0, beyond the end, or
@@ -83,6 +84,10 @@ public:
     // The index path of a packed file: from the file name's last "." on replaced
     // by ".IDX" (".IDX" appended when the name has none).
     static CString IndexPathFor(const CString& path);
+    // The file of the folder whose name equals that of `path` without regard to
+    // case (file names from a panel may come in either case); `path` itself when it
+    // exists or no such file is there.
+    static CString ExistingPathFor(const CString& path);
 
 private:
     struct SFrameHeader {

@@ -21,6 +21,8 @@ CPanelReach::~CPanelReach()
     if (!m_bSuspended || !CFerrydock::m_auWatcher)
         return;
     CPanelWatcher& watcher = *CFerrydock::m_auWatcher;
+    if (m_bPinned)
+        watcher.ReleaseAddress(m_id);
     if (m_bWatched && m_restoreCallback) {
         // The host's own watch comes back as it was: a networked slot with its callback.
         watcher.AddToWatch(m_id, m_restoreCallback, m_pRestoreUser, SWatch::SM_NETWORK);
@@ -48,11 +50,11 @@ bool CPanelReach::Reach(const STransferTarget& target, std::string& problem)
             watcher.SetSocketPort(target.socketPort);
         watcher.AddToWatch(target.id, m_restoreCallback, m_pRestoreUser, SWatch::SM_NETWORK);
         m_bWatched = true;
-        // The address given stands for the panel's announcement, which need not come
-        // while the transfer waits for it.
+        // The address given is the panel's for the whole transfer: another sender
+        // announcing the same id must not take it.
+        watcher.PinAddress(target.id, target.address.c_str());
+        m_bPinned = true;
         watcher.ResumeWatch();
-        watcher.DetectedNet(
-            std::make_unique<BC_INFO>(BC_INFO{target.address.c_str(), std::to_string(target.id).c_str()}));
         return true;
     }
     if (!target.port.empty()) {
@@ -159,8 +161,9 @@ struct SRecordSink {
 }  // namespace
 
 SUploadStore StoreUpload(CFerrydock& dock, CDaoDatabase* db, const char* folder, const char* panel, int panelType,
-                         const std::function<bool()>& cancelled)
+                         const std::function<bool()>& cancelled, const std::function<int()>& errorsReported)
 {
+    const int errorsBefore = errorsReported ? errorsReported() : 0;
     SUploadStore outcome;
     SRecordSink sink;
     sink.db = db;
@@ -172,11 +175,14 @@ SUploadStore StoreUpload(CFerrydock& dock, CDaoDatabase* db, const char* folder,
         result = dock.UnPackUpLoad(folder, &SRecordSink::Store, &sink, panelType);
     outcome.stored = sink.stored;
     outcome.status = sink.status;
-    if (cancelled() || sink.status != KSDB_OK || result != CFerrydock::EState::Completed) {
+    // An unpack that reported an error, even one it went past, stores nothing.
+    const bool errors = errorsReported && errorsReported() != errorsBefore;
+    if (cancelled() || sink.status != KSDB_OK || result != CFerrydock::EState::Completed || errors) {
         db->Rollback();
-        outcome.result = cancelled()                  ? SUploadStore::EResult::Cancelled
-                         : sink.status != KSDB_OK ? SUploadStore::EResult::DatabaseFailed
-                                                  : SUploadStore::EResult::UnpackFailed;
+        outcome.result = cancelled()                                   ? SUploadStore::EResult::Cancelled
+                         : sink.status != KSDB_OK                      ? SUploadStore::EResult::DatabaseFailed
+                         : result == CFerrydock::EState::Completed ? SUploadStore::EResult::ErrorsReported
+                                                                   : SUploadStore::EResult::UnpackFailed;
         return outcome;
     }
     db->CommitTrans();

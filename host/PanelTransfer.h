@@ -47,6 +47,7 @@ private:
     BYTE m_id = 0;
     bool m_bWatched = false;
     bool m_bSuspended = false;
+    bool m_bPinned = false;
 };
 
 // The kind of a transfer report as the host names it ("information", "error", ...).
@@ -60,12 +61,15 @@ void UseModelMemory(CFerrydock& dock, int panelType);
 // points stay: an upload never brings them back).
 UINT DeletePanelRecords(CDaoDatabase* db, const char* panel);
 
-// Stores an upload's records as the panel's, in one transaction.
+// Stores an upload's records as the panel's, in one transaction. With
+// errorsReported (the count of error reports so far), an unpack that reported an
+// error stores nothing, even when it went on to the end.
 struct SUploadStore {
-    enum class EResult { Stored, Cancelled, DatabaseFailed, UnpackFailed };
+    enum class EResult { Stored, Cancelled, DatabaseFailed, UnpackFailed, ErrorsReported };
     EResult result = EResult::UnpackFailed;
     UINT status = 0;  // the database's code when storing failed
     long stored = 0;
 };
 SUploadStore StoreUpload(CFerrydock& dock, CDaoDatabase* db, const char* folder, const char* panel, int panelType,
-                         const std::function<bool()>& cancelled);
+                         const std::function<bool()>& cancelled,
+                         const std::function<int()>& errorsReported = nullptr);

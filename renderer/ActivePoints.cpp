@@ -1,6 +1,7 @@
 // The active point set and its simulation; see ActivePoints.h.
 #include "ActivePoints.h"
 
+#include "RuntimeReader.h"
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
@@ -263,7 +264,7 @@ void CActivePoints::BuildList(CKSScreenRec* screen)
 
 void CActivePoints::AddPoint(CString* tag)
 {
-    if (!tag || tag->IsEmpty() || !m_pDatabase)
+    if (!tag || tag->IsEmpty() || (!m_pDatabase && !m_pRuntime))
         return;
     if (CRuntimePoint* known = Find(*tag)) {
         ++known->m_UseCount;
@@ -272,7 +273,10 @@ void CActivePoints::AddPoint(CString* tag)
     CKSPointRec record;
     record.m_TagName = *tag;
     record.m_PanelName = m_PanelName;
-    if (KSDBReadRecord(m_pDatabase, &record) != KSDB_OK)
+    // A screen of a prepared folder shows the folder's points, not the project's.
+    const bool read = (m_pRuntime && m_pRuntime->ReadPoint(*tag, record)) ||
+                      (m_pDatabase && KSDBReadRecord(m_pDatabase, &record) == KSDB_OK);
+    if (!read)
         return;
     auto point = std::make_unique<CRuntimePoint>();
     if (!point->TakeRecord(record))

@@ -16,6 +16,7 @@
 
 class CDaoDatabase;
 class CKSScreenRec;
+class CRuntimeDatabase;
 
 // One point value of any data type; a simulated value is a float in the first
 // four bytes until it is read and converted to the point's type.
@@ -80,6 +81,8 @@ public:
     ~CActivePoints() override;
 
     void SetDatabase(CDaoDatabase* database) { m_pDatabase = database; }
+    // Points of a prepared panel folder, in place of the project's.
+    void SetRuntimeDatabase(CRuntimeDatabase* runtime) { m_pRuntime = runtime; }
     // Adds every tag the screen's graphic objects use (for the screen's panel).
     void BuildList(CKSScreenRec* screen);
     // Adds a tag that has a point record for the panel, or counts one more use.
@@ -105,6 +108,7 @@ private:
     int m_PanelType;
     CString m_PanelName;
     CDaoDatabase* m_pDatabase = nullptr;
+    CRuntimeDatabase* m_pRuntime = nullptr;
     std::map<std::string, std::unique_ptr<CRuntimePoint>> m_Points;
 };
 

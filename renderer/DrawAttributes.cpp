@@ -2,6 +2,7 @@
 // font, pen and brush, the text of a point display, placeholder texts, and the
 // check of point references with the error box that marks a broken one.
 #include "DrawScreen.h"
+#include "RuntimeReader.h"
 
 #include "database/KSDB.h"
 #include "database/KSPointRec.h"
@@ -295,23 +296,31 @@ float CDrawScreen::UValGetFloat(UValue value, int dataType)
 
 // ---------------------------------------------------------------- point references
 
+// A screen read from a prepared folder names the folder's points; every other name
+// is a point of the project.
+bool CDrawScreen::ReadPointRecord(CKSPointRec& record, const CString& tag)
+{
+    if (tag.IsEmpty())
+        return false;
+    if (m_pRuntimeDatabase && m_pRuntimeDatabase->ReadPoint(tag, record))
+        return true;
+    if (!m_pHost || !m_pHost->m_pDatabase)
+        return false;
+    record.m_TagName = tag;
+    record.m_PanelName = m_pHost->m_pScreen ? m_pHost->m_pScreen->m_PanelName : CString();
+    return KSDBReadRecord(m_pHost->m_pDatabase, &record) == KSDB_OK;
+}
+
 void CDrawScreen::GetPointDetails(CKSPointRec* record, CString tag)
 {
-    if (!record || !m_pHost || !m_pHost->m_pDatabase)
-        return;
-    record->m_TagName = tag;
-    record->m_PanelName = m_pHost->m_pScreen ? m_pHost->m_pScreen->m_PanelName : CString();
-    KSDBReadRecord(m_pHost->m_pDatabase, record);
+    if (record)
+        ReadPointRecord(*record, tag);
 }
 
 bool CDrawScreen::IsPointValid(CString tag)
 {
-    if (tag.IsEmpty() || !m_pHost || !m_pHost->m_pDatabase)
-        return false;
     CKSPointRec record;
-    record.m_TagName = tag;
-    record.m_PanelName = m_pHost->m_pScreen ? m_pHost->m_pScreen->m_PanelName : CString();
-    return KSDBReadRecord(m_pHost->m_pDatabase, &record) == KSDB_OK;
+    return ReadPointRecord(record, tag);
 }
 
 bool CDrawScreen::ValidatePointInfo(CWinPropPointInfo* prop)

@@ -202,6 +202,7 @@ public:
     void GetDummyText(CString* text, int length);
     static void GetStringFromFloat(CString* text, float value, int decimals);
     bool IsPointValid(CString tag);
+    bool ReadPointRecord(CKSPointRec& record, const CString& tag);
     void GetPointDetails(CKSPointRec* record, CString tag);
     // Point-reference checks: true when the object names a point its panel
     // does not have.

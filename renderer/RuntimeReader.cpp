@@ -4,6 +4,9 @@
 
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
+#include "database/KSPointRec.h"
+#include "database/KSScreenRec.h"
+#include "database/PackPrimitives.h"
 #include "database/PackedFile.h"
 #include "larkpost/KSLog.h"
 #include "registry/KSRegAccess.h"
@@ -14,6 +17,8 @@ namespace {
 
 constexpr const char* kRuntimeLocationKey = "Software\\Kestrine Solutions\\Vantrel\\Runtime Location";
 constexpr const char* kLocalPanelFolder = "10";
+constexpr int kPointDatabase = 0;
+constexpr int kScreenDatabase = 1;
 
 // A record that cannot read itself may throw more than file errors; every one of
 // them is a damaged record to the caller.
@@ -63,6 +68,52 @@ CString CRuntimeDatabase::FileName(int database)
 
 int CRuntimeDatabase::ReadRecord(CKSRecord* record, int database, DWORD id)
 {
+    return Read(record, database, id, nullptr, nullptr);
+}
+
+int CRuntimeDatabase::ReadScreen(CKSScreenRec* screen, DWORD id)
+{
+    return Read(screen, kScreenDatabase, id, &CRuntimeDatabase::NamePoint, this);
+}
+
+void CRuntimeDatabase::NamePoint(CKSRecord*, const char*, CStringList& keys, SRecID& id, void* context)
+{
+    auto* self = static_cast<CRuntimeDatabase*>(context);
+    const CString name = id.m_Type == SRecID::ePoint ? self->PointName(id.m_Id) : CString();
+    // Every other reference keeps the text form the renderer reads by number.
+    keys.AddTail(name.IsEmpty() ? UnresolvedRecIDText(id) : name);
+}
+
+CString CRuntimeDatabase::PointName(DWORD number)
+{
+    if (number == 0)
+        return CString();
+    const auto known = m_PointNames.find(number);
+    if (known != m_PointNames.end())
+        return known->second;
+    CKSPointRec point;
+    point.m_PanelType = static_cast<int>(m_PanelType);
+    CString name;
+    if (Read(&point, kPointDatabase, number, nullptr, nullptr) == 0 && !point.m_TagName.IsEmpty()) {
+        name = point.m_TagName;
+        m_PointNumbers[name.GetString()] = number;
+    }
+    m_PointNames[number] = name;
+    return name;
+}
+
+bool CRuntimeDatabase::ReadPoint(const CString& tag, CKSPointRec& point)
+{
+    const auto known = m_PointNumbers.find(tag.GetString());
+    if (known == m_PointNumbers.end())
+        return false;
+    point.m_PanelType = static_cast<int>(m_PanelType);
+    return Read(&point, kPointDatabase, known->second, nullptr, nullptr) == 0;
+}
+
+int CRuntimeDatabase::Read(CKSRecord* record, int database, DWORD id,
+                           void (*callback)(CKSRecord*, const char*, CStringList&, SRecID&, void*), void* context)
+{
     if (!record || id == 0)
         return -1;
     const CString name = FileName(database);
@@ -77,7 +128,7 @@ int CRuntimeDatabase::ReadRecord(CKSRecord* record, int database, DWORD id)
             UINT code = file.Open(m_Folder, name, CPackedFile::openWithIndex | CPackedFile::openReadOnly);
             if (code)
                 return code;
-            code = file.ReadRec(id, record, nullptr, nullptr);
+            code = file.ReadRec(id, record, callback, context);
             file.CloseFile();
             return code;
         });

@@ -6,7 +6,13 @@
 #include "afx/afx.h"
 #include "include/PanelInfo.h"
 
+#include <map>
+#include <string>
+
+class CKSPointRec;
 class CKSRecord;
+class CKSScreenRec;
+struct SRecID;
 
 class CRuntimeDatabase : public CObject {
 public:
@@ -22,6 +28,12 @@ public:
     // packed file's status. Without a folder nothing is read and the status is
     // a bad path.
     int ReadRecord(CKSRecord* record, int database, DWORD id);
+    // Reads screen `id` as ReadRecord does, naming each point it shows by the name
+    // its number has in the folder's points file, as the panel itself resolves them;
+    // a number the points file lacks keeps the text form of the reference.
+    int ReadScreen(CKSScreenRec* screen, DWORD id);
+    // The point of that name among those a read screen named; false when none.
+    bool ReadPoint(const CString& tag, CKSPointRec& point);
 
     const CString& GetFolder() const { return m_Folder; }
     EScreenType GetPanelType() const { return m_PanelType; }
@@ -29,6 +41,15 @@ public:
     static CString FileName(int database);
 
 private:
+    int Read(CKSRecord* record, int database, DWORD id, void (*callback)(CKSRecord*, const char*, CStringList&, SRecID&, void*),
+             void* context);
+    static void NamePoint(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id, void* context);
+    // The name of point `number` of the points file; empty when it has none.
+    CString PointName(DWORD number);
+
     EScreenType m_PanelType;
     CString m_Folder;
+    // The points file's numbers and names met so far, both ways.
+    std::map<DWORD, CString> m_PointNames;
+    std::map<std::string, DWORD> m_PointNumbers;
 };

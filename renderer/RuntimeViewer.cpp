@@ -13,9 +13,6 @@
 
 namespace {
 
-// The packed database that holds a panel's screens.
-constexpr int kScreenDatabase = 1;
-
 // The slot of a screen event script by its operation code; -1 for other codes.
 int ScriptSlot(LONG code)
 {
@@ -80,8 +77,7 @@ CKSScreenRec* CDrawScreen::ChangeScreen(DWORD key)
     if (m_bPageLocked)
         return m_pCurrentScreen;
     ForgetRuntimeObjects();
-    m_RuntimeStatus = m_pRuntimeDatabase ? m_pRuntimeDatabase->ReadRecord(m_pRuntimeScreen.get(), kScreenDatabase, key)
-                                         : -1;
+    m_RuntimeStatus = m_pRuntimeDatabase ? m_pRuntimeDatabase->ReadScreen(m_pRuntimeScreen.get(), key) : -1;
     if (m_RuntimeStatus != 0) {
         // A read that failed half way may have left some objects behind.
         m_pRuntimeScreen->m_Objects.RemoveAll();
@@ -93,6 +89,9 @@ CKSScreenRec* CDrawScreen::ChangeScreen(DWORD key)
     // points it shows.
     if (m_pHost && m_pHost->m_pScreen)
         m_pCurrentScreen->m_PanelName = m_pHost->m_pScreen->m_PanelName;
+    // Its points are the folder's, named as the screen's read named them.
+    if (m_pActivePoints)
+        m_pActivePoints->SetRuntimeDatabase(m_pRuntimeDatabase.get());
     GetPointList(m_pCurrentScreen);
     SetupLogs();
     POSITION pos = m_pCurrentScreen->m_Objects.GetHeadPosition();

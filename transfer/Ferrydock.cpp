@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <new>
 
 // Declared in this order so that the watcher goes before the links it uses, and
@@ -211,6 +213,9 @@ void CFerrydock::DeleteAllFiles(const char* folder, bool runtimeToo) const
     CString panelFolder;
     BuildFilePath(panelFolder, folder, nullptr);
     if (!panelFolder.IsEmpty()) {
+        // The status file goes first: a folder emptied only half way must never
+        // still say that it is prepared.
+        RemoveFile(JoinPath(panelFolder, kStatusFile));
         CStringArray files;
         FindFiles(JoinPath(panelFolder, "*.*"), files);
         for (INT_PTR i = 0; i < files.GetSize(); ++i)
@@ -231,6 +236,42 @@ void CFerrydock::DeleteAllFiles(const char* folder, bool runtimeToo) const
     }
     for (const char* name : kRuntimeOtherFiles)
         RemoveFile(JoinPath(local, name));
+}
+
+bool CFerrydock::IsPreparedFolderWhole(const char* folder, CString& reason) const
+{
+    CString panelFolder;
+    BuildFilePath(panelFolder, folder, nullptr);
+    if (panelFolder.IsEmpty() || !std::filesystem::is_regular_file(JoinPath(panelFolder, kStatusFile).str())) {
+        reason = "it is not prepared";
+        return false;
+    }
+    CStringArray packed;
+    CStringArray indexes;
+    FindFiles(JoinPath(panelFolder, "*.zdb"), packed);
+    FindFiles(JoinPath(panelFolder, "*.idx"), indexes);
+    const auto stem = [](const CString& path) {
+        CString name = path.Mid(path.ReverseFind('/') + 1);
+        name = name.Left(name.ReverseFind('.'));
+        name.MakeUpper();
+        return name;
+    };
+    std::map<std::string, int> pairs;
+    for (INT_PTR i = 0; i < packed.GetSize(); ++i)
+        pairs[stem(packed[i]).GetString()] |= 1;
+    for (INT_PTR i = 0; i < indexes.GetSize(); ++i)
+        pairs[stem(indexes[i]).GetString()] |= 2;
+    if (pairs["DB0002"] != 3) {
+        reason = "its panel file DB0002.zdb or its index is missing";
+        return false;
+    }
+    for (const auto& [name, have] : pairs) {
+        if (have != 3) {
+            reason = CString("the ") + (have == 1 ? "index" : "packed file") + " of " + name.c_str() + " is missing";
+            return false;
+        }
+    }
+    return true;
 }
 
 void CFerrydock::CreateStatusFile(const char* folder) const

@@ -12,6 +12,7 @@
 #include "toolmere/AutoPtr.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <utility>
@@ -22,6 +23,7 @@ class CKSDBSet;
 class CKSPanelRec;
 class CKSScreenRec;
 class CKSScriptRec;
+class CKSSockProtocol;
 class CPanelWatcher;
 class CProtocolInfo;
 
@@ -96,6 +98,10 @@ public:
     void DeleteAllFiles(const char* folder, bool runtimeToo) const;
     // Creates (or truncates) the empty "SUCCESS.OK" in the panel's folder.
     void CreateStatusFile(const char* folder) const;
+    // Whether the panel's prepared folder looks whole: the status file, the panel's
+    // own packed file, and every packed file with its index and every index with its
+    // packed file. False with the reason.
+    bool IsPreparedFolderWhole(const char* folder, CString& reason) const;
 
     // One progress step of `units` units (0 or 1: a single step); the answer is the
     // host's stop request.
@@ -231,6 +237,10 @@ public:
     static CAutoObjPtr<CPanelWatcher> m_auWatcher;
     // How long a networked panel may take to answer, in ms.
     static void SetNetReplyTimeout(int ms) { s_nNetReplyTimeout = ms; }
+    // Cancels the network transfer under way, as the link's CancelOperation does a
+    // serial one; it reaches the transfer at its next wait. Cleared when a network
+    // transfer starts.
+    static void CancelNetTransfer() { s_bNetCancel = true; }
 
     // Bytes of packed records and of index entries a panel holds, with the
     // per-segment limits that apply instead when the memory is segmented.
@@ -258,6 +268,10 @@ protected:
     UINT WalkPoints(bool& stop, CKSDBSet& points, Visit visit);
     bool ReportV(eMessageType type, const char* format, va_list args);
     static int s_nNetReplyTimeout;
+    static std::atomic<bool> s_bNetCancel;
+    // Sets up a network transfer: the panel's address from the watcher, the reply
+    // time-out, the cancel. False when the watcher knows no address.
+    bool ReachNetPanel(BYTE id, CKSSockProtocol& panel);
     // A download or an upload adds to the range the preparation set.
     void GrowProgressRange(long units);
     // The steps of a download and an upload (FerrydockDownload.cpp, FerrydockUpload.cpp).
@@ -270,9 +284,9 @@ protected:
     UINT UpLoadSerial(BYTE id, const CString& uploadFolder, bool& reported);
     EState UpLoadNetwork(BYTE id, const CString& uploadFolder);
     void PrepareUploadFolders(const CString& uploadFolder);
+    void ReportOverBounds();
     EState FailTransfer(CHostTransferInterface* link, UINT status, UINT unknownText);
-    UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType,
-                     DWORD version);
+    UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType);
     void ResolveFileReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
 
     // Parts of a preparation.

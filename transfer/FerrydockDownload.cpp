@@ -16,6 +16,7 @@
 #include "larkpost/UiServices.h"
 #include "registry/KSRegAccess.h"
 #include "toolmere/FileUtils.h"
+#include "toolmere/MessagePump.h"
 #include "zip/KSCompress.h"
 
 #include <filesystem>
@@ -296,23 +297,40 @@ void CFerrydock::SendProtocolSet(CHostTransferInterface& link, BYTE id)
     link.DownloadProtocolFile(id, nullptr, m_pCallback, m_pUser);
 }
 
-// Over the network only the index and packed files go, one message each; the host
-// cannot stop it half way, so its progress answers are not asked.
-CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
+std::atomic<bool> CFerrydock::s_bNetCancel{false};
+
+bool CFerrydock::ReachNetPanel(BYTE id, CKSSockProtocol& panel)
 {
     CString address;
-    if (!m_auWatcher || !m_auWatcher->GetPanelsIPAddress(id, address) || address.IsEmpty()) {
+    if (!m_auWatcher || !m_auWatcher->GetPanelsIPAddress(id, address) || address.IsEmpty())
+        return false;
+    s_bNetCancel = false;
+    panel.SetReplyTimeout(s_nNetReplyTimeout);
+    panel.SetupConnection(address, m_auWatcher->GetSocketPort());
+    // Every wait of the exchange lets the host run and hears its cancel.
+    panel.SetCancelCheck([] {
+        ProcessWindowMessages();
+        return s_bNetCancel.load();
+    });
+    return true;
+}
+
+// Over the network only the index and packed files go, one message each. A panel
+// that closes or resets the connection has not taken what was sent into it: the
+// download then fails, and so it does when the host cancels.
+CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
+{
+    CKSSockProtocol panel;
+    if (!ReachNetPanel(id, panel)) {
         ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     }
-    CKSSockProtocol panel;
-    panel.SetReplyTimeout(s_nNetReplyTimeout);
-    panel.SetupConnection(address, m_auWatcher->GetSocketPort());
     ReportProgress(mtInformation, static_cast<UINT>(IDS_CHECKING_FIRMWARE));
     int major = 0;
     int minor = 0;
     if (!panel.UploadSoftwareVersion(major, minor))
-        return FailTransfer(m_aupPanelCom, PROTOCOL_TIMEOUT, IDS_DOWNLOAD_UNKNOWN_ERROR);
+        return FailTransfer(m_aupPanelCom, panel.Cancelled() ? HT_CANCELLED : PROTOCOL_TIMEOUT,
+                            IDS_DOWNLOAD_UNKNOWN_ERROR);
     ReportProgress(mtInformation, static_cast<UINT>(IDS_FIRMWARE_VERSION), major, minor);
     GrowProgressRange(kNetProgressUnits);
     ReportProgress(mtInformation, static_cast<UINT>(IDS_DOWNLOADING_CONFIGURATION),
@@ -325,17 +343,25 @@ CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
     files.Append(packed);
     CStringList sent;
     for (INT_PTR i = 0; i < files.GetSize(); ++i) {
-        if (panel.DownLoadDatabase(files[i]))
+        if (!panel.ConnectionLost() && !panel.Cancelled() && panel.DownLoadDatabase(files[i]))
             sent.AddTail(files[i]);
-        StepProgress();
+        if (StepProgress())
+            s_bNetCancel = true;
     }
     if (!CKSCompress().PackFile(&sent, JoinPath(m_csFolder, kDatabaseArchive)))
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::DownLoad could not write %s", static_cast<const char*>(kDatabaseArchive));
     for (INT_PTR step = files.GetSize(); step < kNetProgressUnits; ++step)
         StepProgress();
-    panel.TerminateTransferMode();
-    if (sent.GetCount() != files.GetSize())
+    const bool ended = !panel.ConnectionLost() && !panel.Cancelled() && panel.TerminateTransferMode() &&
+                       panel.EndConnection();
+    if (panel.Cancelled())
+        return FailTransfer(m_aupPanelCom, HT_CANCELLED, IDS_DOWNLOAD_UNKNOWN_ERROR);
+    if (!ended || sent.GetCount() != files.GetSize()) {
+        KSLogMessage(KS_LOG_ERROR, "CFerrydock::DownLoad: %d of %d files sent, the connection %s",
+                     static_cast<int>(sent.GetCount()), static_cast<int>(files.GetSize()),
+                     panel.ConnectionLost() ? "was lost" : "held");
         return FailTransfer(m_aupPanelCom, PROTOCOL_TIMEOUT, IDS_DOWNLOAD_UNKNOWN_ERROR);
+    }
     ReportProgress(mtInformation, static_cast<UINT>(IDS_DOWNLOAD_FINISHED), static_cast<const char*>(PanelName()),
                    static_cast<int>(id));
     return EState::Completed;

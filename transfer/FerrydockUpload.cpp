@@ -31,9 +31,6 @@ constexpr const char* kUploadFolder = "Upload";
 constexpr const char* kVersionFile = "Version.dat";
 // The files an upload brings, and the progress it announces for them.
 constexpr int kUploadProgressUnits = 8;
-// Panels before software version 2.4 keep four system points fewer.
-constexpr DWORD kSystemPointsVersion = 24;
-constexpr int kOlderSystemPoints = 4;
 // Longest file error text a message carries.
 constexpr int kMaxErrorText = 260;
 
@@ -71,6 +68,8 @@ std::unique_ptr<CKSRecord> RecordOfType(SRecID::EType type)
     }
 }
 
+bool IsMissingFile(UINT status) { return status == KSDB_FILE_ERROR + CFileException::fileNotFound; }
+
 bool IsOnDevicePort(const CKSRecord* record)
 {
     const auto* point = dynamic_cast<const CKSPointRec*>(record);
@@ -81,6 +80,8 @@ bool IsOnDevicePort(const CKSRecord* record)
 
 // ---- The upload ----
 
+// The upload folder is emptied first: a file left by an earlier upload would be
+// unpacked as if this panel held it.
 void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
 {
     for (const CString& path : {m_csFolder, uploadFolder}) {
@@ -88,6 +89,12 @@ void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
         std::filesystem::create_directory(path.str(), error);
         if (error)
             KSLogMessage(KS_LOG_ERROR, "CFerrydock::UpLoad could not create folder %s", static_cast<const char*>(path));
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(uploadFolder.str(), error)) {
+        std::error_code ignored;
+        if (!entry.is_directory(ignored))
+            std::filesystem::remove(entry.path(), ignored);
     }
     GrowProgressRange(kUploadProgressUnits);
 }
@@ -148,18 +155,19 @@ UINT CFerrydock::UpLoadSerial(BYTE id, const CString& uploadFolder, bool& report
 CFerrydock::EState CFerrydock::UpLoadNetwork(BYTE id, const CString& uploadFolder)
 {
     PrepareUploadFolders(uploadFolder);
-    CString address;
-    if (!m_auWatcher || !m_auWatcher->GetPanelsIPAddress(id, address) || address.IsEmpty()) {
+    CKSSockProtocol panel;
+    if (!ReachNetPanel(id, panel)) {
         ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     }
-    CKSSockProtocol panel;
-    panel.SetReplyTimeout(s_nNetReplyTimeout);
-    panel.SetupConnection(address, m_auWatcher->GetSocketPort());
     const auto fail = [&](bool linkText) {
-        panel.TerminateTransferMode();
-        if (linkText)
-            return FailTransfer(m_aupPanelCom, PROTOCOL_TIMEOUT, IDS_UPLOAD_UNKNOWN_ERROR);
+        if (!panel.Cancelled())
+            panel.TerminateTransferMode();
+        if (panel.OverBounds())
+            ReportOverBounds();
+        else if (linkText || panel.Cancelled())
+            return FailTransfer(m_aupPanelCom, panel.Cancelled() ? HT_CANCELLED : PROTOCOL_TIMEOUT,
+                                IDS_UPLOAD_UNKNOWN_ERROR);
         ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;
     };
@@ -177,6 +185,13 @@ CFerrydock::EState CFerrydock::UpLoadNetwork(BYTE id, const CString& uploadFolde
         return fail(true);
     panel.TerminateTransferMode();
     return EState::Completed;
+}
+
+void CFerrydock::ReportOverBounds()
+{
+    const SUploadBounds& bounds = UploadBounds();
+    ReportProgress(mtError, "The panel sent more than an upload may bring (%d files, %lu bytes, %d s); nothing was kept",
+                   static_cast<int>(bounds.files), static_cast<unsigned long>(bounds.bytes), bounds.ms / 1000);
 }
 
 // The version is written as text and checked to the close, so that a full disk is
@@ -231,7 +246,7 @@ CFerrydock::EState CFerrydock::UnPackUpLoad(const char* folder, RecordCallback c
     if (!failed) {
         CKSPanelBasedRec::m_dwPanelVersion = version;
         CKSPanelBasedRec::m_Revision = static_cast<EPanelRev>(m_pPanel ? m_pPanel->m_HardwareRevision : eRevA);
-        status = UnPackFiles(uploadFolder, stop, callback, context, panelType, version);
+        status = UnPackFiles(uploadFolder, stop, callback, context, panelType);
     }
     for (CPackedFile& file : m_UploadFiles)
         if (file.IsOpen())
@@ -247,7 +262,7 @@ CFerrydock::EState CFerrydock::UnPackUpLoad(const char* folder, RecordCallback c
 }
 
 UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context,
-                             int panelType, DWORD version)
+                             int panelType)
 {
     // In the order they are opened; the unpack order follows below.
     static const SUploadFile files[] = {
@@ -278,6 +293,9 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
             if (file.reportAfterOpen)
                 ReportProgress(mtInformation, file.openMessage, static_cast<const char*>(path));
             records += std::max<LONG>(packed.GetRecordCount(), 0);
+        } else if (file.type == SRecID::eScreenGroup && IsMissingFile(opened)) {
+            // A panel without screen groups was prepared without a group file.
+            continue;
         } else if (file.type == SRecID::ePanel || file.type == SRecID::eScreenGroup) {
             return opened;
         } else if (file.type == SRecID::ePoint) {
@@ -288,9 +306,9 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
     }
     GrowProgressRange(records);
 
-    DWORD systemPoints = static_cast<DWORD>(std::max(m_PanelInfo.m_nLimit4, 0));
-    if (panelType >= 2 && version < kSystemPointsVersion)
-        systemPoints = systemPoints > kOlderSystemPoints ? systemPoints - kOlderSystemPoints : 0;
+    // The preparation writes the model's whole count of system points whatever the
+    // panel's software version, so that is what an upload leaves out.
+    const DWORD systemPoints = static_cast<DWORD>(std::max(m_PanelInfo.m_nLimit4, 0));
     // Screens go before points, as the panel's own order has it.
     static const int unpackOrder[] = {0, 1, 3, 2, 4, 5, 6, 7};
     for (const int index : unpackOrder) {

@@ -6,11 +6,14 @@
 
 #include "HostTransferProtocol.h"
 #include "TransferStrings.h"
+#include "UploadBounds.h"
 #include "afx/AfxStringTable.h"
 #include "comms/ComBlock.h"
+#include "larkpost/KSLog.h"
 #include "toolmere/Conversions.h"
 #include "toolmere/FileUtils.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -234,8 +237,20 @@ UINT CHostTransferPanel::UploadDirectory(HostFileType, CString* folder, HostTran
     FilePtr file;
     CString target;
     CByteArray data;
+    const SUploadBounds& bounds = UploadBounds();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bounds.ms);
+    size_t files = 0;
+    size_t bytes = 0;
     for (;;) {
         GetPacketData(&data);
+        bytes += static_cast<size_t>(data.GetSize());
+        if ((!data.IsEmpty() && expectName && ++files > bounds.files) || bytes > bounds.bytes ||
+            std::chrono::steady_clock::now() > deadline) {
+            KSLogMessage(KS_LOG_ERROR, "CHostTransferPanel: the panel sent more than an upload may bring "
+                                       "(%zu files, %zu bytes)", files, bytes);
+            SendHostNak();
+            return HT_FILE_ERROR;
+        }
         if (!data.IsEmpty() && expectName) {
             const CString name = FormatString(&data);
             target = (folder != nullptr ? *folder : CString(".")) + "/" + name;

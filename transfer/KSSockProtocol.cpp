@@ -120,12 +120,27 @@ bool CClientSocket::Connect(const char* address, UINT port, int timeoutMs)
 
 // ---- CSocketFile ----
 
+int CSocketFile::Wait(short events)
+{
+    const Clock::time_point until = std::min(Clock::now() + std::chrono::milliseconds(m_nTimeout), m_deadline);
+    for (;;) {
+        if (m_interrupted && m_interrupted())
+            return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return 0;
+        const int ready = WaitSocket(m_socket, events, static_cast<int>(std::min<long long>(left, kPumpSliceMs)));
+        if (ready != 0)
+            return ready;
+    }
+}
+
 UINT CSocketFile::Read(void* lpBuf, UINT nCount)
 {
     if (nCount == 0)
         return 0;
     if (!HasBuffered()) {
-        if (WaitSocket(m_socket, POLLIN, m_nTimeout) != 1)
+        if (Wait(POLLIN) != 1)
             return 0;
         // What one receive may bring; a caller asking for more reads again.
         m_buffer.resize(std::clamp<size_t>(nCount, 4096, kMaxReceive));
@@ -149,7 +164,7 @@ void CSocketFile::Write(const void* lpBuf, UINT nCount)
     const auto* bytes = static_cast<const BYTE*>(lpBuf);
     size_t done = 0;
     while (done < nCount) {
-        if (WaitSocket(m_socket, POLLOUT, m_nTimeout) != 1)
+        if (Wait(POLLOUT) != 1)
             AfxThrowFileException(CFileException::generic);
         const ssize_t n = ::send(m_socket, bytes + done, nCount - done, MSG_NOSIGNAL);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -181,6 +196,17 @@ void CKSSockProtocol::SetupConnection(const CString& address, UINT port)
 {
     m_strAddress = address;
     m_nPort = port;
+    m_bLost = false;
+    m_bCancelled = false;
+}
+
+bool CKSSockProtocol::Interrupted()
+{
+    if (!m_bCancelled && m_cancelCheck && m_cancelCheck())
+        m_bCancelled = true;
+    if (m_bUploading && Clock::now() >= m_uploadDeadline)
+        m_bOverBounds = true;
+    return m_bCancelled || (m_bUploading && m_bOverBounds);
 }
 
 int CKSSockProtocol::InitConnection()
@@ -200,6 +226,7 @@ int CKSSockProtocol::InitConnection()
     }
     m_pSocket = std::move(socket);
     m_pFile = std::make_unique<CSocketFile>(m_pSocket->Handle(), m_nReplyTimeout);
+    m_pFile->SetInterrupt([this] { return Interrupted(); });
     return 1;
 }
 
@@ -209,21 +236,63 @@ void CKSSockProtocol::DropConnection()
     m_pSocket.reset();
 }
 
+void CKSSockProtocol::LoseConnection()
+{
+    if (m_pSocket)
+        m_bLost = true;
+    DropConnection();
+}
+
 int CKSSockProtocol::Send(CKSNetMsg& msg)
 {
-    if (!InitConnection())
+    if (Interrupted() || !InitConnection())
         return 0;
+    // A panel that has closed its end takes nothing more; noticed before the bytes
+    // go, so that they are not taken for sent.
+    pollfd p{m_pSocket->Handle(), POLLIN, 0};
+    char peek = 0;
+    if (!m_pFile->HasBuffered() && ::poll(&p, 1, 0) > 0 &&
+        (p.revents & (POLLERR | POLLHUP) || ::recv(p.fd, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)) {
+        LoseConnection();
+        return 0;
+    }
     try {
+        m_pFile->SetDeadline(Clock::now() + std::chrono::milliseconds(m_nReplyTimeout));
         CArchive ar(m_pFile.get(), CArchive::store);
         msg.Serialize(ar);
         ar.Close();
     } catch (CException* e) {
         e->Delete();
-        DropConnection();
+        LoseConnection();
         m_nFailedConnects = 0;
         return 0;
     }
     return 1;
+}
+
+int CKSSockProtocol::EndConnection()
+{
+    if (!m_pSocket)
+        return m_bLost ? 0 : 1;
+    const int socket = m_pSocket->Handle();
+    ::shutdown(socket, SHUT_WR);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeout);
+    char bytes[4096];
+    while (!Interrupted()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        if (WaitSocket(socket, POLLIN, static_cast<int>(std::min<long long>(left, kPumpSliceMs))) == 0)
+            continue;
+        const ssize_t n = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN)))
+            continue;
+        if (n < 0)
+            m_bLost = true;
+        break;
+    }
+    DropConnection();
+    return m_bLost || m_bCancelled ? 0 : 1;
 }
 
 int CKSSockProtocol::SetMsg(int code, const CString* text)
@@ -319,6 +388,8 @@ int CKSSockProtocol::WaitForReply(const int& flag)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeout);
     while (!flag && m_pSocket) {
         ProcessWindowMessages();
+        if (Interrupted())
+            break;
         if (m_pFile->HasBuffered()) {
             ProcessPendingRead();
             continue;
@@ -333,6 +404,8 @@ int CKSSockProtocol::WaitForReply(const int& flag)
     return flag ? 1 : 0;
 }
 
+// Only silence on a living connection ends a group: a connection the panel
+// dropped, a cancel or a bound crossed is a failed upload, never a shorter one.
 int CKSSockProtocol::UploadGroup(LONG first, LONG next)
 {
     const CString mark("\\");
@@ -341,8 +414,10 @@ int CKSSockProtocol::UploadGroup(LONG first, LONG next)
         return 0;
     for (;;) {
         m_bNextFile = 0;
-        if (!SetMsg(next) || !WaitForReply(m_bNextFile))
-            return 1;
+        if (!SetMsg(next))
+            return 0;
+        if (!WaitForReply(m_bNextFile))
+            return m_pSocket && !m_bLost && !m_bCancelled && !m_bOverBounds ? 1 : 0;
         if (m_bWriteFailed)
             return 0;
     }
@@ -354,11 +429,26 @@ int CKSSockProtocol::UpLoadDatabase(const CString& folder)
 {
     m_strUploadFolder = folder;
     m_bWriteFailed = false;
-    UploadGroup(kFirstOfFirstGroup, kNextFirstGroup);
-    if (m_bWriteFailed)
-        return 0;
-    const int second = UploadGroup(kFirstOfSecondGroup, kNextSecondGroup);
-    return m_bWriteFailed ? 0 : second;
+    m_bOverBounds = false;
+    m_nUploadFiles = 0;
+    m_nUploadBytes = 0;
+    m_uploadDeadline = Clock::now() + std::chrono::milliseconds(UploadBounds().ms);
+    m_bUploading = true;
+    int result = UploadGroup(kFirstOfFirstGroup, kNextFirstGroup);
+    if (result && !m_bWriteFailed)
+        result = UploadGroup(kFirstOfSecondGroup, kNextSecondGroup);
+    m_bUploading = false;
+    return result && !m_bWriteFailed && !m_bOverBounds && !m_bLost && !m_bCancelled ? 1 : 0;
+}
+
+bool CKSSockProtocol::WithinBounds(size_t bytes)
+{
+    const SUploadBounds& bounds = UploadBounds();
+    ++m_nUploadFiles;
+    m_nUploadBytes += bytes;
+    if (m_nUploadFiles > bounds.files || m_nUploadBytes > bounds.bytes)
+        m_bOverBounds = true;
+    return !m_bOverBounds;
 }
 
 void CKSSockProtocol::ProcessPendingRead()
@@ -367,13 +457,15 @@ void CKSSockProtocol::ProcessPendingRead()
         return;
     CKSNetMsg msg;
     try {
+        // One deadline for the whole message, however slowly its bytes come.
+        m_pFile->SetDeadline(Clock::now() + std::chrono::milliseconds(m_nReplyTimeout));
         CArchive ar(m_pFile.get(), CArchive::load);
         msg.Serialize(ar);
         ar.Flush();
         ar.Close();
     } catch (CException* e) {
         e->Delete();
-        DropConnection();
+        LoseConnection();
         return;
     }
     Handle(msg);
@@ -382,7 +474,7 @@ void CKSSockProtocol::ProcessPendingRead()
 void CKSSockProtocol::Handle(CKSNetMsg& msg)
 {
     if (msg.IsClosing()) {
-        DropConnection();
+        LoseConnection();
         return;
     }
     switch (msg.m_nCode) {
@@ -416,6 +508,8 @@ void CKSSockProtocol::Handle(CKSNetMsg& msg)
 bool CKSSockProtocol::KeepFile(const CString& name, const CKSNetMsg& msg)
 {
     if (!IsBareFileName(name))
+        return false;
+    if (m_bUploading && !WithinBounds(static_cast<size_t>(std::max<INT_PTR>(msg.m_Payload.GetSize(), 0))))
         return false;
     const CString path = m_strUploadFolder + "/" + name;
     std::FILE* file = std::fopen(path, "wb");

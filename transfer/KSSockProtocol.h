@@ -5,9 +5,11 @@
 // reply all end within the reply time-out.
 #pragma once
 
+#include "UploadBounds.h"
 #include "afx/afx.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,8 +36,15 @@ private:
 // back by a backwards Seek and served first by the next read.
 class CSocketFile : public CFile {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Over a connected socket that stays the caller's.
     CSocketFile(int socket, int timeoutMs) : m_socket(socket), m_nTimeout(timeoutMs) {}
+
+    // No read or write goes past this point, however the bytes trickle in.
+    void SetDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+    // Asked between the slices of every wait; true ends the wait as a time-out.
+    void SetInterrupt(std::function<bool()> interrupted) { m_interrupted = std::move(interrupted); }
 
     // 0 at the end of the stream, on an error or when nothing came in time.
     UINT Read(void* lpBuf, UINT nCount) override;
@@ -49,8 +58,13 @@ public:
     bool HasBuffered() const { return m_nPos < m_buffer.size(); }
 
 private:
+    // 1 ready, 0 time-out, deadline or interrupt, -1 failure.
+    int Wait(short events);
+
     int m_socket;
     int m_nTimeout;
+    Clock::time_point m_deadline = Clock::time_point::max();
+    std::function<bool()> m_interrupted;
     // The bytes of the last receive; those before m_nPos are taken. A give-back
     // moves m_nPos back; a new receive comes only once all are taken.
     std::vector<BYTE> m_buffer;
@@ -117,6 +131,22 @@ public:
     // Reads and handles one message from the panel.
     void ProcessPendingRead();
 
+    // An established connection ended by the panel (a close, a reset, a closing
+    // message, a message that stopped half way) since SetupConnection: whatever was
+    // sent just before may not have arrived.
+    bool ConnectionLost() const { return m_bLost; }
+    // Ends a transfer: our side says it has finished sending, then the panel's end
+    // is awaited (at most the reply time-out). 0 when the panel reset the connection
+    // (it dropped bytes it had not read) or the connection was lost before.
+    int EndConnection();
+
+    // Asked while any wait runs; true cancels the operation under way.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelCheck = std::move(cancelled); }
+    bool Cancelled() const { return m_bCancelled; }
+
+    // The last UpLoadDatabase stopped at one of the bounds (UploadBounds.h).
+    bool OverBounds() const { return m_bOverBounds; }
+
     // How long a reply (and a connect, a write, the rest of a message) may take.
     void SetReplyTimeout(int ms) { m_nReplyTimeout = ms; }
     int GetReplyTimeout() const { return m_nReplyTimeout; }
@@ -140,6 +170,12 @@ private:
     void Handle(CKSNetMsg& msg);
     bool KeepFile(const CString& name, const CKSNetMsg& msg);
     void DropConnection();
+    // The connection ended by the panel or by an error.
+    void LoseConnection();
+    // True when a wait must end now (cancel, upload time bound).
+    bool Interrupted();
+    // Stops at the first bound crossed; false then.
+    bool WithinBounds(size_t bytes);
 
     CString m_strAddress;
     UINT m_nPort = 0;
@@ -162,4 +198,14 @@ private:
 
     int m_nReplyTimeout = kDefaultReplyTimeout;
     int m_nRetryPause = kDefaultRetryPause;
+
+    bool m_bLost = false;
+    std::function<bool()> m_cancelCheck;
+    bool m_bCancelled = false;
+    // The running upload: files and bytes kept, when it must end.
+    bool m_bUploading = false;
+    size_t m_nUploadFiles = 0;
+    size_t m_nUploadBytes = 0;
+    Clock::time_point m_uploadDeadline = Clock::time_point::max();
+    bool m_bOverBounds = false;
 };

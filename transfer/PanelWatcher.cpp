@@ -299,6 +299,7 @@ void CPanelWatcher::RemoveFromWatch(BYTE id)
             slot->m_bWatched = false;
             slot->m_pCallback = nullptr;
             slot->m_pUser = nullptr;
+            slot->m_bPinned = false;
         }
         method = slot->m_eMethod;
     }
@@ -454,14 +455,49 @@ int CPanelWatcher::DetectedNet(std::unique_ptr<BC_INFO> info)
     std::lock_guard<std::recursive_mutex> guard(slot.m_lock);
     if (slot.m_eMethod != SWatch::SM_NETWORK || !slot.m_bWatched || m_bSuspended)
         return 1;
+    if (slot.m_bPinned && slot.m_strIPAddress != info->m_strIPAddress) {
+        KSLogMessage(KS_LOG_WARNING, "CPanelWatcher: announcement of panel %ld from %s ignored, its address is held at %s",
+                     id, static_cast<const char*>(info->m_strIPAddress), static_cast<const char*>(slot.m_strIPAddress));
+        return 1;
+    }
     slot.m_nState = 1;
     if (slot.m_nState != slot.m_bLastState) {
         if (slot.m_pCallback != nullptr)
             slot.m_pCallback(static_cast<BYTE>(id - 1), true, slot.m_pUser);
         slot.m_bLastState = slot.m_nState;
     }
-    slot.m_strIPAddress = info->m_strIPAddress;
+    SetAddress(slot, static_cast<BYTE>(id), info->m_strIPAddress, "announced");
     return 1;
+}
+
+void CPanelWatcher::SetAddress(SWatch& slot, BYTE id, const CString& address, const char* why)
+{
+    if (slot.m_strIPAddress == address)
+        return;
+    KSLogMessage(KS_LOG_INFO, "CPanelWatcher: panel %d address %s -> %s (%s)", id,
+                 slot.m_strIPAddress.IsEmpty() ? "none" : static_cast<const char*>(slot.m_strIPAddress),
+                 address.IsEmpty() ? "none" : static_cast<const char*>(address), why);
+    slot.m_strIPAddress = address;
+}
+
+void CPanelWatcher::PinAddress(BYTE id, const CString& address)
+{
+    SWatch* slot = Slot(id);
+    if (slot == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(slot->m_lock);
+    SetAddress(*slot, id, address, "given for a command");
+    slot->m_bPinned = true;
+    slot->m_nState = 1;
+}
+
+void CPanelWatcher::ReleaseAddress(BYTE id)
+{
+    SWatch* slot = Slot(id);
+    if (slot == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(slot->m_lock);
+    slot->m_bPinned = false;
 }
 
 bool CPanelWatcher::StopAsked(DWORD ms)
@@ -494,7 +530,7 @@ void CPanelWatcher::PollSlot(int index)
         slot.m_pCallback(static_cast<BYTE>(index), state != 0, slot.m_pUser);
     slot.m_bLastState = state;
     if (method != SWatch::SM_NETWORK)
-        slot.m_strIPAddress.Empty();
+        SetAddress(slot, id, CString(), "serial panel");
 }
 
 void CPanelWatcher::WatcherThread()

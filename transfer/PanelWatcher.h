@@ -38,6 +38,8 @@ struct SWatch {
     SEND_METHOD m_eMethod = SM_SERIAL;
     // Dotted address from the panel's last announcement; empty before one.
     CString m_strIPAddress;
+    // The address was given for a command and no announcement changes it.
+    bool m_bPinned = false;
 };
 
 // One received announcement: the sender's dotted address and the text (the id).
@@ -147,6 +149,10 @@ public:
     int IsConnected(BYTE id);
     // Nonzero for a networked panel, with its address (empty before an announcement).
     int GetPanelsIPAddress(BYTE id, CString& address);
+    // The address a person gave for a networked panel, held for as long as a command
+    // holds the panel: announcements from other senders are then logged and ignored.
+    void PinAddress(BYTE id, const CString& address);
+    void ReleaseAddress(BYTE id);
     SWatch::SEND_METHOD GetMethodOfSending(BYTE id);
 
     void SetPortName(const CString& name);
@@ -169,6 +175,8 @@ private:
     SWatch* Slot(BYTE id) { return id == 0 ? nullptr : &m_Panels[id - 1]; }
     CHostTransferInterface* Link(SWatch::SEND_METHOD method) const;
     void ReadSettings();
+    // Every change of a panel's address is logged: it decides where transfers go.
+    static void SetAddress(SWatch& slot, BYTE id, const CString& address, const char* why);
 
     std::array<SWatch, kSlots> m_Panels;
     CHostTransferInterface* m_pStandard;

@@ -385,19 +385,26 @@ TEST_F(PackedFileTest, OpenPathsAndNames)
     EXPECT_FALSE(text.IsEmpty());
 }
 
-TEST_F(PackedFileTest, MissingIndexIsCreatedEmpty)
+// Reading never makes a file: a missing index fails the open. An index named in
+// another case ("DB0001.idx", as a panel may send it back) is found.
+TEST_F(PackedFileTest, ReadingFindsTheIndexWithoutRegardToCaseAndNeverMakesOne)
 {
     WriteThree();
-    fs::remove(Idx());
+    const fs::path lower = fs::path(m_dir) / "DB0001.idx";
+    fs::rename(Idx(), lower);
+    {
+        CPackedFile file(EScreenType::eText20x2);
+        ASSERT_EQ(file.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
+        EXPECT_EQ(file.GetRecordCount(), 3);
+        CPackTestRec record;
+        EXPECT_EQ(file.ReadRec(2, &record, nullptr, nullptr), 0u);
+        EXPECT_FALSE(fs::exists(Idx()));
+    }
+    fs::remove(lower);
     CPackedFile file(EScreenType::eText20x2);
-    ASSERT_EQ(file.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
-    EXPECT_TRUE(fs::exists(Idx()));
-    EXPECT_EQ(file.GetRecordCount(), 0);
-    CPackTestRec record;
-    EXPECT_EQ(file.ReadRec(1, &record, nullptr, nullptr), KSDB_NO_RECORD);
-    LONG counter = 0;  // the frames themselves still read in order
-    EXPECT_EQ(file.GetNextRec(counter, &record, nullptr, nullptr), 0u);
-    EXPECT_EQ(record.m_TagName, "ABC");
+    EXPECT_NE(file.Open(m_dir.c_str(), "DB0001.zdb", 2), 0u);
+    EXPECT_FALSE(fs::exists(Idx()));
+    EXPECT_FALSE(fs::exists(lower));
 }
 
 TEST_F(PackedFileTest, IndexPathFromPackedPath)

@@ -42,14 +42,16 @@ const char kUsage[] =
     "      a custom panel (type 10) takes its display size from the panel record\n"
     "  render --runtime <folder> <screen number> -o <file.png> [--type 6|7|8|10] [--sim N]\n"
     "      draws the screen with that record number from a prepared panel folder (its\n"
-    "      DB%04d.zdb files) for a panel of the type given (6 unless given)";
+    "      DB%04d.zdb files) as the panel of the folder's panel record (DB0002.zdb) shows it;\n"
+    "      --type overrides that type (6 when the folder has no panel record)";
 
 struct SRenderArgs {
     std::string project, panel, screen, out;
     // A prepared panel folder in place of the project, its screens by number.
     std::string runtime;
     DWORD screenNumber = 0;
-    long type = static_cast<long>(EScreenType::eGraphic320);
+    // 0: not given; a runtime folder then takes its panel record's type.
+    long type = 0;
     long steps = 0;
     int gridMode = 0;  // 1 lines, 2 dots, as the editor's grid settings number them
     int gridSpacing = kDefaultGridSpacing;
@@ -270,20 +272,56 @@ bool SavePicture(CDrawScreen& draw, const std::string& out)
     return draw.PaintWindow().save(QString::fromLocal8Bit(out.c_str()), "PNG");
 }
 
+// The panel record of a prepared folder with the panel's type. The packed record
+// does not hold the type; its layout and its display grid tell it: only a custom
+// panel (10) packs its four further settings, and the graphic models differ in the
+// size of their text grid (40 x 15 for types 6 and 7, which share their display,
+// 80 x 30 for type 8).
+bool ReadFolderPanel(const std::string& folder, CKSPanelRec& panel, std::string& problem)
+{
+    for (const EScreenType type : {EScreenType::eGraphicCustom, EScreenType::eGraphic640}) {
+        CRuntimeDatabase reader(type, folder.c_str());
+        panel.m_PanelType = static_cast<int>(type);
+        if (reader.ReadRecord(&panel, 2, 1) != 0)
+            continue;
+        if (type == EScreenType::eGraphic640) {
+            SPanelInfo small;
+            small.SetPanelType(EScreenType::eGraphic320);
+            const bool isSmall = panel.m_XSize == small.m_nColumns && panel.m_YSize == small.m_nRows;
+            panel.m_PanelType = static_cast<int>(isSmall ? EScreenType::eGraphic320 : EScreenType::eGraphic640);
+        }
+        return true;
+    }
+    problem = "the panel record of '" + folder + "' (" + CRuntimeDatabase::FileName(2).GetString() +
+              ") is not that of a graphic panel; give --type";
+    return false;
+}
+
 // A screen of a prepared panel folder, read by its record number as a panel reads it.
 int RenderRuntime(const SRenderArgs& args)
 {
     namespace fs = std::filesystem;
+    std::string problem;
     const fs::path folder(args.runtime);
     if (!fs::is_directory(folder))
         return Fail("'" + args.runtime + "' is not a folder");
     if (!fs::exists(folder / CRuntimeDatabase::FileName(1).GetString()))
         return Fail("'" + args.runtime + "' holds no screens (" + CRuntimeDatabase::FileName(1).GetString() + ")");
+    // The panel the folder was prepared for: its type and, for a custom panel, its size.
+    CKSPanelRec panel;
+    panel.m_PanelType = static_cast<int>(EScreenType::eGraphic320);
+    const bool hasPanel = fs::exists(folder / CRuntimeDatabase::FileName(2).GetString());
+    if (hasPanel && !ReadFolderPanel(args.runtime, panel, problem))
+        return Fail(problem);
+    const int type = args.type != 0 ? static_cast<int>(args.type) : panel.m_PanelType;
+    const bool sized = hasPanel && type == panel.m_PanelType && panel.m_XSize >= kMinCustomSide &&
+                       panel.m_YSize >= kMinCustomSide;
     std::unique_ptr<QGuiApplication> app;
     StartPictureApp(app);
-    SDrawScreenHost host;  // no project: pictures come from the folder too
+    // No project: points and pictures come from the folder too.
+    SDrawScreenHost host{nullptr, nullptr, sized ? panel.m_XSize : 0, sized ? panel.m_YSize : 0};
     CDrawScreen draw;
-    draw.Init(static_cast<EScreenType>(args.type), &host);
+    draw.Init(static_cast<EScreenType>(type), &host);
     draw.SetRuntimeFolder(args.runtime.c_str());
     draw.m_bSimulate = args.steps > 0 ? 1 : 0;
     CKSScreenRec* screen = draw.ChangeScreen(args.screenNumber);

@@ -80,6 +80,8 @@ private:
     {
         if (m_previousPump)
             m_previousPump();
+        if (g_cancel)
+            CFerrydock::CancelNetTransfer();
         if (g_cancel && !m_bSent && CFerrydock::m_aupPanelCom) {
             m_bSent = true;
             CFerrydock::m_aupPanelCom->CancelOperation(m_id);
@@ -202,6 +204,8 @@ public:
         static_cast<CTransferReport*>(user)->Take(type, text, value);
         return g_cancel.load();
     }
+    // Errors and severe errors reported so far.
+    int Errors() const { return m_nErrors; }
 
 private:
     static constexpr int kBarWidth = 40;
@@ -213,6 +217,8 @@ private:
         } else if (type == mtProgressStep) {
             m_lDone += value > 1 ? value : 1;
         } else if (type != mtUploadEnd) {
+            if (type == mtError || type == mtSevereError)
+                ++m_nErrors;
             EndBar();
             std::printf("%s: %s\n", MessageTypeName(type), TextForTerminal(text ? text : "").c_str());
         }
@@ -243,6 +249,7 @@ private:
     bool m_bBarShown = false;
     long m_lRange = 0;
     long m_lDone = 0;
+    int m_nErrors = 0;
 };
 
 int Fail(const STransferArgs& args, const std::string& message)
@@ -267,6 +274,8 @@ public:
     {
         if (m_pDb)
             KSDBDisconnectFromDatabase(m_pDb);
+        if (!m_temporary.empty())
+            RemoveTemporary();
     }
     CProject(const CProject&) = delete;
     CProject& operator=(const CProject&) = delete;
@@ -276,16 +285,45 @@ public:
         const UINT code = KSDBConnectToDatabase(m_pDb, path.c_str());
         return code == KSDB_OLD_VERSION ? KSDB_OK : code;
     }
+    // A new project is made in a file beside `path` and takes its name only once it
+    // is whole (Keep), so that no half-made project is ever found at `path`.
     UINT OpenOrCreate(const std::string& path)
     {
         if (std::filesystem::exists(path))
             return Open(path);
-        return KSDBCreateDatabase(m_pDb, path.c_str());
+        m_final = path;
+        m_temporary = path + ".partial-" + std::to_string(::getpid());
+        RemoveTemporary();
+        return KSDBCreateDatabase(m_pDb, m_temporary.c_str());
+    }
+    // Closes a project made by OpenOrCreate and gives it its name; true when there
+    // was none to make.
+    bool Keep()
+    {
+        if (m_temporary.empty())
+            return true;
+        KSDBDisconnectFromDatabase(m_pDb);
+        m_pDb = nullptr;
+        std::error_code error;
+        std::filesystem::rename(m_temporary, m_final, error);
+        if (error)
+            return false;
+        m_temporary.clear();
+        return true;
     }
     CDaoDatabase*& Db() { return m_pDb; }
 
 private:
+    void RemoveTemporary()
+    {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            std::filesystem::remove(m_temporary + suffix, ignored);
+    }
+
     CDaoDatabase* m_pDb = nullptr;
+    std::string m_final;
+    std::string m_temporary;
 };
 
 // The links and the watcher of the transfer library for one command, set to the
@@ -363,17 +401,20 @@ int RunDownload(const std::vector<std::string>& raw)
     std::string problem;
     if (const std::optional<int> ended = StartCommand("download", kDownloadUsage, raw, args, project, panel, problem))
         return *ended;
-    const std::filesystem::path prepared = std::filesystem::path(args.folder) / args.panel / "SUCCESS.OK";
-    if (!std::filesystem::exists(prepared))
-        return Fail(args, "panel '" + args.panel + "' is not prepared in " + args.folder + " (run vantrel prepare)");
+    CTransferReport report;
+    CString name = args.panel.c_str();
+    CFerrydock dock(&project.Db(), &name, &panel, &CTransferReport::Callback, &report);
+    // A folder whose emptying was cut short may still hold pieces of an earlier
+    // preparation: only a whole one goes to the panel.
+    CString reason;
+    if (!dock.IsPreparedFolderWhole(args.folder.c_str(), reason))
+        return Fail(args, "panel '" + args.panel + "' is not prepared in " + args.folder + ": " + reason.GetString() +
+                              " (run vantrel prepare)");
 
     CExchange exchange;
     if (!exchange.Reach(args, problem))
         return Fail(args, problem);
     CInterruptScope interrupt(args.id);
-    CTransferReport report;
-    CString name = args.panel.c_str();
-    CFerrydock dock(&project.Db(), &name, &panel, &CTransferReport::Callback, &report);
     const CFerrydock::EState result = dock.DownLoad(args.id, args.folder.c_str(), panel.m_PanelType);
     if (g_cancel)
         return Cancelled(args, "the project is unchanged");
@@ -381,10 +422,12 @@ int RunDownload(const std::vector<std::string>& raw)
 }
 
 // Every record of the upload, or none: the project changes only when all went in.
-int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, int panelType)
+// An unpack that reported an error, even one it went past, stores nothing.
+int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, int panelType,
+                         const CTransferReport& report)
 {
     const SUploadStore outcome = StoreUpload(dock, db, args.folder.c_str(), args.panel.c_str(), panelType,
-                                             [] { return g_cancel.load(); });
+                                             [] { return g_cancel.load(); }, [&report] { return report.Errors(); });
     switch (outcome.result) {
     case SUploadStore::EResult::Stored:
         break;
@@ -392,6 +435,8 @@ int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDataba
         return Cancelled(args, "the project is unchanged");
     case SUploadStore::EResult::DatabaseFailed:
         return Fail(args, "storing the records: " + DatabaseText(outcome.status) + "; the project is unchanged");
+    case SUploadStore::EResult::ErrorsReported:
+        return Fail(args, "errors were reported while unpacking the upload; the project is unchanged");
     case SUploadStore::EResult::UnpackFailed:
         return Fail(args, "the upload could not be unpacked; the project is unchanged");
     }
@@ -427,7 +472,10 @@ int RunUpload(const std::vector<std::string>& raw)
             return Cancelled(args, "the project is unchanged");
         return Fail(args, "the upload failed; the project is unchanged");
     }
-    return StoreUploadedRecords(args, dock, db, panel.m_PanelType);
+    const int stored = StoreUploadedRecords(args, dock, db, panel.m_PanelType, report);
+    if (stored == kExitOk && !target.Keep())
+        return Fail(args, args.into + ": the new project could not be put in place");
+    return stored;
 }
 
 }  // namespace

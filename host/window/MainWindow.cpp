@@ -632,6 +632,8 @@ bool CHostMainWindow::OnTransferReport(eMessageType type, const char* text, long
     const QString shown = ToQString(text ? text : "");
     if (m_pProgress)
         m_pProgress->Take(type, shown, value);
+    if (type == mtError || type == mtSevereError)
+        ++m_nTransferErrors;
     if (type != mtProgressStep && type != mtProgressRange && type != mtUploadEnd)
         AddReport(MessageTypeName(type), shown);
     return m_bCancel.load();
@@ -730,12 +732,15 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
                 done = dock.UpLoad(target.id, folderText, record.m_PanelType) == CFerrydock::EState::Completed;
                 if (done && !m_bCancel) {
                     const SUploadStore stored = StoreUpload(dock, m_project.Database(), folderText, record.m_TagName,
-                                                            record.m_PanelType, [this] { return m_bCancel.load(); });
+                                                            record.m_PanelType, [this] { return m_bCancel.load(); },
+                                                            [this] { return m_nTransferErrors; });
                     done = stored.result == SUploadStore::EResult::Stored;
                     if (done)
                         AddReport("information", QString("Stored %1 records of the panel '%2'").arg(stored.stored).arg(panel));
                     else if (stored.result == SUploadStore::EResult::DatabaseFailed)
                         outcome = "storing the records failed: " + ToQString(CHostProject::ErrorText(stored.status));
+                    else if (stored.result == SUploadStore::EResult::ErrorsReported)
+                        outcome = "errors were reported while unpacking the upload";
                     else if (stored.result == SUploadStore::EResult::UnpackFailed)
                         outcome = "the upload could not be unpacked";
                     m_project.ForgetPanels();

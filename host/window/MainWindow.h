@@ -159,6 +159,7 @@ private:
     bool m_bNetworkWatched = false;
     STransferTarget m_activeTarget;
     std::atomic<bool> m_bCancel{false};
+    int m_nTransferErrors = 0;  // error reports of the transfers so far
     bool m_bCancelSent = false;
     CHostWindow* m_pPreviousMain = nullptr;
 };

@@ -1,6 +1,10 @@
 // vantrel render --runtime: a screen of a prepared panel folder written as a
 // picture, and the folder's errors.
 #include "RuntimeTestSupport.h"
+#include <sys/wait.h>
+#include <cstdio>
+#include "registry/KSRegAccess.h"
+#include "database/KSPanelRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <QImage>
@@ -67,6 +71,38 @@ TEST_F(RuntimeRenderCommand, DrawsAScreenOfAPreparedFolder)
     EXPECT_EQ(QImage(QString::fromStdString(out)).size(), QSize(800, 520));
 }
 
+// The folder's panel record gives the panel's type; --type only overrides it.
+TEST_F(RuntimeRenderCommand, TheFoldersPanelRecordGivesTheType)
+{
+    if (!std::filesystem::exists(m_Vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    const std::string out = m_Project.m_Dir + "/main.png";
+    struct SCase {
+        EScreenType type;
+        WORD columns, rows;
+        std::string extra;
+        QSize size;
+    };
+    const std::vector<SCase> cases = {
+        {EScreenType::eGraphic640, 80, 30, "", QSize(800, 520)},
+        {EScreenType::eGraphic320, 40, 15, "", QSize(480, 280)},
+        {EScreenType::eGraphic640, 80, 30, " --type 6", QSize(480, 280)},
+        {EScreenType::eGraphicCustom, 320, 200, "", QSize(320, 200)},
+    };
+    for (const SCase& c : cases) {
+        CKSPanelRec panel;
+        panel.m_TagName = "Panel1";
+        panel.m_PanelType = static_cast<int>(c.type);
+        panel.m_XSize = c.columns;
+        panel.m_YSize = c.rows;
+        CPanelNumbers numbers;
+        numbers.Assign(SRecID::ePanel, "Panel1", 1);
+        PackInto(m_Folder, 2, {&panel}, numbers, c.type);
+        ASSERT_EQ(Run("render --runtime " + m_Folder + " 4" + c.extra + " -o " + out), 0) << ErrorText();
+        EXPECT_EQ(QImage(QString::fromStdString(out)).size(), c.size) << static_cast<int>(c.type) << c.extra;
+    }
+}
+
 TEST_F(RuntimeRenderCommand, ErrorsEndWithOneLine)
 {
     if (!std::filesystem::exists(m_Vantrel))
@@ -113,6 +149,82 @@ TEST_F(RuntimeRenderCommand, ADamagedScreenGivesAMarkedPicture)
     const QRgb mark = picture.pixel(80 + 20, 20 + 8);
     EXPECT_TRUE(mark == qRgb(0, 0, 0) || mark == qRgb(255, 0, 0)) << std::hex << mark;
     EXPECT_EQ(picture.pixel(80 + 20, 20 + 30), qRgb(0, 0, 0));  // the display before any screen
+}
+
+// The sample's graphic panel, prepared as for a download, draws every screen pixel
+// for pixel as its project does: its points found by their packed numbers.
+TEST(RuntimeRenderSample, APreparedPanelDrawsAsItsProject)
+{
+    const std::string vantrel = std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel";
+    if (!std::filesystem::exists(vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    CTempProject work;
+    // The drivers the build registered and stand-ins for the installed protocol files.
+    const std::string registered = std::string(KS_TEST_BINARY_DIR) + "/registry/HKEY_LOCAL_MACHINE.reg";
+    if (std::filesystem::exists(registered))
+        std::filesystem::copy_file(registered, work.m_Dir + "/registry/HKEY_LOCAL_MACHINE.reg",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string protocols = work.Folder("protocols");
+    for (int n = 0; n <= 40; ++n)
+        for (int port = 0; port <= 4; ++port) {
+            char name[32];
+            std::snprintf(name, sizeof name, port ? "/%04d_%02d.pro" : "/%04d.pro", n, port);
+            std::ofstream(protocols + name) << "stand-in";
+        }
+    CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location",
+                               "Location", protocols.c_str());
+    const auto run = [&](const std::string& args, std::string* out = nullptr) {
+        const std::string command = vantrel + " " + args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string text;
+        char buffer[512];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        const int status = pipe ? ::pclose(pipe) : -1;
+        if (out)
+            *out = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string project = work.m_Dir + "/sample.mdb";
+    ASSERT_EQ(run("sample " + project), 0);
+    {
+        // An empty screen of its own colour, last in the panel's order.
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBConnectToDatabase(db, project.c_str()), KSDB_OK);
+        CKSScreenRec blank;
+        blank.m_TagName = "Blank";
+        blank.m_PanelName = "GraphicPanel";
+        blank.m_PanelType = static_cast<int>(EScreenType::eGraphic640);
+        blank.m_BackgroundColour = RGB(30, 90, 150);
+        blank.m_Order = 1000;
+        EXPECT_EQ(KSDBWriteRecord(db, &blank), KSDB_OK);
+        KSDBDisconnectFromDatabase(db);
+    }
+    std::string report;
+    ASSERT_EQ(run("prepare " + project + " GraphicPanel " + work.m_Dir, &report), 0) << report;
+
+    const std::string folder = work.m_Dir + "/GraphicPanel";
+    std::vector<std::string> drawn;
+    for (int number = 1; number <= 20; ++number) {
+        const std::string fromFolder = work.m_Dir + "/folder.png";
+        std::string said;
+        if (run("render --runtime " + folder + " " + std::to_string(number) + " -o " + fromFolder, &said) != 0) {
+            EXPECT_NE(said.find("there is no screen"), std::string::npos) << said;
+            break;
+        }
+        const size_t open = said.find("('");
+        const size_t close = said.find("')", open);
+        ASSERT_NE(close, std::string::npos) << said;
+        const std::string name = said.substr(open + 2, close - open - 2);
+        const std::string fromProject = work.m_Dir + "/project.png";
+        ASSERT_EQ(run("render " + project + " GraphicPanel " + name + " -o " + fromProject, &said), 0) << said;
+        const QImage a(QString::fromStdString(fromFolder));
+        const QImage b(QString::fromStdString(fromProject));
+        ASSERT_FALSE(a.isNull());
+        EXPECT_TRUE(a == b) << "screen " << number << " '" << name << "'";
+        drawn.push_back(name);
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Plant", "Trends", "Alarms", "Blank"}));
 }
 
 }  // namespace

@@ -274,6 +274,41 @@ TEST_F(RuntimeViewer, LiveValuesOutlastARedraw)
     }
 }
 
+// A prepared folder names its points by number: the viewer finds each through the
+// folder's points file, without any project, and a host's live value for the
+// point's name reaches the object that shows it.
+TEST_F(RuntimeViewer, PointsAreFoundThroughTheFoldersPointsFile)
+{
+    CKSPointRec tank;
+    tank.m_TagName = "Tank";
+    tank.m_PanelName = "Panel1";
+    tank.m_PanelType = static_cast<int>(EScreenType::eGraphic320);
+    tank.m_DeviceName = "__Internal__";
+    tank.SetDataType(CKSPointRec::eBit);
+    PackInto(m_Folder, 0, {&tank}, m_Numbers);
+
+    CDrawScreen draw;
+    InitRuntime(draw);
+    CKSScreenRec* second = draw.ChangeScreen(kSecondId);
+    ASSERT_NE(second, nullptr);
+    auto* rect = dynamic_cast<CWinObjRect*>(second->m_Objects.GetHead());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->m_PropFill.m_strPointTag, CString("Tank"));
+    ASSERT_EQ(draw.GetActivePoints()->GetCount(), 1);
+    draw.Redraw(second);
+    EXPECT_EQ(FromQRgb(draw.Image().pixel(85, 25)), RGB(0, 0, 200));
+
+    CString tag = "Tank";
+    UValue on;
+    on.Set<BYTE>(1);
+    draw.GetActivePoints()->SetPointValue(&tag, on, RuntimeQuality::Good, COleDateTime(), 1.0f);
+    rect->m_RedrawFlags[0] = false;
+    draw.PointValueChanged(tag);
+    EXPECT_TRUE(rect->m_RedrawFlags[0]);
+    draw.Redraw(second);
+    EXPECT_EQ(FromQRgb(draw.Image().pixel(85, 25)), RGB(200, 0, 0));
+}
+
 TEST_F(RuntimeViewer, ADamagedPackedScreenIsRefusedWithoutHarm)
 {
     // Every byte of the main screen's body after its header overwritten.

@@ -5,6 +5,7 @@
 #include "transfer/KSSockProtocol.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <arpa/inet.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -91,6 +92,7 @@ void NetFace::Announce()
 
 void NetFace::Run(const std::atomic<bool>& stop)
 {
+    m_pStop = &stop;
     m_nextAnnounce = Clock::now();
     while (!stop) {
         if (m_announce >= 0 && Clock::now() >= m_nextAnnounce) {
@@ -162,8 +164,36 @@ void NetFace::ServeOne()
     }
 }
 
+void NetFace::CountFile()
+{
+    if (++m_nFiles == m_options.dropAfter)
+        CloseClient();
+}
+
+bool NetFace::Trickle(CKSNetMsg& msg)
+{
+    CMemFile memory;
+    {
+        CArchive ar(&memory, CArchive::store);
+        msg.Serialize(ar);
+        ar.Close();
+    }
+    const ULONGLONG length = memory.GetLength();
+    std::vector<BYTE> bytes(static_cast<size_t>(length));
+    memory.SeekToBegin();
+    memory.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    for (BYTE byte : bytes) {
+        if ((m_pStop && *m_pStop) || m_client < 0 || ::send(m_client, &byte, 1, MSG_NOSIGNAL) != 1)
+            return false;
+        ::usleep(static_cast<useconds_t>(m_options.trickleMs) * 1000);
+    }
+    return true;
+}
+
 bool NetFace::Send(CKSNetMsg& msg)
 {
+    if (m_options.trickleMs > 0)
+        return Trickle(msg);
     try {
         CArchive ar(m_file.get(), CArchive::store);
         msg.Serialize(ar);
@@ -197,7 +227,7 @@ void NetFace::Answer(CKSNetMsg& msg)
                                               static_cast<size_t>(msg.m_Payload.GetSize()));
         const std::string name(static_cast<const char*>(*msg.GetMessageA()));
         if (m_store.Begin(name) && (count == 0 || m_store.Append(msg.m_Payload.GetData(), count)) && m_store.Finish())
-            return;
+            return CountFile();
         m_store.Discard();
         return;
     }
@@ -224,17 +254,26 @@ void NetFace::SendGroupFile(long code, bool first, UploadGroup group)
             m_group.push_back(path.string());
         m_next = 0;
     }
+    CKSNetMsg reply;
+    reply.m_nCode = code;
+    if (m_options.endless && group == UploadGroup::Database) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DB%06zu.zdb", m_next++);
+        *reply.GetMessageA() = name;
+        if (Send(reply))
+            CountFile();
+        return;
+    }
     // The end of a group is told by silence.
     if (m_next >= m_group.size())
         return;
     const std::filesystem::path path(m_group[m_next++]);
-    CKSNetMsg reply;
-    reply.m_nCode = code;
-    *reply.GetMessageA() = path.filename().c_str();
+    *reply.GetMessageA() = m_store.UploadName(path).c_str();
     if (!ReadFile(path, reply.m_Payload))
         return;
     reply.m_nLength = static_cast<LONG>(reply.m_Payload.GetSize());
-    Send(reply);
+    if (Send(reply))
+        CountFile();
 }
 
 }  // namespace panelsim

@@ -36,6 +36,13 @@ struct NetOptions {
     int announcePort = 0;
     int announceEveryMs = 1000;
     NetFault fault = NetFault::None;
+    // After this many files, taken or sent, the connection is closed without a
+    // word; -1: never.
+    int dropAfter = -1;
+    // Every reply goes out one byte at a time, this many ms apart; 0: at once.
+    int trickleMs = 0;
+    // The first group of an upload never ends: every request gets one more file.
+    bool endless = false;
 };
 
 class NetFace {
@@ -62,6 +69,9 @@ private:
     void SendGroupFile(long code, bool first, UploadGroup group);
     bool Send(CKSNetMsg& msg);
     void CloseClient();
+    // One more file taken or sent; closes the connection at the drop point.
+    void CountFile();
+    bool Trickle(CKSNetMsg& msg);
 
     std::uint8_t m_id;
     std::array<std::uint8_t, 6> m_versions;
@@ -76,6 +86,8 @@ private:
     std::vector<std::string> m_group;
     size_t m_next = 0;
     Clock::time_point m_nextAnnounce{};
+    int m_nFiles = 0;
+    const std::atomic<bool>* m_pStop = nullptr;
 };
 
 }  // namespace panelsim

@@ -66,6 +66,9 @@ const char* UsageText()
            "  --net-silent         take every message, answer none\n"
            "  --net-close          answer every message with a closing message\n"
            "  --net-refuse         hold the port but refuse every connection\n"
+           "  --net-drop-after N   close the connection without a word after N files\n"
+           "                       taken or sent\n"
+           "  --net-trickle MS     send every reply one byte at a time, MS ms apart\n"
            "Panel:\n"
            "  --id N               panel id, 0 to 255 (default 1)\n"
            "  --revision L         hardware revision letter sent in the ping reply\n"
@@ -83,6 +86,9 @@ const char* UsageText()
            "  --bad-check CMD      answer CMD with a wrong check byte\n"
            "  --lose-ack-after N   after N data frames of a transfer, lose every further one\n"
            "  --boot-loader        only the boot loader runs: answer at id 0 only\n"
+           "  --endless-file       an upload never ends: on the line its first file never\n"
+           "                       ends, on the network its first group never does\n"
+           "  --lower-case-index   upload index files as DBnnnn.idx\n"
            "  --help               show this text\n";
 }
 
@@ -131,6 +137,8 @@ bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, s
              return true;
          }},
         {"--announce-every", numberInto(10, 3600000, options.net.announceEveryMs)},
+        {"--net-drop-after", numberInto(0, 1L << 30, options.net.dropAfter)},
+        {"--net-trickle", numberInto(1, 600000, options.net.trickleMs)},
         {"--id", numberInto(0, 255, who.id)},
         {"--revision", [&](const std::string& v) { who.revision = v.empty() ? ' ' : v[0]; return v.size() == 1; }},
         {"--software", [&](const std::string& v) { return ParseVersion(v, who.versions[0], who.versions[1]); }},
@@ -158,6 +166,15 @@ bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, s
         }
         if (arg == "--boot-loader") {
             who.bootLoader = true;
+            continue;
+        }
+        if (arg == "--endless-file") {
+            options.faults.endlessFile = true;
+            options.net.endless = true;
+            continue;
+        }
+        if (arg == "--lower-case-index") {
+            options.lowerCaseIndex = true;
             continue;
         }
         const auto handler = withValue.find(arg);

@@ -19,6 +19,8 @@ struct PanelOptions {
     std::string folder = "panel";
     // "COMn" under which the line is entered in the registry's port map; empty: none.
     std::string registerAs;
+    // Index files go up named "DBnnnn.idx", in lower case.
+    bool lowerCaseIndex = false;
     bool help = false;
 };
 

@@ -80,6 +80,14 @@ void PanelStore::Discard()
     std::filesystem::remove(m_folder / (m_name + kPartSuffix), ignored);
 }
 
+std::string PanelStore::UploadName(const std::filesystem::path& path) const
+{
+    std::string name = path.filename().string();
+    if (m_bLowerCaseIndex && HasExtension(name, "idx"))
+        name = name.substr(0, name.size() - 3) + "idx";
+    return name;
+}
+
 std::vector<std::filesystem::path> PanelStore::Offered(UploadGroup group) const
 {
     std::vector<std::filesystem::path> files;

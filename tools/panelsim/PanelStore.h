@@ -38,6 +38,10 @@ public:
 
     // The files of a group, sorted by name without regard to case.
     std::vector<std::filesystem::path> Offered(UploadGroup group) const;
+    // The name a file is uploaded under: its own, or with a lower-case ".idx" when
+    // the panel is one that names its index files so.
+    std::string UploadName(const std::filesystem::path& path) const;
+    void SetLowerCaseIndex(bool lower) { m_bLowerCaseIndex = lower; }
 
 private:
     struct Closer {
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<std::FILE, Closer> m_file;
     std::string m_name;
     std::vector<std::string> m_received;
+    bool m_bLowerCaseIndex = false;
 };
 
 }  // namespace panelsim

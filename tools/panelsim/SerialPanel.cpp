@@ -242,6 +242,8 @@ Bytes SerialPanel::StartUpload(UploadGroup group)
 Bytes SerialPanel::NextUploadFrame()
 {
     Upload& upload = *m_upload;
+    if (m_faults.endlessFile && upload.next > 0)
+        return DataFrame(m_identity.id, Bytes(kMaxData, 0x5A));
     if (upload.open) {
         Bytes piece(kMaxData);
         const size_t got = std::fread(piece.data(), 1, piece.size(), upload.open.get());
@@ -255,7 +257,7 @@ Bytes SerialPanel::NextUploadFrame()
         upload.open.reset(std::fopen(path.c_str(), "rb"));
         if (!upload.open)
             return Nak();
-        const std::string name = path.filename().string();
+        const std::string name = m_store.UploadName(path);
         return DataFrame(m_identity.id, Bytes(name.begin(), name.end()));
     }
     m_state = State::UploadDone;

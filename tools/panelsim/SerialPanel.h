@@ -37,6 +37,8 @@ struct FaultPlan {
     // After this many data frames of one transfer, further data frames are lost
     // (neither taken nor acknowledged) until the next command; -1: never.
     int loseAckAfter = -1;
+    // The first file of an upload never ends: data frames follow one another for ever.
+    bool endlessFile = false;
 
     static constexpr int kAnyCommand = -1;
     Fault For(int command) const;

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         return Fail("--register names a pseudo-terminal; it does not go with --device");
 
     PanelStore store(options.folder);
+    store.SetLowerCaseIndex(options.lowerCaseIndex);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (options.net.port >= 0)

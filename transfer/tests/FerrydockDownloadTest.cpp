@@ -267,6 +267,11 @@ TEST_F(DownloadTest, NetworkFaultsEndWithTheTimeoutText)
         {{"--net-refuse"}, true, {timeout}},
         {{"--net-silent"}, true, {timeout}},
         {{}, false, {}},
+        // The panel closes after two of the six files: what went into the dead
+        // connection never arrived.
+        {{"--net-drop-after", "2"}, true, {timeout}},
+        // A reply that trickles in a byte at a time ends at its deadline.
+        {{"--net-trickle", "150"}, true, {timeout}},
     };
     WritePreparedFolder(7);
     for (const Case& c : cases) {

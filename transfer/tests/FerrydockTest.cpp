@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -211,6 +214,47 @@ TEST_F(FerrydockTest, DeleteAllFilesKeepsSubfolders)
     EXPECT_EQ(left, std::vector<std::string>{"keep"});
     EXPECT_TRUE(fs::exists(PanelFolder() + "/keep/inside.txt"));
     EXPECT_TRUE(fs::exists(m_work / "beside.txt"));
+}
+
+// The status file is the first to go: a kill while the folder is emptied must not
+// leave it beside a half-deleted folder. Whether the folder is whole is then told.
+TEST_F(FerrydockTest, DeleteAllFilesTakesTheStatusFileFirst)
+{
+    MakePanelFolder();
+    for (const char* name : {"DB0000.zdb", "DB0000.IDX", "DB0002.zdb", "DB0002.IDX", "SUCCESS.OK"})
+        WriteWhole(PanelFolder() + "/" + name, "x");
+    CString reason;
+    EXPECT_TRUE(Dock().IsPreparedFolderWhole(m_work.Path().c_str(), reason)) << reason.GetString();
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, PanelFolder().c_str(), IN_DELETE), 0);
+    Dock().DeleteAllFiles(m_work.Path().c_str(), false);
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    ASSERT_GT(got, 0);
+    const auto* first = reinterpret_cast<const inotify_event*>(events);
+    EXPECT_STREQ(first->name, "SUCCESS.OK");
+
+    struct Case {
+        std::vector<const char*> files;
+        bool whole;
+    };
+    const std::vector<Case> cases{
+        {{"DB0000.zdb", "DB0000.IDX", "DB0002.zdb", "DB0002.IDX"}, false},
+        {{"DB0000.zdb", "DB0002.zdb", "DB0002.IDX", "SUCCESS.OK"}, false},
+        {{"DB0000.IDX", "DB0002.zdb", "DB0002.IDX", "SUCCESS.OK"}, false},
+        {{"DB0001.zdb", "DB0001.IDX", "SUCCESS.OK"}, false},
+        {{"DB0002.zdb", "DB0002.idx", "SUCCESS.OK"}, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(PanelFolder());
+        MakePanelFolder();
+        for (const char* name : c.files)
+            WriteWhole(PanelFolder() + "/" + name, "x");
+        EXPECT_EQ(Dock().IsPreparedFolderWhole(m_work.Path().c_str(), reason), c.whole) << c.files.size();
+    }
 }
 
 TEST_F(FerrydockTest, DeleteAllFilesOfTheLocalRuntime)

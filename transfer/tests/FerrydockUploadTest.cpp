@@ -2,6 +2,7 @@
 // come back equal to those that were packed, and failures are failures.
 #include "RoadFixture.h"
 #include "database/KSDB.h"
+#include "transfer/UploadBounds.h"
 
 namespace {
 
@@ -12,6 +13,18 @@ protected:
     {
         for (const std::string& name : PreparedFiles())
             std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    }
+
+    // The upload folder as an upload left it: the prepared files but those left out,
+    // and the panel's version.
+    void FillUploadFolder(const std::string& leftOut = "")
+    {
+        std::filesystem::remove_all(UploadFolder());
+        std::filesystem::create_directories(UploadFolder());
+        for (const std::string& name : PreparedFiles())
+            if (leftOut.empty() || name.rfind(leftOut, 0) != 0)
+                std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
+        WriteWhole(UploadFolder() + "/Version.dat", "25");
     }
 
     static void Collect(CKSRecord* record, void* context)
@@ -60,7 +73,7 @@ TEST_F(UploadTest, SerialUploadUnpacksToTheRecordsThatWerePacked)
 
 TEST_F(UploadTest, ProjectWithoutSystemPointsLosesNoneOfItsPoints)
 {
-    WritePreparedFolder(4, 25, false);
+    WritePreparedFolder(4, false);
     std::filesystem::create_directories(UploadFolder());
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
@@ -265,7 +278,8 @@ TEST_F(UploadTest, SerialUploadFaults)
 
 TEST_F(UploadTest, NetworkUploadUnpacksToTheRecordsThatWerePacked)
 {
-    WritePreparedFolder(7, 13);
+    // A panel below software 2.4 gets the same system points as any other.
+    WritePreparedFolder(7);
     GivePanelThePreparedFiles();
     // The panel sends its protocols as a second group; a panel without any fails.
     WriteWhole(m_panelFiles / "Tessfold.pro", Pattern(300, 2));
@@ -290,6 +304,98 @@ TEST_F(UploadTest, NetworkUploadThatCannotWriteAFileFails)
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed);
     EXPECT_EQ(Texts(mtError),
               std::vector<std::string>{"The panel has failed to respond within the allowed timeout period"});
+}
+
+// Each way a panel can end a network upload early, and a panel that never ends
+// one: the upload fails, whatever the files received so far.
+TEST_F(UploadTest, NetworkUploadThatEndsEarlyOrNeverFails)
+{
+    WritePreparedFolder(7);
+    GivePanelThePreparedFiles();
+    WriteWhole(m_panelFiles / "Tessfold.pro", Pattern(300, 2));
+    struct Case {
+        std::vector<std::string> args;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {{"--net-drop-after", "1"}, "a connection dropped in the first group"},
+        {{"--net-drop-after", "7"}, "a connection dropped in the second group"},
+        {{"--endless-file"}, "a group that never ends"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        m_reports.clear();
+        std::vector<std::string> args{"--software", "2.5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        StartNetwork(args);
+        EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed) << c.what;
+        EXPECT_FALSE(Texts(mtError).empty()) << c.what;
+        EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << c.what;
+    }
+}
+
+TEST_F(UploadTest, SerialUploadOfAFileThatNeverEndsFails)
+{
+    WritePreparedFolder(3);
+    GivePanelThePreparedFiles();
+    StartSerial({"--software", "2.5", "--endless-file"});
+    const SUploadBounds saved = UploadBounds();
+    UploadBounds().bytes = 20000;
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
+    UploadBounds() = saved;
+    EXPECT_FALSE(Texts(mtError).empty());
+}
+
+// Index files that come back as "DBnnnn.idx" are found; nothing an earlier upload
+// left in the folder is taken for the panel's.
+TEST_F(UploadTest, LowerCaseIndexesAreFoundAndOldFilesAreGone)
+{
+    WritePreparedFolder(3);
+    GivePanelThePreparedFiles();
+    std::filesystem::create_directories(UploadFolder());
+    // Recipes of an earlier upload, which this panel does not hold.
+    for (const char* name : {"DB0009.zdb", "DB0009.IDX", "Stale.pro"})
+        WriteWhole(UploadFolder() + "/" + name, "stale");
+    StartSerial({"--software", "2.5", "--lower-case-index"});
+    ASSERT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
+    for (const char* name : {"DB0009.zdb", "DB0009.IDX", "Stale.pro"})
+        EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(UploadFolder() + "/DB0001.idx"));
+
+    m_reports.clear();
+    EXPECT_EQ(Unpack(3), CFerrydock::EState::Completed);
+    EXPECT_TRUE(Texts(mtWarning).empty()) << "no reference dropped";
+    EXPECT_TRUE(Texts(mtError).empty());
+    ASSERT_FALSE(m_received.empty());
+    std::vector<std::string> records(m_received.begin() + 1, m_received.end());
+    EXPECT_EQ(Sorted(records), Sorted(m_originals));
+    EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/DB0001.IDX")) << "reading made no file";
+}
+
+TEST_F(UploadTest, MissingIndexFailsTheUnpackAndIsNotMade)
+{
+    WritePreparedFolder(3);
+    FillUploadFolder();
+    std::filesystem::remove(UploadFolder() + "/DB0002.IDX");
+    EXPECT_EQ(Unpack(3), CFerrydock::EState::Failed);
+    EXPECT_FALSE(Texts(mtError).empty());
+    EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/DB0002.IDX"));
+}
+
+// A text or language panel without screen groups was prepared without a group file.
+TEST_F(UploadTest, PanelWithoutScreenGroupsUnpacks)
+{
+    for (int panelType : {3, 9}) {
+        std::filesystem::remove_all(PanelFolder());
+        WritePreparedFolder(panelType);
+        FillUploadFolder("DB0003.");
+        m_reports.clear();
+        m_received.clear();
+        EXPECT_EQ(Unpack(panelType), CFerrydock::EState::Completed) << panelType;
+        EXPECT_TRUE(Texts(mtError).empty()) << panelType;
+        // The panel, the engineer's three points and two screens; no group.
+        EXPECT_EQ(m_received.size(), 6u) << panelType;
+    }
 }
 
 }  // namespace

@@ -110,6 +110,26 @@ TEST_F(NetTransfer, SilentPanelEndsInTimeOut)
     EXPECT_TRUE(m_host.IsConnected());
 }
 
+// A reply that trickles in ends at its deadline, and a cancel ends any wait.
+TEST_F(NetTransfer, TrickleAndCancelEndTheWait)
+{
+    Start({"--net-trickle", "100"});
+    int major = 0, minor = 0;
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_host.UploadSoftwareVersion(major, minor), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(m_host.ConnectionLost());
+
+    m_sim.reset();
+    Start({"--net-silent"});
+    m_host.SetReplyTimeout(30000);
+    started = std::chrono::steady_clock::now();
+    m_host.SetCancelCheck([&] { return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200); });
+    EXPECT_EQ(m_host.UploadSoftwareVersion(major, minor), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_TRUE(m_host.Cancelled());
+}
+
 TEST_F(NetTransfer, ClosingMessageDropsTheConnection)
 {
     Start({"--net-close"});

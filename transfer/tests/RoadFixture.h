@@ -92,11 +92,11 @@ protected:
     std::string UploadFolder() const { return PanelFolder() + "/Upload"; }
 
     // The packed files of a small text or graphic panel: the model's system points
+    // (the preparation writes all of them, whatever the panel's software version)
     // and three of the engineer's, two screens and, for text panels, a group of them.
-    // Panels before software version 2.4 (24) keep four system points fewer.
     // Without system points (a project that lacks them) the file starts with a point
     // on a device.
-    void WritePreparedFolder(int panelType, int panelVersion = 25, bool withSystemPoints = true)
+    void WritePreparedFolder(int panelType, bool withSystemPoints = true)
     {
         std::filesystem::create_directories(PanelFolder());
         m_panelRec.m_PanelType = panelType;
@@ -107,7 +107,7 @@ protected:
         SPanelInfo model;
         model.SetPanelType(static_cast<EScreenType>(panelType));
         std::vector<std::pair<std::string, const char*>> points;
-        m_systemPoints = withSystemPoints ? model.m_nLimit4 - (panelType >= 2 && panelVersion < 24 ? 4 : 0) : 0;
+        m_systemPoints = withSystemPoints ? model.m_nLimit4 : 0;
         for (int i = 0; i < m_systemPoints; ++i)
             points.emplace_back("Sys" + std::to_string(i), "__System__");
         if (!withSystemPoints)

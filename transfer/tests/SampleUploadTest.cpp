@@ -114,7 +114,8 @@ protected:
 
 TEST_F(SampleUploadTest, EveryRecordOfEachPanelComesBackAsItWasSent)
 {
-    for (const char* panel : {kSampleTextPanel, kSampleGraphicPanel}) {
+    // The language panel has no screen groups, so no group file either.
+    for (const char* panel : {kSampleTextPanel, kSampleGraphicPanel, kSampleLanguagePanel}) {
         SCOPED_TRACE(panel);
         Prepare(panel);
         GiveUploadFolder(panel);
@@ -127,9 +128,11 @@ TEST_F(SampleUploadTest, EveryRecordOfEachPanelComesBackAsItWasSent)
             EXPECT_EQ(result.differences, std::vector<std::string>()) << result.file << " " << result.kind;
             EXPECT_EQ(result.back, result.sent) << result.file;
         }
-        // Every class the sample gives a panel is there to compare.
+        // Every class the sample gives a panel is there to compare; the language panel
+        // holds only its panel, points and screens.
+        const bool fullPanel = std::string(panel) != kSampleLanguagePanel;
         for (const upload_compare::SClassResult& result : results)
-            if (result.kind != "screen groups")
+            if (result.kind != "screen groups" && fullPanel)
                 EXPECT_GT(result.sent, 0) << result.file << " " << result.kind;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -197,6 +198,102 @@ TEST_F(TransferCommandTest, BadArgumentsAreRefused)
             EXPECT_NE(ReadWhole(m_work / "err.txt").find("vantrel " + args[0] + ":"), std::string::npos)
                 << args.back();
     }
+}
+
+// A preparation cut short while it emptied the folder leaves pieces of the old one:
+// such a folder is not sent.
+TEST_F(TransferCommandTest, HalfEmptiedFolderIsNotSent)
+{
+    StartSerial({"--software", "2.4"});
+    CFerrydock::m_aupPanelCom = nullptr;
+    std::filesystem::remove(PanelFolder() + "/DB0002.IDX");
+    EXPECT_EQ(Run({"download", m_project, kPanel, "--port", "COM5"}), 1);
+    EXPECT_NE(ReadWhole(m_work / "err.txt").find("is not prepared in"), std::string::npos)
+        << ReadWhole(m_work / "err.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(m_panelFiles.Path())) << "nothing reached the panel";
+}
+
+// An unpack that reported an error stores nothing, though it went on to the end.
+TEST_F(TransferCommandTest, UploadThatReportedAnErrorCommitsNothing)
+{
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    // The index sends the first screen past the end of its file: the group's
+    // reference to it cannot be read, while the screens themselves still unpack.
+    {
+        std::fstream index((m_panelFiles / "DB0001.IDX").c_str(), std::ios::in | std::ios::out | std::ios::binary);
+        const char far[4] = {0, 0, 0, 0x70};
+        index.seekp(4);
+        index.write(far, 4);
+    }
+    StartSerial({"--software", "2.4"});
+    CFerrydock::m_aupPanelCom = nullptr;
+    const std::string before = ProjectRecords();
+    EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5"}), 1) << ReadWhole(m_work / "out.txt");
+    EXPECT_NE(ReadWhole(m_work / "out.txt").find("error: "), std::string::npos);
+    EXPECT_NE(ReadWhole(m_work / "err.txt").find("the project is unchanged"), std::string::npos)
+        << ReadWhole(m_work / "err.txt");
+    EXPECT_EQ(ProjectRecords(), before);
+}
+
+class NetCommandTest : public TransferCommandTest {
+protected:
+    void SetUp() override
+    {
+        TransferCommandTest::SetUp();
+        if (IsSkipped())
+            return;
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBConnectToDatabase(db, m_project.c_str()), KSDB_OK);
+        CKSPanelRec panel;
+        panel.m_TagName = kPanel;
+        ASSERT_EQ(KSDBReadRecord(db, &panel), KSDB_OK);
+        panel.m_PanelType = 7;
+        ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
+        KSDBDisconnectFromDatabase(db);
+        std::filesystem::remove_all(PanelFolder());
+        WritePreparedFolder(7);
+        WriteWhole(PanelFolder() + "/SUCCESS.OK", "");
+    }
+
+    // Starts the command against a panel that takes every message and answers none,
+    // and returns once the command waits for the panel's version.
+    pid_t StartWaiting(std::vector<std::string> args)
+    {
+        m_sim = std::make_unique<PanelSim>(std::vector<std::string>{"--net-silent"}, m_panelFiles.Path());
+        EXPECT_TRUE(m_sim->Ready());
+        args.insert(args.end(), {"--net", "127.0.0.1:" + std::to_string(m_sim->Port()), "--timeout", "30000"});
+        const pid_t pid = Start(args);
+        bool waiting = false;
+        for (int i = 0; i < 1500 && !waiting; ++i) {
+            waiting = ReadWhole(m_work / "out.txt").find("Get version information from panel.") != std::string::npos;
+            if (!waiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(waiting) << ReadWhole(m_work / "out.txt") << ReadWhole(m_work / "err.txt");
+        return pid;
+    }
+};
+
+TEST_F(NetCommandTest, CtrlCEndsANetworkUpload)
+{
+    const std::string before = ProjectRecords();
+    const pid_t pid = StartWaiting({"upload", m_project, kPanel});
+    const auto asked = std::chrono::steady_clock::now();
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5)) << "not the 30 s time-out";
+    EXPECT_EQ(ProjectRecords(), before);
+}
+
+// A new project appears under its name only once it is whole.
+TEST_F(NetCommandTest, KilledUploadLeavesNoNewProject)
+{
+    const std::string fresh = m_base / "fresh.mdb";
+    const pid_t pid = StartWaiting({"upload", m_project, kPanel, "--into", fresh});
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 }  // namespace

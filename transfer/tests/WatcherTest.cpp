@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <sys/socket.h>
@@ -241,6 +242,34 @@ TEST_F(Watcher, AnnouncementsMarkNetworkPanels)
     EXPECT_EQ(m_watcher.IsConnected(12), 1);
     CString none;
     EXPECT_EQ(m_watcher.GetPanelsIPAddress(13, none), 0) << "a serial slot has no address";
+}
+
+// An address given for a command holds while the command holds the panel: another
+// sender announcing the same id is logged and ignored; every change is logged.
+TEST_F(Watcher, PinnedAddressIgnoresOtherAnnouncers)
+{
+    m_watcher.AddToWatch(3, &Reports::Callback, &m_reports, SWatch::SM_NETWORK);
+    const auto announce = [&](const char* from) {
+        auto info = std::make_unique<BC_INFO>();
+        info->m_strIPAddress = from;
+        info->m_strText = "3";
+        m_watcher.DetectedNet(std::move(info));
+        CString address;
+        m_watcher.GetPanelsIPAddress(3, address);
+        return std::string(address.GetString());
+    };
+    ::setenv("KS_LOG_LEVEL", "3", 1);
+    testing::internal::CaptureStderr();
+    m_watcher.PinAddress(3, "127.0.0.1");
+    EXPECT_EQ(announce("127.0.0.9"), "127.0.0.1");
+    EXPECT_EQ(announce("127.0.0.1"), "127.0.0.1");
+    m_watcher.ReleaseAddress(3);
+    EXPECT_EQ(announce("127.0.0.9"), "127.0.0.9");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ::unsetenv("KS_LOG_LEVEL");
+    EXPECT_NE(log.find("panel 3 address none -> 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("announcement of panel 3 from 127.0.0.9 ignored"), std::string::npos) << log;
+    EXPECT_NE(log.find("panel 3 address 127.0.0.1 -> 127.0.0.9"), std::string::npos) << log;
 }
 
 TEST_F(Watcher, ListenerTakesAllowedSendersOnly)
