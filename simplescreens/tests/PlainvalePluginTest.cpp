@@ -1,0 +1,593 @@
+// The simple screen editor as a host that knows only the plug-in interface sees
+// it (loaded by name, over the sample's text screens and panel types 0, 1, 4 and
+// 5), and end to end offscreen with the real LCD control: placing, moving,
+// aligning, nudging and deleting items, read-only access, the summary, the PDF.
+#include "EditorPlugin.h"
+#include "EditorSheets.h"
+#include "PlainvaleFrame.h"
+#include "PlainvaleLcd.h"
+#include "PlainvalePages.h"
+#include "PlainvaleView.h"
+
+#include "LcdCtrl.h"
+#include "database/KSDB.h"
+#include "database/KSScreenRec.h"
+#include "larkpost/UiServices.h"
+#include "qtui/HostWindow.h"
+#include "qtui/MDIChildWnd.h"
+#include "qtui/testing/GuiTestSupport.h"
+#include "qtui/testing/ScriptedHost.h"
+#include "sample/SampleProject.h"
+#include "screenobjects/FunctionKeys.h"
+#include "screenobjects/ScreenEvents.h"
+#include "screenobjects/ShapeItems.h"
+#include "screenobjects/TextItems.h"
+
+#include <QAction>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class PlainvalePlugin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        kstest::App();
+        char pattern[] = "/tmp/plainvale-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_dir = pattern;
+        ASSERT_EQ(KSDBInit(), KSDB_OK);
+        const std::string project = s_dir + "/sample.mdb";
+        ASSERT_EQ(CreateSampleProject(project.c_str()), KSDB_OK);
+        ASSERT_EQ(KSDBConnectToDatabase(s_db, project.c_str()), KSDB_OK);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_db)
+            KSDBDisconnectFromDatabase(s_db);
+        s_db = nullptr;
+        std::filesystem::remove_all(s_dir);
+    }
+    void SetUp() override
+    {
+        m_registry = s_dir + "/registry-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(m_registry);
+        setenv("KS_REGISTRY_DIR", m_registry.c_str(), 1);
+        host = std::make_unique<CScriptedHost>();
+        host->Area()->resize(1400, 1000);
+        host->Area()->show();
+        CString error;
+        ASSERT_TRUE(host->LoadPlugin("Plainvale", &error)) << error.GetString();
+        m_previousSheets = SetEditorSheets(&sheets);
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow* sub : host->Area()->subWindowList())
+            sub->close();
+        CScriptedHost::ProcessEvents();
+        host.reset();
+        SetEditorSheets(m_previousSheets);
+    }
+
+    CKSScreenRec* SampleScreen(const char* name, const char* panel = kSampleTextPanel, int type = 4)
+    {
+        auto* screen = m_screens.emplace_back(std::make_unique<CKSScreenRec>()).get();
+        screen->m_TagName = name;
+        screen->m_PanelName = panel;
+        screen->m_PanelType = type;
+        EXPECT_EQ(KSDBReadRecord(s_db, screen), KSDB_OK) << name;
+        return screen;
+    }
+    CKSScreenRec* EmptyScreen(int type)
+    {
+        auto* screen = m_screens.emplace_back(std::make_unique<CKSScreenRec>()).get();
+        screen->m_TagName = "Empty";
+        screen->m_PanelName = kSampleTextPanel;
+        screen->m_PanelType = type;
+        return screen;
+    }
+    CZELSimple& Record(CKSScreenRec* screen, int type, bool readOnly = false)
+    {
+        CZELSimple& record = m_records.emplace_back();
+        record.title = CString("Screen ") + screen->m_TagName;
+        record.database = s_db;
+        record.screenType = static_cast<EScreenType>(type);
+        record.screenRecord = screen;
+        record.readOnly = readOnly ? 1 : 0;
+        for (int i = 0; i < 8; ++i)
+            record.legends[i].Format("L%d", i + 1);
+        return record;
+    }
+    // A window made by this program's own copy of the editor, for the tests that
+    // reach its classes; the plug-in's exports build the same frame.
+    CZELScreenFrame* OpenFrame(CZELSimple& record)
+    {
+        auto* frame = new CZELScreenFrame(0, &CScriptedHost::Callback);
+        frame->PanelInfo().SetPanelType(record.screenType);
+        return static_cast<CZELScreenFrame*>(CMDIChildWnd::OfferToHost(host.get(), &record, frame));
+    }
+
+    static QAction* Action(QWidget* frame, int command)
+    {
+        return frame->findChild<QAction*>(QString::number(command), Qt::FindDirectChildrenOnly);
+    }
+    static CLcdCtrl* Lcd(QWidget* frame) { return kstest::Find<CLcdCtrl>(frame, "18003"); }
+    static std::vector<int> VisibleButtons(QWidget* frame)
+    {
+        std::vector<int> ids;
+        auto* bar = kstest::Find<QToolBar>(frame, "18001");
+        for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+            if (a->isVisible())
+                ids.push_back(a->isSeparator() ? 0 : a->objectName().toInt());
+        return ids;
+    }
+    static void Key(CLcdCtrl* lcd, int key)
+    {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(lcd, &release);
+    }
+    static QPoint DotPoint(CLcdCtrl* lcd, int x, int y)
+    {
+        const CPoint p = lcd->DotToScreen(CPoint(x, y));
+        return QPoint(p.x + 1, p.y + 1);
+    }
+    static QPoint CellPoint(CLcdCtrl* lcd, int column, int row)
+    {
+        const CRect cell = lcd->CellGrid().Cell(column, row);
+        return QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    }
+    static void Pick(CLcdCtrl* lcd, QPoint at)
+    {
+        QTest::mouseMove(lcd, at);
+        QTest::mouseClick(lcd, Qt::LeftButton, {}, at);
+    }
+    static std::vector<std::string> SummaryTexts(QWidget* frame, int column = 1)
+    {
+        std::vector<std::string> rows;
+        auto* list = kstest::Find<QTreeWidget>(frame, "19018");
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+            rows.push_back(list->topLevelItem(i)->text(column).toStdString());
+        return rows;
+    }
+    static int ShownItems(const COperationList& list)
+    {
+        int n = 0;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            n += plainvale::KindOfObject(list.GetNext(pos)) == plainvale::KindTextTag;
+        return n;
+    }
+
+    static inline std::string s_dir;
+    static inline CDaoDatabase* s_db = nullptr;
+    std::string m_registry;
+    std::unique_ptr<CScriptedHost> host;
+    CScriptedSheetRunner sheets;
+    CEditorSheetRunner* m_previousSheets = nullptr;
+    std::deque<std::unique_ptr<CKSScreenRec>> m_screens;
+    std::deque<CZELSimple> m_records;
+};
+
+// Each text screen of the sample: its items on the control in list order, the
+// summary, and a screenshot of the editor.
+TEST_F(PlainvalePlugin, SampleTextScreensShowEveryItem)
+{
+    const struct {
+        const char* screen;
+        const char* panel;
+        int type;
+    } cases[] = {{"Main", kSampleTextPanel, 4}, {"Alarms", kSampleTextPanel, 4}, {"Settings", kSampleTextPanel, 4},
+                 {"Welcome", kSampleLanguagePanel, 9}};
+    for (const auto& c : cases) {
+        CKSScreenRec* screen = SampleScreen(c.screen, c.panel, c.type);
+        CZELSimple& record = Record(screen, c.type);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr) << c.screen;
+        EXPECT_EQ(record.accepted, 1);
+        CLcdCtrl* lcd = Lcd(frame);
+        ASSERT_NE(lcd, nullptr);
+        EXPECT_EQ(lcd->GetPanelType(), c.type);
+        EXPECT_EQ(lcd->TextItemCount(), ShownItems(screen->m_Objects)) << c.screen;
+        // Each item number the control holds names the object it was made from.
+        for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;) {
+            COperationObj* object = screen->m_Objects.GetNext(pos);
+            const int item = plainvale::ItemOfObject(screen->m_Objects, object);
+            if (item < 0)
+                continue;
+            auto* placed = dynamic_cast<CGDIObjData*>(object);
+            if (plainvale::HasFarCorner(plainvale::KindOfItem(item))) {
+                ASSERT_NE(lcd->Shape(item), nullptr) << c.screen << " " << item;
+                EXPECT_EQ(lcd->Shape(item)->rect.left, placed->m_wX);
+            } else if (plainvale::KindOfItem(item) == plainvale::KindTextTag) {
+                ASSERT_NE(lcd->TextItem(item), nullptr);
+            } else {
+                ASSERT_NE(lcd->Bitmap(item), nullptr) << c.screen << " " << item;
+                EXPECT_EQ(lcd->Bitmap(item)->left, placed->m_wX);
+            }
+        }
+        Action(frame, 33500)->trigger();
+        EXPECT_EQ(SummaryTexts(frame).size(), plainvale::DisplayRows(screen->m_Objects, record.screenType).size());
+        EXPECT_FALSE(kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, QString("Plainvale_") + c.screen).isEmpty());
+        kstest::SaveScreenshot(kstest::Find<QWidget>(frame, "103"), KS_TEST_BINARY_DIR,
+                               QString("Plainvale_summary_") + c.screen);
+    }
+    EXPECT_EQ(host->CountOf(APPN_MODIFIED), 0);
+}
+
+TEST_F(PlainvalePlugin, ToolbarByPanelTypeAndNoneWhenReadOnly)
+{
+    const std::vector<int> alignment = {0, 32808, 32809, 32810, 32811, 32812, 32813, 32814, 32815, 32816};
+    std::vector<int> all = {32780, 32781, 0, 32784, 32803, 33500, 33000, 33001, 33002, 35000, 50000, 50001,
+                            0, 32806, 32807};
+    all.insert(all.end(), alignment.begin(), alignment.end());
+    std::vector<int> four = {32780, 32781, 0, 32784, 33500, 33000, 33001, 33002, 50000, 50001, 0, 32806, 32807};
+    four.insert(four.end(), alignment.begin(), alignment.end());
+    const struct {
+        int type;
+        std::vector<int> buttons;
+        bool snapCheck;
+    } cases[] = {
+        {0, {32780, 32781, 0, 32784, 33500, 0, 32806, 32807}, false},
+        {1, {32780, 32781, 0, 32784, 33500, 0, 32806, 32807}, false},
+        {3, {32780, 32781, 0, 32784, 33500, 50001, 0, 32806, 32807}, false},
+        {4, four, true},
+        {5, all, true},
+    };
+    for (const auto& c : cases) {
+        CZELSimple& record = Record(EmptyScreen(c.type), c.type);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(VisibleButtons(frame), c.buttons) << c.type;
+        EXPECT_EQ(Action(frame, 33002)->isCheckable(), c.snapCheck) << c.type;
+        EXPECT_NE(kstest::Find<QWidget>(frame, "59393"), nullptr);
+        if (c.type == 5)
+            kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Plainvale_type5_empty");
+
+        CZELSimple& readOnly = Record(EmptyScreen(c.type), c.type, true);
+        CMDIChildWnd* viewer = host->OpenWindow(readOnly);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(kstest::Find<QToolBar>(viewer, "18001"), nullptr);
+        EXPECT_EQ(kstest::Find<QWidget>(viewer, "59393"), nullptr);
+        EXPECT_EQ(kstest::Find<QWidget>(viewer, "103"), nullptr);
+        EXPECT_EQ(Lcd(viewer)->GetAllowEdit(), 0);
+    }
+}
+
+TEST_F(PlainvalePlugin, NoticesFromTheHost)
+{
+    CKSScreenRec* screen = SampleScreen("Main");
+    CZELSimple& record = Record(screen, 4);
+    CMDIChildWnd* frame = host->OpenWindow(record, 77);
+    ASSERT_NE(frame, nullptr);
+    CLcdCtrl* lcd = Lcd(frame);
+    host->ClearLog();
+
+    host->Notify(APPC_SAVE, 0, &record);
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_SAVED}));
+    EXPECT_EQ(host->Callbacks()[0].userData, 77u);
+
+    // Title and items together: the record's new title, the screen's new text.
+    record.title = "Renamed";
+    screen->m_Objects.AddTail(new CTextObjDataEx("New", 0, 40, 1));
+    const int before = lcd->TextItemCount();
+    host->Notify(APPC_UPDATE, APPU_TITLE | APPU_REFRESH, &record);
+    EXPECT_EQ(frame->GetWindowText(), "Renamed");
+    EXPECT_EQ(lcd->TextItemCount(), before + 1);
+
+    host->Notify(APPC_SETACCESS, APPA_READONLY, &record);
+    EXPECT_EQ(lcd->GetAllowEdit(), 0);
+    EXPECT_FALSE(Action(frame, 32781)->isEnabled());
+    host->Notify(APPC_SETACCESS, 0, &record);
+    EXPECT_EQ(lcd->GetAllowEdit(), 1);
+    EXPECT_TRUE(Action(frame, 32781)->isEnabled());
+    host->Notify(APPC_QUERYMODIFIED, 0, &record);
+    host->Notify(APPC_SAVE, 0, nullptr);
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_SAVED}));
+
+    // A window opened read-only stays so.
+    CZELSimple& viewerRecord = Record(SampleScreen("Alarms"), 4, true);
+    CMDIChildWnd* viewer = host->OpenWindow(viewerRecord);
+    host->Notify(APPC_SETACCESS, 0, &viewerRecord);
+    EXPECT_EQ(Lcd(viewer)->GetAllowEdit(), 0);
+
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(host->CountOf(APPN_CLOSING), 1);
+}
+
+TEST_F(PlainvalePlugin, AddTextThenAPickPlacesTheItem)
+{
+    const struct {
+        int type;
+        bool cells;
+        CPoint at;
+        CPoint stored;
+    } cases[] = {{0, true, {5, 1}, {5, 1}}, {1, true, {2, 3}, {2, 3}}, {5, false, {16, 8}, {16, 8}},
+                 {4, false, {13, 20}, {16, 20}}};
+    for (const auto& c : cases) {
+        CKSScreenRec* screen = EmptyScreen(c.type);
+        CZELSimple& record = Record(screen, c.type);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr);
+        CLcdCtrl* lcd = Lcd(frame);
+        host->ClearLog();
+        // Cancelled: nothing armed, nothing stored.
+        Action(frame, 32781)->trigger();
+        Pick(lcd, c.cells ? CellPoint(lcd, c.at.x, c.at.y) : DotPoint(lcd, c.at.x, c.at.y));
+        EXPECT_TRUE(screen->m_Objects.IsEmpty());
+
+        sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+            for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+                if (pages[i]->GetName() == "Text") {
+                    auto* text = static_cast<plainvale::CTextPage*>(pages[i]);
+                    text->m_strDisplay = "Pump";
+                    text->m_strPanel = "Pump";
+                } else if (pages[i]->GetName() == "Size") {
+                    static_cast<plainvale::CSizePage*>(pages[i])->m_dwSize = 2;
+                }
+            }
+        });
+        Action(frame, 32781)->trigger();
+        EXPECT_EQ(lcd->GetCharacterSize(), c.cells ? 1 : 2);
+        Pick(lcd, c.cells ? CellPoint(lcd, c.at.x, c.at.y) : DotPoint(lcd, c.at.x, c.at.y));
+        ASSERT_EQ(screen->m_Objects.GetCount(), 1) << c.type;
+        auto* text = dynamic_cast<CTextObjData*>(screen->m_Objects.GetHead());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->m_strTextDisplay, "Pump");
+        EXPECT_EQ(CPoint(text->m_wX, text->m_wY), c.stored) << c.type;
+        auto* extended = dynamic_cast<CTextObjDataEx*>(text);
+        EXPECT_EQ(extended != nullptr, !c.cells);
+        if (extended) {
+            EXPECT_EQ(extended->m_dwExpand, 2u);
+        }
+        EXPECT_EQ(lcd->GetCharacterSize(), 1);
+        EXPECT_EQ(lcd->TextItemCount(), 1);
+        EXPECT_EQ(host->CountOf(APPN_MODIFIED), 1);
+    }
+    EXPECT_EQ(sheets.Captions().size(), 8u);
+    EXPECT_EQ(sheets.Captions()[0], "Text Property");
+}
+
+TEST_F(PlainvalePlugin, AddPointPagesByPanelTypeAndTheTagItem)
+{
+    const struct {
+        int type;
+        size_t pages;
+    } cases[] = {{0, 1}, {3, 2}, {5, 3}};
+    for (const auto& c : cases) {
+        CKSScreenRec* screen = EmptyScreen(c.type);
+        CZELSimple& record = Record(screen, c.type);
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        size_t seen = 0;
+        sheets.Expect(ESheetResult::Finish, [&seen](CEditorPropertyArray& pages) {
+            seen = static_cast<size_t>(pages.GetSize());
+            auto* point = static_cast<plainvale::CPointPage*>(pages[0]);
+            point->m_eType = CTagObjData::eMessage;
+            point->m_strPoint = "Mode";
+            point->m_wWidth = 7;
+        });
+        Action(frame, 32780)->trigger();
+        EXPECT_EQ(seen, c.pages) << c.type;
+        CLcdCtrl* lcd = Lcd(frame);
+        Pick(lcd, c.type < 4 ? CellPoint(lcd, 1, 1) : DotPoint(lcd, 8, 8));
+        ASSERT_EQ(screen->m_Objects.GetCount(), 1);
+        auto* tag = dynamic_cast<CTagObjData*>(screen->m_Objects.GetHead());
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->m_eType, CTagObjData::eMessage);
+        EXPECT_EQ(tag->m_strPointTag, "Mode");
+        EXPECT_EQ(tag->m_wWidth, 7);
+        EXPECT_EQ(dynamic_cast<CTagObjDataEx*>(tag) != nullptr, c.type >= 4);
+    }
+}
+
+// Group moves and alignment through the control; keys nudge and delete; every
+// one of them refused once the host made the window read-only.
+TEST_F(PlainvalePlugin, GroupAlignKeysAndReadOnly)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    CKSScreenRec* screen = EmptyScreen(5);
+    auto* first = new CTextObjDataEx("AB", 40, 20, 1);
+    auto* second = new CTextObjDataEx("CD", 80, 50, 1);
+    auto* box = new CBoxShapeObjData(CRect(10, 100, 30, 120));
+    screen->m_Objects.AddTail(first);
+    screen->m_Objects.AddTail(second);
+    screen->m_Objects.AddTail(box);
+    CZELSimple& record = Record(screen, 5);
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    CLcdCtrl* lcd = frame->GetView()->Lcd();
+
+    // Two texts selected: alignment follows the group count.
+    QTest::mouseClick(lcd, Qt::LeftButton, {}, DotPoint(lcd, 41, 21));
+    QTest::mouseClick(lcd, Qt::LeftButton, Qt::ControlModifier, DotPoint(lcd, 81, 51));
+    EXPECT_EQ(frame->GetDoc()->m_nGroupCount, 2);
+    EXPECT_TRUE(frame->Action(32808)->isEnabled());
+    EXPECT_FALSE(frame->Action(32812)->isEnabled());
+    EXPECT_TRUE(frame->Action(32814)->isEnabled());
+    host->ClearLog();
+    frame->Action(32808)->trigger();  // left align
+    EXPECT_EQ(first->m_wX, second->m_wX);
+    EXPECT_GE(host->CountOf(APPN_MODIFIED), 1);
+
+    // A move the control reports lands in the record, the far corner with it.
+    lcd->ApplyPosition(23000, CRect(20, 90, -1, -1));
+    EXPECT_EQ(CRect(box->m_wX, box->m_wY, box->m_wRight, box->m_wBottom), CRect(20, 90, 40, 110));
+
+    // Keys on the selected item: the right arrow nudges, at the edge it is refused.
+    frame->GetDoc()->m_nSelectedItem = 1;
+    const WORD x = second->m_wX;
+    Key(lcd, Qt::Key_Right);
+    EXPECT_EQ(second->m_wX, x + 1);
+    Key(lcd, Qt::Key_Up);
+    EXPECT_EQ(second->m_wY, 49);
+    second->m_wX = 239;
+    Key(lcd, Qt::Key_Right);
+    EXPECT_EQ(second->m_wX, 239);
+
+    // Read-only: keys, moves, Delete, Add and right clicks on summary rows change nothing.
+    frame->SetAccess(APPA_READONLY);
+    host->ClearLog();
+    Key(lcd, Qt::Key_Left);
+    ui.QueueAnswer(IDYES);
+    Key(lcd, Qt::Key_Delete);
+    frame->GetView()->OnPositionMoved(0, 1, 1);
+    frame->GetView()->OnEnteredCell(3, 3);
+    frame->OnCommand(32781);
+    frame->OnCommand(32808);
+    frame->GetView()->OnDeleteItem();
+    EXPECT_EQ(second->m_wX, 239);
+    EXPECT_EQ(screen->m_Objects.GetCount(), 3);
+    EXPECT_NE(first->m_wX, 1);
+    EXPECT_TRUE(host->Callbacks().empty());
+    EXPECT_TRUE(ui.Requests().empty());
+
+    // Editable again: Delete asks, and Yes removes the item.
+    frame->SetAccess(0);
+    ui.Clear();
+    ui.QueueAnswer(IDYES);
+    Key(lcd, Qt::Key_Delete);
+    ASSERT_EQ(ui.Requests().size(), 1u);
+    EXPECT_EQ(ui.Requests()[0].text, "Are you sure you want to delete this?");
+    EXPECT_EQ(screen->m_Objects.GetCount(), 2);
+    EXPECT_EQ(frame->GetDoc()->m_nSelectedItem, -1);
+    EXPECT_EQ(lcd->TextItemCount(), 1);
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+TEST_F(PlainvalePlugin, SummaryTabsKeysAndMenus)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    CKSScreenRec* screen = SampleScreen("Main");
+    screen->m_Objects.AddTail(new CFNGotoScreen(CFunctionKey::eF16, "Far"));  // beyond the panel's keys
+    CZELSimple& record = Record(screen, 4);
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    frame->OnCommand(33500);
+    EXPECT_EQ(frame->HelpSelector(), CZELScreenFrame::HelpSummary);
+    const std::vector<std::string> display = SummaryTexts(frame);
+    ASSERT_GE(display.size(), 3u);
+    EXPECT_EQ(display[0], "Tank overview");
+
+    frame->GetSummaryBar()->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(frame->HelpSelector(), CZELScreenFrame::HelpSummaryKeys);
+    const std::vector<std::string> tasks = SummaryTexts(frame);
+    EXPECT_EQ(static_cast<int>(tasks.size()), frame->PanelInfo().m_arrKeyRects.GetSize());
+    EXPECT_EQ(std::vector<std::string>(tasks.begin(), tasks.begin() + 6),
+              (std::vector<std::string>{"Toggle drive out", "Increment drive out", "Decrement drive out", "Drive out",
+                                        "Display another screen", "Unassigned"}));
+    EXPECT_EQ(SummaryTexts(frame, 2)[0], "PumpRun  (0 & 1)");
+
+    // Delete on a key row leaves the key disabled.
+    QTreeWidget* list = kstest::Find<QTreeWidget>(frame, "19018");
+    list->setCurrentItem(list->topLevelItem(0));
+    ui.QueueAnswer(IDYES);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(SummaryTexts(frame)[0], "Disabled");
+    ASSERT_NE(frame->GetDoc()->FindFunctionKey(0), nullptr);
+    EXPECT_EQ(frame->GetDoc()->FindFunctionKey(0)->m_eOpCode, COperationObj::eDisabled);
+
+    // The key's context menu, then Unassign Key.
+    frame->GetView()->OnButtonPressed(1, 2, 0, 0);
+    CScriptedHost::ProcessEvents();
+    QMenu* menu = frame->GetView()->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "18019");
+    menu->findChild<QAction*>("32792") ? menu->findChild<QAction*>("32792")->trigger()
+                                       : menu->actions().front()->trigger();
+    EXPECT_EQ(frame->GetDoc()->FindFunctionKey(1), nullptr);
+    EXPECT_EQ(SummaryTexts(frame)[1], "Unassigned");
+
+    // The key's properties in the modeless sheet: the page's operation is bound.
+    frame->GetView()->OnButtonPressed(2, 2, 0, 0);
+    CScriptedHost::ProcessEvents();
+    frame->GetView()->OnProperties();
+    ASSERT_TRUE(frame->GetView()->IsSheetOpen());
+    EXPECT_EQ(sheets.Captions().back(), "F3 Key Assignment");
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        static_cast<plainvale::CKeyActionPage*>(pages[0])->m_pOutput =
+            std::make_unique<CFNRunScript>(CFunctionKey::eF3, "Scale", "");
+    }));
+    ASSERT_NE(frame->GetDoc()->FindFunctionKey(2), nullptr);
+    EXPECT_EQ(frame->GetDoc()->FindFunctionKey(2)->m_eOpCode, COperationObj::eRunScript);
+    host->ClearLog();
+    EXPECT_TRUE(sheets.CloseModeless());
+    EXPECT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_SHEETCLOSED}));
+
+    // Read-only: the summary's right click opens no menu.
+    frame->GetSummaryBar()->Tabs()->setCurrentIndex(0);
+    frame->SetAccess(APPA_READONLY);
+    delete frame->GetView()->ContextMenu();
+    emit frame->GetSummaryBar()->rowRightClicked(list->topLevelItem(0));
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(frame->GetView()->ContextMenu(), nullptr);
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+TEST_F(PlainvalePlugin, PrintsThePageToPdf)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    CKSScreenRec* screen = SampleScreen("Main");
+    CZELSimple& record = Record(screen, 4);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    const QString pdf = QString::fromStdString(std::string(KS_TEST_BINARY_DIR) + "/screenshots/Plainvale_Main.pdf");
+    QFile::remove(pdf);
+    ui.QueueText(CString(pdf.toUtf8().constData()));
+    host->ClearLog();
+    Action(frame, 32806)->trigger();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(4) == "%PDF");
+    EXPECT_GT(file.size(), 1000);
+    EXPECT_EQ(host->CountOfMessage(PRINTPREVIEW), 1);
+    EXPECT_EQ(host->Messages().back().wParam, 0u);
+
+    // The page itself, drawn into a picture: the header, the panel face in black
+    // and white (no display colours left), and the three sections.
+    CLcdCtrl* lcd = Lcd(frame);
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(40);
+    painter.setFont(font);
+    SPanelInfo info;
+    info.SetPanelType(EScreenType::eText40x8);
+    PrintPage(painter, 48, *screen, info, lcd);
+    painter.end();
+    page.save(QString::fromStdString(std::string(KS_TEST_BINARY_DIR) + "/screenshots/Plainvale_Main_page.png"));
+    QImage face = lcd->FaceImage().convertToFormat(QImage::Format_RGB32);
+    lcd->CopyToMemDC(&face);
+    const CRect display(info.m_rcDisplay);
+    MakeBlackAndWhite(face, display);
+    for (int y = display.top; y < display.bottom; ++y)
+        for (int x = display.left; x < display.right; ++x) {
+            const QRgb c = face.pixel(x, y) & 0xFFFFFF;
+            ASSERT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y;
+        }
+    const auto sections = plainvale::PrintSections(screen->m_Objects, EScreenType::eText40x8);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].lines.front(), "On Startup  : CountBatch (0)");
+    EXPECT_EQ(sections[1].lines.front(), "F1 = Toggle - Point:'PumpRun' Values:0 & 1");
+}
+
+}  // namespace
