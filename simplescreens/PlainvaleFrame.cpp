@@ -30,6 +30,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+#include <map>
+
 using namespace plainvale;
 
 namespace {
@@ -67,6 +70,29 @@ bool RunWizard(UINT caption, std::initializer_list<CKSProperties*> pages, QWidge
         if (page)
             array.Add(page);
     return EditorSheets().RunWizard(PlainvaleString(caption), array, CWnd::FromHandle(parent)) == ESheetResult::Finish;
+}
+
+// The button pictures: the command's short sign on a 23 x 23 face.
+QIcon CommandIcon(UINT command)
+{
+    static const std::map<UINT, const char*> signs = {
+        {32780, "Pt"}, {32781, "T"}, {32784, "Sec"}, {32803, "Tch"}, {33500, "Sum"}, {33000, "Img"},
+        {33001, "Dyn"}, {33002, "#"}, {35000, "[]"}, {50000, "Bar"}, {50001, "Ev"}, {32806, "Prn"},
+        {32807, "Pre"}, {32808, "|<"}, {32809, ">|"}, {32810, "T^"}, {32811, "_v"}, {32812, "=V"},
+        {32813, "=H"}, {32814, "<>"}, {32815, "-W"}, {32816, "-H"}};
+    auto it = signs.find(command);
+    if (it == signs.end())
+        return QIcon();
+    QPixmap face(23, 23);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    QFont font = painter.font();
+    font.setPixelSize(std::strlen(it->second) > 2 ? 9 : 12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawText(face.rect(), Qt::AlignCenter, QString::fromLatin1(it->second));
+    return QIcon(face);
 }
 
 CString Tooltip(UINT command)
@@ -140,7 +166,7 @@ QAction* CZELScreenFrame::MakeAction(UINT command)
 {
     if (QAction* existing = Action(command))
         return existing;
-    auto* action = new QAction(ToQString(Tooltip(command)), this);
+    auto* action = new QAction(CommandIcon(command), ToQString(Tooltip(command)), this);
     action->setObjectName(QString::number(command));
     action->setToolTip(ToQString(Tooltip(command)));
     action->setStatusTip(ToQString(PlainvaleString(command).SpanExcluding("\n")));
@@ -189,7 +215,6 @@ bool CZELScreenFrame::CreateBars()
     m_pToolBar = new QToolBar(this);
     m_pToolBar->setObjectName(QString::number(kToolBarId));
     m_pToolBar->setIconSize(QSize(23, 23));
-    m_pToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (UINT command : kToolBar) {
         if (command == 0)
             m_pToolBar->addSeparator();
@@ -266,10 +291,15 @@ void CZELScreenFrame::HideButtonsByType()
 void CZELScreenFrame::SizeForView()
 {
     const QSize view = m_pView->size();
-    resize(view.width() + kMarginWidth, view.height() + kViewMarginHeight + (m_pToolBar ? m_pToolBar->sizeHint().height() : 0));
+    m_WantedSize = QSize(view.width() + kMarginWidth,
+                         view.height() + kViewMarginHeight + (m_pToolBar ? m_pToolBar->sizeHint().height() : 0));
+    resize(m_WantedSize);
+    updateGeometry();
     if (m_pSummaryBar)
         m_pSummaryBar->move(mapToGlobal(QPoint(width(), 0)));
 }
+
+QSize CZELScreenFrame::sizeHint() const { return m_WantedSize.isValid() ? m_WantedSize : CMDIChildWnd::sizeHint(); }
 
 void CZELScreenFrame::resizeEvent(QResizeEvent* event)
 {

@@ -99,6 +99,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    QSize sizeHint() const override;
 
 private:
     bool CreateBars();
@@ -132,4 +133,6 @@ private:
     QToolBar* m_pToolBar = nullptr;
     std::map<UINT, QAction*> m_Actions;
     CEditorProfile m_Profile{"Plainvale"};
+    // The size the view's initial update asked for; the host's sub-window takes it.
+    QSize m_WantedSize;
 };

@@ -88,6 +88,8 @@ int RunPrint(const std::vector<std::string>& args)
     if (args.size() != 4)
         return Usage(args.empty() ? "" : "print needs a project, a panel, a screen and a PDF file");
     const std::string &project = args[0], &panelName = args[1], &screenName = args[2], &out = args[3];
+    if (const UINT code = KSDBInit())
+        return Fail("the project database cannot start: " + CodeText(code));
     SProject open;
     UINT code = KSDBConnectToDatabase(open.db, project.c_str());
     if (code != KSDB_OK && code != KSDB_OLD_VERSION)

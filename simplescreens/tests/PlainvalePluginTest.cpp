@@ -153,6 +153,7 @@ protected:
     }
     static void Pick(CLcdCtrl* lcd, QPoint at)
     {
+        QTest::mouseMove(lcd, QPoint(1, 1));  // the hover follows a move onto the place
         QTest::mouseMove(lcd, at);
         QTest::mouseClick(lcd, Qt::LeftButton, {}, at);
     }
@@ -412,7 +413,9 @@ TEST_F(PlainvalePlugin, GroupAlignKeysAndReadOnly)
     ASSERT_NE(frame, nullptr);
     CLcdCtrl* lcd = frame->GetView()->Lcd();
 
-    // Two texts selected: alignment follows the group count.
+    // Two texts selected: alignment follows the group count. Text items are hit
+    // where they were last drawn.
+    lcd->Picture();
     QTest::mouseClick(lcd, Qt::LeftButton, {}, DotPoint(lcd, 41, 21));
     QTest::mouseClick(lcd, Qt::LeftButton, Qt::ControlModifier, DotPoint(lcd, 81, 51));
     EXPECT_EQ(frame->GetDoc()->m_nGroupCount, 2);
