@@ -235,17 +235,7 @@ void CZELScreenPanelView::OnKeyUp(short code, short)
     case kKeyUp: dy = -1; break;
     case kKeyRight: dx = 1; break;
     case kKeyDown: dy = 1; break;
-    case kKeyDelete:
-        if (!ConfirmDelete())
-            return;
-        m_pDoc->DeleteItem(item);
-        CloseModelessSheet();
-        m_pDoc->UpdateSummary();
-        m_pDoc->m_nSelectedItem = -1;
-        m_pLcd->Highlight(-1);
-        m_pDoc->RefreshLcd();
-        m_pDoc->SetModified();
-        return;
+    case kKeyDelete: DeleteItemAsked(item); return;
     default: return;
     }
     if (m_pDoc->NudgeItem(item, dx, dy)) {
@@ -333,9 +323,15 @@ void CZELScreenPanelView::ShowContextMenuFor(EContext context, int itemOrKey)
 
 void CZELScreenPanelView::OnDeleteItem()
 {
-    if (!Writable() || !ConfirmDelete())
+    if (Writable())
+        DeleteItemAsked(m_nItem);
+}
+
+void CZELScreenPanelView::DeleteItemAsked(int item)
+{
+    if (!ConfirmDelete())
         return;
-    m_pDoc->DeleteItem(m_nItem);
+    m_pDoc->DeleteItem(item);
     CloseModelessSheet();
     m_pDoc->UpdateSummary();
     m_pDoc->m_nSelectedItem = -1;

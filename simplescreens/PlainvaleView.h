@@ -81,6 +81,8 @@ protected:
 private:
     bool Writable() const;
     bool ConfirmDelete();
+    // The Delete key and Delete Item: asked first, then the item, the sheet and the selection go.
+    void DeleteItemAsked(int item);
     void AfterChange(bool refresh = true);
     void SendStatus(UINT text);
     void BuildItemPages(COperationObj* object, CString& caption);

@@ -395,6 +395,154 @@ TEST_F(PlainvalePlugin, AddPointPagesByPanelTypeAndTheTagItem)
     }
 }
 
+template <class Page>
+Page* PageNamed(CEditorPropertyArray& pages, const char* name)
+{
+    for (INT_PTR i = 0; i < pages.GetSize(); ++i)
+        if (pages[i]->GetName() == name)
+            return static_cast<Page*>(pages[i]);
+    ADD_FAILURE() << "no page " << name;
+    static Page none;
+    return &none;
+}
+
+// Each Add command arms the control only after Finish, and the place the
+// control reports then makes the prepared item; the page commands change the
+// screen at once.
+TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
+{
+    CKSScreenRec* screen = EmptyScreen(5);
+    CZELSimple& record = Record(screen, 5);
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    CLcdCtrl* lcd = frame->GetView()->Lcd();
+    const auto drag = [lcd](CPoint from, CPoint to) {
+        QTest::mousePress(lcd, Qt::LeftButton, {}, DotPoint(lcd, from.x, from.y));
+        QTest::mouseMove(lcd, DotPoint(lcd, to.x, to.y));
+        QTest::mouseRelease(lcd, Qt::LeftButton, {}, DotPoint(lcd, to.x, to.y));
+    };
+
+    frame->OnCommand(35000);  // cancelled: a drag draws nothing
+    drag({10, 10}, {40, 30});
+    EXPECT_TRUE(screen->m_Objects.IsEmpty());
+    sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+        PageNamed<plainvale::CPenPage>(pages, "Pen")->m_nPenWidth = 2;
+        PageNamed<plainvale::CPenPage>(pages, "Pen")->m_nLineStyle = 1;
+    });
+    frame->OnCommand(35000);
+    drag({10, 10}, {40, 30});
+    auto* box = dynamic_cast<CBoxShapeObjData*>(screen->m_Objects.GetTail());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_byPenSize, 2);
+    EXPECT_EQ(box->m_byFillStyle, 1);
+
+    sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+        auto* graph = PageNamed<plainvale::CBargraphPage>(pages, "Bargraph");
+        graph->m_strPoint = "Level";
+        graph->m_nStyle = 3;
+        graph->m_nBorder = 0;
+    });
+    frame->OnCommand(50000);
+    drag({60, 10}, {90, 40});
+    auto* graph = dynamic_cast<CGraphShapeObjData*>(screen->m_Objects.GetTail());
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->m_strPointTag, "Level");
+    EXPECT_EQ(graph->m_byBarType, 3);
+    EXPECT_EQ(graph->m_byShowBorder, 0);
+
+    sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+        auto* action = PageNamed<plainvale::CKeyActionPage>(pages, "Action");
+        EXPECT_EQ(action->m_nKey, 99);
+        action->m_pOutput = std::make_unique<CFNGotoScreen>(CFunctionKey::eF1, "Alarms");
+        PageNamed<plainvale::CBorderPage>(pages, "Border")->m_byStyle = 2;
+    });
+    frame->OnCommand(32803);
+    drag({100, 60}, {140, 90});
+    auto* touch = dynamic_cast<CTouchObjData*>(screen->m_Objects.GetTail());
+    ASSERT_NE(touch, nullptr);
+    ASSERT_NE(touch->m_pKeyOperation, nullptr);
+    EXPECT_EQ(touch->m_pKeyOperation->m_eOpCode, COperationObj::eGotoScreen);
+    EXPECT_EQ(touch->m_byBorderStyle, 2);
+
+    sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+        PageNamed<plainvale::CImagePage>(pages, "Image")->m_strImage = "Logo";
+    });
+    frame->OnCommand(33000);
+    Pick(lcd, DotPoint(lcd, 160, 8));
+    auto* still = dynamic_cast<CStaticBitmapObjData*>(screen->m_Objects.GetTail());
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->m_strBitmap, "Logo");
+    ASSERT_NE(lcd->Bitmap(21000), nullptr);
+    EXPECT_GT(lcd->Bitmap(21000)->bitmap.width(), 0);
+
+    sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+        auto* page = PageNamed<plainvale::CDynamicImagePage>(pages, "Dynamic Image");
+        page->m_strPoint = "PumpRun";
+        page->m_pNewImages = std::make_unique<CAuTypedPtrList<CObList, CDynItem*>>();
+        page->m_pNewImages->AddTail(new CDynItem("PumpOff", 0));
+        page->m_pNewImages->AddTail(new CDynItem("PumpOn", 1));
+    });
+    frame->OnCommand(33001);
+    Pick(lcd, DotPoint(lcd, 200, 8));
+    auto* dynamic = dynamic_cast<CDynamicBitmapObjData*>(screen->m_Objects.GetTail());
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_EQ(dynamic->m_strPointTag, "PumpRun");
+    EXPECT_EQ(dynamic->m_lstItems.GetCount(), 2);
+    EXPECT_EQ(screen->m_Objects.GetCount(), 5);
+
+    DWORD preset = 0;
+    sheets.Expect(ESheetResult::Finish, [&preset](CEditorPropertyArray& pages) {
+        auto* security = PageNamed<plainvale::CSecurityPage>(pages, "Security");
+        preset = security->m_dwSeconds;
+        security->m_dwSecurity = 5;
+        security->m_dwSeconds = 45;
+    });
+    frame->OnCommand(32784);
+    EXPECT_EQ(preset, 30u);
+    EXPECT_EQ(screen->m_ScreenSecurity, 5u);
+    auto* timeout = dynamic_cast<CDriveTimeOut*>(screen->m_Objects.GetHead());
+    ASSERT_NE(timeout, nullptr);
+    EXPECT_EQ(timeout->m_wSeconds, 45);
+
+    sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
+        PageNamed<plainvale::CEventsPage>(pages, "Events")->m_strScript[2] = "Scale";
+    });
+    frame->OnCommand(50001);
+    auto* driven = dynamic_cast<CEVRunScript*>(screen->m_Objects.GetHead());
+    ASSERT_NE(driven, nullptr);
+    EXPECT_EQ(driven->m_eOpCode, COperationObj::eOnDriven);
+    EXPECT_EQ(sheets.Captions(),
+              (std::vector<std::string>{"Box Properties", "Box Properties", "Bargraph Properties", "New Region",
+                                        "Static Image Properties", "Dynamic Image Properties",
+                                        "Screen Security Properties", "Screen Event Property"}));
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+// Images the project lacks, and a dynamic image without images, still give the
+// control a valid record with an empty picture at the item's place.
+TEST_F(PlainvalePlugin, BitmapRecordsOfMissingImages)
+{
+    CStaticBitmapObjData missing("NoSuchImage", 12, 7);
+    CDynamicBitmapObjData empty("PumpRun", 3, 4);
+    CStaticBitmapObjData logo("Logo", 1, 2);
+    const struct {
+        CGDIObjData* object;
+        int kind;
+        bool picture;
+    } cases[] = {{&missing, 0, false}, {&empty, 1, false}, {&logo, 0, true}};
+    for (const auto& c : cases) {
+        std::unique_ptr<SLcdBitmapItem> item = MakeLcdBitmap(s_db, kSampleTextPanel, *c.object);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->kind, c.kind);
+        EXPECT_EQ(!item->bitmap.isNull(), c.picture);
+        EXPECT_EQ(CRect(item->left, item->top, item->right, item->bottom),
+                  CRect(c.object->m_wX, c.object->m_wY, c.object->m_wX + item->bitmap.width(),
+                        c.object->m_wY + item->bitmap.height()));
+    }
+    EXPECT_TRUE(MakeLcdBitmap(nullptr, kSampleTextPanel, logo)->bitmap.isNull());
+}
+
 // Group moves and alignment through the control; keys nudge and delete; every
 // one of them refused once the host made the window read-only.
 TEST_F(PlainvalePlugin, GroupAlignKeysAndReadOnly)
