@@ -10,13 +10,22 @@
 
 #include <memory>
 
+class CProtocolInfo;
+struct SProtocolInfo;
+
 namespace plainvale {
+
+// What the pages call for a device's protocol driver: (panel, device, context,
+// protocol record or null, flags or null).
+using ProtocolInfoCreator = CProtocolInfo* (*)(const char* panel, const char* device, void* context,
+                                               SProtocolInfo* info, DWORD* flags);
 
 // Point data: what every page that names a point, image or device needs.
 struct SPointData {
     class CDaoDatabase* database = nullptr;
     CString panel;
     CStringList* devices = nullptr;
+    ProtocolInfoCreator protocols = nullptr;
     void* context = nullptr;
     EScreenType type = EScreenType::eNone;
 };

@@ -9,6 +9,7 @@
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 #include "qtui/Wnd.h"
+#include "registry/KSRegAccess.h"
 #include "screenobjects/ShapeItems.h"
 
 #include <QCursor>
@@ -361,9 +362,29 @@ plainvale::SPointData CZELScreenPanelView::PointData()
     for (POSITION pos = names.names.GetHeadPosition(); pos;)
         m_Devices.AddTail(names.names.GetNext(pos));
     data.devices = &m_Devices;
+    data.protocols = &CZELScreenPanelView::GetProtocolInfo;
     data.context = this;
     data.type = m_pDoc ? m_pDoc->m_eType : EScreenType::eNone;
     return data;
+}
+
+CProtocolInfo* CZELScreenPanelView::GetProtocolInfo(const char* panel, const char* device, void* context,
+                                                    SProtocolInfo* info, DWORD* flags)
+{
+    auto* view = static_cast<CZELScreenPanelView*>(context);
+    if (!view || !view->m_pFrame)
+        return nullptr;
+    SAppProtocolQuery query;
+    query.panel = panel;
+    query.device = device;
+    view->m_pFrame->NotifyHost(APPN_GETPROTOCOL, &query);
+    if (info) {
+        info->m_strEntry = query.protocolName;
+        info->m_dwProtocol = static_cast<DWORD>(query.protocolId);
+    }
+    if (flags)
+        *flags = static_cast<DWORD>(query.flags);
+    return query.info;
 }
 
 void CZELScreenPanelView::BuildItemPages(COperationObj* object, CString& caption)
@@ -467,18 +488,28 @@ void CZELScreenPanelView::OnProperties()
     m_strCaption = caption;
     if (!m_pAssociation)
         m_pAssociation = EditorSheets().CreateModeless();
-    if (m_pAssociation)
-        m_pAssociation->Open(caption, &m_Pages, &CZELScreenPanelView::OnPropertiesApplied, this, 0,
-                             CWnd::FromHandle(this));
+    if (m_pAssociation && m_pAssociation->Open(caption, &m_Pages, &CZELScreenPanelView::OnPropertiesApplied, this, 0,
+                                               CWnd::FromHandle(this)))
+        m_bSheetShown = true;
 }
 
 bool CZELScreenPanelView::IsSheetOpen() const { return m_pAssociation && m_pAssociation->IsOpen(); }
 
 void CZELScreenPanelView::CloseModelessSheet()
 {
-    // Destroying the sheet closes it; its callback then reports the close.
-    if (IsSheetOpen())
-        m_pAssociation.reset();
+    if (!IsSheetOpen())
+        return;
+    m_pAssociation.reset();
+    // The host hears of the close once, whether or not the sheet's own close reported it.
+    SheetClosed();
+}
+
+void CZELScreenPanelView::SheetClosed()
+{
+    if (!m_bSheetShown)
+        return;
+    m_bSheetShown = false;
+    m_pFrame->NotifyHost(APPN_SHEETCLOSED, nullptr);
 }
 
 void CZELScreenPanelView::SetAccess(DWORD flags)
@@ -556,7 +587,7 @@ void CZELScreenPanelView::OnPropertiesApplied(void* context, bool applied, bool 
     if (!view || !view->m_pDoc)
         return;
     if (closed) {
-        view->m_pFrame->NotifyHost(APPN_SHEETCLOSED, nullptr);
+        view->SheetClosed();
         return;
     }
     // A window made read-only takes nothing back from a sheet still open.

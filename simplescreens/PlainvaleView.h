@@ -60,11 +60,17 @@ public:
 
     void SetAccess(DWORD flags);
     void CloseModelessSheet();
+    // APPN_SHEETCLOSED, once for each sheet shown.
+    void SheetClosed();
     bool IsSheetOpen() const;
     static void OnPropertiesApplied(void* context, bool applied, bool closed);
 
     // The status text of a mouse point in the control's coordinates.
     CString PositionText(QPoint point) const;
+    // The pages' way to a device's protocol driver: the host answers through
+    // the frame of the view given as context; null without a context.
+    static CProtocolInfo* GetProtocolInfo(const char* panel, const char* device, void* context, SProtocolInfo* info,
+                                          DWORD* flags);
     // The point data of a property object: the host fills the device names.
     plainvale::SPointData PointData();
 
@@ -94,6 +100,7 @@ private:
     CLcdCtrl* m_pLcd = nullptr;
     QPointer<QMenu> m_pMenu;
     std::unique_ptr<CEditorModelessSheet> m_pAssociation;
+    bool m_bSheetShown = false;
     CEditorPropertyArray m_Pages;
     CString m_strCaption;
     CStringList m_Devices{10};

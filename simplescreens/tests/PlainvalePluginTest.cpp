@@ -17,6 +17,7 @@
 #include "qtui/MDIChildWnd.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
+#include "registry/KSRegAccess.h"
 #include "sample/SampleProject.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ScreenEvents.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
@@ -515,6 +517,94 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
               (std::vector<std::string>{"Box Properties", "Box Properties", "Bargraph Properties", "New Region",
                                         "Static Image Properties", "Dynamic Image Properties",
                                         "Screen Security Properties", "Screen Event Property"}));
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+// The view's modeless sheet over an item, its host requests, the status
+// texts, help and snap.
+TEST_F(PlainvalePlugin, ItemSheetHostRequestsStatusAndHelp)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    CKSScreenRec* screen = EmptyScreen(5);
+    auto* text = new CTextObjDataEx("Old", 40, 20, 1);
+    screen->m_Objects.AddTail(text);
+    CZELSimple& record = Record(screen, 5);
+    host->answers.devices[kSampleTextPanel] = {"PLC1", "PLC2"};
+    host->answers.protocolName = "Ossaret";
+    host->answers.protocolId = 7;
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    CZELScreenPanelView* view = frame->GetView();
+    host->ClearLog();
+
+    view->OnItemSelected(0, 3);  // double click: the item's properties
+    ASSERT_TRUE(view->IsSheetOpen());
+    EXPECT_EQ(sheets.Captions().back(), "Text Property");
+    ASSERT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_GETDEVICES}));
+    EXPECT_EQ(host->Callbacks()[0].name, kSampleTextPanel);
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        ASSERT_EQ(pages.GetSize(), 2);
+        static_cast<plainvale::CTextPage*>(pages[0])->m_strDisplay = "New";
+        static_cast<plainvale::CTextPage*>(pages[0])->m_strPanel = "New";
+        static_cast<plainvale::CSizePage*>(pages[1])->m_dwSize = 3;
+    }));
+    EXPECT_EQ(text->m_strTextDisplay, "New");
+    EXPECT_EQ(text->m_dwExpand, 3u);
+    EXPECT_EQ(host->CountOf(APPN_MODIFIED), 1);
+    // Read-only: a sheet left open takes nothing back.
+    frame->SetAccess(APPA_READONLY);
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        static_cast<plainvale::CTextPage*>(pages[0])->m_strDisplay = "Lost";
+    }));
+    EXPECT_EQ(text->m_strTextDisplay, "New");
+    EXPECT_EQ(host->CountOf(APPN_MODIFIED), 1);
+    frame->SetAccess(0);
+    // Deleting the edited item closes the sheet.
+    frame->GetDoc()->m_nSelectedItem = 0;
+    ui.QueueAnswer(IDYES);
+    Key(view->Lcd(), Qt::Key_Delete);
+    EXPECT_FALSE(view->IsSheetOpen());
+    EXPECT_TRUE(screen->m_Objects.IsEmpty());
+    EXPECT_EQ(host->CountOf(APPN_SHEETCLOSED), 1);
+
+    // The pages' protocol requests.
+    host->ClearLog();
+    EXPECT_EQ(CZELScreenPanelView::GetProtocolInfo("TextPanel", "PLC1", nullptr, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(host->Callbacks().empty());
+    SProtocolInfo info;
+    DWORD flags = 99;
+    CZELScreenPanelView::GetProtocolInfo("TextPanel", "PLC1", view, &info, &flags);
+    ASSERT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_GETPROTOCOL}));
+    EXPECT_EQ(host->Callbacks()[0].device, "PLC1");
+    EXPECT_EQ(info.m_strEntry, "Ossaret");
+    EXPECT_EQ(info.m_dwProtocol, 7u);
+    EXPECT_EQ(flags, 0u);
+
+    // Status texts: the dot under the mouse, and the hints sent to the host.
+    const CRect display(frame->PanelInfo().m_rcDisplay);
+    QTest::mouseMove(view->Lcd(), QPoint(display.left + 21, display.top + 9));
+    EXPECT_EQ(kstest::Find<QLabel>(frame, "61293")->text(), "10 , 4");
+    view->OnOverFunctionKey(2);
+    ASSERT_FALSE(host->Messages().empty());
+    EXPECT_EQ(host->Messages().back().text, "For help, press F1. For context menu, right click on function key.");
+
+    // Help: the editor's context, the summary's while the summary is shown.
+    frame->Action(57670) ? frame->Action(57670)->trigger() : frame->OnHelp();
+    frame->OnCommand(33500);
+    frame->OnHelp();
+    CScriptedHost::ProcessEvents();
+    std::vector<LPARAM> contexts;
+    for (const CScriptedHost::SMessage& m : host->Messages())
+        if (m.message == NMLAUNCHHELP)
+            contexts.push_back(m.lParam);
+    EXPECT_EQ(contexts, (std::vector<LPARAM>{1512, 1518}));
+
+    // Snap is kept in the profile.
+    frame->OnCommand(33002);
+    EXPECT_EQ(frame->Profile().GetInt("Grid", "GridSelect", 0), 1u);
+    EXPECT_TRUE(frame->Action(33002)->isChecked());
     frame->CloseFrame();
     CScriptedHost::ProcessEvents();
 }
