@@ -517,6 +517,7 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
               (std::vector<std::string>{"Box Properties", "Box Properties", "Bargraph Properties", "New Region",
                                         "Static Image Properties", "Dynamic Image Properties",
                                         "Screen Security Properties", "Screen Event Property"}));
+    kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Plainvale_type5_items");
     frame->CloseFrame();
     CScriptedHost::ProcessEvents();
 }
@@ -829,6 +830,15 @@ TEST_F(PlainvalePlugin, PrintsThePageToPdf)
     ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[0].lines.front(), "On Startup  : CountBatch (0)");
     EXPECT_EQ(sections[1].lines.front(), "F1 = Toggle - Point:'PumpRun' Values:0 & 1");
+
+    // Without an editor window, as `vantrel screen print` prints a stored screen.
+    CKSScreenRec* welcome = SampleScreen("Welcome", kSampleLanguagePanel, 9);
+    const std::string stored = std::string(KS_TEST_BINARY_DIR) + "/screenshots/Plainvale_Welcome.pdf";
+    CString error;
+    EXPECT_TRUE(PrintScreenToPdf(s_db, *welcome, EScreenType::eText53x30, stored.c_str(), error)) << error.GetString();
+    EXPECT_GT(std::filesystem::file_size(stored), 1000u);
+    EXPECT_FALSE(PrintScreenToPdf(s_db, *welcome, EScreenType::eText53x30, "/nonexistent/folder/page.pdf", error));
+    EXPECT_NE(error.Find("cannot write"), -1);
 }
 
 }  // namespace
