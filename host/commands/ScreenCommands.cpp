@@ -83,6 +83,24 @@ int PrintTextScreen(CDaoDatabase* db, const CKSScreenRec& screen, int type, cons
     return kExitOk;
 }
 
+// The graphic panels' page comes with the graphic screen editor's printing.
+int PrintGraphicScreen(CDaoDatabase*, const CKSScreenRec& screen, int type, const std::string&)
+{
+    return Fail("the page of a graphic panel's screen (panel '" + std::string(screen.m_PanelName.GetString()) +
+                "', type " + std::to_string(type) + ") is not available yet");
+}
+
+// Who prints a screen of a panel type; null for a panel without a screen type.
+using PagePrinter = int (*)(CDaoDatabase* db, const CKSScreenRec& screen, int type, const std::string& out);
+PagePrinter PrinterFor(int type)
+{
+    if (IsTextType(type))
+        return &PrintTextScreen;
+    if (IsGraphicType(type))
+        return &PrintGraphicScreen;
+    return nullptr;
+}
+
 int RunPrint(const std::vector<std::string>& args)
 {
     if (args.size() != 4)
@@ -100,10 +118,8 @@ int RunPrint(const std::vector<std::string>& args)
     if (code != KSDB_OK)
         return Fail(code == KSDB_READ_NOT_FOUND ? project + ": there is no panel '" + panelName + "'" : CodeText(code));
     const int type = static_cast<int>(panel.m_PanelType);
-    if (IsGraphicType(type))
-        return Fail("the page of a graphic panel's screen (panel '" + panelName + "', type " + std::to_string(type) +
-                    ") is not available yet");
-    if (!IsTextType(type))
+    const PagePrinter print = PrinterFor(type);
+    if (!print)
         return Fail("the panel '" + panelName + "' has no screen type (" + std::to_string(type) + ")");
     CKSScreenRec screen;
     screen.m_TagName = screenName.c_str();
@@ -114,7 +130,7 @@ int RunPrint(const std::vector<std::string>& args)
         return Fail(code == KSDB_READ_NOT_FOUND
                         ? project + ": the panel '" + panelName + "' has no screen '" + screenName + "'"
                         : CodeText(code));
-    return PrintTextScreen(open.db, screen, type, out);
+    return print(open.db, screen, type, out);
 }
 
 int RunScreen(const std::vector<std::string>& args)
