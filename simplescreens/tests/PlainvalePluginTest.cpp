@@ -669,6 +669,17 @@ TEST_F(PlainvalePlugin, GroupAlignKeysAndReadOnly)
     // A move the control reports lands in the record, the far corner with it.
     lcd->ApplyPosition(23000, CRect(20, 90, -1, -1));
     EXPECT_EQ(CRect(box->m_wX, box->m_wY, box->m_wRight, box->m_wBottom), CRect(20, 90, 40, 110));
+    // The box dragged with the mouse: moved in the record, the summary refilled,
+    // the host told once the series ends.
+    host->ClearLog();
+    lcd->Picture();
+    QTest::mouseClick(lcd, Qt::LeftButton, {}, DotPoint(lcd, 25, 95));
+    ASSERT_TRUE(lcd->IsTrackerActive());
+    QTest::mousePress(lcd, Qt::LeftButton, {}, DotPoint(lcd, 25, 95));
+    QTest::mouseMove(lcd, DotPoint(lcd, 25, 95) + QPoint(8, 4));
+    QTest::mouseRelease(lcd, Qt::LeftButton, {}, DotPoint(lcd, 25, 95) + QPoint(8, 4));
+    EXPECT_EQ(CRect(box->m_wX, box->m_wY, box->m_wRight, box->m_wBottom), CRect(24, 92, 44, 112));
+    EXPECT_EQ(host->CountOf(APPN_MODIFIED), 1);
 
     // Keys on the selected item: the right arrow nudges, at the edge it is refused.
     frame->GetDoc()->m_nSelectedItem = 1;
