@@ -20,10 +20,6 @@
 
 #include <vector>
 
-namespace {
-constexpr int kLogWarning = 2;
-}
-
 std::unique_ptr<SLcdBitmapItem> MakeLcdBitmap(CDaoDatabase* database, const CString& panel, CGDIObjData& object)
 {
     auto item = std::make_unique<SLcdBitmapItem>();
@@ -33,7 +29,7 @@ std::unique_ptr<SLcdBitmapItem> MakeLcdBitmap(CDaoDatabase* database, const CStr
     } else if (auto* dynamic = dynamic_cast<CDynamicBitmapObjData*>(&object)) {
         item->kind = 1;
         if (dynamic->m_lstItems.IsEmpty())
-            KSLogMessage(kLogWarning, "Plainvale: the dynamic image of '%s' at (%d, %d) has no images",
+            KSLogMessage(KS_LOG_WARNING, "Plainvale: the dynamic image of '%s' at (%d, %d) has no images",
                          dynamic->m_strPointTag.GetString(), object.m_wX, object.m_wY);
         else
             image = dynamic->m_lstItems.GetHead()->m_strBitmap;
@@ -46,7 +42,7 @@ std::unique_ptr<SLcdBitmapItem> MakeLcdBitmap(CDaoDatabase* database, const CStr
         if (code == KSDB_OK)
             item->bitmap = KSImageToQImage(record);
         else
-            KSLogMessage(kLogWarning, "Plainvale: the image '%s' of panel '%s' cannot be read (code %u)",
+            KSLogMessage(KS_LOG_WARNING, "Plainvale: the image '%s' of panel '%s' cannot be read (code %u)",
                          image.GetString(), panel.GetString(), code);
     }
     item->left = object.m_wX;
