@@ -3,13 +3,13 @@
 
 #include "PlainvaleDoc.h"
 #include "PlainvaleFrame.h"
+#include "HostProtocol.h"
 
 #include "LcdCtrl.h"
 #include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 #include "qtui/Wnd.h"
-#include "registry/KSRegAccess.h"
 #include "screenobjects/ShapeItems.h"
 
 #include <QCursor>
@@ -372,19 +372,7 @@ CProtocolInfo* CZELScreenPanelView::GetProtocolInfo(const char* panel, const cha
                                                     SProtocolInfo* info, DWORD* flags)
 {
     auto* view = static_cast<CZELScreenPanelView*>(context);
-    if (!view || !view->m_pFrame)
-        return nullptr;
-    SAppProtocolQuery query;
-    query.panel = panel;
-    query.device = device;
-    view->m_pFrame->NotifyHost(APPN_GETPROTOCOL, &query);
-    if (info) {
-        info->m_strEntry = query.protocolName;
-        info->m_dwProtocol = static_cast<DWORD>(query.protocolId);
-    }
-    if (flags)
-        *flags = static_cast<DWORD>(query.flags);
-    return query.info;
+    return AskHostForProtocol(view ? view->m_pFrame : nullptr, panel, device, info, flags);
 }
 
 void CZELScreenPanelView::BuildItemPages(COperationObj* object, CString& caption)
