@@ -1,6 +1,7 @@
 // CLcdCtrl: the mouse. Keys, position selection, selecting and dragging items,
 // the tracker, rubber-band drawing of regions, boxes and bar graphs, and drops.
 #include "LcdCtrl.h"
+#include "LcdKeys.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -484,8 +485,11 @@ void CLcdCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CLcdCtrl::keyReleaseEvent(QKeyEvent* event)
 {
-    const quint32 native = event->nativeVirtualKey();
-    const short code = static_cast<short>(native ? native : (event->key() & 0xFFFF));
+    // The container's key handling expects Windows virtual-key codes on every
+    // platform; a key without one is not reported.
+    const short code = LcdVirtualKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+    if (code == 0)
+        return;
     short shift = 0;
     if (event->modifiers() & Qt::ShiftModifier)
         shift |= 1;

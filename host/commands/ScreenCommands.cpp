@@ -1,0 +1,152 @@
+// vantrel screen print: the printed page of one screen as a PDF file, by the
+// panel's screen type: the text panels' page comes from the simple screen
+// editor; the graphic panels' page is not available yet.
+#include "HostCommand.h"
+
+#ifdef KS_HAVE_PLAINVALE
+#include "PlainvaleLcd.h"
+
+#include "database/KSDB.h"
+#include "database/KSPanelRec.h"
+#include "database/KSScreenRec.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "screen print <project> <panel> <screen> <file.pdf>\n"
+    "      prints the page of a screen (panel and name, the panel face in black and white,\n"
+    "      its event scripts, function keys and points) into a PDF file; text panels\n"
+    "      (types 0 to 5 and 9) for now";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vantrel screen: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+int Usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(stderr, "vantrel screen: %s\n", problem.c_str());
+    std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
+    return kExitUsage;
+}
+
+std::string CodeText(UINT code)
+{
+    CString text;
+    if (!KSDBGetErrCodeMessage(text, code))
+        text = "no description";
+    return std::string(text.GetString()) + " (code " + std::to_string(code) + ")";
+}
+
+bool IsTextType(int type) { return (type >= 0 && type <= 5) || type == 9; }
+bool IsGraphicType(int type) { return type == 6 || type == 7 || type == 8 || type == 10; }
+
+struct SProject {
+    CDaoDatabase* db = nullptr;
+    ~SProject()
+    {
+        if (db)
+            KSDBDisconnectFromDatabase(db);
+    }
+};
+
+// The text panels' page, through the simple screen editor's printing.
+int PrintTextScreen(CDaoDatabase* db, const CKSScreenRec& screen, int type, const std::string& out)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    static int argc = 1;
+    static char name[] = "vantrel";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QApplication>(argc, argv);
+    CString error;
+    if (!PrintScreenToPdf(db, screen, static_cast<EScreenType>(type), out.c_str(), error))
+        return Fail(error.GetString());
+    std::printf("%s: screen '%s' of panel '%s' (type %d)\n", out.c_str(), screen.m_TagName.GetString(),
+                screen.m_PanelName.GetString(), type);
+    return kExitOk;
+}
+
+// The graphic panels' page comes with the graphic screen editor's printing.
+int PrintGraphicScreen(CDaoDatabase*, const CKSScreenRec& screen, int type, const std::string&)
+{
+    return Fail("the page of a graphic panel's screen (panel '" + std::string(screen.m_PanelName.GetString()) +
+                "', type " + std::to_string(type) + ") is not available yet");
+}
+
+// Who prints a screen of a panel type; null for a panel without a screen type.
+using PagePrinter = int (*)(CDaoDatabase* db, const CKSScreenRec& screen, int type, const std::string& out);
+PagePrinter PrinterFor(int type)
+{
+    if (IsTextType(type))
+        return &PrintTextScreen;
+    if (IsGraphicType(type))
+        return &PrintGraphicScreen;
+    return nullptr;
+}
+
+int RunPrint(const std::vector<std::string>& args)
+{
+    if (args.size() != 4)
+        return Usage(args.empty() ? "" : "print needs a project, a panel, a screen and a PDF file");
+    const std::string &project = args[0], &panelName = args[1], &screenName = args[2], &out = args[3];
+    if (const UINT code = KSDBInit())
+        return Fail("the project database cannot start: " + CodeText(code));
+    SProject open;
+    UINT code = KSDBConnectToDatabase(open.db, project.c_str());
+    if (code != KSDB_OK && code != KSDB_OLD_VERSION)
+        return Fail(project + ": " + CodeText(code));
+    CKSPanelRec panel;
+    panel.m_TagName = panelName.c_str();
+    code = KSDBReadRecord(open.db, &panel);
+    if (code != KSDB_OK)
+        return Fail(code == KSDB_READ_NOT_FOUND ? project + ": there is no panel '" + panelName + "'" : CodeText(code));
+    const int type = static_cast<int>(panel.m_PanelType);
+    const PagePrinter print = PrinterFor(type);
+    if (!print)
+        return Fail("the panel '" + panelName + "' has no screen type (" + std::to_string(type) + ")");
+    CKSScreenRec screen;
+    screen.m_TagName = screenName.c_str();
+    screen.m_PanelName = panelName.c_str();
+    screen.m_PanelType = type;
+    code = KSDBReadRecord(open.db, &screen);
+    if (code != KSDB_OK)
+        return Fail(code == KSDB_READ_NOT_FOUND
+                        ? project + ": the panel '" + panelName + "' has no screen '" + screenName + "'"
+                        : CodeText(code));
+    return print(open.db, screen, type, out);
+}
+
+int RunScreen(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return Usage("");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::printf("usage: vantrel %s\n", kUsage);
+        return kExitOk;
+    }
+    if (args[0] != "print")
+        return Usage("unknown action '" + args[0] + "'");
+    return RunPrint(std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+}  // namespace
+
+KS_HOST_COMMAND("screen", kUsage, RunScreen);
+#endif
