@@ -57,7 +57,7 @@ public:
 
     // The cause that matches an errno value.
     static int OsErrorToException(LONG lOsError);
-    [[noreturn]] static void ThrowOsError(LONG lOsError, const char* lpszFileName = nullptr);
+    static void ThrowOsError(LONG lOsError, const char* lpszFileName = nullptr);
 
     int m_cause;
     LONG m_lOsError;

@@ -22,7 +22,9 @@ public:
 
     CString& operator=(const CString&) = default;
     CString& operator=(CString&&) noexcept = default;
-    CString& operator=(const char* psz) { m_str = psz ? psz : ""; return *this; }
+    // Out of line: inlined into callers that assign literals, GCC 12's overlap
+    // check of std::string's replace warns about sizes no caller can reach.
+    CString& operator=(const char* psz);
     CString& operator=(char ch) { m_str.assign(1, ch); return *this; }
 
     // Size and access.
