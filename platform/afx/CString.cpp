@@ -24,12 +24,6 @@ int AfxStrCmpNoCase(const char* a, const char* b)
     }
 }
 
-CString& CString::operator=(const char* psz)
-{
-    m_str.assign(psz ? psz : "");
-    return *this;
-}
-
 int CString::Compare(const char* psz) const
 {
     int r = std::strcmp(m_str.c_str(), psz ? psz : "");

@@ -22,9 +22,7 @@ public:
 
     CString& operator=(const CString&) = default;
     CString& operator=(CString&&) noexcept = default;
-    // Out of line: inlined into callers that assign literals, GCC 12's overlap
-    // check of std::string's replace warns about sizes no caller can reach.
-    CString& operator=(const char* psz);
+    CString& operator=(const char* psz) { m_str = psz ? psz : ""; return *this; }
     CString& operator=(char ch) { m_str.assign(1, ch); return *this; }
 
     // Size and access.
