@@ -98,6 +98,9 @@ public:
     virtual CEDFFormat* GetEDFFormatDevice() { return &m_DeviceFormat; }
     virtual void GetProtocolTables(CStringArray* tables);
     virtual CString GetTableFromAddress(CRemoteAddress* address);
+    // A slave's configured masters: the dotted addresses allowed to connect to its
+    // TCP/IP port. None (the default) lets any master connect.
+    virtual void GetAllowedMasters(CStringArray&) {}
 
     // Logs the text as it stands (never as a format) at that level.
     void SendLogMessage(CString* text, DWORD level);

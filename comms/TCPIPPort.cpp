@@ -9,6 +9,7 @@
 #include "comms/CommsStats.h"
 #include "comms/Protocol.h"
 #include "larkpost/KSLog.h"
+#include "registry/KSRegAccess.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"
 
@@ -215,6 +216,50 @@ bool CTCPIPPort::SetBindAddress(const char* address)
         return false;
     m_strBindAddress = address != nullptr ? address : "";
     m_bindAddress = parsed.s_addr;
+    m_bBindAddressSet = true;
+    return true;
+}
+
+bool CTCPIPPort::LoadSlaveSettings()
+{
+    const int port = GetTCPIPPortNumber() & 0xFFFF;
+    std::vector<in_addr_t> owners;
+    if (m_pOwner != nullptr) {
+        CStringArray masters;
+        m_pOwner->GetAllowedMasters(masters);
+        for (INT_PTR i = 0; i < masters.GetSize(); ++i) {
+            in_addr parsed{};
+            if (inet_pton(AF_INET, masters[i], &parsed) != 1) {
+                CString text;
+                text.Format("TCP/IP port %d: the allowed master '%s' is no IPv4 address; the port does not listen", port,
+                            static_cast<const char*>(masters[i]));
+                LogMessage(KS_LOG_ERROR, text);
+                return false;
+            }
+            owners.push_back(parsed.s_addr);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_mastersLock);
+        m_ownerMasters = std::move(owners);
+    }
+    if (m_bBindAddressSet)
+        return true;
+    CString address;
+    CKSRegAccess registry;
+    registry.GetKeyValue(HKEY_LOCAL_MACHINE, kSlaveSettingsKey, "ListenAddress", address);
+    address.TrimLeft();
+    address.TrimRight();
+    in_addr parsed{htonl(INADDR_ANY)};
+    if (!address.IsEmpty() && inet_pton(AF_INET, address, &parsed) != 1) {
+        CString text;
+        text.Format("TCP/IP port %d: the listen address '%s' is no IPv4 address; the port does not listen", port,
+                    static_cast<const char*>(address));
+        LogMessage(KS_LOG_ERROR, text);
+        return false;
+    }
+    m_strBindAddress = address;
+    m_bindAddress = parsed.s_addr;
     return true;
 }
 
@@ -259,9 +304,11 @@ bool CTCPIPPort::AcceptMaster(const sockaddr_in& peer)
     bool allowed = true;
     {
         std::lock_guard<std::mutex> guard(m_mastersLock);
-        if (!m_allowedMasters.empty())
-            allowed = std::find(m_allowedMasters.begin(), m_allowedMasters.end(), peer.sin_addr.s_addr) !=
-                      m_allowedMasters.end();
+        const auto listed = [&](const std::vector<in_addr_t>& masters) {
+            return std::find(masters.begin(), masters.end(), peer.sin_addr.s_addr) != masters.end();
+        };
+        if (!m_allowedMasters.empty() || !m_ownerMasters.empty())
+            allowed = listed(m_allowedMasters) || listed(m_ownerMasters);
         if (allowed)
             m_strMasterAddress = who;
     }
@@ -475,6 +522,8 @@ DWORD CTCPIPPort::StartListen()
 {
     if (!m_pListenThread)
         return TCPIP_PORT_LISTEN_NOT_RUNNING;
+    if (!LoadSlaveSettings())
+        return TCPIP_PORT_SOCKET_ERROR;
     return m_pListenThread->StartListen(100, this) != 0 ? TCPIP_PORT_SOCKET_ERROR : COMMS_NO_ERROR;
 }
 

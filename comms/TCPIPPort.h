@@ -74,15 +74,19 @@ public:
     void SetIPAddress(const char* address) { m_strIPAddress = address; }
     const char* GetIPAddress() const { return m_strIPAddress; }
 
-    // Slave role. The local address to listen on, dotted decimal; empty (the
-    // default) listens on every interface. False leaves the setting for a text
-    // that is no address.
+    // Slave role. The local address to listen on, dotted decimal; empty listens on
+    // every interface. False leaves the setting for a text that is no address.
+    // Unless set here, StartListen takes it from the registry setting
+    // HKEY_LOCAL_MACHINE\<kSlaveSettingsKey>, value "ListenAddress" (absent or
+    // empty: every interface).
     bool SetBindAddress(const char* address);
+    static constexpr const char* kSlaveSettingsKey = "Software\\Kestrine Solutions\\Vantrel\\TCPIP Slave";
     const char* GetBindAddress() const { return m_strBindAddress; }
     in_addr_t GetBindInAddr() const { return m_bindAddress; }
-    // The masters allowed to connect. With none configured (the default) any
-    // master is taken; with some, a master from another address is turned away.
-    // False for a text that is no address.
+    // The masters allowed to connect: those added here and those the owner's
+    // GetAllowedMasters names (asked again by each StartListen). With none
+    // configured any master is taken; with some, a master from another address is
+    // turned away. False for a text that is no address.
     bool AddAllowedMaster(const char* address);
     void ClearAllowedMasters();
     // Whether a master calling from this address may connect; the answer is logged
@@ -103,6 +107,10 @@ protected:
 
 private:
     bool IsMaster() const;
+    // The owner's masters and the listen address, read before listening; false
+    // (logged) when a setting is no address, so the port never listens wider
+    // than configured.
+    bool LoadSlaveSettings();
     bool DeviceAddress(sockaddr_in& address) const;
     // 1 ready, 0 time-out, -1 failure.
     int WaitSocket(short events) const;
@@ -118,9 +126,11 @@ private:
     CString m_strIPAddress;
     CString m_strBindAddress;
     in_addr_t m_bindAddress = htonl(INADDR_ANY);
+    bool m_bBindAddressSet = false;
     // Read by the listen thread; changed by the owner while the port does not listen.
     mutable std::mutex m_mastersLock;
     std::vector<in_addr_t> m_allowedMasters;
+    std::vector<in_addr_t> m_ownerMasters;
     CString m_strMasterAddress;
     // Written by the listen thread when a master connects.
     std::atomic<int> m_socket{-1};

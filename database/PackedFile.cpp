@@ -536,10 +536,11 @@ void CPackedFile::PrepareRecord(CKSRecord* record)
 
 UINT CPackedFile::RemoveLast()
 {
-    if (!(m_dwFlags & openWithIndex))
-        return 0;
+    // A file never opened has removed nothing: it must not answer as if it had.
     if (!IsOpen())
         return NotOpenCode();
+    if (!(m_dwFlags & openWithIndex))
+        return 0;
     return FileGuard([&]() -> UINT {
         DWORD offset = static_cast<DWORD>(-1);
         const UINT code = m_Index.RemoveLast(offset);

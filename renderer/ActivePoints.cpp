@@ -330,7 +330,7 @@ void CActivePoints::GetPointMessage(CString* tag, CString* text, bool simulate)
 {
     if (!text)
         return;
-    *text = " ";
+    *text = CString(" ");
     if (!simulate) {
         *text = kPlaceholderMessage;
         return;

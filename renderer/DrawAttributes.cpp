@@ -259,7 +259,7 @@ void CDrawScreen::GetPointInfoText(CWinObjPointInfo* object, CString* text, unsi
     if (!found)
         result = decimal ? Formatted(format, 0.0) : Formatted(format, 0);
     else if (dataType == CKSPointRec::eBit)
-        result = value.As<BYTE>() == 1 ? "1" : "0";
+        result = CString(value.As<BYTE>() == 1 ? "1" : "0");
     else if (IsIntegerType(dataType) && precision > 0) {
         overflow = !std::isfinite(scaled);
         result = Formatted(format, static_cast<double>(scaled));
@@ -283,7 +283,7 @@ void CDrawScreen::GetPointInfoText(CWinObjPointInfo* object, CString* text, unsi
     if (result.GetLength() > w || overflow)
         result = Repeated('*', std::min(w, kMaxMarks));
     if (result.IsEmpty())
-        result = " ";
+        result = CString(" ");
     *text = result;
 }
 

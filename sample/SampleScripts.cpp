@@ -21,7 +21,7 @@ public:
     CScriptMaker(const char* name, const char* panel, EScreenType type, const char* paramTypes)
         : m_Script(PanelRecord<CKSScriptRec>(name, panel, type))
     {
-        m_Script->m_ParamTypes = paramTypes;
+        m_Script->m_ParamTypes = CString(paramTypes);
     }
 
     CScriptMaker& Source(const char* text)

@@ -1,6 +1,6 @@
 // CKSCompress: ZIP archives written and read through zlib's minizip, streamed in
-// fixed-size chunks; PackData builds its archive in memory, UnPackData reads
-// through a private scratch folder.
+// fixed-size chunks; PackData builds its archive in memory and UnPackData reads
+// one straight from the caller's buffer.
 #include "zip/KSCompress.h"
 
 #include "larkpost/UiServices.h"
@@ -66,6 +66,7 @@ private:
 class CUnzReader {
 public:
     explicit CUnzReader(const char* path) : m_uf(path ? unzOpen(path) : nullptr) {}
+    explicit CUnzReader(CMemoryArchive& archive);
     ~CUnzReader()
     {
         if (m_uf)
@@ -433,8 +434,9 @@ bool ReadCurrentEntry(unzFile uf, CMemFile* out)
     return true;
 }
 
-// An archive written into memory: minizip's file calls on a growing buffer, so
-// the archive comes out exactly as it would in a file, seeks back included.
+// An archive in memory: minizip's file calls on a growing buffer, so an archive
+// comes out exactly as it would in a file, seeks back included; or on a caller's
+// bytes, read where they lie and never written.
 class CMemoryArchive {
 public:
     CMemoryArchive()
@@ -448,10 +450,16 @@ public:
         m_calls.zerror_file = &ErrorCall;
         m_calls.opaque = this;
     }
+    CMemoryArchive(const BYTE* data, size_t size) : CMemoryArchive()
+    {
+        m_pView = data;
+        m_viewSize = size;
+    }
     CMemoryArchive(const CMemoryArchive&) = delete;
     CMemoryArchive& operator=(const CMemoryArchive&) = delete;
 
-    zipFile Create() { return zipOpen2("", APPEND_STATUS_CREATE, nullptr, &m_calls); }
+    zipFile Create() { return m_pView ? nullptr : zipOpen2("", APPEND_STATUS_CREATE, nullptr, &m_calls); }
+    unzFile OpenForReading() { return unzOpen2("", &m_calls); }
     bool Failed() const { return m_failed; }
     // Hands the bytes over in a malloc'ed buffer attached to `out` (growth step 0).
     bool AttachTo(CMemFile* out) const
@@ -471,18 +479,24 @@ public:
 private:
     static CMemoryArchive* Self(voidpf opaque) { return static_cast<CMemoryArchive*>(opaque); }
     static voidpf ZCALLBACK OpenCall(voidpf opaque, const char*, int) { return opaque; }
+    const BYTE* Bytes() const { return m_pView ? m_pView : m_bytes.data(); }
+    size_t Size() const { return m_pView ? m_viewSize : m_bytes.size(); }
     static uLong ZCALLBACK ReadCall(voidpf opaque, voidpf, void* buf, uLong size)
     {
         CMemoryArchive* self = Self(opaque);
-        const size_t n = self->m_pos < self->m_bytes.size() ? std::min<size_t>(size, self->m_bytes.size() - self->m_pos) : 0;
+        const size_t n = self->m_pos < self->Size() ? std::min<size_t>(size, self->Size() - self->m_pos) : 0;
         if (n)
-            std::memcpy(buf, self->m_bytes.data() + self->m_pos, n);
+            std::memcpy(buf, self->Bytes() + self->m_pos, n);
         self->m_pos += n;
         return static_cast<uLong>(n);
     }
     static uLong ZCALLBACK WriteCall(voidpf opaque, voidpf, const void* buf, uLong size)
     {
         CMemoryArchive* self = Self(opaque);
+        if (self->m_pView) {  // a caller's bytes are only read
+            self->m_failed = true;
+            return 0;
+        }
         try {
             if (self->m_pos + size > self->m_bytes.size())
                 self->m_bytes.resize(self->m_pos + size);
@@ -503,7 +517,7 @@ private:
         if (origin == ZLIB_FILEFUNC_SEEK_CUR)
             base = self->m_pos;
         else if (origin == ZLIB_FILEFUNC_SEEK_END)
-            base = self->m_bytes.size();
+            base = self->Size();
         else if (origin != ZLIB_FILEFUNC_SEEK_SET)
             return -1;
         self->m_pos = base + offset;
@@ -513,6 +527,8 @@ private:
     static int ZCALLBACK ErrorCall(voidpf opaque, voidpf) { return Self(opaque)->m_failed ? 1 : 0; }
 
     zlib_filefunc_def m_calls{};
+    const BYTE* m_pView = nullptr;
+    size_t m_viewSize = 0;
     std::vector<BYTE> m_bytes;
     size_t m_pos = 0;
     bool m_failed = false;
@@ -535,6 +551,7 @@ CString BlockEntryName()
 }
 
 CZipWriter::CZipWriter(CMemoryArchive& archive) : m_zf(archive.Create()) {}
+CUnzReader::CUnzReader(CMemoryArchive& archive) : m_uf(archive.OpenForReading()) {}
 
 // Deflates the block as the single entry of an archive built in memory.
 bool PackBlock(const BYTE* data, DWORD size, CMemoryArchive& archive)
@@ -551,21 +568,6 @@ bool PackBlock(const BYTE* data, DWORD size, CMemoryArchive& archive)
     }
     ok = zipCloseFileInZip(writer.Get()) == ZIP_OK && ok;
     return writer.Close() && ok && !archive.Failed();
-}
-
-// Writes the block to a new file of the scratch folder, named from `pattern`.
-bool WriteScratchFile(const CScratchFolder& scratch, const char* pattern, const void* data, DWORD size, CString& path)
-{
-    if (!scratch.IsValid()) {
-        AfxMessageBox(FormatText(kTextWriteError, CScratchFolder::Root()));
-        return false;
-    }
-    path = scratch.PathOf(CScratchFolder::TickName(pattern));
-    if (!WriteWholeFile(path, data, size)) {
-        AfxMessageBox(FormatText(kTextWriteError, path));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -670,13 +672,11 @@ int CKSCompress::UnPackData(void* data, DWORD size, CMemFile* out)
 {
     if (!out || (!data && size))
         return 0;
-    CScratchFolder scratch;
-    CString zipPath;
-    if (!WriteScratchFile(scratch, "~KSZ%010u.zip", data, size, zipPath))
-        return 0;
-    CUnzReader archive(zipPath);
+    const auto* bytes = static_cast<const BYTE*>(data);
+    CMemoryArchive memory(bytes, size);
+    CUnzReader archive(memory);
     if (!archive.IsOpen()) {
-        if (IsEmptyZipFile(zipPath))
+        if (IsEmptyZipBytes(bytes, size))
             AfxMessageBox(kTextNoEntries);
         return 0;
     }

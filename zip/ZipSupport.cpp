@@ -96,17 +96,13 @@ bool IsUnsafeEntryName(const char* name)
     return !IsFolderEntry(name) && EntryBaseName(name).Compare(".") == 0;
 }
 
-bool IsEmptyZipFile(const char* path)
+namespace {
+constexpr size_t kEndRecordSize = 22;
+
+// The end record alone: no entries, and nothing after it but its comment.
+bool IsEmptyEndRecord(const unsigned char* record, size_t size)
 {
-    constexpr size_t kRecordSize = 22;
-    std::error_code ec;
-    auto size = path ? std::filesystem::file_size(path, ec) : 0;
-    if (!path || ec || size < kRecordSize)
-        return false;
-    unsigned char record[kRecordSize] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(record), kRecordSize))
-        return false;
+    constexpr size_t kRecordSize = kEndRecordSize;
     static const unsigned char kSignature[4] = {'P', 'K', 5, 6};
     if (std::memcmp(record, kSignature, 4) != 0)
         return false;
@@ -116,6 +112,25 @@ bool IsEmptyZipFile(const char* path)
             return false;
     unsigned commentLength = record[20] | (record[21] << 8);
     return size == kRecordSize + commentLength;
+}
+}  // namespace
+
+bool IsEmptyZipFile(const char* path)
+{
+    std::error_code ec;
+    auto size = path ? std::filesystem::file_size(path, ec) : 0;
+    if (!path || ec || size < kEndRecordSize)
+        return false;
+    unsigned char record[kEndRecordSize] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(record), kEndRecordSize))
+        return false;
+    return IsEmptyEndRecord(record, static_cast<size_t>(size));
+}
+
+bool IsEmptyZipBytes(const BYTE* data, size_t size)
+{
+    return data && size >= kEndRecordSize && IsEmptyEndRecord(data, size);
 }
 
 CString StoredEntryName(const char* path)

@@ -57,6 +57,8 @@ bool IsUnsafeEntryName(const char* name);
 // An archive without entries: only the end-of-central-directory record (and its
 // comment). minizip cannot open one, yet it is a valid archive.
 bool IsEmptyZipFile(const char* path);
+// The same for an archive held in memory.
+bool IsEmptyZipBytes(const BYTE* data, size_t size);
 // The name a source path is stored under: as given, without a leading "/",
 // since ZIP names are relative.
 CString StoredEntryName(const char* path);

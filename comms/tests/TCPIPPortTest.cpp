@@ -6,13 +6,16 @@
 #include "comms/Combuf.h"
 #include "comms/CommsStats.h"
 #include "PortTestSupport.h"
+#include "registry/KSRegAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/socket.h>
 #include <thread>
 
@@ -422,6 +425,97 @@ TEST_F(TCPIPSlaveTest, ListensOnTheConfiguredAddressOnly)
     if (here >= 0)
         ::close(here);
     port.Close();
+}
+
+// A slave protocol whose settings name its masters.
+class ConfiguredSlave : public TestProtocol {
+public:
+    explicit ConfiguredSlave(std::vector<const char*> masters)
+        : TestProtocol(PROTOCOL_STYLE_SLAVE), m_masters(std::move(masters)) {}
+    void GetAllowedMasters(CStringArray& addresses) override
+    {
+        for (const char* master : m_masters)
+            addresses.Add(master);
+    }
+
+private:
+    std::vector<const char*> m_masters;
+};
+
+// The masters come from the port's owner: a master from another address is
+// turned away, and a setting that is no address keeps the port from listening.
+TEST(TCPIPSlave, TakesTheMastersItsOwnerAllows)
+{
+    CTCPIPProperties tcpip;
+    tcpip.m_iSocketNum = UnusedPort();
+    CTimingProperties timing;
+    ConfiguredSlave slave({"127.0.0.2"});
+    LoopbackPort port(&tcpip, &timing, &slave);
+    port.UseLoopbackListener();
+    ASSERT_EQ(port.StartListen(), COMMS_NO_ERROR);
+    const int stranger = ConnectBetween("127.0.0.1", "127.0.0.1", tcpip.m_iSocketNum);
+    ASSERT_GE(stranger, 0);
+    EXPECT_TRUE(ClosedByPeer(stranger));
+    EXPECT_EQ(slave.connected, 0);
+    const int master = ConnectBetween("127.0.0.2", "127.0.0.1", tcpip.m_iSocketNum);
+    ASSERT_GE(master, 0);
+    EXPECT_TRUE(WaitUntil([&] { return port.IsConnected() == TRUE; }));
+    EXPECT_EQ(slave.connected, 1);
+    port.StopListen();
+    ::close(stranger);
+    ::close(master);
+    port.Close();
+
+    ConfiguredSlave misconfigured({"127.0.0.2", "master.example"});
+    LoopbackPort refused(&tcpip, &timing, &misconfigured);
+    refused.UseLoopbackListener();
+    EXPECT_EQ(refused.StartListen(), TCPIP_PORT_SOCKET_ERROR);
+    EXPECT_FALSE(refused.GetListenThread()->IsListening());
+}
+
+// The listen address is a registry setting; one set by the program wins, and a
+// setting that is no address keeps the port from listening.
+TEST(TCPIPSlave, ListensOnTheAddressOfItsSetting)
+{
+    namespace fs = std::filesystem;
+    const fs::path registryDir = fs::temp_directory_path() / ("ks-tcpslave-" + std::to_string(::getpid()));
+    fs::create_directories(registryDir);
+    const char* old = std::getenv("KS_REGISTRY_DIR");
+    const std::string previous = old ? old : "";
+    ::setenv("KS_REGISTRY_DIR", registryDir.c_str(), 1);
+    CKSRegAccess registry;
+    CTCPIPProperties tcpip;
+    tcpip.m_iSocketNum = UnusedPort();
+    CTimingProperties timing;
+    TestProtocol slave(PROTOCOL_STYLE_SLAVE);
+    {
+        ASSERT_TRUE(registry.SetKeyValue(HKEY_LOCAL_MACHINE, CTCPIPPort::kSlaveSettingsKey, "ListenAddress", "127.0.0.1"));
+        CTCPIPPort port(&tcpip, &timing, &slave);
+        ASSERT_EQ(port.StartListen(), COMMS_NO_ERROR);
+        EXPECT_STREQ(port.GetBindAddress(), "127.0.0.1");
+        EXPECT_EQ(ConnectBetween("127.0.0.1", "127.0.0.2", tcpip.m_iSocketNum), -1);
+        const int here = ConnectBetween("127.0.0.1", "127.0.0.1", tcpip.m_iSocketNum);
+        EXPECT_GE(here, 0);
+        port.StopListen();
+        if (here >= 0)
+            ::close(here);
+        port.Close();
+    }
+    {
+        ASSERT_TRUE(registry.SetKeyValue(HKEY_LOCAL_MACHINE, CTCPIPPort::kSlaveSettingsKey, "ListenAddress", "everywhere"));
+        CTCPIPPort port(&tcpip, &timing, &slave);
+        EXPECT_EQ(port.StartListen(), TCPIP_PORT_SOCKET_ERROR);
+        EXPECT_FALSE(port.GetListenThread()->IsListening());
+        ASSERT_TRUE(port.SetBindAddress("127.0.0.1"));
+        EXPECT_EQ(port.StartListen(), COMMS_NO_ERROR);
+        port.StopListen();
+        port.Close();
+    }
+    if (previous.empty())
+        ::unsetenv("KS_REGISTRY_DIR");
+    else
+        ::setenv("KS_REGISTRY_DIR", previous.c_str(), 1);
+    fs::remove_all(registryDir);
 }
 
 TEST(TCPIPSlave, TakesAMasterAndListensAgainWhenItLeaves)

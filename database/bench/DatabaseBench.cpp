@@ -169,12 +169,36 @@ void BM_PlainRead(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// The plainest read of the same rows: one prepared SELECT, each row's blob kept
+// in memory and nothing else, as one would measure from outside the suite.
+void BM_PlainReadBlobs(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, state.range(0));
+    sqlite3* db = temp.db->GetHandle();
+    for (auto _ : state) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Blob FROM CKSTestRec", -1, &select, nullptr);
+        std::vector<std::vector<BYTE>> blobs;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            auto blob = static_cast<const BYTE*>(sqlite3_column_blob(select, 0));
+            blobs.emplace_back(blob, blob + sqlite3_column_bytes(select, 0));
+        }
+        sqlite3_finalize(select);
+        benchmark::DoNotOptimize(blobs.data());
+        state.PauseTiming();
+        blobs.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 }  // namespace
 
 BENCHMARK(BM_KSDBWriteRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_KSDBReadRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainReadBlobs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 namespace {
 // One record at a time, as the editors read and save them.

@@ -504,6 +504,11 @@ void CBrowserDlg::OnInitDialog()
     LayoutControls();
 
     m_pBrowseList->AttachSet(m_pSet.get(), m_dwFlags);
+    // With the captions in place the header has its real height: the smallest
+    // size must still leave a whole row under it.
+    setMinimumSize(MinimumClientSize());
+    if (width() < minimumWidth() || height() < minimumHeight())
+        resize(size().expandedTo(minimumSize()));
     CString format = "%d Items";
     Strings().Lookup(IDS_ITEMS, format);
     CString items;
@@ -527,7 +532,9 @@ QSize CBrowserDlg::MinimumClientSize() const
     const int titleHeight = lineHeight;
     const int selectionGroupHeight = titleHeight + lineHeight + 9;
     const QTableWidget* view = m_pBrowseList->View();
-    const int listHeight = 2 * view->frameWidth() + view->horizontalHeader()->sizeHint().height() + lineHeight;
+    // The header's height once its captions are set: an empty header is lower.
+    const int listHeight = 2 * view->frameWidth() + view->horizontalHeader()->sizeHint().height() +
+                           std::max(lineHeight, m_pBrowseList->RowHeight());
     const int height = 11 + selectionGroupHeight + 10 + titleHeight + listHeight + 8 + 16 + button.height() + 10;
     const int width = 11 + 2 * button.width() + 5 + 10;
     return QSize(std::max(kMinClientWidth, width), std::max(kMinClientHeight, height));

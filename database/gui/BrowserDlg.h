@@ -58,6 +58,8 @@ public:
     // Texts of one shown row (empty texts for a blank row).
     QStringList RowTexts(int row) const;
     QStringList Captions() const;
+    // The height of one row of the list, in its font.
+    int RowHeight() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +72,6 @@ private:
     void MarkRow(int row);
     bool KeyDown(int key, const QString& text);
     int FindOnPage(QChar ch, int startRow) const;
-    int RowHeight() const;
 
     CBrowserDlg* m_pDialog;
     QTableWidget* m_pView = nullptr;

@@ -3,12 +3,15 @@
 #include "ImageImport.h"
 
 #include "ImageQt.h"
+#include "toolmere/KSString.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -98,26 +101,97 @@ bool BmpIsComplete(const QString& file)
     return in.size() >= static_cast<qint64>(pixelsAt) + rows;
 }
 
-// A PNG file must reach its closing IEND chunk with every chunk whole; libpng
-// would otherwise complain on standard error before it gives up.
-bool PngIsComplete(const QString& file)
+// A picture with an alpha channel as a 32-bit BMP with its alpha mask (a version 4
+// info header with bit fields): Qt's BMP writer keeps only the colours.
+bool WriteBmpWithAlpha(const QImage& picture, QIODevice& out)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    constexpr quint32 kFileHeader = 14;
+    constexpr quint32 kInfoHeader = 108;
+    const auto width = static_cast<quint32>(argb.width());
+    const auto height = static_cast<quint32>(argb.height());
+    const quint64 pixelBytes = quint64(width) * height * 4;
+    if (pixelBytes > 0x7FFFFFFFu - kFileHeader - kInfoHeader)
+        return false;
+    QByteArray bytes(static_cast<qsizetype>(kFileHeader + kInfoHeader), '\0');
+    auto put = [&bytes](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<quint32>(kFileHeader + kInfoHeader + pixelBytes), 4);
+    put(10, kFileHeader + kInfoHeader, 4);
+    put(14, kInfoHeader, 4);
+    put(18, width, 4);
+    put(22, height, 4);  // positive: rows from the bottom up
+    put(26, 1, 2);       // planes
+    put(28, 32, 2);      // bits per pixel
+    put(30, 3, 4);       // bit fields
+    put(34, static_cast<quint32>(pixelBytes), 4);
+    put(38, 2835, 4);  // 72 dots per inch, as metres
+    put(42, 2835, 4);
+    put(54, 0x00FF0000u, 4);  // red, green, blue and alpha masks
+    put(58, 0x0000FF00u, 4);
+    put(62, 0x000000FFu, 4);
+    put(66, 0xFF000000u, 4);
+    put(70, 0x73524742u, 4);  // "sRGB"
+    if (out.write(bytes) != bytes.size())
+        return false;
+    QByteArray row(static_cast<qsizetype>(width) * 4, '\0');
+    for (int y = argb.height() - 1; y >= 0; --y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (quint32 x = 0; x < width; ++x) {
+            const QRgb p = line[x];
+            row[4 * x] = static_cast<char>(qBlue(p));
+            row[4 * x + 1] = static_cast<char>(qGreen(p));
+            row[4 * x + 2] = static_cast<char>(qRed(p));
+            row[4 * x + 3] = static_cast<char>(qAlpha(p));
+        }
+        if (out.write(row) != row.size())
+            return false;
+    }
+    return true;
+}
+
+enum class PngCheck { Sound, CutShort, Damaged };
+
+// A PNG file must reach its closing IEND chunk with every chunk whole and every
+// chunk's check value right: libpng reports either fault on standard error
+// itself (its own lines, not through Qt) before it gives up.
+PngCheck CheckPngChunks(const QString& file, QByteArray& badChunk)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(8))
-        return false;
+        return PngCheck::CutShort;
     for (;;) {
         const QByteArray head = in.read(8);
         if (head.size() < 8)
-            return false;
+            return PngCheck::CutShort;
         const auto* raw = reinterpret_cast<const uchar*>(head.constData());
         const qint64 length = (qint64(raw[0]) << 24) | (raw[1] << 16) | (raw[2] << 8) | raw[3];
-        const qint64 next = in.pos() + length + 4;  // data and CRC
-        if (next > in.size())
-            return false;
+        if (in.pos() + length + 4 > in.size())  // data and CRC
+            return PngCheck::CutShort;
+        // The check value covers the type and the data, read in steps.
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(head.constData() + 4), 4);
+        for (qint64 left = length; left > 0;) {
+            const QByteArray part = in.read(std::min<qint64>(left, 1 << 16));
+            if (part.isEmpty())
+                return PngCheck::CutShort;
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(part.constData()), static_cast<uInt>(part.size()));
+            left -= part.size();
+        }
+        const QByteArray stored = in.read(4);
+        if (stored.size() < 4)
+            return PngCheck::CutShort;
+        const auto* s = reinterpret_cast<const uchar*>(stored.constData());
+        const uLong expected = (uLong(s[0]) << 24) | (uLong(s[1]) << 16) | (uLong(s[2]) << 8) | uLong(s[3]);
+        if (crc != expected) {
+            badChunk = head.mid(4);
+            return PngCheck::Damaged;
+        }
         if (head.mid(4) == "IEND")
-            return true;
-        if (!in.seek(next))
-            return false;
+            return PngCheck::Sound;
     }
 }
 
@@ -205,6 +279,18 @@ void KSPanelDisplaySize(EScreenType type, DWORD& cx, DWORD& cy)
     }
 }
 
+void KSPanelDisplaySize(int panelType, WORD xSize, WORD ySize, DWORD& cx, DWORD& cy)
+{
+    constexpr WORD kMinCustomSide = 32;
+    const auto type = static_cast<EScreenType>(panelType);
+    if (type == EScreenType::eGraphicCustom && xSize >= kMinCustomSide && ySize >= kMinCustomSide) {
+        cx = xSize;
+        cy = ySize;
+        return;
+    }
+    KSPanelDisplaySize(type, cx, cy);
+}
+
 bool KSImportImage(const char* path, DWORD maxCx, DWORD maxCy, CKSImageRec& image, CString& error)
 {
     const QString file = QString::fromLocal8Bit(path);
@@ -228,8 +314,15 @@ bool KSImportImage(const char* path, DWORD maxCx, DWORD maxCy, CKSImageRec& imag
     }
     if (format == "jpeg" && !JpegHasEndMarker(file))
         return Fail(error, Quoted(path) + " is cut short: the picture ends before its end marker");
-    if (format == "png" && !PngIsComplete(file))
-        return Fail(error, Quoted(path) + " is cut short: the picture ends before its last chunk");
+    if (format == "png") {
+        QByteArray chunk;
+        const PngCheck check = CheckPngChunks(file, chunk);
+        if (check == PngCheck::CutShort)
+            return Fail(error, Quoted(path) + " is cut short: the picture ends before its last chunk");
+        if (check == PngCheck::Damaged)
+            return Fail(error, Quoted(path) + " is damaged: its " + CKSString::Visible(CString(chunk.constData())) +
+                                   " chunk does not match its check value");
+    }
     if (format == "bmp" && !BmpIsComplete(file))
         return Fail(error, Quoted(path) + " is cut short: it holds fewer bytes than its header announces");
     QImage picture;
@@ -260,10 +353,17 @@ bool KSExportImage(const CKSImageRec& image, const char* path, CString& error)
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return Fail(error, Quoted(path) + " cannot be written: " + out.errorString().toLocal8Bit().constData());
-    QImageWriter writer(&out, format);
-    if (!writer.write(picture)) {
-        out.cancelWriting();
-        return Fail(error, Quoted(path) + " cannot be written: " + writer.errorString().toLocal8Bit().constData());
+    if (format == "bmp" && picture.hasAlphaChannel()) {
+        if (!WriteBmpWithAlpha(picture, out)) {
+            out.cancelWriting();
+            return Fail(error, Quoted(path) + " cannot be written: " + out.errorString().toLocal8Bit().constData());
+        }
+    } else {
+        QImageWriter writer(&out, format);
+        if (!writer.write(picture)) {
+            out.cancelWriting();
+            return Fail(error, Quoted(path) + " cannot be written: " + writer.errorString().toLocal8Bit().constData());
+        }
     }
     if (!out.commit())
         return Fail(error, Quoted(path) + " cannot be written: " + out.errorString().toLocal8Bit().constData());

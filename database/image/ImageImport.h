@@ -8,6 +8,10 @@
 // The display of a panel type in pixels; for no panel type (or an unknown one) the
 // largest display of any model, so that a picture fits at least one panel.
 void KSPanelDisplaySize(EScreenType type, DWORD& cx, DWORD& cy);
+// The display of one panel: its type's, and for a custom panel (type 10) the
+// record's own X and Y size in pixels once both are at least 32 (a smaller size
+// is still a text panel's count of characters).
+void KSPanelDisplaySize(int panelType, WORD xSize, WORD ySize, DWORD& cx, DWORD& cy);
 
 // Reads the picture at `path` into the size, depth and bytes of `image` (its name,
 // panel and type are left alone). A picture that is empty, wider than `maxCx` or

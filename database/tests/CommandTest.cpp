@@ -4,6 +4,8 @@
 #include "database/KSPointRec.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -75,6 +77,42 @@ TEST_F(CommandTest, DbCommands)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.output;
         EXPECT_NE(run.output.find(c.text), std::string::npos) << c.args << "\n" << run.output;
     }
+}
+
+// A name cannot forge columns or rows, and a damaged point is named while the
+// others are still listed.
+TEST_F(CommandTest, PointsListingIsOneRowPerPointWhateverTheNames)
+{
+    const std::string project = m_dir + "/forged.mdb";
+    CDaoDatabase* db = nullptr;
+    ASSERT_EQ(KSDBCreateDatabase(db, project.c_str()), KSDB_OK);
+    for (const char* tag : {"A\tforged", "B\nLine2\tX\tY\tZ\tW", "Broken", "C"}) {
+        CKSPointRec point;
+        point.m_TagName = tag;
+        point.m_PanelName = "P";
+        point.m_DeviceName = "D";
+        point.m_Address = "F1";
+        point.m_DataType = CKSPointRec::eFloat;
+        ASSERT_EQ(KSDBWriteRecord(db, &point), KSDB_OK) << tag;
+    }
+    ASSERT_EQ(KSDBExecuteSQL(db, "UPDATE CKSPointRec SET Blob = X'0100' WHERE TagName = 'Broken'", 0), KSDB_OK);
+    KSDBDisconnectFromDatabase(db);
+
+    const std::string out = m_dir + "/points.txt";
+    const std::string err = m_dir + "/points.err";
+    const std::string command = Vantrel() + " points '" + project + "' >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(read(out), "Panel\tTag Name\tDevice\tAddress\tData Type\n"
+                         "P\tA\\tforged\tD\tF1\tFloating Point\n"
+                         "P\tB\\nLine2\\tX\\tY\\tZ\\tW\tD\tF1\tFloating Point\n"
+                         "P\tC\tD\tF1\tFloating Point\n");
+    EXPECT_EQ(read(err), "vantrel points: " + project +
+                             ": the point 'Broken' of the panel 'P' is damaged and cannot be read\n");
 }
 
 TEST_F(CommandTest, PointsAndRecordTables)

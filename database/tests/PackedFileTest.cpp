@@ -680,7 +680,7 @@ TEST_F(PackedFileTest, FilesThatAreNotOpenGiveCodes)
         EXPECT_EQ(file.ReadRec(1, &record, nullptr, nullptr), notOpen);
         EXPECT_EQ(file.GetNextRec(counter, &record, nullptr, nullptr), notOpen);
         EXPECT_EQ(file.AddRec(&record, &Numbering::Callback, &m_numbering), notOpen);
-        EXPECT_EQ(file.RemoveLast(), c.name ? notOpen : 0u);
+        EXPECT_EQ(file.RemoveLast(), notOpen);
         EXPECT_EQ(file.GetRecordCount(), c.name ? 0 : -1);
         EXPECT_EQ(file.CloseFile(), 0u);
         EXPECT_EQ(counter, 0);

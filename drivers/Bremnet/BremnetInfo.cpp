@@ -304,7 +304,7 @@ void CBremnetInfo::TableInfo()
         table->m_nMaxBlockSize = row.maxBlock;
         table->m_bReadOnly = row.readOnly ? 1 : 0;
         if (row.bitDelimiter)
-            table->m_strBitOffsetDelimiter = ".";
+            table->m_strBitOffsetDelimiter = CString(".");
     }
 }
 

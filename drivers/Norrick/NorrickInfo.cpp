@@ -73,7 +73,7 @@ void CNorrickInfo::TableInfo()
                                            KSLocationDescriptor{1, RADIX_DECIMAL, 5, 1});
         table->m_eBaseUnit = B;
         table->m_nMaxBlockSize = 218;
-        table->m_strBitOffsetDelimiter = ".";
+        table->m_strBitOffsetDelimiter = CString(".");
     }
 }
 

@@ -72,7 +72,7 @@ void COrvellInfo::AddFileTable(const CKF3Properties::SDataFile& file)
     CTableDefinition* table = nullptr;
     if (type.lowLast < 0) {
         table = AddTable(name, m_strDescriptions[file.type], TableOffsetRange{0, 999}, KSLocationDescriptor{1, RADIX_DECIMAL, 3, 3});
-        table->m_strBitOffsetDelimiter = "/";
+        table->m_strBitOffsetDelimiter = CString("/");
     } else {
         // The bit or word, with the element and its "/" as the more significant part.
         table = AddTable(name, m_strDescriptions[file.type], TableOffsetRange{0, type.lowLast},

@@ -152,7 +152,7 @@ void COssaretInfo::TableInfo()
         CTableDefinition* table = AddTable(m_TableNames[i], m_TableDescriptions[i], TableOffsetRange{row.first, row.last}, form);
         table->m_eBaseUnit = ProtocolBaseUnit::DoubleWord;
         table->m_nMaxBlockSize = 1;
-        table->m_strBitOffsetDelimiter = ".";
+        table->m_strBitOffsetDelimiter = CString(".");
         table->m_bReadOnly = row.readOnly ? 1 : 0;
         ForEachRange(row.readOnlyRanges, [table](LONG first, LONG last) { table->AddReadOnlyRange(first, last); });
         ForEachRange(row.excludedRanges, [table](LONG first, LONG last) { table->AddExcludedRange(first, last); });

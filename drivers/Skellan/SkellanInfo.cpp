@@ -125,7 +125,7 @@ void CSkellanInfo::TableInfo()
         table->m_nMaxBlockSize = 100;
         table->m_bReadOnly = row.readOnly ? 1 : 0;
         if (row.words)
-            table->m_strBitOffsetDelimiter = ".";
+            table->m_strBitOffsetDelimiter = CString(".");
     }
 }
 

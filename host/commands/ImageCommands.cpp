@@ -4,6 +4,7 @@
 
 #if KS_HAVE_IMAGE
 #include "database/KSDB.h"
+#include "database/KSPanelRec.h"
 #include "database/image/ImageImport.h"
 
 #ifdef KS_HAVE_GUI
@@ -20,15 +21,17 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 const char kUsage[] =
-    "image import <project> <name> <file> [--panel <panel>] [--type <panel type>]\n"
-    "      read a BMP, PNG or JPEG picture into the image record <name> (replacing it);\n"
-    "      it must fit the display of the panel type (0 to 10; without one, the largest display)\n"
+    "image import <project> <name> <file> --panel <panel> [--type <panel type>]\n"
+    "      read a BMP, PNG or JPEG picture into the image record <name> of the panel\n"
+    "      (replacing it); it must fit the panel's display. --type, when given, must be\n"
+    "      the panel's own type (0 to 10)\n"
     "  image export <project> <name> <file.png> [--panel <panel>]\n"
     "      write the image record <name> as a picture (.png or .bmp keep every pixel, .jpg does not)";
 
 struct SImageArgs {
     std::string action, project, name, file, panel;
     EScreenType type = EScreenType::eNone;
+    bool typeGiven = false;
 };
 
 // A name typed on the terminal as the suite stores it (Windows-1252).
@@ -79,6 +82,8 @@ bool ParseArgs(const std::vector<std::string>& args, SImageArgs& parsed, std::st
         else if (!ParseType(value, parsed.type)) {
             problem = "panel type '" + value + "' is not a number from 0 to 10";
             return false;
+        } else {
+            parsed.typeGiven = true;
         }
     }
     if (positional.size() != 4 || (positional[0] != "import" && positional[0] != "export")) {
@@ -127,23 +132,50 @@ private:
     CDaoDatabase* m_pDb = nullptr;
 };
 
+// The panel the picture is for, read from the project: it must be there, and its
+// own display is the one the picture must fit.
+int ReadPanel(const SImageArgs& args, CDaoDatabase* db, CKSPanelRec& panel)
+{
+    panel.m_TagName = StoredText(args.panel);
+    const UINT code = KSDBReadRecord(db, &panel);
+    if (code == KSDB_READ_NOT_FOUND) {
+        CString text;
+        text.Format("%s: there is no panel '%s'", args.project.c_str(), args.panel.c_str());
+        return Fail(args, text);
+    }
+    if (code)
+        return FailCode(args, code);
+    if (args.typeGiven && panel.m_PanelType != static_cast<int>(args.type)) {
+        CString text;
+        text.Format("the panel '%s' is of type %d, not %d", args.panel.c_str(), panel.m_PanelType,
+                    static_cast<int>(args.type));
+        return Fail(args, text);
+    }
+    return kExitOk;
+}
+
 int Import(const SImageArgs& args)
 {
+    if (args.panel.empty())
+        return Usage("an image belongs to a panel: name it with --panel");
     CString problem;
     CKSImageRec image;
     image.m_TagName = StoredText(args.name);
     image.m_PanelName = StoredText(args.panel);
     if (!CKSRecord::ValidateName(image.m_TagName, problem, false))
         return Fail(args, problem);
-    image.m_PanelType = static_cast<int>(args.type);
-    DWORD maxCx = 0;
-    DWORD maxCy = 0;
-    KSPanelDisplaySize(args.type, maxCx, maxCy);
-    if (!KSImportImage(args.file.c_str(), maxCx, maxCy, image, problem))
-        return Fail(args, problem);
     CProject project;
     if (UINT code = project.Open(args.project))
         return FailCode(args, code);
+    CKSPanelRec panel;
+    if (const int result = ReadPanel(args, project.Db(), panel))
+        return result;
+    image.m_PanelType = panel.m_PanelType;
+    DWORD maxCx = 0;
+    DWORD maxCy = 0;
+    KSPanelDisplaySize(panel.m_PanelType, panel.m_XSize, panel.m_YSize, maxCx, maxCy);
+    if (!KSImportImage(args.file.c_str(), maxCx, maxCy, image, problem))
+        return Fail(args, problem);
     if (UINT code = KSDBWriteRecord(project.Db(), &image))
         return FailCode(args, code);
     std::printf("imported '%s': %u x %u pixels, %u bits per pixel, %d bytes\n", args.name.c_str(),

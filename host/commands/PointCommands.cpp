@@ -3,8 +3,11 @@
 #include "GuiHost.h"
 #include "HostCommand.h"
 #include "database/KSDB.h"
+#include "dao/DaoException.h"
+#include "database/KSDBSet.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
+#include "toolmere/KSString.h"
 
 #include <cstdio>
 #include <memory>
@@ -32,16 +35,6 @@ CString ErrorText(UINT code)
     return text;
 }
 
-// The records of a multi-record read belong to the caller.
-struct SOwnedRecords {
-    KSDBRecordList list;
-    ~SOwnedRecords()
-    {
-        while (!list.IsEmpty())
-            delete list.RemoveHead();
-    }
-};
-
 bool PanelExists(CDaoDatabase* db, const std::string& panel, UINT& code)
 {
     CKSPanelRec record;
@@ -51,14 +44,39 @@ bool PanelExists(CDaoDatabase* db, const std::string& panel, UINT& code)
     return code == KSDB_OK && found;
 }
 
+// One column of the listing: a tab or line break inside a name must not make
+// columns or rows of its own.
+std::string Column(const CString& text) { return TextForTerminal(CKSString::Visible(text)); }
+
 void PrintPoint(const CKSPointRec& point)
 {
     const CString type = CKSPointRec::GetDataTypeName(point.m_DataType);
-    std::printf("%s\t%s\t%s\t%s\t%s\n", TextForTerminal(point.m_PanelName).c_str(),
-                TextForTerminal(point.m_TagName).c_str(), TextForTerminal(point.m_DeviceName).c_str(),
-                TextForTerminal(point.m_Address).c_str(),
-                type.IsEmpty() ? std::to_string(static_cast<long>(point.m_DataType)).c_str()
-                               : TextForTerminal(type).c_str());
+    std::printf("%s\t%s\t%s\t%s\t%s\n", Column(point.m_PanelName).c_str(), Column(point.m_TagName).c_str(),
+                Column(point.m_DeviceName).c_str(), Column(point.m_Address).c_str(),
+                type.IsEmpty() ? std::to_string(static_cast<long>(point.m_DataType)).c_str() : Column(type).c_str());
+}
+
+// Reads the points one row at a time, so a damaged point is named and the rest
+// are still listed. False when a point could not be read.
+bool PrintPoints(CKSDBSet& set, const char* project, UINT& failure)
+{
+    bool whole = true;
+    auto point = std::make_unique<CKSPointRec>();
+    for (UINT code = set.GetFirstRec(point.get()); code != KSDB_NO_RECORD; code = set.GetNextRec(point.get())) {
+        if (code == KSDB_OK) {
+            PrintPoint(*point);
+        } else if (code == DAOERR_NOT_A_DATABASE) {
+            // The key columns were read before the damaged blob: they name it.
+            std::fprintf(stderr, "vantrel points: %s: the point '%s' of the panel '%s' is damaged and cannot be read\n",
+                         project, Column(point->m_TagName).c_str(), Column(point->m_PanelName).c_str());
+            whole = false;
+        } else {
+            failure = code;
+            return false;
+        }
+        point = std::make_unique<CKSPointRec>();
+    }
+    return whole;
 }
 
 int ListPoints(CDaoDatabase* db, const std::vector<std::string>& args)
@@ -71,18 +89,17 @@ int ListPoints(CDaoDatabase* db, const std::vector<std::string>& args)
                                         : ErrorText(code));
         where = "PanelName = " + KSDBQuoteLiteral(args[1].c_str());
     }
-    SOwnedRecords records;
-    const UINT code = KSDBReadRecords(db, records.list, RUNTIME_CLASS(CKSPointRec),
-                                      where.IsEmpty() ? nullptr : where.GetString(), "PanelName, TagName", nullptr,
-                                      nullptr);
-    if (code != KSDB_OK && code != KSDB_NO_RECORD)
+    CKSDBSet set(db);
+    if (const UINT code = set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenSnapshot,
+                                   where.IsEmpty() ? nullptr : where.GetString(), "PanelName, TagName"))
         return Fail(ErrorText(code));
     std::printf("Panel\tTag Name\tDevice\tAddress\tData Type\n");
-    for (POSITION pos = records.list.GetHeadPosition(); pos;) {
-        if (const auto* point = dynamic_cast<const CKSPointRec*>(records.list.GetNext(pos)))
-            PrintPoint(*point);
-    }
-    return 0;
+    UINT failure = KSDB_OK;
+    const bool whole = PrintPoints(set, args[0].c_str(), failure);
+    set.Close();
+    if (failure != KSDB_OK)
+        return Fail(ErrorText(failure));
+    return whole ? 0 : 1;
 }
 
 int RunPoints(const std::vector<std::string>& args)

@@ -117,8 +117,17 @@ bool ClearTheWay(const SOptions& options, std::string& error)
     namespace fs = std::filesystem;
     std::error_code code;
     std::vector<std::string> made = {options.project};
-    if (!options.large)
-        made.push_back(SampleLanguageFolder(options.project.c_str()));
+    if (!options.large) {
+        // The language files go into a folder: anything else of that name is in
+        // the way, and --force does not replace it.
+        const std::string folder = SampleLanguageFolder(options.project.c_str());
+        const fs::file_status status = fs::status(folder, code);
+        if (fs::exists(status) && !fs::is_directory(status)) {
+            error = folder + " is not a folder: the language files cannot be written there";
+            return false;
+        }
+        made.push_back(folder);
+    }
     for (const std::string& file : made) {
         if (!options.force && fs::exists(fs::symlink_status(file, code))) {
             error = file + " exists (use --force to replace it)";
@@ -170,7 +179,12 @@ int RunSample(const std::vector<std::string>& args)
             std::error_code ignored;
             std::filesystem::remove(options->project, ignored);
         }
-        return Fail(options->project + ": " + ErrorText(code).GetString() + " (code " + std::to_string(code) + ")");
+        // The language files are written after the records: a failure of theirs
+        // names their folder, not the project.
+        const std::string where = code == KSDB_PATH_CREATE_FAILED && !options->large
+                                      ? SampleLanguageFolder(options->project.c_str())
+                                      : options->project;
+        return Fail(where + ": " + ErrorText(code).GetString() + " (code " + std::to_string(code) + ")");
     }
     PrintReport(*options, report);
     return kExitOk;

@@ -114,7 +114,11 @@ bool TruncateRegular(int fd)
     return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
-[[noreturn]] void ThrowErrno(const CString& name) { CFileException::ThrowOsError(errno, name); }
+[[noreturn]] void ThrowErrno(const CString& name)
+{
+    const int error = errno;
+    AfxThrowFileException(CFileException::OsErrorToException(error), error, name);
+}
 }  // namespace
 
 // ---- CFile ---------------------------------------------------------------

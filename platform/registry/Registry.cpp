@@ -288,7 +288,8 @@ Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr)
             end = text.find('\n', pos);
             if (end == std::string::npos)
                 end = text.size();
-            line += "\n" + text.substr(pos, end - pos);
+            line += '\n';
+            line.append(text, pos, end - pos);
             pos = end + 1;
             if (line.back() == '\r')
                 line.pop_back();
@@ -340,7 +341,12 @@ std::string Serialize(const Hive& hive, const char* rootName, const Kept& kept)
     for (const auto& [path, entries] : hive) {
         if (path.IsEmpty() && entries.empty())
             continue;
-        out += "[" + std::string(rootName) + (path.IsEmpty() ? "" : "\\") + path.str() + "]\n";
+        out += '[';
+        out += rootName;
+        if (!path.IsEmpty())
+            out += '\\';
+        out += path.str();
+        out += "]\n";
         for (const Entry& e : entries)
             out += (e.verbatim ? e.value.text.str() : ValueLine(e.value)) + "\n";
         out += "\n";

@@ -107,20 +107,14 @@ bool CPollProperties::DumpToStringList(CStringList& list)
 
 namespace {
 // The item count of a dumped poll list; -1 when the line is missing or not a count.
+// Read as every other member is, so the one rule of whole numbers holds here too.
 long ItemCount(const CStringList& list)
 {
-    const CString key("ItemCount=");
-    for (POSITION pos = list.GetHeadPosition(); pos;) {
-        const CString& line = list.GetNext(pos);
-        if (line.Left(key.GetLength()) != key)
-            continue;
-        CString digits = line.Mid(key.GetLength());
-        char* end = nullptr;
-        long n = std::strtol(digits, &end, 10);
-        bool whole = !digits.IsEmpty() && *end == '\0' && n >= 0 && n <= 0xFFFF;
-        return whole ? n : -1;
-    }
-    return -1;
+    constexpr DWORD kMissing = 0xFFFFFFFFu;
+    DWORD count = kMissing;
+    CUpdateFieldVisitor fields(list, true);
+    fields.Field("ItemCount", count);
+    return fields.Ok() && count <= 0xFFFF ? static_cast<long>(count) : -1;
 }
 }  // namespace
 

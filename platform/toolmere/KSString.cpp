@@ -15,6 +15,37 @@ void CKSString::PadEntry(CString& field)
     field = quoted;
 }
 
+void CKSString::AppendVisible(std::string& line, const CString& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const char* bytes = text.GetString();
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != 0x7F) {
+            line += static_cast<char>(c);
+            continue;
+        }
+        switch (c) {
+        case '\r': line += "\\r"; break;
+        case '\n': line += "\\n"; break;
+        case '\t': line += "\\t"; break;
+        case 0: line += "\\0"; break;
+        default:
+            line += "\\x";
+            line += kHex[c >> 4];
+            line += kHex[c & 0x0F];
+        }
+    }
+}
+
+CString CKSString::Visible(const CString& text)
+{
+    std::string line;
+    line.reserve(static_cast<size_t>(text.GetLength()));
+    AppendVisible(line, text);
+    return CString(std::move(line));
+}
+
 bool CKSString::NextField(int& pos, CString& field, char separator) const
 {
     const std::string& line = str();

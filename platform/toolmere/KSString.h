@@ -1,9 +1,12 @@
-// CKSString: a CString that splits a line of comma-separated fields, and the field
-// rule that writes one field so that the split gives it back unchanged.
+// CKSString: a CString that splits a line of comma-separated fields, the field
+// rule that writes one field so that the split gives it back unchanged, and the
+// visible form of a text for line-based output.
 #pragma once
 
 #include "afx/Collections.h"
 #include "afx/CString.h"
+
+#include <string>
 
 class CKSString : public CString {
 public:
@@ -15,6 +18,12 @@ public:
     // a line break is put in quotes with each quote doubled; any other field is
     // written as it stands, so numbers and plain names stay unquoted.
     static void PadEntry(CString& field);
+
+    // Appends a text with every control byte shown as an escape ("\r", "\n", "\t",
+    // "\0", "\xHH"), so that no text can end its line, start a forged one or add a
+    // column to a tab-separated listing.
+    static void AppendVisible(std::string& line, const CString& text);
+    static CString Visible(const CString& text);
 
     // Appends the fields of this line to `fields`. Every separator ends a field, so
     // "a,b," and "a,b" both hold the two fields a and b, and "a,," holds a and an

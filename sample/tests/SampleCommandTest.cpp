@@ -121,6 +121,7 @@ TEST_F(SampleCommand, RefusesAnExistingFileUnlessForced)
     // A log left beside a file that --force replaces must not reach the new project.
     { std::ofstream(folder / "plant.mdb-wal") << "stale"; }
     fs::create_directories(folder / "new.mdb.languages");
+    { std::ofstream(folder / "blocked.mdb.languages") << "a file where the language folder goes"; }
     struct Case {
         std::string args;
         int exitCode;
@@ -132,6 +133,8 @@ TEST_F(SampleCommand, RefusesAnExistingFileUnlessForced)
         {"sample " + Quoted(file) + " --large 10 x 1", 2, "usage:"},
         {"sample " + Quoted(folder) + " --force", 1, "is a folder"},
         {"sample " + Quoted(folder / "new.mdb"), 1, "new.mdb.languages exists (use --force"},
+        {"sample " + Quoted(folder / "blocked.mdb") + " --force", 1,
+         "blocked.mdb.languages is not a folder: the language files cannot be written there\n"},
     };
     for (const Case& c : cases) {
         const SRun run = RunVantrel(c.args);
@@ -145,6 +148,7 @@ TEST_F(SampleCommand, RefusesAnExistingFileUnlessForced)
     kept.close();
 
     EXPECT_FALSE(fs::exists(folder / "new.mdb"));
+    EXPECT_FALSE(fs::exists(folder / "blocked.mdb"));
     const SRun forced = RunVantrel("sample " + Quoted(file) + " --force");
     EXPECT_EQ(forced.exitCode, 0) << forced.output;
     EXPECT_FALSE(fs::exists(folder / "plant.mdb-wal"));

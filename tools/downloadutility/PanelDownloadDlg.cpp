@@ -302,7 +302,7 @@ void CPanelDownloadDlg::OnDownload()
         if (m_pFolder->findText(m_pFolder->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             m_pFolder->addItem(m_pFolder->currentText());
     } else {
-        folder = ".";
+        folder = CString(".");
     }
     m_bCancelRequested = false;
     const CString reason = RunDownload(static_cast<BYTE>(GetPanelId()), folder);

@@ -2,6 +2,7 @@
 #include "LazyWrite.h"
 
 #include "larkpost/KSLog.h"
+#include "toolmere/KSString.h"
 
 #include <cctype>
 #include <cerrno>
@@ -44,44 +45,22 @@ size_t AppendBytes(int fd, const std::string& bytes)
 // separated parts as "dd/mm/yyyy hh:mm:ss", so the columns of the file stay put.
 constexpr char kNoTime[] = "--/--/---- --:--:--";
 
-// Appends a text with every control byte shown as an escape ("\r", "\n", "\0",
-// "\xHH"), so that no text can end its line or start a forged one.
-void AppendVisible(std::string& line, const CString& text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    const char* bytes = text.GetString();
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x20 && c != 0x7F) {
-            line += static_cast<char>(c);
-            continue;
-        }
-        switch (c) {
-        case '\r': line += "\\r"; break;
-        case '\n': line += "\\n"; break;
-        case '\t': line += "\\t"; break;
-        case 0: line += "\\0"; break;
-        default:
-            line += "\\x";
-            line += kHex[c >> 4];
-            line += kHex[c & 0x0F];
-        }
-    }
-}
-
 }  // namespace
 
 CString CLazyWrite::RecordLine(const CLogObject& record)
 {
     std::string line;
     line.reserve(static_cast<size_t>(record.GetMessage().GetLength() + record.GetApplication().GetLength()) + 40);
-    line += record.GetTime().GetStatus() == COleDateTime::valid ? record.GetTimeString() : kNoTime;
+    // A time marked valid may still name no calendar day (1e300 days): it gets the
+    // same placeholder as every other time that cannot be shown.
+    const COleDateTime& time = record.GetTime();
+    line += time.GetStatus() == COleDateTime::valid && time.GetYear() >= 0 ? record.GetTimeString() : kNoTime;
     line += ' ';
     line += std::to_string(record.GetLevel());
     line += ' ';
-    AppendVisible(line, record.GetApplication());
+    CKSString::AppendVisible(line, record.GetApplication());
     line += ' ';
-    AppendVisible(line, record.GetMessage());
+    CKSString::AppendVisible(line, record.GetMessage());
     return CString(std::move(line));
 }
 

@@ -74,7 +74,11 @@ Bytes SerialPanel::Reply(std::uint8_t kind, std::uint8_t id)
 
 Bytes SerialPanel::DataFrame(std::uint8_t id, const Bytes& data)
 {
-    Bytes frame{kStart, kData, id, static_cast<std::uint8_t>(data.size())};
+    // Sized once: growing the four header bytes by insert draws a false bounds
+    // warning from GCC 12.
+    Bytes frame;
+    frame.reserve(data.size() + 5);
+    frame.assign({kStart, kData, id, static_cast<std::uint8_t>(data.size())});
     frame.insert(frame.end(), data.begin(), data.end());
     frame.push_back(Check(frame));
     return frame;

@@ -45,7 +45,7 @@ CCommsStatusDlg::CCommsStatusDlg(CCommsStats* pStats, int nPanelId, std::functio
     setObjectName(QString::number(IDD));
     setModal(false);
     for (CString& text : m_texts)
-        text = "0";
+        text = CString("0");
     CString format;
     Strings().Lookup(IDS_COMMS_STATUS_CAPTION, format);
     CString caption;

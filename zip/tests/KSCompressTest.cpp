@@ -606,23 +606,27 @@ TEST_F(ZipTest, UnPackDataRefusesAnEntryBeyondItsCeilingOrDamaged)
     }
 }
 
-// Packing a block happens in memory and needs no temporary folder; unpacking
-// one fails clearly without it.
+// Both memory forms work in memory: no temporary folder is needed, and none
+// is made or written to.
 TEST_F(ZipTest, MemoryFormsWithoutATemporaryFolder)
 {
     TempDirScope tmp(m_dir / "tmp");
     const std::string missing = (m_dir / "missing").string();
-    ::setenv("TMPDIR", missing.c_str(), 1);
-    std::string data = "text";
-    CKSCompress zip;
-    CMemFile packed;
-    ASSERT_EQ(zip.PackData(data.data(), static_cast<DWORD>(data.size()), &packed), 1);
-    std::string archive = TakeBytes(packed);
-    CMemFile unpacked;
-    EXPECT_EQ(zip.UnPackData(archive.data(), static_cast<DWORD>(archive.size()), &unpacked), 0);
-    const std::string text = FormatText(kTextWriteError, missing.c_str()).str();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{text}));
+    for (const std::string& folder : {missing, (m_dir / "tmp").string()}) {
+        SCOPED_TRACE(folder);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        std::string data = "text";
+        CKSCompress zip;
+        CMemFile packed;
+        ASSERT_EQ(zip.PackData(data.data(), static_cast<DWORD>(data.size()), &packed), 1);
+        std::string archive = TakeBytes(packed);
+        CMemFile unpacked;
+        EXPECT_EQ(zip.UnPackData(archive.data(), static_cast<DWORD>(archive.size()), &unpacked), 1);
+        EXPECT_EQ(TakeBytes(unpacked), data);
+        EXPECT_TRUE(Shown().empty());
+    }
     EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(ListTree(m_dir / "tmp").empty());
 }
 
 // Round trips of distinct blocks; true when every one came back whole.

@@ -401,6 +401,12 @@ TEST_F(BrowserTest, ExtremeStoredPlacementsAndTheSmallestSize)
         EXPECT_GE(r.top(), dialog->GetBrowseList()->geometry().bottom()) << button;
     }
     EXPECT_EQ(dialog->GetBrowseList()->View()->rowCount(), dialog->GetBrowseList()->RowsPerPage());
+    // At its smallest the list still shows one whole row under its header.
+    const QTableWidget* view = dialog->GetBrowseList()->View();
+    ASSERT_GE(view->rowCount(), 1);
+    EXPECT_GE(view->viewport()->height(), view->rowViewportPosition(0) + view->rowHeight(0))
+        << "viewport " << view->viewport()->height() << " px, row " << view->rowHeight(0) << " px";
+    kstest::SaveScreenshot(dialog.get(), KS_TEST_BINARY_DIR, "record_browser_smallest");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pictures into image records and out again: the bytes of each depth, pixel-exact
 // round trips through BMP, PNG and JPEG files, refused files, and vantrel image.
 #include "database/KSDB.h"
+#include "database/KSPanelRec.h"
 #include "database/image/ImageImport.h"
 #include "database/image/ImageQt.h"
 
@@ -93,6 +94,19 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
+    // A copy of a PNG file with one byte of its picture data changed, as a bad disk
+    // or transfer leaves it: every chunk is whole, one fails its check value.
+    std::string DamagedPngCopy(const std::string& path, const std::string& copy) const
+    {
+        Bytes bytes = ReadRaw(path);
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t idat = text.find("IDAT");
+        if (idat != std::string::npos && idat + 6 < bytes.size())
+            bytes[idat + 6] ^= 0x5A;
+        WriteRaw(copy, bytes);
+        return copy;
+    }
+
     fs::path m_dir;
 };
 
@@ -158,11 +172,20 @@ TEST_F(ImageImportTest, ExportedPicturesArePixelIdenticalToTheImportedOnes)
         CString error;
         ASSERT_TRUE(KSImportImage(source.c_str(), 640, 480, image, error)) << error.GetString();
         EXPECT_EQ(image.m_BitsPerPixel, c.depth);
-        const std::string exported = Path("out.png");
-        ASSERT_TRUE(KSExportImage(image, exported.c_str(), error)) << error.GetString();
-        // What was imported is what Qt reads from the source file (a JPEG is lossy
-        // already on the way in).
-        ExpectSamePixels(QImage(QString::fromStdString(source)), QImage(QString::fromStdString(exported)));
+        // Both lossless forms keep every pixel, alpha included. What was imported
+        // is what Qt reads from the source file (a JPEG is lossy already on the way in).
+        for (const char* name : {"out.png", "out.bmp"}) {
+            SCOPED_TRACE(name);
+            const std::string exported = Path(name);
+            ASSERT_TRUE(KSExportImage(image, exported.c_str(), error)) << error.GetString();
+            ExpectSamePixels(QImage(QString::fromStdString(source)), QImage(QString::fromStdString(exported)));
+            // And it comes back in as the same record.
+            CKSImageRec again;
+            ASSERT_TRUE(KSImportImage(exported.c_str(), 640, 480, again, error)) << error.GetString();
+            EXPECT_EQ(again.m_BitsPerPixel, image.m_BitsPerPixel);
+            EXPECT_TRUE(again.m_ImageBytes.GetSize() == image.m_ImageBytes.GetSize() &&
+                        std::equal(again.m_ImageBytes.begin(), again.m_ImageBytes.end(), image.m_ImageBytes.begin()));
+        }
     }
 }
 
@@ -207,6 +230,7 @@ TEST_F(ImageImportTest, RefusedFilesLeaveTheRecordAlone)
         {png, 19, 480, "is 20 x 20 pixels, larger than the panel's display of 19 x 480 pixels"},
         {png, 640, 19, "larger than the panel's display"},
         {cutCopy(png, "cut.png"), 640, 480, "cut short"},
+        {DamagedPngCopy(png, Path("damaged.png")), 640, 480, "is damaged: its IDAT chunk does not match its check value"},
         {cutCopy(jpg, "cut.jpg"), 640, 480, "cut short"},
         {cutCopy(bmp, "cut.bmp"), 640, 480, "fewer bytes than its header announces"},
         {Path("odd.bmp"), 640, 480, "damaged"},
@@ -295,8 +319,31 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         return std::string(bytes.begin(), bytes.end());
     };
     ASSERT_EQ(KSDBInit(), KSDB_OK);
-    ASSERT_EQ(KSDBCreateDatabase(project.c_str()), KSDB_OK);
+    {
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBCreateDatabase(db, project.c_str()), KSDB_OK);
+        // A 640 x 480 panel, a 230 x 43 one, and custom panels of 40 x 40 pixels
+        // and of a text panel's size in characters (the default display then).
+        const struct {
+            const char* name;
+            EScreenType type;
+            WORD x, y;
+        } panels[] = {{"P1", EScreenType::eGraphic640, 20, 2},
+                      {"P0", EScreenType::eText20x2, 20, 2},
+                      {"Small", EScreenType::eGraphicCustom, 40, 40},
+                      {"Chars", EScreenType::eGraphicCustom, 20, 2}};
+        for (const auto& p : panels) {
+            CKSPanelRec panel;
+            panel.m_TagName = p.name;
+            panel.m_PanelType = static_cast<int>(p.type);
+            panel.m_XSize = p.x;
+            panel.m_YSize = p.y;
+            ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
+        }
+        KSDBDisconnectFromDatabase(db);
+    }
     ASSERT_EQ(run("image import " + project + " Logo " + picture + " --panel P1 --type 8"), 0) << errorText();
+    ASSERT_EQ(run("image import " + project + " Logo " + picture + " --panel Chars"), 0) << errorText();
     ASSERT_EQ(run("image export " + project + " Logo " + out + " --panel P1"), 0) << errorText();
     ExpectSamePixels(QImage(QString::fromStdString(picture)), QImage(QString::fromStdString(out)));
 
@@ -306,8 +353,14 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         const char* says;
     };
     const Case cases[] = {
-        {"image import " + project + " Logo " + picture + " --type 0", 1, "larger than the panel's display"},
-        {"image import " + project + " 'Bad(1)' " + picture, 1, "invalid character"},
+        {"image import " + project + " Logo " + picture + " --panel P0", 1, "larger than the panel's display"},
+        {"image import " + project + " Logo " + picture + " --panel Small", 1, "larger than the panel's display"},
+        {"image import " + project + " Logo " + picture + " --panel Nobody", 1, "there is no panel 'Nobody'"},
+        {"image import " + project + " Logo " + picture + " --panel P1 --type 0", 1, "is of type 8, not 0"},
+        {"image import " + project + " Logo " + picture, 2, "name it with --panel"},
+        {"image import " + project + " 'Bad(1)' " + picture + " --panel P1", 1, "invalid character"},
+        {"image import " + project + " Logo " + DamagedPngCopy(picture, Path("damaged.png")) + " --panel P1", 1,
+         "is damaged"},
         {"image export " + project + " Nothing " + out, 1, "no image 'Nothing'"},
         {"image import " + project + " Logo " + picture + " --type 11", 2, "panel type"},
     };
@@ -316,7 +369,8 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         EXPECT_EQ(run(c.args), c.exit);
         const std::string text = errorText();
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
-        if (c.exit == 1)
+        if (c.exit == 1) {
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        }
     }
 }

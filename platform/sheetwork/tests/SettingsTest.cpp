@@ -221,6 +221,8 @@ TEST(SettingsObjects, NumbersAreWholeDecimalsOnly)
         {"Item0.LastReply= 5", false},  {"Item0.LastReply=5 ", false}, {"Item0.LastReply=0x5", false},
         {"Item0.BlockId=\t7", false},  {"Item0.LastReply=18446744073709551615", true},
         {"Item0.BlockId=7", true},
+        {"ItemCount= 1", false}, {"ItemCount=+1", false}, {"ItemCount=1 ", false}, {"ItemCount=-0", false},
+        {"ItemCount=65536", false}, {"ItemCount=", false}, {"ItemCount=1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -179,6 +179,8 @@ TEST(LazyWrite, OneRecordIsAlwaysOneLine)
         {"before\0after", 12, COleDateTime(2024, 7, 8, 9, 41, 7), "08/07/2024 09:41:07 3 tester before\\0after"},
         {"tab\there\x1b", 9, COleDateTime(2024, 7, 8, 9, 41, 7), "08/07/2024 09:41:07 3 tester tab\\there\\x1B"},
         {"no time", 7, COleDateTime(), "--/--/---- --:--:-- 3 tester no time"},
+        {"far future", 10, COleDateTime(1e300), "--/--/---- --:--:-- 3 tester far future"},
+        {"far past", 8, COleDateTime(-1e300), "--/--/---- --:--:-- 3 tester far past"},
     };
     for (const auto& c : cases) {
         // Built from its wire form, as the server gets it, so a NUL stays inside.
