@@ -33,12 +33,6 @@ constexpr UINT kEditingFlags[] = {GridCommand::Validate, GridCommand::Save, Grid
 
 }  // namespace
 
-COpenSheetRegistry& GetOpenSheetRegistry()
-{
-    static COpenSheetRegistry registry;
-    return registry;
-}
-
 CFWGridFrame::CFWGridFrame(DWORD_PTR userData, AppNotifyCallback callback) : CMDIChildWnd(userData, callback)
 {
     setObjectName("CFWGridFrame");
