@@ -198,6 +198,10 @@ bool CFWGridFrame::OnCommand(UINT id)
     case Exit:
         CloseFrame();
         return true;
+    case ExportPoints:
+        if (CPointStore* store = m_pDocument ? m_pDocument->GetPointStore() : nullptr)
+            store->ExportPoints();
+        return true;
     case Information:
         ShowInformation();
         return true;

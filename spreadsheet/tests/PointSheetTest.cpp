@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -292,6 +293,42 @@ TEST_F(PointSheetTest, BitLenDataTypeAndDeviceCommits)
     EXPECT_EQ(1, m_host.CountOf(APPN_MODIFIED));
     m_sheet.CommitComboCell(1, 6, "Yes", 1);
     EXPECT_EQ(1u, point->m_ReadWriteStatus);
+}
+
+TEST_F(PointSheetTest, CellsWrittenIntoThePoint)
+{
+    CKSPointRec* point = Add("Level");
+    Open(false);
+    Store().SelectIndex(0);
+    // Per-panel columns from 0: Tag, Description, Data Type, Address, Bit/Len, Read
+    // Only, Scaling, Ordering, Message Text, Action.
+    struct Case {
+        long column;
+        const char* text;
+        int value;
+        BOOL result;
+        std::function<bool()> holds;
+    } cases[] = {
+        {1, "Tank level", 0, TRUE, [&] { return point->m_Description == "Tank level"; }},
+        {3, "N7:12", 0, TRUE, [&] { return point->m_Address == "N7:12"; }},
+        {6, "", 1, TRUE, [&] { return point->m_Scaling.m_bUsed == 1; }},
+        {5, "Yes", 1, TRUE, [&] { return point->m_ReadWriteStatus == 1; }},
+        {2, "Text", CKSPointRec::eText, TRUE,
+         [&] { return point->m_DataType == CKSPointRec::eText && point->m_BitOffset == 0; }},
+        {4, "40", 0, TRUE, [&] { return point->m_StringLength == 40; }},
+        {2, "Bit", CKSPointRec::eBit, TRUE,
+         [&] { return point->m_DataType == CKSPointRec::eBit && point->m_StringLength == 1; }},
+        {7, "", 0, FALSE, [] { return true; }},
+        {0, "Other", 0, TRUE, [&] { return point->m_TagName == "Level"; }},
+    };
+    for (const Case& c : cases) {
+        CSheetCell cell;
+        cell.SetText(c.text);
+        cell.SetValue(c.value);
+        EXPECT_EQ(c.result, m_sheet.ApplyCellToRecord(c.column, &cell)) << c.column;
+        EXPECT_TRUE(c.holds()) << c.column << " " << c.text;
+    }
+    EXPECT_TRUE(m_doc.IsModified());
 }
 
 TEST_F(PointSheetTest, GlobalDeviceAndPanelChanges)
