@@ -176,6 +176,29 @@ TEST_F(PointSheetTest, ColumnsOfBothViews)
     EXPECT_EQ(8, m_sheet.GlobalColumn(6));
 }
 
+TEST_F(PointSheetTest, EmptyRowsAndMovingOn)
+{
+    Add("A");
+    Open(false);
+    m_grid.row = 2;
+    m_grid.texts[{2, 1}] = "Typed";
+    m_grid.texts[{2, 2}] = "   ";
+    EXPECT_TRUE(m_sheet.IsRowEmpty());
+    m_grid.row = 1;
+    EXPECT_FALSE(m_sheet.IsRowEmpty());
+    // Past the last column to the next row; past the last row a row is added first.
+    m_grid.col = 10;
+    m_sheet.MoveToNextCell();
+    EXPECT_EQ(std::make_pair(2L, 1L), std::make_pair(m_grid.row, m_grid.col));
+    m_grid.row = 7;
+    m_grid.col = 10;
+    m_sheet.MoveToNextCell();
+    EXPECT_EQ(9, m_grid.rows);
+    EXPECT_EQ(std::make_pair(8L, 1L), std::make_pair(m_grid.row, m_grid.col));
+    m_sheet.MoveToNextCell();
+    EXPECT_EQ(2, m_grid.col);
+}
+
 TEST_F(PointSheetTest, CellTextsOfAPoint)
 {
     CKSPointRec* bit = Add("Alarm");
