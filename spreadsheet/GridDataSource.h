@@ -39,6 +39,9 @@ public:
     virtual void SetAllowUserResizing(long mode) = 0;
     // The screen's horizontal pixels per logical inch.
     virtual int GetLogPixelsX() const = 0;
+    // The cell under the mouse (the current cell where the grid cannot tell).
+    virtual long GetMouseRow() const { return GetRow(); }
+    virtual long GetMouseCol() const { return GetCol(); }
 };
 
 // A fixed choice of a choice column: the value it stands for and its text's id.

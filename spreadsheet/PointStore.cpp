@@ -3,6 +3,7 @@
 #include "PointStore.h"
 
 #include "GridellaStrings.h"
+#include "PointCsv.h"
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
 #include "database/KSPointRec.h"
@@ -16,14 +17,6 @@
 namespace {
 
 constexpr int kProgressStep = 100;
-
-class CWaitCursorScope {
-public:
-    CWaitCursorScope() { GetUiServices().BeginWaitCursor(); }
-    ~CWaitCursorScope() { GetUiServices().EndWaitCursor(); }
-    CWaitCursorScope(const CWaitCursorScope&) = delete;
-    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
-};
 
 CAnPointContainer* AsPointRow(CItemContainer* row)
 {
@@ -99,7 +92,7 @@ bool CPointStore::AdjustToPanel(CKSRecord* record)
 
 BOOL CPointStore::LoadPoints(CSheetProgress* progress)
 {
-    CWaitCursorScope wait;
+    CWaitCursor wait;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_pProgress = progress;
     ProcessWindowMessages();
@@ -405,7 +398,7 @@ UINT CPointStore::WriteRows(CDaoDatabase* db)
 
 UINT CPointStore::SavePoints(CSheetProgress* progress)
 {
-    CWaitCursorScope wait;
+    CWaitCursor wait;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_pProgress = progress;
     m_bSaveAccepted = 0;
@@ -530,6 +523,12 @@ void COpenSheetRegistry::Unregister(DWORD sheetKey, CPointStore* store)
         m_sheets.erase(it);
 }
 
+COpenSheetRegistry& GetOpenSheetRegistry()
+{
+    static COpenSheetRegistry registry;
+    return registry;
+}
+
 BOOL COpenSheetRegistry::IsTagUsedElsewhere(DWORD sheetKey, const CString& tag, CPointStore* store,
                                             const CString& panel)
 {
@@ -541,4 +540,105 @@ BOOL COpenSheetRegistry::IsTagUsedElsewhere(DWORD sheetKey, const CString& tag, 
         if (other != store && other->FindPoint(tag, panel))
             return TRUE;
     return FALSE;
+}
+
+// ---- the CSV point file -------------------------------------------------------
+
+BOOL CPointStore::ExportPointsTo(const char* path, CString& error)
+{
+    CWaitCursor wait;
+    std::vector<const CKSPointRec*> points;
+    points.reserve(static_cast<size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i) {
+        CKSPointRec* point = nullptr;
+        if (GetRowPoint(i, point) && point)
+            points.push_back(point);
+    }
+    return WritePointCsv(path, points, error);
+}
+
+void CPointStore::ExportPoints()
+{
+    CString path;
+    if (!GetUiServices().FileDialog(UiFileDialog::Save, nullptr, "CSV (*.CSV)|*.CSV||", path))
+        return;
+    if (path.Find('.', path.ReverseFind('/') + 1) < 0)
+        path += ".csv";
+    CString error;
+    if (!ExportPointsTo(path, error))
+        GetUiServices().MessageBox(error, kGridellaCaption, MB_OK);
+}
+
+void CPointStore::ImportPoints(CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
+                               const CString& sheetDevice)
+{
+    ProcessWindowMessages();
+    CString path;
+    if (!GetUiServices().FileDialog(UiFileDialog::Open, nullptr, "CSV (*.CSV)|*.CSV||", path))
+        return;
+    int added = 0;
+    CString error;
+    if (!ImportPointsFrom(path, progress, sheetPanelType, sheetPanel, sheetDevice, added, error))
+        GetUiServices().MessageBox(error, kGridellaCaption, MB_OK);
+}
+
+BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType,
+                                   const CString& sheetPanel, const CString& sheetDevice, int& added, CString& error)
+{
+    CWaitCursor wait;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pProgress = progress;
+    added = 0;
+
+    SPointCsvTarget target;
+    target.panel = sheetPanel;
+    target.device = sheetDevice;
+    std::map<std::string, LONG> types;
+    target.panelType = [&](const CString& panel) -> LONG {
+        if (!sheetPanel.IsEmpty())
+            return sheetPanelType;
+        auto it = types.find(panel.str());
+        if (it != types.end())
+            return it->second;
+        SAppScreenTypeQuery query;
+        query.panel = panel;
+        NotifyHost(APPN_GETSCREENTYPE, &query);
+        return types[panel.str()] = query.screenType;
+    };
+    bool ranged = false;
+    int lastLine = 0;
+    const auto lineRead = [&](int line, int lines) {
+        if (!progress)
+            return;
+        if (!ranged) {
+            progress->SetRange32(0, std::max(lines - 1, 0));
+            progress->SetStep(1);
+            ranged = true;
+        }
+        progress->SetPos(line - 1);
+        lastLine = lines - 1;
+        ProcessWindowMessages();
+    };
+    std::vector<std::unique_ptr<CKSPointRec>> points;
+    if (!ReadPointCsv(path, target, points, error, lineRead))
+        return FALSE;
+    if (progress)
+        progress->SetPos(lastLine);
+
+    m_nLoadedCount = static_cast<LONG>(points.size());
+    m_bTypeKnown = false;
+    for (auto& owned : points) {
+        CKSPointRec* point = owned.get();
+        AdjustToPanel(point);
+        m_strLastPanel = point->m_PanelName;
+        const CString tag = point->m_TagName;
+        const CString panel = point->m_PanelName;
+        // A key that is a row already (or came earlier in the file) keeps its row.
+        if (!AddPoint(tag, panel, m_pOwner, point, -1, point->m_PanelType))
+            continue;
+        owned.release();
+        SetStoredMark(tag, panel);
+        ++added;
+    }
+    return TRUE;
 }

@@ -79,6 +79,20 @@ public:
     // Held by every locked operation; the CSV import takes it too.
     std::recursive_mutex& GetLock() { return m_lock; }
 
+    // The CSV point file. ExportPoints and ImportPoints ask for the file and show what
+    // went wrong; the ...To/...From forms take the path and hand the error back.
+    void ExportPoints();
+    BOOL ExportPointsTo(const char* path, CString& error);
+    void ImportPoints(CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
+                      const CString& sheetDevice);
+    // Under the store's lock: reads the whole file first, so that a file holding a bad
+    // line adds nothing; then each point, fitted to its panel's type, becomes a row at
+    // the end unless its (panel, tag) is a row already. sheetPanel and sheetDevice are
+    // empty in the global view, where each line is read against its own panel's type.
+    // `added` is the number of rows made (the read ones are GetLoadedCount()).
+    BOOL ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
+                          const CString& sheetDevice, int& added, CString& error);
+
     // Steps the store's progress bar after every 100th record.
     static void ReadProgress(unsigned long index, CKSRecord* record, void* context);
 
@@ -123,3 +137,6 @@ private:
     std::mutex m_lock;
     std::map<DWORD, std::vector<CPointStore*>> m_sheets;
 };
+
+// The one registry of the process: every sheet of a plug-in instance shares it.
+COpenSheetRegistry& GetOpenSheetRegistry();

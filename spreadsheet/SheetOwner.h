@@ -21,6 +21,8 @@ public:
     virtual CString GetNewPointDevice() const = 0;
     // The host callback with this sheet's frame and user data; 0 without a callback.
     virtual int NotifyHost(int code, void* payload) = 0;
+    // What the next row made without a point record gives its new point.
+    virtual void SetNewPointDefaults(const CString& panel, const CString& device) {}
     // The sheet model's defaults for a new point with this tag; nothing until a
     // sheet model is attached.
     virtual void ResetRecord(const CString& tag, CKSPointRec* point) {}

@@ -1,7 +1,10 @@
-// vantrel points <project> [<panel>]: the points of a project, or of one panel,
-// with their device, external address and data type, without the editors.
+// vantrel points <project> [<panel>]: the points of a project, or of one panel, with
+// their device, external address and data type; points export/import: the CSV file.
 #include "GuiHost.h"
 #include "HostCommand.h"
+#include "HostProject.h"
+#include "PointStore.h"
+#include "larkpost/UiServices.h"
 #include "database/KSDB.h"
 #include "dao/DaoException.h"
 #include "database/KSDBSet.h"
@@ -10,7 +13,10 @@
 #include "toolmere/KSString.h"
 
 #include <cstdio>
+#include <unistd.h>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +25,13 @@ namespace {
 const char kUsage[] =
     "points <project> [<panel>]\n"
     "      lists the points of every panel (or of one panel): panel, tag name, device,\n"
-    "      external address and data type, separated by tabs";
+    "      external address and data type, separated by tabs\n"
+    "points export <project> <file.csv> [--panel <panel>]\n"
+    "      writes the points of every panel (or of one panel) to a CSV point file\n"
+    "points import <project> <file.csv> [--panel <panel> [--device <device>]]\n"
+    "      adds the points of a CSV point file in one transaction: to their own panels,\n"
+    "      or all to one panel (and device); points already there keep their values,\n"
+    "      and a file with a bad line adds nothing";
 
 int Fail(const CString& message)
 {
@@ -102,8 +114,219 @@ int ListPoints(CDaoDatabase* db, const std::vector<std::string>& args)
     return whole ? 0 : 1;
 }
 
+// The sheet's frame as the command plays it: the project answers the panel types,
+// and what the store would show in a box is kept to be printed.
+class CCommandSheet : public CSheetOwner, public UiServices {
+public:
+    explicit CCommandSheet(CHostProject& project) : m_project(project) { record.database = project.Database(); }
+
+    CZELSimple* GetRecord() const override { return const_cast<CZELSimple*>(&record); }
+    BOOL IsGlobalView() const override { return record.pointFilter.IsEmpty(); }
+    CString GetNewPointPanel() const override { return record.defaultPanel; }
+    CString GetNewPointDevice() const override { return record.defaultDevice; }
+    int NotifyHost(int code, void* payload) override
+    {
+        if (code == APPN_GETSCREENTYPE && payload) {
+            auto* query = static_cast<SAppScreenTypeQuery*>(payload);
+            query->screenType = m_project.ScreenType(query->panel);
+            UINT status = KSDB_OK;
+            if (query->screenType < 0 && !PanelExists(m_project.Database(), query->panel.str(), status))
+                unknownPanels.insert(query->panel.str());
+        }
+        return 0;
+    }
+
+    int MessageBox(const char* text, const char*, UINT type) override
+    {
+        messages.emplace_back(text ? text : "");
+        return UiDefaultAnswer(type);
+    }
+    BOOL Question(const char*, const char*, CString&) override { return FALSE; }
+    BOOL FileDialog(UiFileDialog, const char*, const char*, CString&) override { return FALSE; }
+    BOOL ColourDialog(COLORREF&) override { return FALSE; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    CZELSimple record;
+    std::vector<std::string> messages;
+    // Panels asked for that the project does not have.
+    std::set<std::string> unknownPanels;
+
+private:
+    CHostProject& m_project;
+};
+
+// A bar on standard error while it is a terminal; nothing otherwise.
+class CTerminalProgress : public CSheetProgress {
+public:
+    explicit CTerminalProgress(const char* what) : m_what(what), m_bTerminal(::isatty(::fileno(stderr)) != 0) {}
+    ~CTerminalProgress() override
+    {
+        if (m_bTerminal && m_bDrawn)
+            std::fputc('\n', stderr);
+    }
+    void SetRange32(int low, int high) override
+    {
+        m_low = low;
+        m_high = high;
+        m_pos = low;
+        Draw();
+    }
+    void SetStep(int step) override { m_step = step; }
+    void StepIt() override
+    {
+        m_pos += m_step;
+        Draw();
+    }
+    void SetPos(int pos) override
+    {
+        m_pos = pos;
+        Draw();
+    }
+
+private:
+    void Draw()
+    {
+        if (!m_bTerminal)
+            return;
+        const int span = m_high > m_low ? m_high - m_low : 1;
+        const int percent = std::clamp((m_pos - m_low) * 100 / span, 0, 100);
+        if (m_bDrawn && percent == m_lastPercent)
+            return;
+        std::fprintf(stderr, "\r%s %3d%%", m_what, percent);
+        std::fflush(stderr);
+        m_lastPercent = percent;
+        m_bDrawn = true;
+    }
+
+    const char* m_what;
+    bool m_bTerminal;
+    bool m_bDrawn = false;
+    int m_low = 0, m_high = 0, m_pos = 0, m_step = 1, m_lastPercent = -1;
+};
+
+struct SCsvArgs {
+    std::string project, file, panel, device;
+};
+
+// <project> <file.csv> then the options; false with the reason.
+bool ParseCsvArgs(const std::vector<std::string>& args, bool import, SCsvArgs& out, std::string& error)
+{
+    std::vector<std::string> plain;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--panel" || (import && arg == "--device")) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = arg + " needs a name";
+                return false;
+            }
+            (arg == "--panel" ? out.panel : out.device) = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else {
+            plain.push_back(arg);
+        }
+    }
+    if (plain.size() != 2) {
+        error = "expects <project> <file.csv>";
+        return false;
+    }
+    if (!out.device.empty() && out.panel.empty()) {
+        error = "--device needs --panel";
+        return false;
+    }
+    out.project = plain[0];
+    out.file = plain[1];
+    return true;
+}
+
+CString JoinMessages(const std::vector<std::string>& messages)
+{
+    CString text;
+    for (const std::string& message : messages) {
+        if (!text.IsEmpty())
+            text += "; ";
+        text += message.c_str();
+    }
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r')
+            text.SetAt(i, ' ');
+    }
+    return text;
+}
+
+int RunCsv(const std::vector<std::string>& args)
+{
+    const bool import = args[0] == "import";
+    SCsvArgs csv;
+    std::string error;
+    if (!ParseCsvArgs(args, import, csv, error)) {
+        std::fprintf(stderr, "vantrel points %s: %s\nusage: vantrel %s\n", args[0].c_str(), error.c_str(), kUsage);
+        return 2;
+    }
+    if (KSDBInit() != KSDB_OK)
+        return Fail("the database library did not start");
+    CHostProject project;
+    if (const UINT code = project.Open(csv.project.c_str()); code != KSDB_OK)
+        return Fail(CString(csv.project.c_str()) + ": " + ErrorText(code));
+    if (!csv.panel.empty()) {
+        UINT code = KSDB_OK;
+        if (!PanelExists(project.Database(), csv.panel, code))
+            return Fail(code == KSDB_OK ? CString("no panel '") + csv.panel.c_str() + "' in " + csv.project.c_str()
+                                        : ErrorText(code));
+    }
+    CCommandSheet sheet(project);
+    UiServicesScope ui(sheet);
+    if (!csv.panel.empty())
+        sheet.record.pointFilter = "PanelName = " + KSDBQuoteLiteral(csv.panel.c_str()) + " AND DeviceName <> " +
+                                   KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    sheet.record.sortOrder = "PanelName, TagName";
+    CPointStore store(&sheet);
+    {
+        CTerminalProgress progress("reading the project");
+        store.LoadPoints(&progress);
+    }
+    if (store.GetLoadedCount() < 0)
+        return Fail(JoinMessages(sheet.messages));
+
+    CString message;
+    if (!import) {
+        if (!store.ExportPointsTo(csv.file.c_str(), message))
+            return Fail(message);
+        std::printf("%d points written to %s\n", store.GetCount(), TextForTerminal(csv.file.c_str()).c_str());
+        return 0;
+    }
+    const LONG panelType = csv.panel.empty() ? -1 : project.ScreenType(csv.panel.c_str());
+    sheet.unknownPanels.clear();
+    int added = 0;
+    {
+        CTerminalProgress progress("reading the file");
+        if (!store.ImportPointsFrom(csv.file.c_str(), &progress, panelType, csv.panel.c_str(), csv.device.c_str(),
+                                    added, message))
+            return Fail(message);
+    }
+    const int read = static_cast<int>(store.GetLoadedCount());
+    // Points of a panel the project lacks would belong to nothing.
+    if (!sheet.unknownPanels.empty())
+        return Fail(CString("nothing was imported: no panel '") + sheet.unknownPanels.begin()->c_str() + "' in " +
+                    csv.project.c_str());
+    if (added > 0) {
+        CTerminalProgress progress("writing the points");
+        const UINT code = store.SavePoints(&progress);
+        if (code != KSDB_OK || !store.GetSaveAccepted()) {
+            const CString why = sheet.messages.empty() ? ErrorText(code) : JoinMessages(sheet.messages);
+            return Fail("nothing was imported: " + why);
+        }
+    }
+    std::printf("%d points read, %d added, %d already in the project\n", read, added, read - added);
+    return 0;
+}
+
 int RunPoints(const std::vector<std::string>& args)
 {
+    if (!args.empty() && (args[0] == "export" || args[0] == "import"))
+        return RunCsv(args);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::printf("usage: vantrel %s\n", kUsage);
         return 0;

@@ -1,5 +1,7 @@
 // Loading and saving a sheet of 10,000 points through the point store, beside a
-// plain read and write of the same rows through the database API.
+// plain read and write of the same rows through the database API; the CSV export
+// and import of the same sheet, beside writing and reading the file's bytes.
+#include "PointCsv.h"
 #include "PointStore.h"
 #include "database/KSDB.h"
 #include "database/KSPointRec.h"
@@ -7,7 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -58,6 +63,7 @@ public:
         std::filesystem::remove_all(m_dir);
     }
     CDaoDatabase* Db() const { return m_db; }
+    std::string CsvPath() const { return m_dir + "/points.csv"; }
     BenchOwner& Owner() { return m_owner; }
 
 private:
@@ -128,5 +134,79 @@ void BM_PlainWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+
+// The CSV file of the whole sheet, made once from the loaded store.
+const std::string& CsvFile()
+{
+    static const std::string path = [] {
+        CPointStore store(&TheProject().Owner());
+        store.LoadPoints(nullptr);
+        CString error;
+        store.ExportPointsTo(TheProject().CsvPath().c_str(), error);
+        return TheProject().CsvPath();
+    }();
+    return path;
+}
+
+std::string CsvBytes()
+{
+    std::ifstream in(CsvFile(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void BM_CsvExport(benchmark::State& state)
+{
+    CPointStore store(&TheProject().Owner());
+    store.LoadPoints(nullptr);
+    const std::string path = TheProject().CsvPath() + ".out";
+    for (auto _ : state) {
+        CString error;
+        benchmark::DoNotOptimize(store.ExportPointsTo(path.c_str(), error));
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+
+void BM_CsvPlainWrite(benchmark::State& state)
+{
+    const std::string bytes = CsvBytes();
+    const std::string path = TheProject().CsvPath() + ".plain";
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CsvPlainWrite)->Unit(benchmark::kMillisecond);
+
+// The import into an empty sheet: every line read and checked, then every point a row.
+void BM_CsvImport(benchmark::State& state)
+{
+    const std::string path = CsvFile();
+    for (auto _ : state) {
+        CPointStore store(&TheProject().Owner());
+        int added = 0;
+        CString error;
+        store.ImportPointsFrom(path.c_str(), nullptr, 7, "Line1", "", added, error);
+        benchmark::DoNotOptimize(added);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
+
+void BM_CsvPlainRead(benchmark::State& state)
+{
+    const std::string path = CsvFile();
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        benchmark::DoNotOptimize(out.str().size());
+    }
+}
+BENCHMARK(BM_CsvPlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,12 +33,6 @@ constexpr UINT kEditingFlags[] = {GridCommand::Validate, GridCommand::Save, Grid
 
 }  // namespace
 
-COpenSheetRegistry& GetOpenSheetRegistry()
-{
-    static COpenSheetRegistry registry;
-    return registry;
-}
-
 CFWGridFrame::CFWGridFrame(DWORD_PTR userData, AppNotifyCallback callback) : CMDIChildWnd(userData, callback)
 {
     setObjectName("CFWGridFrame");
@@ -203,6 +197,10 @@ bool CFWGridFrame::OnCommand(UINT id)
         return true;
     case Exit:
         CloseFrame();
+        return true;
+    case ExportPoints:
+        if (CPointStore* store = m_pDocument ? m_pDocument->GetPointStore() : nullptr)
+            store->ExportPoints();
         return true;
     case Information:
         ShowInformation();

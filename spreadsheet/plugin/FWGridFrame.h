@@ -67,7 +67,7 @@ public:
     CString GetNewPointPanel() const override { return m_strNewPointPanel; }
     CString GetNewPointDevice() const override { return m_strNewPointDevice; }
     int NotifyHost(int code, void* payload) override { return CMDIChildWnd::NotifyHost(code, payload); }
-    void SetNewPointDefaults(const CString& panel, const CString& device)
+    void SetNewPointDefaults(const CString& panel, const CString& device) override
     {
         m_strNewPointPanel = panel;
         m_strNewPointDevice = device;

@@ -218,34 +218,6 @@ TEST(RowRecordsTest, RowKeysFoldCaseAndKeepPanelAndTagApart)
     EXPECT_EQ(MakeRowKey("P", "\xC4pfel"), MakeRowKey("P", "\xE4PFEL"));
 }
 
-// A grid that remembers what it was told.
-struct FakeGrid : CGridControl {
-    long rows = 2, cols = 1, row = 0, col = 0;
-    std::map<long, long> widths;
-    std::map<std::pair<long, long>, CString> texts;
-    std::map<std::pair<long, long>, COLORREF> colours;
-    std::vector<std::pair<CString, long>> added;
-    long resizing = 0;
-    long GetRows() const override { return rows; }
-    void SetRows(long r) override { rows = r; }
-    long GetCols() const override { return cols; }
-    void SetCols(long c) override { cols = c; }
-    long GetRow() const override { return row; }
-    void SetRow(long r) override { row = r; }
-    long GetCol() const override { return col; }
-    void SetCol(long c) override { col = c; }
-    void SetColWidth(long c, long twips) override { widths[c] = twips; }
-    void SetCellBackColor(COLORREF colour) override { colours[{row, col}] = colour; }
-    CString GetTextMatrix(long r, long c) const override
-    {
-        auto it = texts.find({r, c});
-        return it == texts.end() ? CString() : it->second;
-    }
-    void SetTextMatrix(long r, long c, const CString& text) override { texts[{r, c}] = text; }
-    void AddItem(const CString& text, long index) override { added.emplace_back(text, index); }
-    void SetAllowUserResizing(long mode) override { resizing = mode; }
-    int GetLogPixelsX() const override { return 96; }
-};
 
 TEST(GridDataSourceTest, NumbersAndNames)
 {

@@ -18,6 +18,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+
+#include <fstream>
 #include <QToolBar>
 
 namespace {
@@ -192,6 +194,23 @@ TEST_F(GridellaPluginTest, InformationCountsAndAnUnmodifiedSheetClosesWithoutAsk
     EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(m_ui.Texts().empty());
     EXPECT_EQ(1, m_host->CountOf(APPN_CLOSING));
+}
+
+TEST_F(GridellaPluginTest, ExportPointsWritesTheSheetToTheChosenFile)
+{
+    QPointer<CFWGridFrame> frame = Open();
+    ASSERT_FALSE(frame.isNull());
+    const std::string path = m_dir + "/sheet.csv";
+    m_ui.QueueText(CString(path.c_str()));
+    frame->GetCommand(GridCommand::ExportPoints)->trigger();
+    std::ifstream in(path, std::ios::binary);
+    std::string header, pump1, pump2, rest;
+    std::getline(in, header);
+    std::getline(in, pump1);
+    std::getline(in, pump2);
+    EXPECT_EQ(0u, pump1.find("M,Pump1,Line1,Plc1,"));
+    EXPECT_EQ(0u, pump2.find("M,Pump2,Line1,Plc1,"));
+    EXPECT_FALSE(std::getline(in, rest));
 }
 
 TEST_F(GridellaPluginTest, ClosingWithoutSavingLeavesTheDatabase)

@@ -2,6 +2,7 @@
 // sheet owner that answers like a host, a progress bar that records, scripted boxes.
 #pragma once
 
+#include "GridDataSource.h"
 #include "PointStore.h"
 #include "SheetOwner.h"
 #include "database/KSDB.h"
@@ -23,6 +24,41 @@ struct RecordingProgress : CSheetProgress {
     void SetStep(int s) override { step = s; }
     void StepIt() override { ++steps; }
     void SetPos(int p) override { pos = p; }
+};
+
+// A grid that remembers what it was told and grows when a row is added.
+struct FakeGrid : CGridControl {
+    long rows = 2, cols = 1, row = 0, col = 0, mouseRow = 0, mouseCol = 1;
+    std::map<long, long> widths;
+    std::map<std::pair<long, long>, CString> texts;
+    std::map<std::pair<long, long>, COLORREF> colours;
+    std::vector<std::pair<CString, long>> added;
+    long resizing = 0;
+    long GetRows() const override { return rows; }
+    void SetRows(long r) override { rows = r; }
+    long GetCols() const override { return cols; }
+    void SetCols(long c) override { cols = c; }
+    long GetRow() const override { return row; }
+    void SetRow(long r) override { row = r; }
+    long GetCol() const override { return col; }
+    void SetCol(long c) override { col = c; }
+    void SetColWidth(long c, long twips) override { widths[c] = twips; }
+    void SetCellBackColor(COLORREF colour) override { colours[{row, col}] = colour; }
+    CString GetTextMatrix(long r, long c) const override
+    {
+        auto it = texts.find({r, c});
+        return it == texts.end() ? CString() : it->second;
+    }
+    void SetTextMatrix(long r, long c, const CString& text) override { texts[{r, c}] = text; }
+    void AddItem(const CString& text, long index) override
+    {
+        added.emplace_back(text, index);
+        ++rows;
+    }
+    void SetAllowUserResizing(long mode) override { resizing = mode; }
+    int GetLogPixelsX() const override { return 96; }
+    long GetMouseRow() const override { return mouseRow; }
+    long GetMouseCol() const override { return mouseCol; }
 };
 
 // The sheet's frame as a host would answer it: panel types by name, a log of codes.
