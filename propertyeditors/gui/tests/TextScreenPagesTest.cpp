@@ -611,14 +611,16 @@ TEST_F(TextScreenPageTest, BarGraphStyleBorderAndPoint)
     EXPECT_EQ(object.m_strPointTag, "Level");
     EXPECT_EQ(object.m_nBarStyle, 3);
     EXPECT_EQ(object.m_bShowBorder, 0);
+    sheet.reset();  // a new page replaces the object's page
     // Any style other than 0 opens with the first button.
     object.m_nBarStyle = 7;
-    auto sheet2 = Show({object.CreatePage()}, "Bar Graph");
-    EXPECT_TRUE(Checked(sheet2.get(), 23049));
+    sheet = Show({object.CreatePage()}, "Bar Graph");
+    EXPECT_TRUE(Checked(sheet.get(), 23049));
+    sheet.reset();
     object.SetAccess(1);
-    auto sheet3 = Show({object.CreatePage()}, "Bar Graph");
-    EXPECT_FALSE(Control(sheet3.get(), 23020)->isEnabled());
-    EXPECT_FALSE(Control(sheet3.get(), 23051)->isEnabled());
+    sheet = Show({object.CreatePage()}, "Bar Graph");
+    EXPECT_FALSE(Control(sheet.get(), 23020)->isEnabled());
+    EXPECT_FALSE(Control(sheet.get(), 23051)->isEnabled());
 }
 
 TEST_F(TextScreenPageTest, TouchBorderStyle)
