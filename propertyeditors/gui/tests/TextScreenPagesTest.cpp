@@ -97,7 +97,7 @@ TEST_F(TextScreenPageTest, SecurityShowsWhatThePanelTypeOffers)
         SCOPED_TRACE(c.type);
         CZELSecurityProp security(static_cast<EScreenType>(c.type));
         auto sheet = Show({security.CreatePage()}, "Screen");
-        if (c.type == 1 || c.type == 3 || c.type == 6 || c.type == 10)
+        if (c.type == 1 || c.type == 4 || c.type == 5 || c.type == 10)
             Shoot(sheet.get(), QString("security_page_type%1").arg(c.type));
         EXPECT_TRUE(Visible(sheet.get(), 18020));
         EXPECT_EQ(Visible(sheet.get(), 18022), c.screenLevel);
