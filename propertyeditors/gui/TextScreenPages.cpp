@@ -521,6 +521,8 @@ void CDialogFixedString::ChooseSingleSymbol(QListWidgetItem* item)
 
 void CDialogFixedString::OnClear()
 {
+    // Whatever is typed now is a new text, even one that reads like the stored symbol.
+    m_strOpened.clear();
     SetSymbolMode(false);
     m_pSingle->setCurrentRow(-1);
     m_pText->clear();
