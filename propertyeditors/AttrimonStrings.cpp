@@ -9,6 +9,14 @@ const CModuleStrings& Strings()
     static const CModuleStrings strings("Attrimon", {
                                                         {IDS_POINT_BROWSER, "Point Browser"},
                                                         {IDS_NO_POINT_CHOSEN, "You have not chosen a point"},
+                                                        {IDS_WIDTH_ZERO, "The Width value must be more than 0"},
+                                                        {IDS_WIDTH_TOO_BIG, "The Width value must be less than %d"},
+                                                        {IDS_ATTRIB_VALUE, "Value"},
+                                                        {IDS_ATTRIB_MESSAGE, "Message"},
+                                                        {IDS_ATTRIB_TAG, "Tag"},
+                                                        {IDS_SCRIPT_BROWSER, "Select a script tag"},
+                                                        {IDS_IMAGE_BROWSER, "Image Browser"},
+                                                        {IDS_ENTER_SOME_TEXT, "Please enter some text."},
                                                     });
     return strings;
 }

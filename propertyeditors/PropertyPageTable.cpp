@@ -36,6 +36,16 @@ constexpr SPropertyPageInfo kPages[] = {
     {"CPropVisible", "CDialogVisible", 1006, "Visible", 20205},
     {"CPropBlink", "CDialogBlink", 1022, "Blink", 20206},
     {"CPropBasicPen", "CDialogBasicPen", 23004, "Pen", 1520},
+    {"CScreenEventProp", "CDialogScreenEvent", 23006, "Screen Event", 1521},
+    {"CZELSecurityProp", "CDialogSecurity", 18010, "Screen Security", 1509},
+    {"CDriveoutOptionsProp", "CDialogDriveoutOptions", 23007, "Limits", 1511},
+    {"CAttribProp", "CDialogPointAttrib", 18011, "Point", 1511},
+    {"CZELTextProp", "CDialogFixedString", 18008, "Fixed String", 1510},
+    {"CFontSizeProperties", "CDialogTextSize", 18021, "Size Properties", 1511},
+    {"CStaticTBitmapProp", "CDialogStaticTBitmap", 23002, "Static Bitmap", 1516},
+    {"CDynamicTBitmapProp", "CDialogDynamicTBitmap", 23003, "Dynamic Bitmap", 1517},
+    {"CTouchBargraphProp", "CDialogTouchBargraph", 23005, "Bar Graph", 1519},
+    {"CTouchBorderProp", "CDialogTouchBorder", 23008, "Touch style", 1118},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "FontPage.h"
 #include "PenPages.h"
 #include "PendingPages.h"
+#include "ScreenSettingsPages.h"
+#include "TextScreenPages.h"
 
 namespace {
 
@@ -35,6 +37,16 @@ void RegisterAttrimonPages()
     Register<CDialogVisible, CPropVisible>(RUNTIME_CLASS(CPropVisible));
     Register<CDialogBlink, CPropBlink>(RUNTIME_CLASS(CPropBlink));
     Register<CDialogTouch, CPropTouch>(RUNTIME_CLASS(CPropTouch));
+    Register<CDialogScreenEvent, CScreenEventProp>(RUNTIME_CLASS(CScreenEventProp));
+    Register<CDialogSecurity, CZELSecurityProp>(RUNTIME_CLASS(CZELSecurityProp));
+    Register<CDialogDriveoutOptions, CDriveoutOptionsProp>(RUNTIME_CLASS(CDriveoutOptionsProp));
+    Register<CDialogPointAttrib, CAttribProp>(RUNTIME_CLASS(CAttribProp));
+    Register<CDialogFixedString, CZELTextProp>(RUNTIME_CLASS(CZELTextProp));
+    Register<CDialogTextSize, CFontSizeProperties>(RUNTIME_CLASS(CFontSizeProperties));
+    Register<CDialogStaticTBitmap, CStaticTBitmapProp>(RUNTIME_CLASS(CStaticTBitmapProp));
+    Register<CDialogDynamicTBitmap, CDynamicTBitmapProp>(RUNTIME_CLASS(CDynamicTBitmapProp));
+    Register<CDialogTouchBargraph, CTouchBargraphProp>(RUNTIME_CLASS(CTouchBargraphProp));
+    Register<CDialogTouchBorder, CTouchBorderProp>(RUNTIME_CLASS(CTouchBorderProp));
 
     RegisterPending<CPropFill>(RUNTIME_CLASS(CPropFill), "FILL");
     RegisterPending<CPropMoveX>(RUNTIME_CLASS(CPropMoveX), "MOVE-X");

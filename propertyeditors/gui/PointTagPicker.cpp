@@ -10,7 +10,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CPointTagPicker::CPointTagPicker(CAttrimonPage& page, UINT editId) : m_page(page), m_nEditId(editId) {}
+bool BrowsePanelRecords(CAttrimonPage& page, UINT captionId, CRuntimeClass* recordClass, CString& selection, DWORD flags)
+{
+    const SCEPointData& context = page.GetProperties().m_PointData;
+    const CString title = AttrimonString(captionId);
+    // The modal browser must not close a pinned sheet behind it.
+    CKSQtSheet* sheet = page.GetSheet();
+    const bool pinned = sheet && sheet->IsPinnable();
+    const bool previousKeep = pinned ? sheet->SetKeepState(true) : false;
+    // The panel name goes in as a quoted literal: a quote in it stays text.
+    const CString filter = CString("PanelName=") + KSDBQuoteLiteral(context.panelName);
+    CString choice = selection;
+    const UINT result = KSDBBrowse(context.database, title, choice, recordClass, filter, "TagName ASC", nullptr, flags);
+    if (pinned && sheet)
+        sheet->SetKeepState(previousKeep);
+    if (result != KSDB_OK || choice.IsEmpty())
+        return false;
+    selection = choice;
+    return true;
+}
+
+CPointTagPicker::CPointTagPicker(CAttrimonPage& page, UINT editId, UINT browseId, UINT newId)
+    : m_page(page), m_nEditId(editId), m_nBrowseId(browseId), m_nNewId(newId)
+{
+}
 
 void CPointTagPicker::Build(QWidget* parent)
 {
@@ -18,10 +41,10 @@ void CPointTagPicker::Build(QWidget* parent)
     // No length limit: a longer stored tag must not be cut short by showing it.
     m_pEdit->setObjectName(QString::number(m_nEditId));
     m_pBrowse = new QPushButton(QStringLiteral("..."), parent);
-    m_pBrowse->setObjectName(QString::number(IDC_POINT_BROWSE));
+    m_pBrowse->setObjectName(QString::number(m_nBrowseId));
     m_pBrowse->setToolTip(QObject::tr("Choose a point of the panel"));
     m_pNew = new QPushButton(QStringLiteral("<"), parent);
-    m_pNew->setObjectName(QString::number(IDC_POINT_NEW));
+    m_pNew->setObjectName(QString::number(m_nNewId));
     m_pNew->setToolTip(QObject::tr("Create or edit the point with the point wizard"));
     for (QPushButton* button : {m_pBrowse, m_pNew}) {
         button->setAutoDefault(false);
@@ -56,20 +79,8 @@ bool CPointTagPicker::LookUpPoint(CKSPointRec& point) const
 
 void CPointTagPicker::OnBrowse()
 {
-    const SCEPointData& context = m_page.GetProperties().m_PointData;
-    const CString title = AttrimonString(IDS_POINT_BROWSER);
-    // The modal browser must not close a pinned sheet behind it.
-    CKSQtSheet* sheet = m_page.GetSheet();
-    const bool pinned = sheet && sheet->IsPinnable();
-    const bool previousKeep = pinned ? sheet->SetKeepState(true) : false;
-    // The panel name goes in as a quoted literal: a quote in it stays text.
-    const CString filter = CString("PanelName=") + KSDBQuoteLiteral(context.panelName);
     CString selection = GetTag();
-    const UINT result = KSDBBrowse(context.database, title, selection, RUNTIME_CLASS(CKSPointRec), filter, "TagName ASC",
-                                   nullptr, 0);
-    if (pinned && sheet)
-        sheet->SetKeepState(previousKeep);
-    if (result == KSDB_OK && !selection.IsEmpty()) {
+    if (BrowsePanelRecords(m_page, IDS_POINT_BROWSER, RUNTIME_CLASS(CKSPointRec), selection)) {
         SetTag(selection);
         m_page.SetModified();
         if (onPointChosen)

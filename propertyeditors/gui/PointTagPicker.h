@@ -22,9 +22,17 @@ enum : UINT {
     IDC_POINT_TAG = 1124,
 };
 
+// Browses the records of one class on the page's panel, preselecting `selection`;
+// a pinned sheet is kept open while the browser runs. True, with the choice in
+// `selection`, when a record was chosen; otherwise `selection` is unchanged.
+bool BrowsePanelRecords(CAttrimonPage& page, UINT captionId, CRuntimeClass* recordClass, CString& selection,
+                        DWORD flags = 0);
+
 class CPointTagPicker {
 public:
-    CPointTagPicker(CAttrimonPage& page, UINT editId = IDC_POINT_TAG);
+    // The ids are the controls' names: the text screens' pages number them their own way.
+    CPointTagPicker(CAttrimonPage& page, UINT editId = IDC_POINT_TAG, UINT browseId = IDC_POINT_BROWSE,
+                    UINT newId = IDC_POINT_NEW);
 
     // The three controls, parented to `parent`; the page lays them out.
     void Build(QWidget* parent);
@@ -56,6 +64,8 @@ private:
 
     CAttrimonPage& m_page;
     UINT m_nEditId;
+    UINT m_nBrowseId;
+    UINT m_nNewId;
     QLineEdit* m_pEdit = nullptr;
     QPushButton* m_pBrowse = nullptr;
     QPushButton* m_pNew = nullptr;

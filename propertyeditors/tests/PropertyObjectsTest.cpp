@@ -140,7 +140,8 @@ TEST(PropertyObjectsTest, EachClassStartsWithItsDefaults)
     }
     size_t rows = 0;
     PropertyPageTable(rows);
-    EXPECT_EQ(rows, std::size(cases) + 2);  // and the pen and the text-panel pen
+    // and the pen, the text-panel pen, and the ten screen and text-screen item pages
+    EXPECT_EQ(rows, std::size(cases) + 2 + 10);
 }
 
 // The context is the caller's record copied: a later change of the record or its
