@@ -394,12 +394,17 @@ CAnalogueColourDlg::CAnalogueColourDlg(SColourTable& table, QWidget* parent)
     connect(m_pList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         SelectEntry(m_Table.count - 1 - m_pList->row(item));
     });
+    connect(m_pList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        SelectEntry(m_Table.count - 1 - m_pList->row(item));
+    });
+    // Keys move the selection; the list taking the focus alone selects nothing.
     connect(m_pList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+        if (row >= 0 && m_pList->hasFocus())
             SelectEntry(m_Table.count - 1 - row);
     });
     m_Table.count = std::clamp<LONG>(m_Table.count, 0, CWinPropFill::kTableSize);
     FillList();
+    m_pValue->setFocus(Qt::OtherFocusReason);
     resize(sizeHint());
 }
 

@@ -36,7 +36,7 @@ TEST_F(PageTest, MovePagesStoreTheEndAsAMovementAndCarryTheRest)
         Type(sheet.get(), 1126, "80");
         ASSERT_TRUE(sheet->ApplyPages());
         EXPECT_EQ(value.m_BasePos, 100);
-        EXPECT_EQ(value.m_Movement, -30);
+        EXPECT_EQ(value.m_Movement, -20);  // 80 less the start, 100
         EXPECT_EQ(value.m_LowValue, -2.5f);
         EXPECT_EQ(value.m_HighValue, 1e6f);
         EXPECT_TRUE(value.m_bCropLow);

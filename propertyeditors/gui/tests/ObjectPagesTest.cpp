@@ -247,7 +247,7 @@ TEST_F(PageTest, NodesAreInsertedMovedAndStoredWhole)
     EXPECT_EQ(order().front(), (std::pair<int, int>{12, 1}));
     page->OnRowClicked(3);
     page->OnMove(+1);  // the last cannot go down
-    page->OnRowClicked(3);
+    EXPECT_EQ(page->Selected(), 3);
     page->OnMove(-1);
     EXPECT_EQ(order(), (std::vector<std::pair<int, int>>{{12, 1}, {10, 20}, {3, -3}, {2, 2}}));
     page->OnRowClicked(0);

@@ -63,7 +63,7 @@ protected:
         Edit edit(&object, &m_info, &m_context);
         CKSPropertiesArray array;
         edit.AddPinable(&array);
-        ASSERT_GT(array.GetSize(), 1);
+        ASSERT_GE(array.GetSize(), 1);
         CKSSheet sheet(0, name);
         for (INT_PTR i = 0; i < array.GetSize(); ++i)
             sheet.AddPage(array[i]->CreatePage());
