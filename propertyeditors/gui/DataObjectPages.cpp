@@ -24,20 +24,6 @@ namespace {
 
 const char* const kUnits[] = {"Seconds", "Minutes", "Hours"};
 
-QHBoxLayout* PickerRow(QWidget* parent, CPointTagPicker& picker, const QString& label)
-{
-    picker.Build(parent);
-    auto* row = new QHBoxLayout;
-    auto* text = new QLabel(label, parent);
-    text->setBuddy(picker.Edit());
-    text->setMinimumWidth(40);
-    row->addWidget(text);
-    row->addWidget(picker.Edit(), 1);
-    row->addWidget(picker.BrowseButton());
-    row->addWidget(picker.NewPointButton());
-    return row;
-}
-
 QLineEdit* SizeEdit(QWidget* parent, UINT id, QObject* context, CKSQtPage& page)
 {
     auto* edit = Named(new QLineEdit(parent), id);
@@ -110,8 +96,8 @@ void CDialogTrend::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addLayout(PickerRow(pPage, m_Point, tr("Point")));
-    layout->addLayout(PickerRow(pPage, m_Reset, tr("Reset")));
+    layout->addLayout(PointTagRow(pPage, m_Point, tr("Point")));
+    layout->addLayout(PointTagRow(pPage, m_Reset, tr("Reset")));
     Named(m_Reset.BrowseButton(), IDC_RESET_BROWSE);
     Named(m_Reset.NewPointButton(), IDC_RESET_NEW);
 
@@ -207,7 +193,7 @@ void CDialogBarGraph::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addLayout(PickerRow(pPage, m_Picker, tr("Point")));
+    layout->addLayout(PointTagRow(pPage, m_Picker, tr("Point")));
     auto* styles = new QGroupBox(tr("Style"), pPage);
     auto* grid = new QGridLayout(styles);
     for (int i = 0; i < kStyles; ++i) {
@@ -393,7 +379,7 @@ void CDialogMeter::BuildControls(QWidget* pPage)
 {
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addLayout(PickerRow(pPage, m_Picker, tr("Point")));
+    layout->addLayout(PointTagRow(pPage, m_Picker, tr("Point")));
     layout->addStretch(1);
 }
 

@@ -50,19 +50,6 @@ QHBoxLayout* NameRow(QWidget* parent, const QString& label, QLineEdit* edit, QPu
     return row;
 }
 
-QHBoxLayout* PickerRow(QWidget* parent, CPointTagPicker& picker)
-{
-    picker.Build(parent);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QObject::tr("Point"), parent);
-    label->setBuddy(picker.Edit());
-    row->addWidget(label);
-    row->addWidget(picker.Edit(), 1);
-    row->addWidget(picker.BrowseButton());
-    row->addWidget(picker.NewPointButton());
-    return row;
-}
-
 // Repaints on losing the focus, as the name edits of the image pages do.
 class CNameEdit : public QLineEdit {
 public:
@@ -301,7 +288,7 @@ void CDialogDyn2Bitmap::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addLayout(PickerRow(pPage, m_Picker));
+    layout->addLayout(PointTagRow(pPage, m_Picker, tr("Point")));
     auto* grid = new QGridLayout;
     const auto side = [&](int column, const QString& title, QLineEdit*& edit, UINT editId, UINT browseId,
                           CImagePreview*& preview, UINT previewId) {
@@ -378,7 +365,7 @@ void CDialogDyn16Bitmap::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addLayout(PickerRow(pPage, m_Picker));
+    layout->addLayout(PointTagRow(pPage, m_Picker, tr("Point")));
     auto* body = new QHBoxLayout;
     m_pList = Named(new QTreeWidget(pPage), IDC_LIST);
     m_pList->setRootIsDecorated(false);

@@ -18,19 +18,6 @@
 
 namespace {
 
-QHBoxLayout* TagRow(QWidget* page, CPointTagPicker& picker)
-{
-    picker.Build(page);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QObject::tr("Point"), page);
-    label->setBuddy(picker.Edit());
-    row->addWidget(label);
-    row->addWidget(picker.Edit(), 1);
-    row->addWidget(picker.BrowseButton());
-    row->addWidget(picker.NewPointButton());
-    return row;
-}
-
 QHBoxLayout* DeleteRow(QPushButton* del)
 {
     auto* row = new QHBoxLayout;
@@ -60,7 +47,7 @@ void CMovePage::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addLayout(TagRow(pPage, m_Picker));
+    layout->addLayout(PointTagRow(pPage, m_Picker, tr("Point")));
     const QString coordinate = QString::fromLatin1(m_pszAxis) + tr("-Coordinate");
     const auto location = [&](const QString& title, QLineEdit*& pos, UINT posId, bool digits, QLineEdit*& value,
                               UINT valueId, QCheckBox*& crop, UINT cropId) {
@@ -145,7 +132,7 @@ void CDialogRotate::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addLayout(TagRow(pPage, m_Picker));
+    layout->addLayout(PointTagRow(pPage, m_Picker, tr("Point")));
 
     auto* angleGroup = new QGroupBox(tr("Angle Of Rotation"), pPage);
     auto* angleGrid = new QGridLayout(angleGroup);

@@ -2,11 +2,15 @@
 #include "PageSupport.h"
 
 #include "AttrimonPage.h"
+#include "PointTagPicker.h"
 
 #include "larkpost/UiServices.h"
 #include "sheetwork/gui/KSQtPage.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -124,4 +128,18 @@ void CEditSpin::Show(long value)
     QSignalBlocker block(m_pSpin);
     m_pSpin->setValue(static_cast<int>(std::clamp<long>(value, m_pSpin->minimum(), m_pSpin->maximum())));
     m_pEdit->setText(QString::number(value));
+}
+
+QHBoxLayout* PointTagRow(QWidget* parent, CPointTagPicker& picker, const QString& label)
+{
+    picker.Build(parent);
+    auto* row = new QHBoxLayout;
+    auto* text = new QLabel(label, parent);
+    text->setBuddy(picker.Edit());
+    text->setMinimumWidth(40);
+    row->addWidget(text);
+    row->addWidget(picker.Edit(), 1);
+    row->addWidget(picker.BrowseButton());
+    row->addWidget(picker.NewPointButton());
+    return row;
 }

@@ -53,7 +53,12 @@ protected:
 
 inline constexpr COLORREF kSwatchFrame = 0x404040;
 
+class CPointTagPicker;
+class QHBoxLayout;
 class QSpinBox;
+
+// A point picker built into `parent` as one row: its label, the tag edit, "..." and "<".
+QHBoxLayout* PointTagRow(QWidget* parent, CPointTagPicker& picker, const QString& label);
 
 // A number edit with up-down arrows beside it: the edit holds the text (digits
 // only from the keyboard), the arrows step it within their range.

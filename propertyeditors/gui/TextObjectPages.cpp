@@ -69,7 +69,8 @@ void CDialogStaticText::BuildControls(QWidget* pPage)
     m_pSymbols = Named(new QListWidget(pPage), IDC_SYMBOLS);
     m_pSymbols->setFlow(QListView::LeftToRight);
     m_pSymbols->setWrapping(false);
-    m_pSymbols->setFixedHeight(56);
+    m_pSymbols->setFixedHeight(76);
+    m_pSymbols->setMinimumWidth(320);
     QFont symbolFont(QStringLiteral("Arial"));
     symbolFont.setPixelSize(32);
     symbolFont.setWeight(QFont::Thin);

@@ -146,4 +146,42 @@ TEST_F(UnchangedObjectTest, OkWithNoChangeKeepsEveryKindsBytes)
     Check<CObjEditArc>("arc", [](CWinObjArc& o) { o.m_PropArc.m_nArcType = 3; });
 }
 
+// Edits made on the pages reach the screen object through the aggregate.
+TEST_F(UnchangedObjectTest, EditsReachTheObjectThroughTheAggregate)
+{
+    CWinObjRect rect;
+    UseEverything(rect);
+    rect.m_PropRect.m_bUsed = true;
+    rect.m_PropFill.m_bDynamic = false;
+    rect.m_PropFill.m_strPointTag.Empty();
+    rect.m_PropFill.m_nRef = 0;
+    rect.m_PropFill.m_bAnalogue = false;
+    CObjEditRect edit(&rect, &m_info, &m_context);
+    CKSPropertiesArray array;
+    edit.AddPinable(&array);
+    CKSSheet sheet(0, "Rectangle");
+    for (INT_PTR i = 0; i < array.GetSize(); ++i)
+        sheet.AddPage(array[i]->CreatePage());
+    kstest::WhenModal([&](QWidget* w) {
+        auto* tabs = Find<QTabWidget>(w, "Pages");
+        Type(tabs->widget(0), 23136, "40");
+        Type(tabs->widget(0), 1122, "90");
+        kstest::Click(tabs->widget(1), "1088");  // the colour follows a point
+        Type(tabs->widget(1), 1089, "Pump");
+        emit Find<QLineEdit>(tabs->widget(1), "1089")->editingFinished();  // the tag edit loses the focus
+        Type(tabs->widget(5), 1124, "Level");  // Blink
+        kstest::Click(w, "1");
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    CopyPropValue(rect.m_PropRect, edit.m_KindProp.m_Value);
+    edit.CopyToProps(&rect);
+    EXPECT_EQ(rect.m_PropRect.m_wRadius, 32);
+    EXPECT_EQ(rect.m_PropRect.m_wWidth, 90);
+    EXPECT_TRUE(rect.m_PropFill.m_bDynamic);
+    EXPECT_EQ(rect.m_PropFill.m_strPointTag, "Pump");
+    EXPECT_TRUE(rect.m_PropFill.m_bDigital2);
+    EXPECT_EQ(rect.m_PropBlink.m_strPointTag, "Level");
+    EXPECT_EQ(rect.m_PropBlink.m_nType, 3);  // "=" for a numeric point
+}
+
 }  // namespace
