@@ -151,6 +151,7 @@ void CDialogFont::FillFontList()
 {
     QSignalBlocker block(m_pFaces);
     m_pFaces->clear();
+    BundledFamily();  // the sample's face is installed before the faces are listed
     QStringList faces;
     for (const QString& family : QFontDatabase::families()) {
         const bool listed = std::any_of(faces.begin(), faces.end(), [&](const QString& face) {
