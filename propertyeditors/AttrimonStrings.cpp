@@ -17,6 +17,9 @@ const CModuleStrings& Strings()
                                                         {IDS_SCRIPT_BROWSER, "Select a script tag"},
                                                         {IDS_IMAGE_BROWSER, "Image Browser"},
                                                         {IDS_ENTER_SOME_TEXT, "Please enter some text."},
+                                                        {IDS_SELECT_BITMAP, "Please select a bitmap"},
+                                                        {IDS_COLUMN_VALUE, "Value"},
+                                                        {IDS_COLUMN_BITMAP, "Bitmap"},
                                                     });
     return strings;
 }

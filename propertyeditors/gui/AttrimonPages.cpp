@@ -2,10 +2,16 @@
 #include "AttrimonPages.h"
 
 #include "ConditionPages.h"
+#include "DataObjectPages.h"
+#include "FillPage.h"
+#include "ImagePages.h"
+#include "MovePages.h"
 #include "FontPage.h"
 #include "PenPages.h"
 #include "PendingPages.h"
 #include "ScreenSettingsPages.h"
+#include "ShapePages.h"
+#include "TextObjectPages.h"
 #include "TextScreenPages.h"
 
 namespace {
@@ -48,25 +54,25 @@ void RegisterAttrimonPages()
     Register<CDialogTouchBargraph, CTouchBargraphProp>(RUNTIME_CLASS(CTouchBargraphProp));
     Register<CDialogTouchBorder, CTouchBorderProp>(RUNTIME_CLASS(CTouchBorderProp));
 
-    RegisterPending<CPropFill>(RUNTIME_CLASS(CPropFill), "FILL");
-    RegisterPending<CPropMoveX>(RUNTIME_CLASS(CPropMoveX), "MOVE-X");
-    RegisterPending<CPropMoveY>(RUNTIME_CLASS(CPropMoveY), "MOVE-Y");
-    RegisterPending<CPropRotate>(RUNTIME_CLASS(CPropRotate), "ROTATE");
-    RegisterPending<CPropStaticText>(RUNTIME_CLASS(CPropStaticText), nullptr);
-    RegisterPending<CPropPointInfo>(RUNTIME_CLASS(CPropPointInfo), nullptr);
-    RegisterPending<CPropBitmap>(RUNTIME_CLASS(CPropBitmap), nullptr);
-    RegisterPending<CPropDyn2Bitmap>(RUNTIME_CLASS(CPropDyn2Bitmap), nullptr);
-    RegisterPending<CPropDyn16Bitmap>(RUNTIME_CLASS(CPropDyn16Bitmap), nullptr);
-    RegisterPending<CPropThumbnail>(RUNTIME_CLASS(CPropThumbnail), nullptr);
-    RegisterPending<CPropWebBrowser>(RUNTIME_CLASS(CPropWebBrowser), nullptr);
-    RegisterPending<CPropTrend>(RUNTIME_CLASS(CPropTrend), nullptr);
-    RegisterPending<CPropMeter>(RUNTIME_CLASS(CPropMeter), nullptr);
-    RegisterPending<CPropButton>(RUNTIME_CLASS(CPropButton), nullptr);
-    RegisterPending<CPropAlarm>(RUNTIME_CLASS(CPropAlarm), nullptr);
-    RegisterPending<CPropBarGraph>(RUNTIME_CLASS(CPropBarGraph), nullptr);
-    RegisterPending<CPropRect>(RUNTIME_CLASS(CPropRect), nullptr);
-    RegisterPending<CPropArc>(RUNTIME_CLASS(CPropArc), nullptr);
-    RegisterPending<CPropEllipse>(RUNTIME_CLASS(CPropEllipse), nullptr);
-    RegisterPending<CPropShape>(RUNTIME_CLASS(CPropShape), nullptr);
-    RegisterPending<CPropLine>(RUNTIME_CLASS(CPropLine), nullptr);
+    Register<CDialogFill, CPropFill>(RUNTIME_CLASS(CPropFill));
+    Register<CDialogMoveX, CPropMoveX>(RUNTIME_CLASS(CPropMoveX));
+    Register<CDialogMoveY, CPropMoveY>(RUNTIME_CLASS(CPropMoveY));
+    Register<CDialogRotate, CPropRotate>(RUNTIME_CLASS(CPropRotate));
+    Register<CDialogStaticText, CPropStaticText>(RUNTIME_CLASS(CPropStaticText));
+    Register<CDialogPointInfo, CPropPointInfo>(RUNTIME_CLASS(CPropPointInfo));
+    Register<CDialogBitmap, CPropBitmap>(RUNTIME_CLASS(CPropBitmap));
+    Register<CDialogDyn2Bitmap, CPropDyn2Bitmap>(RUNTIME_CLASS(CPropDyn2Bitmap));
+    Register<CDialogDyn16Bitmap, CPropDyn16Bitmap>(RUNTIME_CLASS(CPropDyn16Bitmap));
+    Register<CDialogThumbnail, CPropThumbnail>(RUNTIME_CLASS(CPropThumbnail));
+    Register<CDialogWebBrowser, CPropWebBrowser>(RUNTIME_CLASS(CPropWebBrowser));
+    Register<CDialogTrend, CPropTrend>(RUNTIME_CLASS(CPropTrend));
+    Register<CDialogMeter, CPropMeter>(RUNTIME_CLASS(CPropMeter));
+    Register<CDialogButton, CPropButton>(RUNTIME_CLASS(CPropButton));
+    Register<CDialogAlarm, CPropAlarm>(RUNTIME_CLASS(CPropAlarm));
+    Register<CDialogBarGraph, CPropBarGraph>(RUNTIME_CLASS(CPropBarGraph));
+    Register<CDialogRect, CPropRect>(RUNTIME_CLASS(CPropRect));
+    Register<CDialogArc, CPropArc>(RUNTIME_CLASS(CPropArc));
+    Register<CDialogEllipse, CPropEllipse>(RUNTIME_CLASS(CPropEllipse));
+    Register<CDialogShape, CPropShape>(RUNTIME_CLASS(CPropShape));
+    Register<CDialogLine, CPropLine>(RUNTIME_CLASS(CPropLine));
 }

@@ -1,6 +1,8 @@
 // CDialogFont.
 #include "FontPage.h"
 
+#include "DrawScreen.h"
+#include "qtui/PixelCanvas.h"
 #include "qtui/QtText.h"
 
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -20,6 +23,30 @@ const int CDialogFont::kHeights[13] = {8, 9, 10, 11, 12, 14, 16, 20, 24, 28, 36,
 namespace {
 const char kSampleText[] = "Sample";
 QString Id(UINT id) { return QString::number(id); }
+
+// The face every picture of the suite draws text in, whatever face is named.
+const QString& BundledFamily()
+{
+    static const QString family = CDrawScreen().CreateObjectFont().family();
+    return family;
+}
+
+// The sample label paints its text through the pixel canvas, so the sample shows
+// the pixels the screen pictures will have.
+class CSampleLabel : public QLabel {
+public:
+    explicit CSampleLabel(QWidget* parent, const CDialogFont& page) : QLabel(parent), m_page(page) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_page.RenderSample());
+    }
+
+private:
+    const CDialogFont& m_page;
+};
 }  // namespace
 
 CDialogFont::CDialogFont(CPropFont& owner) : CAttrimonPage(owner), m_pFont(&owner.m_Value) {}
@@ -66,7 +93,7 @@ void CDialogFont::BuildControls(QWidget* pPage)
 
     auto* sampleGroup = new QGroupBox(tr("Sample"), pPage);
     auto* sampleLayout = new QVBoxLayout(sampleGroup);
-    m_pSample = new QLabel(sampleGroup);
+    m_pSample = new CSampleLabel(sampleGroup, *this);
     m_pSample->setObjectName(Id(IDC_SAMPLE));
     m_pSample->setAlignment(Qt::AlignCenter);
     m_pSample->setMinimumSize(220, 110);
@@ -124,6 +151,7 @@ void CDialogFont::FillFontList()
 {
     QSignalBlocker block(m_pFaces);
     m_pFaces->clear();
+    BundledFamily();  // the sample's face is installed before the faces are listed
     QStringList faces;
     for (const QString& family : QFontDatabase::families()) {
         const bool listed = std::any_of(faces.begin(), faces.end(), [&](const QString& face) {
@@ -197,4 +225,26 @@ void CDialogFont::RedrawSample()
     m_SampleFont = font;
     m_pSample->setText(QString::fromLatin1(kSampleText));
     m_pSample->setFont(font);
+    m_pSample->update();
+}
+
+QImage CDialogFont::RenderSample() const
+{
+    if (!m_pSample)
+        return {};
+    QImage image(m_pSample->size(), QImage::Format_RGB32);
+    image.fill(m_pSample->palette().color(QPalette::Window));
+    if (!m_SampleFont || image.isNull())
+        return image;
+    QFont font(BundledFamily());
+    if (m_SampleFont->pixelSize() > 0)
+        font.setPixelSize(m_SampleFont->pixelSize());
+    font.setWeight(m_SampleFont->weight());
+    font.setItalic(m_SampleFont->italic());
+    font.setUnderline(m_SampleFont->underline());
+    font.setHintingPreference(QFont::PreferFullHinting);
+    CPixelCanvas canvas(image);
+    canvas.DrawText(RECT{0, 0, image.width(), image.height()}, m_pSample->text(), font, RGB(0, 0, 0),
+                    eTextCenter | eTextVCenter | eTextSingleLine);
+    return image;
 }

@@ -6,6 +6,7 @@
 #include "propertyeditors/ScreenObjectProps.h"
 
 #include <QFont>
+#include <QImage>
 
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
 
     // The sample's font; none before the first redraw or after the window went.
     const std::optional<QFont>& GetSampleFont() const { return m_SampleFont; }
+    // The sample as the panel's pictures draw text: in the face bundled with the
+    // renderer, on the pixel canvas, centred in the sample's rectangle.
+    QImage RenderSample() const;
 
     // The thirteen heights the list offers.
     static const int kHeights[13];
