@@ -5,6 +5,7 @@
 #include "FontPage.h"
 #include "PenPages.h"
 #include "PendingPages.h"
+#include "PointWizardPages.h"
 
 namespace {
 
@@ -57,4 +58,5 @@ void RegisterAttrimonPages()
     RegisterPending<CPropEllipse>(RUNTIME_CLASS(CPropEllipse), nullptr);
     RegisterPending<CPropShape>(RUNTIME_CLASS(CPropShape), nullptr);
     RegisterPending<CPropLine>(RUNTIME_CLASS(CPropLine), nullptr);
+    RegisterPointPages();
 }
