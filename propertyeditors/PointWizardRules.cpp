@@ -40,6 +40,14 @@ const char* ActionText(LONG type)
     return type >= 0 && type < 11 ? texts[type] : "";
 }
 
+const char* DataTypeEntry(CKSPointRec::eData type)
+{
+    static const char* const entries[] = {"Bit",           "16 bit Unsigned", "16 bit Signed",
+                                          "32 bit Unsigned", "32 bit Signed",   "Floating point",
+                                          "Text",          "Packed Text",     "8 bit Unsigned"};
+    return type >= CKSPointRec::eBit && type <= CKSPointRec::e8Unsigned ? entries[type] : "";
+}
+
 bool ValidateTagText(const CString& tag, CString& reason)
 {
     if (tag.IsEmpty()) {
@@ -216,10 +224,9 @@ bool CommitFirstEvent(CKSPointRec& point, const std::vector<const CThreshHold*>&
     bool polls = false;
     for (const CAction* action : actions)
         polls = polls || action->m_Type == CAction::ePollAlways || action->m_Type == CAction::ePollOnce;
-    if (!polls && (conditions.empty() || actions.empty())) {
-        dropFirst();
+    // Refused: the point keeps its events; the page stays open with its rows.
+    if (!polls && (conditions.empty() || actions.empty()))
         return false;
-    }
     auto event = std::make_unique<CKSEvent>();
     for (const CThreshHold* condition : conditions)
         event->m_Thresholds.Add(Clone(condition));

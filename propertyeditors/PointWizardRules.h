@@ -42,6 +42,9 @@ const char* MessageAlarmText(DWORD state);
 const char* ConditionText(LONG type);
 const char* ActionText(LONG type);
 
+// The data step's entry of a type ("Floating point"); "" for another value.
+const char* DataTypeEntry(CKSPointRec::eData type);
+
 // Empty tag, or one with any of \ ' " [ ] ( ) *: false with the reason.
 bool ValidateTagText(const CString& tag, CString& reason);
 
@@ -90,6 +93,6 @@ bool CommitSimpleAction(CKSPointRec& point, const SSimpleActionInput& input);
 // Replaces the point's first event by one of these conditions and actions (copies),
 // keeping its events 2..n. An empty pair removes only the first event. Conditions
 // without actions (or actions without conditions, unless one polls) are refused:
-// false, and the point's first event is removed as the page always did.
+// false, and the point's events stay as they were.
 bool CommitFirstEvent(CKSPointRec& point, const std::vector<const CThreshHold*>& conditions,
                       const std::vector<const CAction*>& actions);

@@ -204,21 +204,25 @@ bool CPointPage::GetHelpInfo(CString& file, DWORD& context)
 
 bool CPointPage::InWizard() const { return GetSheet() && GetSheet()->IsWizard(); }
 
+// While the sheet builds its pages it has no buttons yet: the wizard's own
+// initialisation sets them afterwards.
+static bool HasWizardButtons(CKSQtSheet* sheet) { return sheet && sheet->IsWizard() && sheet->GetButton(ID_WIZNEXT); }
+
 void CPointPage::AllowFinish(bool allow)
 {
-    if (InWizard())
+    if (HasWizardButtons(GetSheet()))
         GetSheet()->AllowFinish(allow);
 }
 
 void CPointPage::EnableNext(bool enable)
 {
     m_bNext = enable;
-    if (!InWizard())
+    if (!HasWizardButtons(GetSheet()))
         return;
     // The sheet sets its buttons after the page became active: ours come after.
     QPointer<CKSQtSheet> sheet = GetSheet();
     auto apply = [sheet, this, enable] {
-        if (!sheet || sheet->GetActivePage() != this)
+        if (!HasWizardButtons(sheet) || sheet->GetActivePage() != this)
             return;
         const bool last = sheet->GetActiveIndex() == sheet->GetPageCount() - 1;
         sheet->GetButton(ID_WIZNEXT)->setEnabled(enable && !last);
@@ -455,7 +459,7 @@ void CPageData::FillTypes()
     if (m_pType->count() != static_cast<int>(types.size())) {
         m_pType->clear();
         for (CKSPointRec::eData type : types)
-            m_pType->addItem(Q(CKSPointRec::GetDataTypeName(type)), static_cast<int>(type));
+            m_pType->addItem(DataTypeEntry(type), static_cast<int>(type));
     }
     const int index = m_pType->findData(static_cast<int>(m_State.point->m_DataType));
     m_pType->setCurrentIndex(index >= 0 ? index : (m_pType->count() > 1 ? 1 : 0));
@@ -1113,6 +1117,27 @@ void CPageEventActions::BuildControls(QWidget* page)
 
 BOOL CPageEventActions::OnInitDialog() { return CKSQtPage::OnInitDialog(); }
 
+BOOL CPageEventActions::OnSetActive()
+{
+    // In the wizard the message states may have changed on the step before.
+    TakeAlarmCounts();
+    UpdateButtons();
+    return TRUE;
+}
+
+void CPageEventActions::TakeAlarmCounts()
+{
+    const CKSPointRec* point = m_Owner.m_pPoint;
+    if (!point)
+        return;
+    m_dwMessageAlarms = point->GetMessageAlarmCount(false);
+    m_bAlarmsFromEvents = false;
+    if (m_dwMessageAlarms == 0) {
+        m_dwMessageAlarms = point->GetActionAlarmCount();
+        m_bAlarmsFromEvents = true;
+    }
+}
+
 bool CPageEventActions::UpdatePage(const CKSProperties*)
 {
     if (!GetSafeHwnd())
@@ -1129,12 +1154,7 @@ bool CPageEventActions::UpdatePage(const CKSProperties*)
             for (INT_PTR i = 0; i < event->m_Actions.GetSize(); ++i)
                 m_Actions.emplace_back(static_cast<CAction*>(CloneObject(event->m_Actions.GetAt(i))));
         }
-        m_dwMessageAlarms = point->GetMessageAlarmCount(false);
-        m_bAlarmsFromEvents = false;
-        if (m_dwMessageAlarms == 0) {
-            m_dwMessageAlarms = point->GetActionAlarmCount();
-            m_bAlarmsFromEvents = true;
-        }
+        TakeAlarmCounts();
     }
     Refill();
     return true;

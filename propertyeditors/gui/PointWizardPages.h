@@ -224,6 +224,7 @@ public:
     explicit CPageEventActions(CEventActionProp& owner);
     ~CPageEventActions() override;
     BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
     bool UpdatePage(const CKSProperties* owner) override;
     bool UpdateProperties(CKSProperties* owner) override;
     void ProcessAccess(DWORD access) override;
@@ -248,6 +249,7 @@ protected:
 
 private:
     void Refill();
+    void TakeAlarmCounts();
     int SelectedRow(QTableWidget* list) const;
     CEventActionProp& m_Owner;
     QTableWidget* m_pConditions = nullptr;

@@ -181,14 +181,15 @@ TEST(PointWizardRulesTest, TheFirstEventIsReplacedAndTheOthersKept)
     CAction poll(CAction::ePollAlways);
     EXPECT_TRUE(CommitFirstEvent(point, {}, {&poll}));
     EXPECT_EQ(point.m_Events[0]->m_Thresholds.GetSize(), 0);
-    // Conditions without actions: refused, the first event goes, the rest stay.
+    // Conditions without actions (or the reverse): refused, every event kept.
     EXPECT_FALSE(CommitFirstEvent(point, {&greater}, {}));
-    ASSERT_EQ(point.m_Events.GetSize(), 2);
-    EXPECT_STREQ(point.m_Events[0]->m_Actions[0]->m_Name.GetString(), "Second");
+    EXPECT_FALSE(CommitFirstEvent(point, {}, {&drive}));
+    ASSERT_EQ(point.m_Events.GetSize(), 3);
+    EXPECT_EQ(point.m_Events[0]->m_Actions[0]->m_Type, CAction::ePollAlways);
     // Nothing at all removes the first event only.
     EXPECT_TRUE(CommitFirstEvent(point, {}, {}));
-    ASSERT_EQ(point.m_Events.GetSize(), 1);
-    EXPECT_STREQ(point.m_Events[0]->m_Actions[0]->m_Name.GetString(), "Third");
+    ASSERT_EQ(point.m_Events.GetSize(), 2);
+    EXPECT_STREQ(point.m_Events[0]->m_Actions[0]->m_Name.GetString(), "Second");
 }
 
 TEST(PointWizardRulesTest, ASystemPointBecomesANewPoint)

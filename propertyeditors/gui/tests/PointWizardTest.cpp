@@ -236,6 +236,7 @@ TEST_F(PointWizardTest, AnExistingPointEditedKeepsWhatNoStepTouched)
     CKSPointRec level;
     ASSERT_TRUE(Read(level, "Level"));
     level.m_Address = "D100";
+    level.m_PanelType = 8;  // a graphic panel keeps a poll rate
     level.m_Messages.Add("Low");
     level.m_PollRate = 25;
     level.m_Ordering = 3;
@@ -448,7 +449,7 @@ TEST_F(PointWizardTest, TheSimpleActionOfCharacterPanels)
     EXPECT_EQ(action.m_Value, 3);
     ASSERT_TRUE(action.m_pDriveValue);
     EXPECT_EQ(*action.m_pDriveValue, 9);
-    EXPECT_EQ(stored.m_PollAlways, 1);
+    EXPECT_EQ(point.m_PollAlways, 1);  // the stored row derives it again on loading
 }
 
 TEST_F(PointWizardTest, IncompatibleDataIsAnnouncedBeforeTheFirstStep)
@@ -502,6 +503,7 @@ TEST_F(PointWizardTest, TheEventPageOffersByItsRules)
     EXPECT_FALSE(sheet->ApplyPages());
     ASSERT_EQ(m_ui.Texts().size(), 1u);
     EXPECT_STREQ(m_ui.Texts()[0].GetString(), "A condition and action expected");
+    EXPECT_EQ(point.m_Events.GetSize(), 3);  // a refused commit loses nothing
 
     // "greater than" allows exactly one "less than".
     kstest::WhenModal([](QWidget* dialog) {
