@@ -3,6 +3,7 @@
 
 #include "ConditionPages.h"
 #include "FontPage.h"
+#include "KeyActionPages.h"
 #include "PenPages.h"
 #include "PendingPages.h"
 #include "PointWizardPages.h"

@@ -2,6 +2,8 @@
 // simple action and the event page.
 #include "PointWizardPages.h"
 
+#include "KeyActionPages.h"
+
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
 #include "propertyeditors/PointWizard.h"
@@ -1606,5 +1608,6 @@ void RegisterPointPages()
     RegisterPage<CPageActions, CPropActions>(RUNTIME_CLASS(CPropActions));
     RegisterPage<CPageTxtMsg, CPropTxtMsg>(RUNTIME_CLASS(CPropTxtMsg));
     RegisterPage<CPageEventActions, CEventActionProp>(RUNTIME_CLASS(CEventActionProp));
+    RegisterPage<CFKeyPage1, CFKeyProp1>(RUNTIME_CLASS(CFKeyProp1));
     SetPointWizardFunction(&RunPointWizard);
 }
