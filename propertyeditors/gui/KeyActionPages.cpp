@@ -354,22 +354,19 @@ CDialogTouch::CDialogTouch(CPropTouch& owner)
 
 void CDialogTouch::BuildControls(QWidget* page)
 {
-    auto* layout = new QVBoxLayout(page);
+    QFormLayout* form = MakeForm(page);
     auto* radios = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
         m_pSlots[i] = Named(new QRadioButton(QString("Action #%1").arg(i + 1), page), IDC_TOUCH_ACTION1 + static_cast<UINT>(i));
         radios->addWidget(m_pSlots[i]);
         connect(m_pSlots[i], &QRadioButton::clicked, this, [this, i] { OnSelectSlot(i); });
     }
-    layout->addLayout(radios);
-    auto* form = new QFormLayout;
+    form->addRow(radios);
     m_Form.Build(page, form);
-    layout->addLayout(form);
-    layout->addStretch();
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(CreateDeleteButton(page, "TOUCH"));
-    layout->addLayout(row);
+    form->addRow(row);
 }
 
 BOOL CDialogTouch::OnInitDialog()

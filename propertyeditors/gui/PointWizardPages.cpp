@@ -1421,6 +1421,7 @@ CActionDg::CActionDg(const std::vector<LONG>& types, const SPanelInfo& info, con
     m_pName = Named(new QLineEdit(m_pNameGroup), 19071);
     m_pBrowse = Named(new QPushButton("...", m_pNameGroup), 19072);
     m_pBrowse->setAutoDefault(false);
+    m_pBrowse->setFixedWidth(32);
     nameRow->addWidget(m_pName);
     nameRow->addWidget(m_pBrowse);
     layout->addWidget(m_pNameGroup);
