@@ -2,6 +2,8 @@
 // the point wizard and the key operation built on commit.
 #include "KeyActionPages.h"
 
+#include "NamedControl.h"
+
 #include "database/KSDB.h"
 #include "database/KSPointRec.h"
 #include "database/KSRecipeRec.h"
@@ -28,13 +30,6 @@ namespace {
 
 QString Q(const CString& text) { return ToQString(text); }
 CString C(const QString& text) { return FromQString(text); }
-
-template <class W>
-W* Named(W* widget, UINT id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 // A pinned parent sheet stays open while a browser or the wizard runs.
 class CKeepSheetOpen {

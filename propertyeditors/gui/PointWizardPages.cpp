@@ -3,6 +3,7 @@
 #include "PointWizardPages.h"
 
 #include "KeyActionPages.h"
+#include "NamedControl.h"
 
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
@@ -42,13 +43,6 @@ namespace {
 
 QString Q(const CString& text) { return ToQString(text); }
 CString C(const QString& text) { return FromQString(text); }
-
-template <class W>
-W* Named(W* widget, UINT id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QString FormatG(double value)
 {
@@ -391,13 +385,6 @@ bool CPageTag::UpdateProperties(CKSProperties*)
     return true;
 }
 
-bool CPageTag::OnWizardButton(UINT button)
-{
-    if (button != ID_WIZNEXT)
-        return true;
-    return NextEnabled() && UpdateProperties(GetOwner());
-}
-
 // ---- step 2: data type and address ---------------------------------------------
 
 CPageData::CPageData(CPropData& owner)
@@ -484,7 +471,7 @@ void CPageData::ShowDetails()
     show(m_pPrecision, number);
     show(m_pLength, text);
     const CKSPointRec& point = *m_State.point;
-    if (!m_pBit->isVisible() && !(bit && m_pExtract->isChecked()))
+    if (!(bit && m_pExtract->isChecked()))
         m_pBit->setValue(point.m_BitOffset > 0 ? point.m_BitOffset - 1 : 0);
     if (!number)
         m_pPrecision->setValue(point.m_FloatPrecision);
@@ -618,13 +605,6 @@ bool CPageData::UpdateProperties(CKSProperties*)
     return RefuseText(m_pAddress, text);
 }
 
-bool CPageData::OnWizardButton(UINT button)
-{
-    if (button != ID_WIZNEXT)
-        return true;
-    return NextEnabled() && UpdateProperties(GetOwner());
-}
-
 // ---- step 3: scaling ---------------------------------------------------------
 
 CPageScale::CPageScale(CPropScale& owner)
@@ -715,8 +695,6 @@ bool CPageScale::UpdateProperties(CKSProperties*)
         return RefuseText(m_pFields[refused], pointwiz::kScalingRange);
     return true;
 }
-
-bool CPageScale::OnWizardButton(UINT button) { return button != ID_WIZNEXT || UpdateProperties(GetOwner()); }
 
 // ---- message texts -------------------------------------------------------------
 
@@ -887,8 +865,6 @@ bool CPageTxtMsg::UpdateProperties(CKSProperties*)
     StoreMessageRows(point, texts, states);
     return true;
 }
-
-bool CPageTxtMsg::OnWizardButton(UINT button) { return button != ID_WIZNEXT || UpdateProperties(GetOwner()); }
 
 CAlarmStatusDg::CAlarmStatusDg(bool restricted, QTableWidget* messageList, QWidget* parent)
     : QDialog(parent), m_pMessages(messageList)

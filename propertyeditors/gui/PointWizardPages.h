@@ -55,7 +55,8 @@ protected:
     bool NextEnabled() const { return m_bNext; }
     LRESULT OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Runs when the wizard reports Next (12324) or Back (12323); false keeps the step.
-    virtual bool OnWizardButton(UINT button) { return button != ID_WIZNEXT || m_bNext; }
+    // By default a step commits on Next, and only while Next is allowed.
+    virtual bool OnWizardButton(UINT button) { return button != ID_WIZNEXT || (m_bNext && UpdateProperties(GetOwner())); }
     bool RefuseText(QWidget* control, const CString& text);
 
 private:
@@ -76,7 +77,6 @@ public:
 
 protected:
     void BuildControls(QWidget* page) override;
-    bool OnWizardButton(UINT button) override;
 
 private:
     SPointWizState& m_State;
@@ -101,7 +101,6 @@ public:
 
 protected:
     void BuildControls(QWidget* page) override;
-    bool OnWizardButton(UINT button) override;
 
 private:
     void FillTypes();
@@ -135,7 +134,6 @@ public:
 
 protected:
     void BuildControls(QWidget* page) override;
-    bool OnWizardButton(UINT button) override;
 
 private:
     SPointWizState& m_State;
@@ -165,7 +163,6 @@ public:
 
 protected:
     void BuildControls(QWidget* page) override;
-    bool OnWizardButton(UINT button) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
