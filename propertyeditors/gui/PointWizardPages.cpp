@@ -206,8 +206,20 @@ static bool HasWizardButtons(CKSQtSheet* sheet) { return sheet && sheet->IsWizar
 
 void CPointPage::AllowFinish(bool allow)
 {
-    if (HasWizardButtons(GetSheet()))
-        GetSheet()->AllowFinish(allow);
+    if (!HasWizardButtons(GetSheet()))
+        return;
+    m_bFinish = allow;
+    GetSheet()->AllowFinish(allow);
+    // The sheet always offers Finish on its last page: a step that refuses takes it back,
+    // also after the sheet set its buttons for the page just shown.
+    QPointer<CKSQtSheet> sheet = GetSheet();
+    QPointer<CPointPage> self(this);
+    auto apply = [sheet, self] {
+        if (self && HasWizardButtons(sheet) && sheet->GetActivePage() == self && !self->m_bFinish)
+            sheet->GetButton(ID_WIZFINISH)->setEnabled(false);
+    };
+    apply();
+    QTimer::singleShot(0, sheet, apply);
 }
 
 void CPointPage::EnableNext(bool enable)
@@ -217,11 +229,12 @@ void CPointPage::EnableNext(bool enable)
         return;
     // The sheet sets its buttons after the page became active: ours come after.
     QPointer<CKSQtSheet> sheet = GetSheet();
-    auto apply = [sheet, this, enable] {
-        if (!HasWizardButtons(sheet) || sheet->GetActivePage() != this)
+    QPointer<CPointPage> self(this);
+    auto apply = [sheet, self] {
+        if (!self || !HasWizardButtons(sheet) || sheet->GetActivePage() != self)
             return;
         const bool last = sheet->GetActiveIndex() == sheet->GetPageCount() - 1;
-        sheet->GetButton(ID_WIZNEXT)->setEnabled(enable && !last);
+        sheet->GetButton(ID_WIZNEXT)->setEnabled(self->m_bNext && !last);
     };
     apply();
     QTimer::singleShot(0, sheet, apply);

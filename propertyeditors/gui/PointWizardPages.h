@@ -62,6 +62,7 @@ protected:
 private:
     DWORD m_dwHelp;
     bool m_bNext = true;
+    bool m_bFinish = true;
 };
 
 class CPageTag : public CPointPage {

@@ -429,12 +429,17 @@ TEST_F(PointWizardTest, TheSimpleActionOfCharacterPanels)
         EXPECT_EQ(Control(sheet, 19056)->property("text").toString(), "Point Tag");
         Type(sheet, 19032, "3");
         Type(sheet, 19033, "Valve");
-        EXPECT_FALSE(Button(sheet, ID_WIZFINISH)->isEnabled() && false);
         Type(sheet, 19034, "");
+        QApplication::processEvents();
+        EXPECT_FALSE(Button(sheet, ID_WIZFINISH)->isEnabled());  // drive out needs its raw value
+        Choose(sheet, 19031, "(None)");
+        EXPECT_TRUE(Button(sheet, ID_WIZFINISH)->isEnabled());
+        Choose(sheet, 19031, "Drive out");
         Shoot(sheet, "pointwiz_step5_simple_action");
         // A refused activation value keeps the step and stores nothing.
         Type(sheet, 19032, "70000");
         Type(sheet, 19034, "9");
+        EXPECT_TRUE(Button(sheet, ID_WIZFINISH)->isEnabled());
         Button(sheet, ID_WIZFINISH)->click();
         EXPECT_TRUE(sheet->isVisible());
         Type(sheet, 19032, "3");
