@@ -14,6 +14,9 @@
 #include "sheetwork/gui/SheetworkPages.h"
 
 #include <QApplication>
+#ifdef KS_HAVE_ATTRIMON_GUI
+#include "propertyeditors/gui/AttrimonPages.h"
+#endif
 
 struct CGuiSession::Impl {
     int argc = 1;
@@ -50,6 +53,9 @@ CGuiSession::CGuiSession()
     QApplication::setApplicationName("Vantrel");
     RegisterSheetworkPages();
     RegisterDalmirePages();
+#ifdef KS_HAVE_ATTRIMON_GUI
+    RegisterAttrimonPages();  // also installs the point wizard
+#endif
     InstallRecordBrowser();
 }
 

@@ -7,8 +7,10 @@
 #include "ImagePages.h"
 #include "MovePages.h"
 #include "FontPage.h"
+#include "KeyActionPages.h"
 #include "PenPages.h"
 #include "PendingPages.h"
+#include "PointWizardPages.h"
 #include "ScreenSettingsPages.h"
 #include "ShapePages.h"
 #include "TextObjectPages.h"
@@ -75,4 +77,5 @@ void RegisterAttrimonPages()
     Register<CDialogEllipse, CPropEllipse>(RUNTIME_CLASS(CPropEllipse));
     Register<CDialogShape, CPropShape>(RUNTIME_CLASS(CPropShape));
     Register<CDialogLine, CPropLine>(RUNTIME_CLASS(CPropLine));
+    RegisterPointPages();
 }

@@ -1,6 +1,5 @@
 // The pages whose controls come later: each shows its dialog id, title and help
-// context and, where its property may go, the "DEL" button. CDialogTouch already
-// takes the touch context that its key operations and point wizard will need.
+// context and, where its property may go, the "DEL" button.
 #pragma once
 
 #include "AttrimonPage.h"
@@ -21,17 +20,4 @@ protected:
 
 private:
     const char* m_pszDeleteWord;
-};
-
-class CDialogTouch : public CPendingPage {
-    Q_OBJECT
-public:
-    enum : UINT { IDD = 1011 };
-
-    explicit CDialogTouch(CPropTouch& owner) : CPendingPage(owner, nullptr), m_TouchContext(owner.m_TouchContext) {}
-
-    const STouchContext& GetTouchContext() const { return m_TouchContext; }
-
-private:
-    STouchContext m_TouchContext;
 };

@@ -5,6 +5,7 @@
 #include "propertyeditors/ObjectEdit.h"
 #include "propertyeditors/ScreenObjectProps.h"
 #include "propertyeditors/gui/AttrimonPage.h"
+#include "propertyeditors/gui/KeyActionPages.h"
 #include "propertyeditors/gui/PendingPages.h"
 #include "qtui/HostWindow.h"
 #include "sheetwork/KSSheet.h"
