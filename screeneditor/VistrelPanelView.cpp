@@ -929,7 +929,9 @@ void CVistrelPanelView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-    if (arrow && m_pSelected && Editable()) {
+    // Unlike a press, the arrows once also moved objects while a display mode
+    // was on, with no selection frame to show it: the modes lock them too.
+    if (arrow && m_pSelected && Editable() && !AnyDisplayMode()) {
         const CRect display = DisplayRect();
         const int count = 1;
         WORD& x = m_pSelected->m_wX;
@@ -1007,6 +1009,8 @@ void CVistrelPanelView::BeginPlace(COperationObj::EOpCode kind)
     m_EditMode = EditPlace;
     if (CDrawScreen* draw = Renderer())
         draw->m_bShowMovement = 0;
+    if (m_pFrame)
+        m_pFrame->m_bShowMovement = false;
 }
 
 void CVistrelPanelView::BeginPlaceNodes(COperationObj::EOpCode kind)
@@ -1015,6 +1019,8 @@ void CVistrelPanelView::BeginPlaceNodes(COperationObj::EOpCode kind)
     m_EditMode = EditFirstNode;
     if (CDrawScreen* draw = Renderer())
         draw->m_bShowMovement = 0;
+    if (m_pFrame)
+        m_pFrame->m_bShowMovement = false;
 }
 
 CWinObjData* CVistrelPanelView::MakeFromTemplate(CPoint displayPoint)

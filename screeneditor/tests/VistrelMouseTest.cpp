@@ -6,6 +6,7 @@
 #include "VistrelDialogs.h"
 #include "VistrelEditing.h"
 #include "EditorProfile.h"
+#include "ActivePoints.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -37,8 +38,14 @@ protected:
         for (CWinObjData* o : objects)
             m_screen->m_Objects.AddTail(o);
         m_record = &Record(m_screen, 8);
-        CMDIChildWnd* frame = host->OpenWindow(*m_record);
-        m_view = frame ? static_cast<CVistrelPanelView*>(View(frame)) : nullptr;
+        // Built here rather than by the loaded plug-in, so that the view's dialog
+        // runner the tests script is the one the view calls.
+        auto* frame = new CVistrelFrame(0, &CScriptedHost::Callback);
+        frame->PanelInfo().SetPanelType(EScreenType::eGraphic640);
+        ApplyVistrelGeometry(frame->PanelInfo(), EScreenType::eGraphic640, 0, 0);
+        if (CMDIChildWnd::OfferToHost(host.get(), m_record, frame) != frame)
+            return nullptr;
+        m_view = frame->GetView();
         host->ClearLog();
         return frame;
     }
@@ -159,6 +166,7 @@ TEST_F(VistrelMouse, OverlapReleaseOutsideAndFixedBitmaps)
     CWinObjRect* over = Box(120, 110, 60, 40);
     auto* fixed = new CWinObjBitmap(300, 300);
     fixed->m_PropBitmap.m_bFixToBackground = true;
+    fixed->m_PropBitmap.m_strImageName = "Logo";  // the sample's picture
     fixed->m_PropBitmap.m_nWidth = 40;
     fixed->m_PropBitmap.m_nHeight = 30;
     ASSERT_NE(Open({under, over, fixed}), nullptr);
@@ -421,7 +429,8 @@ TEST_F(VistrelMouse, ItemGridWalksTagsAndStaysOnTheDisplay)
     EXPECT_EQ(Modified(), 1);
 
     // Cells beyond the display are left out; the dialog shows the stored values.
-    auto* edge = new CWinObjPointInfo(600, 20);
+    // A box 40 wide: outer 52, column step 48, so only the cell below it fits.
+    CWinObjRect* edge = Box(600, 20, 40, 20);
     m_screen->m_Objects.AddTail(edge);
     m_view->RefreshPanel();
     m_view->SelectObject(edge);
@@ -458,9 +467,9 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     ASSERT_NE(frame, nullptr);
     CDrawScreen& draw = static_cast<CVistrelFrame*>(frame)->Renderer();
     Action(frame, 32851)->trigger();  // the summary, which the modes hide
+    const QImage editing = m_view->Picture();
     Click(40, 40);
     host->ClearLog();
-    const QImage editing = m_view->Picture();
 
     Action(frame, 32857)->trigger();
     EXPECT_TRUE(m_view->IsTestMode());
@@ -470,16 +479,26 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     Action(frame, 32871)->trigger();  // excluded while testing
     EXPECT_FALSE(draw.m_bShowTouchAreas);
     // The simulated values move the bar from one redraw to the next.
-    const QImage first = m_view->Picture();
-    for (int i = 0; i < 5; ++i)
+    ASSERT_NE(draw.GetActivePoints(), nullptr);
+    CRuntimePoint* level = draw.GetActivePoints()->Find("RemoteLevel");
+    ASSERT_NE(level, nullptr);
+    const float before = level->m_Value.As<float>();
+    for (int i = 0; i < 40; ++i)
         m_view->RefreshPanel();
-    EXPECT_NE(m_view->Picture(), first);
+    EXPECT_NE(level->m_Value.As<float>(), before);
+    // The bar follows the values; a picture of it for the eye.
+    EXPECT_TRUE(m_view->IsTestMode());
     kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Vistrel_testmode");
+    EXPECT_TRUE(m_view->IsTestMode());
     // Editing is locked.
     Press(40, 40);
+    EXPECT_EQ(box->m_wX, 30);
     Move(100, 100);
+    EXPECT_EQ(box->m_wX, 30);
     Release(100, 100);
     Key(Qt::Key_Delete);
+    EXPECT_EQ(box->m_wX, 30);
+    Key(Qt::Key_Right);
     EXPECT_EQ(box->m_wX, 30);
     EXPECT_TRUE(ui.Texts().empty());
     EXPECT_TRUE(host->CallbackCodes().empty());
@@ -487,10 +506,8 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     EXPECT_FALSE(m_view->IsTestMode());
     EXPECT_FALSE(draw.m_bSimulate);
     // Reset values and no selection frame.
-    m_view->SelectObject(nullptr);
-    const QImage stopped = m_view->Picture();
-    m_view->SelectObject(nullptr);
-    EXPECT_EQ(stopped, m_view->Picture());
+    EXPECT_EQ(m_view->GetBanding(), nullptr);
+    EXPECT_EQ(m_view->Picture(), editing);
 
     Action(frame, 32871)->trigger();
     EXPECT_TRUE(draw.m_bShowTouchAreas);
@@ -502,7 +519,6 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     EXPECT_FALSE(draw.m_bShowTouchAreas);
     Click(40, 40);  // editing again
     EXPECT_EQ(m_view->GetSelected(), box);
-    (void)editing;
 }
 
 TEST_F(VistrelMouse, GridToggleSettingsAndProfile)
