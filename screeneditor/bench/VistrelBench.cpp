@@ -16,14 +16,15 @@ struct SDragScreen {
     CDrawScreen draw;
     CWinObjRect* moving = nullptr;
 
-    SDragScreen()
+    // 500 filled rectangles, 25 across and 20 down; `dense` makes them 20 x 16, so
+    // that their frames overlap and chain across the screen, else 10 x 8 apart.
+    explicit SDragScreen(bool dense)
     {
         screen.m_PanelType = 8;
-        // 500 filled rectangles, 25 across and 20 down, each 20 x 16.
         for (int i = 0; i < 500; ++i) {
             auto* rect = new CWinObjRect(static_cast<WORD>((i % 25) * 25 + 2), static_cast<WORD>((i / 25) * 24 + 2));
-            rect->m_PropRect.m_wWidth = 20;
-            rect->m_PropRect.m_wHeight = 16;
+            rect->m_PropRect.m_wWidth = dense ? 20 : 10;
+            rect->m_PropRect.m_wHeight = dense ? 16 : 8;
             rect->m_PropFill.m_bUsed = 1;
             rect->m_PropFill.m_ColourA = RGB(i % 256, 128, 255 - i % 256);
             screen.m_Objects.AddTail(rect);
@@ -40,7 +41,7 @@ struct SDragScreen {
 
 void BM_DragStepSelectedRedraw(benchmark::State& state)
 {
-    SDragScreen s;
+    SDragScreen s(state.range(0) != 0);
     int step = 0;
     for (auto _ : state) {
         const WORD x = static_cast<WORD>(300 + (step++ % 40));
@@ -48,11 +49,11 @@ void BM_DragStepSelectedRedraw(benchmark::State& state)
         s.draw.TakeInvalidRect();
     }
 }
-BENCHMARK(BM_DragStepSelectedRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepSelectedRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_DragStepFullRedraw(benchmark::State& state)
 {
-    SDragScreen s;
+    SDragScreen s(state.range(0) != 0);
     int step = 0;
     for (auto _ : state) {
         s.moving->m_wX = static_cast<WORD>(300 + (step++ % 40));
@@ -61,6 +62,6 @@ void BM_DragStepFullRedraw(benchmark::State& state)
         s.draw.TakeInvalidRect();
     }
 }
-BENCHMARK(BM_DragStepFullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepFullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

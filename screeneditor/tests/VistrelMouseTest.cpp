@@ -463,7 +463,11 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     bar->m_PropBarGraph.m_wHeight = 200;
     bar->m_PropFill.m_bUsed = 1;
     bar->m_PropFill.m_ColourA = RGB(0, 128, 255);
-    CMDIChildWnd* frame = Open({box, bar});
+    auto* flow = new CWinObjPointInfo(100, 120);
+    flow->m_PropPointInfo.m_strPointTag = "Flow";
+    flow->m_PropPointInfo.m_nDisplayKind = CWinPropPointInfo::eValue;
+    flow->m_PropPointInfo.m_wWidth = 8;
+    CMDIChildWnd* frame = Open({box, bar, flow});
     ASSERT_NE(frame, nullptr);
     CDrawScreen& draw = static_cast<CVistrelFrame*>(frame)->Renderer();
     Action(frame, 32851)->trigger();  // the summary, which the modes hide
@@ -483,10 +487,12 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     CRuntimePoint* level = draw.GetActivePoints()->Find("RemoteLevel");
     ASSERT_NE(level, nullptr);
     const float before = level->m_Value.As<float>();
+    const QImage first = m_view->Picture();
     for (int i = 0; i < 40; ++i)
         m_view->RefreshPanel();
     EXPECT_NE(level->m_Value.As<float>(), before);
-    // The bar follows the values; a picture of it for the eye.
+    // The point's value text follows.
+    EXPECT_NE(m_view->Picture(), first);
     EXPECT_TRUE(m_view->IsTestMode());
     kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Vistrel_testmode");
     EXPECT_TRUE(m_view->IsTestMode());
