@@ -26,6 +26,18 @@ constexpr UINT kStatusBarId = 0xE801;
 constexpr DWORD kDefaultGridColour = 0x80FFFF;
 constexpr int kIdleUpdateMs = 100;
 constexpr UINT kResetSizeCommand = 32910;
+// The view's editing commands of the item context menu and the grid.
+constexpr UINT kViewEditingCommands[] = {32855, 32861, 32862, 32863, 32864, 32907, 32911, 32866, 32867};
+// The item context menu's commands that the view handles, with their menu texts.
+constexpr struct {
+    UINT command;
+    const char* text;
+} kMenuCommands[] = {{32855, "Delete"},         {32861, "Send Backwards"}, {32862, "Send Forwards"},
+                     {32863, "Send to Back"},   {32864, "Send to Front"},  {32907, "Insert Copy..."},
+                     {32911, "Insert Item Grid..."}};
+// Grid spacings the grid dialog accepts; a profile value outside is held to them.
+constexpr int kMinGridSpace = 2;
+constexpr int kMaxGridSpace = 100;
 
 // The commands that edit the screen: enabled only while no display mode is on.
 constexpr UINT kEditingCommands[] = {32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 32809, 32810, 32811,
@@ -195,6 +207,8 @@ bool CVistrelFrame::CreateBars()
         MakeAction(command);
     for (UINT command : {32869u, 32868u, 32870u, 32851u})
         m_Actions[command]->setCheckable(true);
+    for (const auto& c : kMenuCommands)
+        MakeAction(c.command)->setText(QString::fromLatin1(c.text));
     for (UINT command : kAttributeCommands)
         m_Actions[command]->setCheckable(true);
 
@@ -254,7 +268,9 @@ void CVistrelFrame::ReadGridSettings()
     grid.snap = m_Profile.GetInt("Grid", "GridSnap", 0) != 0;
     grid.onTop = m_Profile.GetInt("Grid", "GridOnTop", 0) != 0;
     grid.mode = static_cast<int>(m_Profile.GetInt("Grid", "GridMode", 0));
-    grid.spacing = static_cast<int>(m_Profile.GetInt("Grid", "GridSpace", 10));
+    // Held to what the grid dialog allows: a spacing of 0 or a huge one would
+    // snap nothing sensibly.
+    grid.spacing = std::clamp(static_cast<int>(m_Profile.GetInt("Grid", "GridSpace", 10)), kMinGridSpace, kMaxGridSpace);
     const DWORD colour = m_Profile.GetInt("Grid", "GridColour", 0xFFFFFFFF);
     grid.colour = colour == 0xFFFFFFFF ? kDefaultGridColour : colour;
     m_pView->ApplyGridSettings(grid);
@@ -308,6 +324,14 @@ void CVistrelFrame::SetAttributeButton(UINT command, CWinElementProperty* prop, 
     action->setProperty("indeterminate", !available);
 }
 
+void CVistrelFrame::ShowMousePos(const CString& text)
+{
+    if (!m_pStatusBar)
+        return;
+    m_Panes[MousePos]->setText(ToQString(text));
+    FitPaneText(MousePos);
+}
+
 void CVistrelFrame::ShowObjectInfo(CGDIObjData* selected, CGDIObjData* hovered)
 {
     if (!m_pStatusBar)
@@ -324,6 +348,12 @@ void CVistrelFrame::UpdateCommandUI()
     for (UINT command : kEditingCommands)
         if (QAction* a = Action(command))
             a->setEnabled(editable);
+    for (UINT command : kViewEditingCommands)
+        if (QAction* a = Action(command))
+            a->setEnabled(editable);
+    // A read-only window may still run the screen.
+    if (QAction* a = Action(32857))
+        a->setEnabled(!AnyDisplayMode());
     const struct {
         UINT command;
         QWidget* bar;
@@ -358,42 +388,38 @@ bool CVistrelFrame::HandleViewCommand(UINT command)
         return true;
     }
     // The display modes exclude each other; while one is on the screen is not edited.
-    CDrawScreen& draw = m_Renderer;
     switch (command) {
-    case 32857:
-        if (AnyDisplayMode())
-            return true;
-        m_bTestMode = true;
-        m_pView->SetTestMode(true);
-        draw.m_bSimulate = 1;
-        break;
-    case 32858:
-        m_bTestMode = false;
-        m_pView->SetTestMode(false);
-        draw.m_bSimulate = 0;
-        break;
-    case 32871:
-        m_bShowTouchAreas = !m_bShowTouchAreas;
-        draw.m_bShowTouchAreas = m_bShowTouchAreas ? 1 : 0;
-        break;
-    case 32896:
-        m_bShowMovement = !m_bShowMovement;
-        draw.m_bShowMovement = m_bShowMovement ? 1 : 0;
-        break;
-    default:
+    case 32857: m_pView->OnStartTest(); return true;
+    case 32858: m_pView->OnStopTest(); return true;
+    case 32871: m_pView->OnShowTouchAreas(); return true;
+    case 32896: m_pView->OnShowMovement(); return true;
+    default: break;
+    }
+    // The rest edit: not while a display mode is on, not in a read-only window.
+    if (AnyDisplayMode() || m_bReadOnly) {
+        for (UINT editing : kViewEditingCommands)
+            if (editing == command)
+                return true;
         return false;
     }
-    m_pView->SelectObject(nullptr);
-    draw.EraseBackground();
-    m_pView->RefreshPanel();
-    return true;
+    switch (command) {
+    case 32855: m_pView->DeleteSelected(); return true;
+    case 32861: m_pView->OnOrder(OrderBackward); return true;
+    case 32862: m_pView->OnOrder(OrderForward); return true;
+    case 32863: m_pView->OnOrder(OrderToBack); return true;
+    case 32864: m_pView->OnOrder(OrderToFront); return true;
+    case 32907: m_pView->OnInsertCopy(); return true;
+    case 32911: m_pView->OnInsertItemGrid(); return true;
+    case 32866: m_pView->OnToggleGrid(); return true;
+    case 32867: m_pView->OnGridSettings(); return true;
+    default: return false;
+    }
 }
 
 void CVistrelFrame::OnCommand(UINT command)
 {
-    if (m_bReadOnly)
-        return;
-    if (!HandleViewCommand(command)) {
+    // A read-only window still switches the display modes.
+    if (!HandleViewCommand(command) && !m_bReadOnly) {
         switch (command) {
         case 32869: ToggleBar(m_pMainBar); break;
         case 32868: ToggleBar(m_pAttributesBar); break;

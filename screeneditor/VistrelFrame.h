@@ -68,6 +68,8 @@ public:
     void UpdateAttributeBar(CWinObjData* object);
     void SetAttributeButton(UINT command, CWinElementProperty* prop, bool enabled);
     void ShowObjectInfo(CGDIObjData* selected, CGDIObjData* hovered);
+    // The MousePos pane (only with a status bar).
+    void ShowMousePos(const CString& text);
     // Runs every update rule of the commands and the panes (the idle update).
     void UpdateCommandUI();
     void OnCommand(UINT command);

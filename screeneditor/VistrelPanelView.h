@@ -10,12 +10,17 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <functional>
+#include <map>
+
 class CVistrelFrame;
 class CDrawScreen;
 class CWinObjData;
 class CGDIObjData;
 class CProtocolInfo;
 struct SProtocolInfo;
+class QDialog;
+struct SItemGridSettings;
 
 // The view's mouse modes; the gestures themselves come with the editing.
 enum EEditMode : int {
@@ -111,12 +116,52 @@ public:
     static void OnPropertiesApplied(void* context, bool applied, bool closed);
     int m_nEditKind = 0;
 
+    // Mouse and keyboard editing. A view point is a client point plus the
+    // scroll position; a display point is a view point less the display's
+    // top-left corner.
+    CWinObjData* HitTest(CPoint viewPoint) const;
+    CWinObjData* GetObjectAt(int index) const;
+    void SnapToGrid(int& x, int& y) const;
+    bool HitNode(CPoint displayPoint);
+    CRect GetEditRect(CWinObjData* object) const;
+    static bool NearPoint(CPoint point, CPoint handle);
+    void StretchObject(CWinObjData* object, int left, int top, int right, int bottom);
+    void SelectAt(CWinObjData* object, CPoint viewPoint, bool right);
+    void ObjectsChanged();
+    // Commands 32861-32864 on the selected object.
+    void OnOrder(EOrderMove move);
+    // Placing: the kind to place is set first (its template holds the new
+    // object's properties).
+    void BeginPlace(COperationObj::EOpCode kind);
+    void BeginPlaceNodes(COperationObj::EOpCode kind);
+    // The template of a kind: the properties the next placed object takes.
+    CWinObjData* Template(COperationObj::EOpCode kind);
+    int GetGrabbedHandle() const { return m_nGrabHandle; }
+    // Commands 32907 and 32911.
+    void OnInsertCopy();
+    void OnInsertItemGrid();
+    // Display modes (32857, 32858, 32871, 32896) and the grid (32866, 32867).
+    void OnStartTest();
+    void OnStopTest();
+    void OnShowTouchAreas();
+    void OnShowMovement();
+    void OnToggleGrid();
+    void OnGridSettings();
+    void RefreshDisplayMode();
+    // Runs a modal dialog of the view; true for OK. Tests put a script here.
+    static std::function<bool(QDialog&)>& DialogRunner();
+
     // The display rectangle in view coordinates.
     CRect DisplayRect() const;
     QRect DisplayQRect() const { const CRect r = DisplayRect(); return QRect(r.left, r.top, r.Width(), r.Height()); }
     bool BlinkPhase() const;
 
 protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -124,6 +169,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool AnyDisplayMode() const;
+    bool Editable() const;
+    CPoint ViewPoint(const QPoint& client) const;
+    void PaintNow();
+    void SetCursorShape(Qt::CursorShape shape);
+    void StretchMove(CPoint viewPoint, bool shift);
+    void MoveSelected(CPoint displayPoint);
+    void PlacePreview(CPoint displayPoint);
+    void PlaceObject(CPoint viewPoint, CPoint displayPoint);
+    void PlaceNode(CPoint displayPoint);
+    // The new object of the kind to place at a snapped display point, with the
+    // template's properties; null for kinds that are not placed this way.
+    CWinObjData* MakeFromTemplate(CPoint displayPoint);
+    void AppendObject(CWinObjData* object);
     CDrawScreen* Renderer() const;
     CKSScreenRec* Screen() const;
     void UpdateScrollBars();
@@ -145,4 +204,12 @@ private:
     int m_Timer2 = 0;
     bool m_bRefreshPosted = false;
     std::unique_ptr<CEditorModelessSheet> m_pAssociation;
+    CPoint m_GrabOffset{0, 0};
+    int m_nGrabHandle = 0;
+    int m_nGrabNode = 0;
+    // The function key (0-based) whose menu or sheet is open.
+    int m_nKeyIndex = 0;
+    double m_dAspect = -1.0;
+    COperationObj::EOpCode m_PlaceKind = COperationObj::eWinStaticText;
+    std::map<int, std::unique_ptr<CWinObjData>> m_Templates;
 };
