@@ -212,3 +212,18 @@ bool CHostProject::IsReservedTag(const char* tag, const char* panel) const
     UINT count = 0;
     return KSDBCountRecords(m_pDb, count, RUNTIME_CLASS(CKSPointRec), where) == KSDB_OK && count > 0;
 }
+
+CProtocolInfo* CHostProject::DriverForEditors(const char* panel, const char* device, void* context, SProtocolInfo* info,
+                                              int* model)
+{
+    SHostProtocol answer;
+    if (!context || !static_cast<CHostProject*>(context)->QueryProtocol(panel, device, answer))
+        return nullptr;
+    if (info) {
+        info->m_strName = answer.protocolName;
+        info->m_dwProtocol = static_cast<DWORD>(answer.protocolId);
+    }
+    if (model)
+        *model = answer.flags;
+    return answer.info;
+}

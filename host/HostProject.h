@@ -5,6 +5,9 @@
 
 #include "afx/afx.h"
 
+struct SProtocolInfo;
+class CProtocolInfo;
+
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +63,10 @@ public:
     std::vector<CString> DeviceNames(const char* panel);
     int ScreenType(const char* panel) const;
     bool QueryProtocol(const char* panel, const char* device, SHostProtocol& answer);
+    // QueryProtocol in the form the property editors ask for a device's driver (their
+    // ProtocolInfoCreator), with the project as the context.
+    static CProtocolInfo* DriverForEditors(const char* panel, const char* device, void* context, SProtocolInfo* info,
+                                           int* model);
     // A tag is reserved for system use when the panel holds a system point of
     // that name (names compared without regard to case, as the database does).
     bool IsReservedTag(const char* tag, const char* panel) const;

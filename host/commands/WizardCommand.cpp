@@ -26,22 +26,6 @@ int Fail(const CString& message)
     return 1;
 }
 
-// The host's answer for a device's driver, as the editors get it.
-extern "C" CProtocolInfo* HostDriver(const char* panel, const char* device, void* context, SProtocolInfo* info,
-                                     int* model)
-{
-    SHostProtocol answer;
-    if (!static_cast<CHostProject*>(context)->QueryProtocol(panel, device, answer))
-        return nullptr;
-    if (info) {
-        info->m_strName = answer.protocolName;
-        info->m_dwProtocol = static_cast<DWORD>(answer.protocolId);
-    }
-    if (model)
-        *model = answer.flags;
-    return answer.info;
-}
-
 int RunWizard(const std::vector<std::string>& args)
 {
     if (args.size() < 2 || args.size() > 3) {
@@ -71,7 +55,7 @@ int RunWizard(const std::vector<std::string>& args)
     CGuiSession session;
     if (!session.IsReady())
         return Fail(session.Error());
-    const unsigned result = KSDBStartPointWizard(project.Database(), &point, panel, &devices, &HostDriver, &project,
+    const unsigned result = KSDBStartPointWizard(project.Database(), &point, panel, &devices, &CHostProject::DriverForEditors, &project,
                                                  static_cast<EScreenType>(panelType));
     switch (result) {
     case 0:

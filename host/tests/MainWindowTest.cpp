@@ -1,6 +1,9 @@
 // The main window offscreen: the sample project's tree, the file commands, the
-// recent projects and the window's placement, the registered messages.
+// recent projects and the window's placement, the registered messages, the point wizard.
 #include "HostFixture.h"
+#include "database/KSDB.h"
+#include "database/KSPointRec.h"
+#include "propertyeditors/PointWizard.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -125,13 +128,53 @@ TEST_F(MainWindowTest, MessagesFromTheEditorsReachTheWindow)
     EXPECT_FALSE(HasReport(window.Reports(), "1501"));
 }
 
-TEST_F(MainWindowTest, ThePointWizardSaysItIsNotAvailable)
+// The wizard gets the panel, its devices and its type, and the host's driver answer;
+// a point it writes shows in the tree.
+struct SWizardCall {
+    CString panel;
+    std::vector<CString> devices;
+    EScreenType type = static_cast<EScreenType>(-1);
+    bool hasCreator = false;
+};
+SWizardCall g_wizardCall;
+
+unsigned ScriptedWizard(CDaoDatabase* db, CKSPointRec* point, const char* panel, CStringList* devices,
+                        ProtocolInfoCreator creator, void* context, EScreenType type)
+{
+    g_wizardCall.panel = panel;
+    g_wizardCall.devices.clear();
+    for (POSITION pos = devices->GetHeadPosition(); pos;)
+        g_wizardCall.devices.push_back(devices->GetNext(pos));
+    g_wizardCall.type = type;
+    g_wizardCall.hasCreator = creator != nullptr && context != nullptr;
+    point->m_TagName = "WizardPoint";
+    point->m_PanelName = panel;
+    point->m_DeviceName = g_wizardCall.devices.empty() ? CString() : g_wizardCall.devices.front();
+    return KSDBWriteRecord(db, point) == KSDB_OK ? 0u : 2u;
+}
+
+TEST_F(MainWindowTest, ThePointWizardWritesANewPointOfThePanel)
 {
     CHostMainWindow& window = Window();
     ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    // Without a panel chosen the person is told to choose one.
     window.StartPointWizard();
     ASSERT_EQ(m_ui.Texts().size(), 1u);
-    EXPECT_NE(std::string(m_ui.Texts()[0].GetString()).find("not available"), std::string::npos);
+    EXPECT_NE(std::string(m_ui.Texts()[0].GetString()).find("Select the panel"), std::string::npos);
+
+    SetPointWizardFunction(&ScriptedWizard);
+    window.StartPointWizard("TextPanel");
+    SetPointWizardFunction(nullptr);
+    EXPECT_EQ(g_wizardCall.panel, CString("TextPanel"));
+    EXPECT_EQ(g_wizardCall.type, static_cast<EScreenType>(window.Project().ScreenType("TextPanel")));
+    EXPECT_FALSE(g_wizardCall.devices.empty());
+    EXPECT_TRUE(g_wizardCall.hasCreator);
+    EXPECT_TRUE(HasReport(window.Reports(), "Point 'WizardPoint' written to the panel 'TextPanel'"));
+    EXPECT_NE(TreeText(window.Tree()).find("WizardPoint"), std::string::npos);
+
+    // Without a wizard installed the call does not run and says so.
+    window.StartPointWizard("TextPanel");
+    EXPECT_NE(std::string(m_ui.Texts().back().GetString()).find("did not run"), std::string::npos);
 }
 
 // The program itself: `vantrel <project>` shows the window with the project open

@@ -6,8 +6,10 @@
 #include "TransferDialogs.h"
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
+#include "database/KSPointRec.h"
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
+#include "propertyeditors/PointWizard.h"
 #include "qtui/QtText.h"
 #include "qtui/Wnd.h"
 #include "transfer/Ferrydock.h"
@@ -545,10 +547,28 @@ bool CHostMainWindow::OpenScreenEditor(const QString& panel, const QString& scre
     return false;
 }
 
-void CHostMainWindow::StartPointWizard()
+void CHostMainWindow::StartPointWizard(const QString& chosen)
 {
-    // The point wizard comes with the property editors, which this suite does not hold yet.
-    Fail("Point Wizard", "The point wizard is not available: the property editors are not installed.");
+    const QString panel = chosen.isEmpty() ? SelectedPanel() : chosen;
+    if (panel.isEmpty()) {
+        Fail("Point Wizard", "Select the panel that the new point belongs to.");
+        return;
+    }
+    const CString panelName = FromQString(panel);
+    const int panelType = m_project.ScreenType(panelName);
+    CStringList devices;
+    for (const CString& device : m_project.DeviceNames(panelName))
+        devices.AddTail(device);
+    CKSPointRec point;
+    const unsigned result = KSDBStartPointWizard(m_project.Database(), &point, panelName, &devices,
+                                                 &CHostProject::DriverForEditors, &m_project,
+                                                 static_cast<EScreenType>(panelType));
+    if (result == 0) {
+        AddReport("information", QString("Point '%1' written to the panel '%2'").arg(ToQString(point.m_TagName), panel));
+        RefreshTree();
+    } else if (result == 2) {
+        Fail("Point Wizard", "The point wizard did not run, or the point could not be written.");
+    }
 }
 
 // ---- transfers ---------------------------------------------------------------------------

@@ -95,7 +95,8 @@ public:
     // Editors through the plug-in interface; false (after saying why) when none opened.
     bool OpenPointEditor(const QString& panel);
     bool OpenScreenEditor(const QString& panel, const QString& screen);
-    void StartPointWizard();
+    // A new point of the panel (empty: the one selected in the tree).
+    void StartPointWizard(const QString& panel = QString());
 
     QTreeWidget* Tree() const { return m_pTree; }
     QListWidget* Reports() const { return m_pReports; }
