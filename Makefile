@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 
 DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlite3-dev sqlite3 \
 	zlib1g-dev libminizip-dev libgtest-dev libgmock-dev googletest libbenchmark-dev \
-	zip unzip
+	zip unzip poppler-utils
 
 RELEASE_DIR := build/release
 # The sanitizer build: no optimisation and line tables only. Compiling is most of a

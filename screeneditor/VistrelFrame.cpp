@@ -1,5 +1,6 @@
 // The editor frame of VistrelFrame.h.
 #include "VistrelFrame.h"
+#include "VistrelPrintCommands.h"
 
 #include "EditorHelp.h"
 #include "VistrelPanelView.h"
@@ -424,6 +425,8 @@ void CVistrelFrame::OnCommand(UINT command)
         case 32869: ToggleBar(m_pMainBar); break;
         case 32868: ToggleBar(m_pAttributesBar); break;
         case 32870: ToggleBar(m_pPageBar); break;
+        case 32908: VistrelFilePrint(*this); break;
+        case 32909: VistrelFilePrintPreview(*this); break;
         case 32851:
             if (!m_pSummaryBar || AnyDisplayMode())
                 break;

@@ -1,10 +1,13 @@
 // vantrel screen print: the printed page of one screen as a PDF file, by the
 // panel's screen type: the text panels' page comes from the simple screen
-// editor; the graphic panels' page is not available yet.
+// editor, the graphic panels' page from the graphic screen editor.
 #include "HostCommand.h"
 
 #ifdef KS_HAVE_PLAINVALE
 #include "PlainvaleLcd.h"
+#ifdef KS_HAVE_VISTREL
+#include "VistrelPrint.h"
+#endif
 
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
@@ -26,8 +29,8 @@ constexpr int kExitUsage = 2;
 const char kUsage[] =
     "screen print <project> <panel> <screen> <file.pdf>\n"
     "      prints the page of a screen (panel and name, the panel face in black and white,\n"
-    "      its event scripts, function keys and points) into a PDF file; text panels\n"
-    "      (types 0 to 5 and 9) for now";
+    "      its event scripts, function keys and points) into a PDF file; for a graphic\n"
+    "      panel (types 6, 7, 8 and 10) the page holds panel and name and the display's picture";
 
 int Fail(const std::string& message)
 {
@@ -63,8 +66,8 @@ struct SProject {
     }
 };
 
-// The text panels' page, through the simple screen editor's printing.
-int PrintTextScreen(CDaoDatabase* db, const CKSScreenRec& screen, int type, const std::string& out)
+// Printing draws text: the application object, without a screen.
+std::unique_ptr<QApplication> StartApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -75,23 +78,57 @@ int PrintTextScreen(CDaoDatabase* db, const CKSScreenRec& screen, int type, cons
     std::unique_ptr<QApplication> app;
     if (!QCoreApplication::instance())
         app = std::make_unique<QApplication>(argc, argv);
+    return app;
+}
+
+void Printed(const std::string& out, const CKSScreenRec& screen, int type)
+{
+    std::printf("%s: screen '%s' of panel '%s' (type %d)\n", out.c_str(), screen.m_TagName.GetString(),
+                screen.m_PanelName.GetString(), type);
+}
+
+// The text panels' page, through the simple screen editor's printing.
+int PrintTextScreen(CDaoDatabase* db, CKSScreenRec& screen, int type, const std::string& out)
+{
+    const std::unique_ptr<QApplication> app = StartApplication();
     CString error;
     if (!PrintScreenToPdf(db, screen, static_cast<EScreenType>(type), out.c_str(), error))
         return Fail(error.GetString());
-    std::printf("%s: screen '%s' of panel '%s' (type %d)\n", out.c_str(), screen.m_TagName.GetString(),
-                screen.m_PanelName.GetString(), type);
+    Printed(out, screen, type);
     return kExitOk;
 }
 
-// The graphic panels' page comes with the graphic screen editor's printing.
-int PrintGraphicScreen(CDaoDatabase*, const CKSScreenRec& screen, int type, const std::string&)
+// The graphic panels' page, through the graphic screen editor's printing; a
+// custom panel's display size is the panel's.
+int PrintGraphicScreen(CDaoDatabase* db, CKSScreenRec& screen, int type, const std::string& out)
 {
+#ifdef KS_HAVE_VISTREL
+    int width = 0, height = 0;
+    if (type == static_cast<int>(EScreenType::eGraphicCustom)) {
+        CKSPanelRec panel;
+        panel.m_TagName = screen.m_PanelName;
+        if (const UINT code = KSDBReadRecord(db, &panel))
+            return Fail(CodeText(code));
+        width = panel.m_XSize;
+        height = panel.m_YSize;
+    }
+    const std::unique_ptr<QApplication> app = StartApplication();
+    CString error;
+    if (!PrintGraphicScreenToPdf(db, screen, static_cast<EScreenType>(type), width, height, out.c_str(), error))
+        return Fail(error.GetString());
+    Printed(out, screen, type);
+    return kExitOk;
+#else
+    (void)db;
+    (void)out;
     return Fail("the page of a graphic panel's screen (panel '" + std::string(screen.m_PanelName.GetString()) +
-                "', type " + std::to_string(type) + ") is not available yet");
+                "', type " + std::to_string(type) + ") needs the graphic screen editor, which is not built");
+#endif
 }
 
 // Who prints a screen of a panel type; null for a panel without a screen type.
-using PagePrinter = int (*)(CDaoDatabase* db, const CKSScreenRec& screen, int type, const std::string& out);
+// The screen is drawn, and drawing notes each object's place in it.
+using PagePrinter = int (*)(CDaoDatabase* db, CKSScreenRec& screen, int type, const std::string& out);
 PagePrinter PrinterFor(int type)
 {
     if (IsTextType(type))

@@ -1,6 +1,7 @@
 #!/bin/bash
-# vantrel screen print over the sample project: text screens give a PDF page, a
-# graphic screen answers that its page is not available yet, bad input is named.
+# vantrel screen print over the sample project: text and graphic screens give a
+# PDF page (a graphic page's title lines read back when poppler-utils is there),
+# bad input is named.
 set -u
 vantrel=$1
 work=$(mktemp -d)
@@ -14,9 +15,14 @@ for screen in "TextPanel Main" "TextPanel Alarms" "TextPanel Settings" "Language
     "$vantrel" screen print "$work/s.mdb" "$1" "$2" "$work/$2.pdf" >/dev/null || fail "print $2"
     [[ $(head -c 4 "$work/$2.pdf") == "%PDF" ]] || fail "$2.pdf is not a PDF"
 done
-out=$("$vantrel" screen print "$work/s.mdb" GraphicPanel Plant "$work/g.pdf" 2>&1) && fail "a graphic screen printed"
-[[ $out == *"not available yet"* ]] || fail "graphic: $out"
-[[ ! -e $work/g.pdf ]] || fail "a graphic screen left a file"
+for screen in Plant Trends Alarms; do
+    "$vantrel" screen print "$work/s.mdb" GraphicPanel $screen "$work/g-$screen.pdf" >/dev/null || fail "print $screen"
+    [[ $(head -c 4 "$work/g-$screen.pdf") == "%PDF" ]] || fail "g-$screen.pdf is not a PDF"
+    if command -v pdftotext >/dev/null; then
+        text=$(pdftotext -layout "$work/g-$screen.pdf" -)
+        [[ $text =~ Panel:\ +GraphicPanel && $text =~ Screen:\ +$screen ]] || fail "titles: $text"
+    fi
+done
 out=$("$vantrel" screen print "$work/s.mdb" TextPanel Nope "$work/n.pdf" 2>&1) && fail "a missing screen printed"
 [[ $out == *"has no screen 'Nope'"* ]] || fail "missing screen: $out"
 out=$("$vantrel" screen print "$work/s.mdb" NoPanel Main "$work/n.pdf" 2>&1) && fail "a missing panel printed"
@@ -24,4 +30,4 @@ out=$("$vantrel" screen print "$work/s.mdb" NoPanel Main "$work/n.pdf" 2>&1) && 
 out=$("$vantrel" screen print "$work/s.mdb" TextPanel Main "$work/none/x.pdf" 2>&1) && fail "an unwritable file printed"
 [[ $out == *"cannot write"* ]] || fail "unwritable: $out"
 out=$("$vantrel" screen print 2>&1); [[ $? == 2 && $out == *"usage: vantrel screen print"* ]] || fail "usage: $out"
-echo "vantrel screen print: 6 passed, 0 failed"
+echo "vantrel screen print: 7 passed, 0 failed"
