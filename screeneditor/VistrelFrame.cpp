@@ -487,8 +487,10 @@ void CVistrelFrame::SizeForView(QSize view)
         m_WantedSize = m_WantedSize.expandedTo(QSize(kMinWidth, kMinHeight));
     resize(m_WantedSize);
     updateGeometry();
+    // The frame may already sit in its sub-window, whose layout would size it
+    // back: the sub-window takes the frame's wanted size plus its own border.
     if (QMdiSubWindow* sub = GetSubWindow())
-        sub->resize(sub->size() - size() + m_WantedSize);
+        sub->resize(sub->sizeHint());
 }
 
 QSize CVistrelFrame::sizeHint() const { return m_WantedSize.isValid() ? m_WantedSize : CMDIChildWnd::sizeHint(); }

@@ -295,6 +295,10 @@ void CZELScreenFrame::SizeForView()
                          view.height() + kViewMarginHeight + (m_pToolBar ? m_pToolBar->sizeHint().height() : 0));
     resize(m_WantedSize);
     updateGeometry();
+    // The frame may already sit in its sub-window, whose layout would size it
+    // back: the sub-window takes the frame's wanted size plus its own border.
+    if (QMdiSubWindow* sub = GetSubWindow())
+        sub->resize(sub->sizeHint());
     if (m_pSummaryBar)
         m_pSummaryBar->move(mapToGlobal(QPoint(width(), 0)));
 }
