@@ -51,8 +51,15 @@ TEST_F(RealEditorsTest, EachEditorOpensOnTheSampleProjectAndClosesWithIt)
     ASSERT_TRUE(Window().OpenScreenEditor("TextPanel", panels[2].screens.front().GetString()));
     EXPECT_EQ(Editors().Count(), 3);
     EXPECT_FALSE(Editors().AnyModified());
-    for (QMdiSubWindow* sub : Window().MdiArea()->subWindowList())
+    // Each window shows the title the host gave it.
+    QStringList titles;
+    for (QMdiSubWindow* sub : Window().MdiArea()->subWindowList()) {
         EXPECT_NE(dynamic_cast<CMDIChildWnd*>(sub->widget()), nullptr) << sub->windowTitle().toStdString();
+        titles << sub->windowTitle();
+    }
+    EXPECT_EQ(titles, QStringList({"Points: TextPanel",
+                                   "Screen " + QString(panels[0].screens.front().GetString()) + ": GraphicPanel",
+                                   "Screen " + QString(panels[2].screens.front().GetString()) + ": TextPanel"}));
 
     // A screen editor answers APPC_SAVE with APPN_SAVED at once.
     Window().MdiArea()->setActiveSubWindow(Window().MdiArea()->subWindowList().at(1));

@@ -164,6 +164,9 @@ bool CEditorWindows::Open(const SRequest& request, CString& problem)
         problem.Format("The editor '%s' did not open its window.", name);
         return false;
     }
+    // Every editor shows the title the host gave it, also one that takes its window
+    // text only from the host's retitling.
+    plugin->NotifyApp(APPC_UPDATE, static_cast<LPARAM>(APPU_TITLE), &window->record);
     return true;
 }
 
