@@ -929,9 +929,9 @@ void CVistrelPanelView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-    // Unlike a press, the arrows once also moved objects while a display mode
-    // was on, with no selection frame to show it: the modes lock them too.
-    if (arrow && m_pSelected && Editable() && !AnyDisplayMode()) {
+    // Unlike a press, the arrows move the selected object also while a display
+    // mode is on: the object is redrawn where it goes.
+    if (arrow && m_pSelected && Editable()) {
         const CRect display = DisplayRect();
         const int count = 1;
         WORD& x = m_pSelected->m_wX;

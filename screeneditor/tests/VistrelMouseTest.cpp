@@ -504,10 +504,14 @@ TEST_F(VistrelMouse, DisplayModesExcludeEachOtherAndLockEditing)
     Release(100, 100);
     Key(Qt::Key_Delete);
     EXPECT_EQ(box->m_wX, 30);
-    Key(Qt::Key_Right);
-    EXPECT_EQ(box->m_wX, 30);
     EXPECT_TRUE(ui.Texts().empty());
     EXPECT_TRUE(host->CallbackCodes().empty());
+    // The arrows still move the selected object, which is redrawn where it goes.
+    Key(Qt::Key_Right);
+    EXPECT_EQ(box->m_wX, 31);
+    EXPECT_EQ(host->CallbackCodes(), std::vector<int>{APPN_MODIFIED});
+    Key(Qt::Key_Left);
+    EXPECT_EQ(box->m_wX, 30);
     Action(frame, 32858)->trigger();
     EXPECT_FALSE(m_view->IsTestMode());
     EXPECT_FALSE(draw.m_bSimulate);
