@@ -13,6 +13,7 @@
 #include "larkpost/UiServices.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
+#include "propertyeditors/PropertyContext.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -316,8 +317,20 @@ int CVistrelPanelView::RequestDevices(CStringList& names)
     return answer;
 }
 
+int CVistrelPanelView::FillPointData(SCEPointData& data)
+{
+    data.database = (m_pDoc && m_pDoc->GetRecord()) ? m_pDoc->GetRecord()->database : nullptr;
+    data.screenType = m_pDoc ? m_pDoc->GetPanelType() : EScreenType::eNone;
+    data.panelName = Screen() ? Screen()->m_PanelName : CString();
+    data.context = this;
+    const int answer = RequestDevices(m_PointDataDevices);
+    data.devices = &m_PointDataDevices;
+    data.protocolCreator = &CVistrelPanelView::GetProtocolInfo;
+    return answer;
+}
+
 CProtocolInfo* CVistrelPanelView::GetProtocolInfo(const char* panel, const char* device, void* context,
-                                                  SProtocolInfo* info, DWORD* flags)
+                                                  SProtocolInfo* info, int* flags)
 {
     auto* view = static_cast<CVistrelPanelView*>(context);
     if (!view || !view->m_pFrame)
@@ -331,7 +344,7 @@ CProtocolInfo* CVistrelPanelView::GetProtocolInfo(const char* panel, const char*
         info->m_dwProtocol = static_cast<DWORD>(query.protocolId);
     }
     if (flags)
-        *flags = static_cast<DWORD>(query.flags);
+        *flags = static_cast<int>(query.flags);
     return query.info;
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 class CVistrelFrame;
 class CDrawScreen;
@@ -21,6 +22,7 @@ class CProtocolInfo;
 struct SProtocolInfo;
 class QDialog;
 struct SItemGridSettings;
+struct SCEPointData;
 
 // The view's mouse modes; the gestures themselves come with the editing.
 enum EEditMode : int {
@@ -82,10 +84,14 @@ public:
     void DeleteSelected();
     // The host's device names of the screen's panel (APPN_GETDEVICES); the host's answer.
     int RequestDevices(CStringList& names);
+    // What every property object and the point wizard receive: the project
+    // database, the panel type and name, the panel's devices from the host (kept
+    // in the view) and this view's driver lookup. Returns the host's answer.
+    int FillPointData(SCEPointData& data);
     // The driver of a device, through the host of the view given as context
     // (APPN_GETPROTOCOL); null without a context. The property pages call it.
     static CProtocolInfo* GetProtocolInfo(const char* panel, const char* device, void* context, SProtocolInfo* info,
-                                          DWORD* flags);
+                                          int* flags);
 
     // The hot function key, 1-based; 0 for none.
     void SetHotKey(int key);
@@ -136,6 +142,11 @@ public:
     void BeginPlaceNodes(COperationObj::EOpCode kind);
     // The template of a kind: the properties the next placed object takes.
     CWinObjData* Template(COperationObj::EOpCode kind);
+    // Whether the template of a kind holds settings to offer again (set by a
+    // finished insert and by property editing; the empty rectangle and ellipse
+    // share the flag of their kind, as they share its template).
+    bool IsTemplateUsed(COperationObj::EOpCode kind) const { return m_TemplateUsed.count(static_cast<int>(kind)) != 0; }
+    void SetTemplateUsed(COperationObj::EOpCode kind) { m_TemplateUsed.insert(static_cast<int>(kind)); }
     int GetGrabbedHandle() const { return m_nGrabHandle; }
     // Commands 32907 and 32911.
     void OnInsertCopy();
@@ -212,4 +223,7 @@ private:
     double m_dAspect = -1.0;
     COperationObj::EOpCode m_PlaceKind = COperationObj::eWinStaticText;
     std::map<int, std::unique_ptr<CWinObjData>> m_Templates;
+    std::set<int> m_TemplateUsed;
+    // The device names FillPointData hands out; they live as long as the view.
+    CStringList m_PointDataDevices;
 };

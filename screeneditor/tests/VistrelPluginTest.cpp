@@ -279,11 +279,11 @@ TEST_F(VistrelPlugin, DevicesAndDriversComeFromTheHost)
     ASSERT_EQ(names.GetCount(), 2);
     EXPECT_EQ(names.GetHead(), "PLC1");
     SProtocolInfo info;
-    DWORD flags = 0;
+    int flags = 0;
     EXPECT_EQ(CVistrelPanelView::GetProtocolInfo("GraphicPanel", "PLC2", frame->GetView(), &info, &flags), nullptr);
     EXPECT_EQ(info.m_strName, "Ossaret");
     EXPECT_EQ(info.m_dwProtocol, 18u);
-    EXPECT_EQ(flags, 3u);
+    EXPECT_EQ(flags, 3);
     EXPECT_EQ(CVistrelPanelView::GetProtocolInfo("GraphicPanel", "PLC2", nullptr, &info, &flags), nullptr);
     ASSERT_EQ(host->Callbacks().size(), 2u);
     EXPECT_EQ(host->Callbacks()[0].name, kSampleGraphicPanel);
