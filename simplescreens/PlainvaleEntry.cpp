@@ -4,14 +4,21 @@
 #include "QtEditorSheets.h"
 #include "ScreenEditorEntry.h"
 
+#include "propertyeditors/gui/AttrimonPages.h"
+
 namespace {
 
 // Made when the module loads: the profile lives under the company key and the
 // module's name (CEditorProfile); the sheets are the Qt ones unless a test
-// installed its own runner.
+// installed its own runner, and they show the property editors' own pages,
+// which the plug-in registers rather than relying on its host to have done so.
 class CZELScreenApp {
 public:
-    CZELScreenApp() { InstallQtEditorSheets(); }
+    CZELScreenApp()
+    {
+        InstallQtEditorSheets();
+        RegisterAttrimonPagesResident();
+    }
 };
 
 const CZELScreenApp theApp;

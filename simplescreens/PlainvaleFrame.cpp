@@ -4,7 +4,6 @@
 #include "EditorHelp.h"
 #include "EditorSheets.h"
 #include "PlainvaleLcd.h"
-#include "PlainvalePages.h"
 #include "PlainvaleView.h"
 
 #include "LcdCtrl.h"
@@ -34,6 +33,7 @@
 #include <map>
 
 using namespace plainvale;
+
 
 namespace {
 
@@ -412,26 +412,37 @@ void CZELScreenFrame::AddPoint()
     if (!Writable())
         return;
     const int type = static_cast<int>(m_PanelInfo.m_eType);
-    CPointPage point;
-    point.m_data = m_pView->PointData();
-    CSizePage size;
-    size.m_dwSize = static_cast<DWORD>(m_pDoc->m_nCharacterSize);
-    CDriveoutPage driveout;
+    // The point page writes into an item of the panel's kind, which only carries
+    // the values: it is never placed.
+    std::unique_ptr<CTagObjData> item;
+    if (type >= 4)
+        item = std::make_unique<CTagObjDataEx>(CTagObjData::eValue, nullptr, 0, 0, 5, 0, 1);
+    else
+        item = std::make_unique<CTagObjData>(CTagObjData::eValue, nullptr, 0, 0, 5, 0);
+    SAttribData data = m_pView->PointData();
+    data.tagItem = item.get();
+    CAttribProp point(&data);
+    CFontSizeProperties size(&m_PanelInfo);
+    size.m_nSize = m_pDoc->m_nCharacterSize;
+    CDriveoutOptionsProp driveout;
+    driveout.m_bDataWrite = 1;
+    driveout.m_fLowLimit = 0.0f;
+    driveout.m_fHighLimit = 0.0f;
     if (!RunWizard(32786, {&point, type > 3 ? &size : nullptr, type > 1 ? &driveout : nullptr}, m_pView))
         return;
     CZELScreenDoc& d = *m_pDoc;
-    m_pView->m_nPendingKind = static_cast<int>(point.m_eType) + 1;
-    d.m_strPointName = point.m_strPoint;
-    d.m_nWidth = point.m_wWidth;
-    d.m_nPrecision = point.m_wPrecision;
-    d.m_eAlign = static_cast<CTextObjData::ETagAlign>(point.m_eAlign);
-    d.m_byLeadingZero = point.m_byLeadingZero;
+    m_pView->m_nPendingKind = static_cast<int>(item->m_eType) + 1;
+    d.m_strPointName = item->m_strPointTag;
+    d.m_nWidth = item->m_wWidth;
+    d.m_nPrecision = item->m_wPrecision;
+    d.m_eAlign = static_cast<CTextObjData::ETagAlign>(item->m_eAlign);
+    d.m_byLeadingZero = item->m_byLeadingZero;
     if (type > 3)
-        d.m_nCharacterSize = static_cast<int>(size.m_dwSize);
+        d.m_nCharacterSize = size.m_nSize;
     if (type > 1) {
-        d.m_nDriveMode = driveout.m_nMode;
-        d.m_fLowLimit = driveout.m_fLow;
-        d.m_fHighLimit = driveout.m_fHigh;
+        d.m_nDriveMode = driveout.m_bDataWrite;
+        d.m_fLowLimit = driveout.m_fLowLimit;
+        d.m_fHighLimit = driveout.m_fHighLimit;
     }
     m_pView->Lcd()->SetCharacterSize(d.m_nCharacterSize);
     m_pView->Lcd()->SelectPosition();
@@ -442,18 +453,18 @@ void CZELScreenFrame::AddText()
     if (!Writable())
         return;
     const int type = static_cast<int>(m_PanelInfo.m_eType);
-    CTextPage text;
-    CSizePage size;
-    size.m_dwSize = static_cast<DWORD>(m_pDoc->m_nCharacterSize);
+    CZELTextProp text(&m_PanelInfo);
+    CFontSizeProperties size(&m_PanelInfo);
+    size.m_nSize = m_pDoc->m_nCharacterSize;
     if (!RunWizard(32790, {&text, type > 3 ? &size : nullptr}, m_pView))
         return;
     CZELScreenDoc& d = *m_pDoc;
     m_pView->m_nPendingKind = CZELScreenPanelView::PendingText;
-    d.m_strDisplayText = text.m_strDisplay;
-    d.m_strPanelText = text.m_strPanel;
-    d.m_eAlign = text.m_eAlign;
+    d.m_strDisplayText = text.TextDisplay;
+    d.m_strPanelText = text.TextPanel;
+    d.m_eAlign = static_cast<CTextObjData::ETagAlign>(text.m_nAlign);
     if (type > 3)
-        d.m_nCharacterSize = static_cast<int>(size.m_dwSize);
+        d.m_nCharacterSize = size.m_nSize;
     m_pView->Lcd()->SetCharacterSize(d.m_nCharacterSize);
     m_pView->Lcd()->SelectPosition();
 }
@@ -462,21 +473,26 @@ void CZELScreenFrame::AddImage(bool dynamic)
 {
     if (!Editable())
         return;
+    const SAttribData data = m_pView->PointData();
     if (!dynamic) {
-        CImagePage image;
-        image.m_data = m_pView->PointData();
+        CStaticTBitmapProp image;
+        image.Construct(&data);
         if (!RunWizard(61289, {&image}, m_pView))
             return;
         m_pView->m_nPendingKind = CZELScreenPanelView::PendingImage;
-        m_pDoc->m_strPointName = image.m_strImage;
+        m_pDoc->m_strPointName = image.m_strImageTag;
     } else {
-        CDynamicImagePage image;
-        image.m_data = m_pView->PointData();
-        if (!RunWizard(61290, {&image}, m_pView))
+        CDynamicTBitmapProp image;
+        image.Construct(&data);
+        const bool finished = RunWizard(61290, {&image}, m_pView);
+        // The list the page made is ours, whether or not the sheet finished.
+        std::unique_ptr<CDynItemList> images(image.m_pItems);
+        image.m_pItems = nullptr;
+        if (!finished)
             return;
         m_pView->m_nPendingKind = CZELScreenPanelView::PendingDynamic;
-        m_pDoc->m_strPointName = image.m_strPoint;
-        m_pDoc->m_pImages = std::move(image.m_pNewImages);
+        m_pDoc->m_strPointName = image.m_strPointTag;
+        m_pDoc->m_pImages = std::move(images);
     }
     m_pView->Lcd()->SelectPosition();
 }
@@ -485,39 +501,56 @@ void CZELScreenFrame::AddBox()
 {
     if (!Editable())
         return;
-    CPenPage pen;
-    pen.m_data = m_pView->PointData();
+    const SAttribData data = m_pView->PointData();
+    CPropBasicPen pen;
+    pen.Construct(&data);
+    pen.m_pPanelInfo = &m_PanelInfo;
+    pen.m_Value.m_nThickness = 1;
+    pen.m_Value.m_nStyle = 0;
     if (RunWizard(61291, {&pen}, m_pView))
-        m_pView->Lcd()->BoxDrawMode(static_cast<short>(pen.m_nPenWidth), static_cast<short>(pen.m_nLineStyle));
+        m_pView->Lcd()->BoxDrawMode(static_cast<short>(pen.m_Value.m_nThickness),
+                                    static_cast<short>(pen.m_Value.m_nStyle));
 }
 
 void CZELScreenFrame::AddBargraph()
 {
     if (!Editable())
         return;
-    CBargraphPage graph;
-    graph.m_data = m_pView->PointData();
+    const SAttribData data = m_pView->PointData();
+    CTouchBargraphProp graph;
+    graph.Construct(&data);
+    graph.m_bShowBorder = 1;
+    graph.m_nBarStyle = 0;
     if (!RunWizard(61292, {&graph}, m_pView))
         return;
-    m_pDoc->m_strPointName = graph.m_strPoint;
-    m_pView->Lcd()->GraphDrawMode(static_cast<short>(graph.m_nStyle), graph.m_nBorder ? 1 : 0);
+    m_pDoc->m_strPointName = graph.m_strPointTag;
+    m_pView->Lcd()->GraphDrawMode(static_cast<short>(graph.m_nBarStyle), graph.m_bShowBorder ? 1 : 0);
 }
 
 void CZELScreenFrame::AddTouch()
 {
     if (!Editable())
         return;
-    CKeyActionPage action;
-    action.m_data = m_pView->PointData();
-    action.m_nKey = 99;
-    CBorderPage border;
+    // The view's own action and border objects, which the modeless sheet of a
+    // region or key shows too: that sheet closes first.
+    m_pView->ReleaseKeyObjects();
+    CFKeyProp1& action = m_pView->KeyProp();
+    CZELScreenPanelView::SetKeyPointData(action, m_pView->PointData());
+    action.m_pOperation = nullptr;
+    action.m_eKey = static_cast<CFunctionKey::EKey>(99);
+    CZELScreenPanelView::TakeKeyResult(action);
+    CTouchBorderProp& border = m_pView->BorderProp();
+    border.m_byBorderStyle = CTouchBorderProp::eShowBorder;
     CEditorPropertyArray pages;
     pages.Add(&action);
     pages.Add(&border);
-    if (EditorSheets().RunWizard("New Region", pages, CWnd::FromHandle(m_pView)) != ESheetResult::Finish)
+    const bool finished =
+        EditorSheets().RunWizard("New Region", pages, CWnd::FromHandle(m_pView)) == ESheetResult::Finish;
+    std::unique_ptr<CFunctionKey> operation = CZELScreenPanelView::TakeKeyResult(action);
+    if (!finished)
         return;
-    m_pDoc->m_pTouchOperation = std::move(action.m_pOutput);
-    m_pDoc->m_nTouchStyle = border.m_byStyle;
+    m_pDoc->m_pTouchOperation = std::move(operation);
+    m_pDoc->m_nTouchStyle = border.m_byBorderStyle;
     m_pView->Lcd()->BlockMode();
 }
 
@@ -526,14 +559,14 @@ void CZELScreenFrame::EditSecurity()
     CKSScreenRec* screen = m_pDoc ? m_pDoc->GetScreen() : nullptr;
     if (!Editable() || !screen)
         return;
-    CSecurityPage security;
+    CZELSecurityProp security(m_PanelInfo.m_eType);
     security.m_dwSecurity = screen->m_ScreenSecurity;
-    security.m_dwSeconds = 30;
-    m_pDoc->GetDriveTimeOut(security.m_dwSeconds);
+    security.m_dwDriveTimeOut = 30;
+    m_pDoc->GetDriveTimeOut(security.m_dwDriveTimeOut);
     if (!RunWizard(32785, {&security}, m_pView))
         return;
     screen->m_ScreenSecurity = security.m_dwSecurity;
-    m_pDoc->SetDriveTimeOut(security.m_dwSeconds);
+    m_pDoc->SetDriveTimeOut(security.m_dwDriveTimeOut);
     m_pDoc->SetModified();
 }
 
@@ -541,17 +574,18 @@ void CZELScreenFrame::EditEvents()
 {
     if (!Editable() || !m_pDoc->GetScreen())
         return;
-    CEventsPage events;
-    events.m_data = m_pView->PointData();
+    const SAttribData data = m_pView->PointData();
+    CScreenEventProp events;
+    events.Construct(&data);
     const SScreenEvents current = m_pDoc->GetScreenEvents();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < CScreenEventProp::eEventCount; ++i) {
         events.m_strScript[i] = current.script[i];
         events.m_strParameters[i] = current.parameters[i];
     }
     if (!RunWizard(61294, {&events}, m_pView))
         return;
     SScreenEvents chosen;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < CScreenEventProp::eEventCount; ++i) {
         chosen.script[i] = events.m_strScript[i];
         chosen.parameters[i] = events.m_strParameters[i];
     }

@@ -19,8 +19,17 @@
 
 using namespace plainvale;
 
-CZELScreenPanelView::CZELScreenPanelView(CZELScreenFrame* frame) : QWidget(frame), m_pFrame(frame)
+CZELScreenPanelView::CZELScreenPanelView(CZELScreenFrame* frame)
+    : QWidget(frame),
+      m_pFrame(frame),
+      m_TextProp(&frame->PanelInfo()),
+      m_TextSizeProp(&frame->PanelInfo()),
+      m_TagSizeProp(&frame->PanelInfo())
 {
+    // The drive-out object leaves its values to the caller; every sheet presets them.
+    m_DriveoutProp.m_bDataWrite = 1;
+    m_DriveoutProp.m_fLowLimit = 0.0f;
+    m_DriveoutProp.m_fHighLimit = 0.0f;
     setObjectName(QString::number(0xE900));
     m_pLcd = new CLcdCtrl(this);
     m_pLcd->setObjectName(QStringLiteral("18003"));
@@ -43,6 +52,14 @@ CZELScreenPanelView::~CZELScreenPanelView()
 {
     // The sheet's callback reaches this view: it goes first.
     m_pAssociation.reset();
+    DiscardOutputs();
+}
+
+void CZELScreenPanelView::DiscardOutputs()
+{
+    TakeKeyResult(m_KeyProp);
+    delete m_DynamicProp.m_pItems;
+    m_DynamicProp.m_pItems = nullptr;
 }
 
 void CZELScreenPanelView::SetDocument(CZELScreenDoc* doc)
@@ -349,101 +366,128 @@ void CZELScreenPanelView::OnUnassignKey()
     AfterChange();
 }
 
-plainvale::SPointData CZELScreenPanelView::PointData()
+SAttribData CZELScreenPanelView::PointData()
 {
-    SPointData data;
+    SAttribData data;
     CZELSimple* record = m_pDoc ? m_pDoc->m_pRecord : nullptr;
     data.database = record ? record->database : nullptr;
-    data.panel = m_pDoc && m_pDoc->GetScreen() ? m_pDoc->GetScreen()->m_PanelName : CString();
+    data.panelName = m_pDoc && m_pDoc->GetScreen() ? m_pDoc->GetScreen()->m_PanelName : CString();
     SAppNameList names;
-    names.name = data.panel;
+    names.name = data.panelName;
     m_pFrame->NotifyHost(APPN_GETDEVICES, &names);
     m_Devices.RemoveAll();
     for (POSITION pos = names.names.GetHeadPosition(); pos;)
         m_Devices.AddTail(names.names.GetNext(pos));
     data.devices = &m_Devices;
-    data.protocols = &CZELScreenPanelView::GetProtocolInfo;
+    data.protocolCreator = &CZELScreenPanelView::GetProtocolInfo;
     data.context = this;
-    data.type = m_pDoc ? m_pDoc->m_eType : EScreenType::eNone;
+    data.screenType = m_pDoc ? m_pDoc->m_eType : EScreenType::eNone;
     return data;
 }
 
+void CZELScreenPanelView::SetKeyPointData(CFKeyProp1& action, const SCEPointData& data)
+{
+    action.m_pDatabase = data.database;
+    action.m_strPanel = data.panelName;
+    action.m_eScreenType = data.screenType;
+    action.m_pDevices = data.devices;
+    action.m_pCreator = data.protocolCreator;
+    action.m_pContext = data.context;
+}
+
+std::unique_ptr<CFunctionKey> CZELScreenPanelView::TakeKeyResult(CFKeyProp1& action)
+{
+    std::unique_ptr<COperationObj> result(action.m_pResult);
+    action.m_pResult = nullptr;
+    // The page builds key operations only; anything else has no place on a key.
+    if (auto* key = dynamic_cast<CFunctionKey*>(result.get())) {
+        result.release();
+        return std::unique_ptr<CFunctionKey>(key);
+    }
+    return nullptr;
+}
+
 CProtocolInfo* CZELScreenPanelView::GetProtocolInfo(const char* panel, const char* device, void* context,
-                                                    SProtocolInfo* info, DWORD* flags)
+                                                    SProtocolInfo* info, int* flags)
 {
     auto* view = static_cast<CZELScreenPanelView*>(context);
-    return AskHostForProtocol(view ? view->m_pFrame : nullptr, panel, device, info, flags);
+    DWORD returned = 0;
+    CProtocolInfo* driver = AskHostForProtocol(view ? view->m_pFrame : nullptr, panel, device, info, &returned);
+    if (view && flags)
+        *flags = static_cast<int>(returned);
+    return driver;
 }
 
 void CZELScreenPanelView::BuildItemPages(COperationObj* object, CString& caption)
 {
     const bool large = static_cast<int>(m_pDoc->m_eType) > 3;
-    const SPointData data = PointData();
+    SAttribData data = PointData();
     if (auto* touch = dynamic_cast<CTouchObjData*>(object)) {
         caption = "Region";
-        m_KeyPage.m_data = data;
-        m_KeyPage.m_pInput = touch->m_pKeyOperation;
-        m_KeyPage.m_nKey = 999;
-        m_KeyPage.m_pOutput.reset();
-        m_BorderPage.m_byStyle = touch->m_byBorderStyle;
-        m_Pages.Add(&m_KeyPage);
-        m_Pages.Add(&m_BorderPage);
+        SetKeyPointData(m_KeyProp, data);
+        m_KeyProp.m_pOperation = touch->m_pKeyOperation;
+        m_KeyProp.m_eKey = static_cast<CFunctionKey::EKey>(999);
+        TakeKeyResult(m_KeyProp);
+        m_BorderProp.m_byBorderStyle = touch->m_byBorderStyle;
+        m_Pages.Add(&m_KeyProp);
+        m_Pages.Add(&m_BorderProp);
     } else if (auto* text = dynamic_cast<CTextObjData*>(object)) {
         caption = PlainvaleString(32790);
-        m_TextPage.m_strDisplay = text->m_strTextDisplay;
-        m_TextPage.m_strPanel = text->m_strTextPanel;
-        m_TextPage.m_eAlign = text->m_eAlign;
-        m_Pages.Add(&m_TextPage);
+        m_TextProp.TextDisplay = text->m_strTextDisplay;
+        m_TextProp.TextPanel = text->m_strTextPanel;
+        m_TextProp.m_nAlign = static_cast<int>(text->m_eAlign);
+        m_Pages.Add(&m_TextProp);
         if (large) {
             auto* ex = dynamic_cast<CTextObjDataEx*>(text);
-            m_TextSizePage.m_dwSize = ex ? ex->m_dwExpand : 1;
-            m_Pages.Add(&m_TextSizePage);
+            m_TextSizeProp.m_nSize = ex ? static_cast<int>(ex->m_dwExpand) : 1;
+            m_Pages.Add(&m_TextSizeProp);
         }
     } else if (auto* tag = dynamic_cast<CTagObjData*>(object)) {
         caption = PlainvaleString(32786);
-        m_PointPage.m_data = data;
-        m_PointPage.m_eType = tag->m_eType;
-        m_PointPage.m_strPoint = tag->m_strPointTag;
-        m_PointPage.m_wWidth = tag->m_wWidth;
-        m_PointPage.m_wPrecision = tag->m_wPrecision;
-        m_PointPage.m_eAlign = tag->m_eAlign;
-        m_PointPage.m_byLeadingZero = tag->m_byLeadingZero;
-        m_Pages.Add(&m_PointPage);
+        // The point page edits the item itself.
+        data.tagItem = tag;
+        m_AttribProp.Construct(&data);
+        m_Pages.Add(&m_AttribProp);
         if (large) {
             auto* ex = dynamic_cast<CTagObjDataEx*>(tag);
-            m_TagSizePage.m_dwSize = ex ? ex->m_dwExpand : 1;
-            m_Pages.Add(&m_TagSizePage);
+            m_TagSizeProp.m_nSize = ex ? static_cast<int>(ex->m_dwExpand) : 1;
+            m_Pages.Add(&m_TagSizeProp);
         }
         if (static_cast<int>(m_pDoc->m_eType) >= 2) {
-            m_DriveoutPage.m_nMode = tag->m_bDataWrite;
-            m_DriveoutPage.m_fLow = tag->m_fLowLimit;
-            m_DriveoutPage.m_fHigh = tag->m_fHighLimit;
-            m_Pages.Add(&m_DriveoutPage);
+            m_DriveoutProp.m_bDataWrite = tag->m_bDataWrite;
+            m_DriveoutProp.m_fLowLimit = tag->m_fLowLimit;
+            m_DriveoutProp.m_fHighLimit = tag->m_fHighLimit;
+            m_Pages.Add(&m_DriveoutProp);
         }
     } else if (auto* still = dynamic_cast<CStaticBitmapObjData*>(object)) {
         caption = PlainvaleString(61289);
-        m_ImagePage.m_data = data;
-        m_ImagePage.m_strImage = still->m_strBitmap;
-        m_Pages.Add(&m_ImagePage);
+        data.staticBitmapItem = still;
+        m_StaticProp.Construct(&data);
+        m_StaticProp.m_strImageTag = still->m_strBitmap;
+        m_Pages.Add(&m_StaticProp);
     } else if (auto* dynamic = dynamic_cast<CDynamicBitmapObjData*>(object)) {
         caption = PlainvaleString(61290);
-        m_DynamicPage.m_data = data;
-        m_DynamicPage.m_strPoint = dynamic->m_strPointTag;
-        m_DynamicPage.m_pNewImages.reset();
-        m_Pages.Add(&m_DynamicPage);
+        data.dynamicBitmapItem = dynamic;
+        m_DynamicProp.Construct(&data);
+        m_DynamicProp.m_strPointTag = dynamic->m_strPointTag;
+        // A list a page left from an earlier sheet is not this item's.
+        delete m_DynamicProp.m_pItems;
+        m_DynamicProp.m_pItems = nullptr;
+        m_Pages.Add(&m_DynamicProp);
     } else if (auto* box = dynamic_cast<CBoxShapeObjData*>(object)) {
         caption = PlainvaleString(61291);
-        m_PenPage.m_data = data;
-        m_PenPage.m_nPenWidth = box->m_byPenSize;
-        m_PenPage.m_nLineStyle = box->m_byFillStyle;
-        m_Pages.Add(&m_PenPage);
+        m_PenProp.Construct(&data);
+        m_PenProp.m_pPanelInfo = &m_pFrame->PanelInfo();
+        m_PenProp.m_Value.m_nThickness = box->m_byPenSize;
+        m_PenProp.m_Value.m_nStyle = box->m_byFillStyle;
+        m_Pages.Add(&m_PenProp);
     } else if (auto* graph = dynamic_cast<CGraphShapeObjData*>(object)) {
         caption = PlainvaleString(61292);
-        m_BargraphPage.m_data = data;
-        m_BargraphPage.m_strPoint = graph->m_strPointTag;
-        m_BargraphPage.m_nBorder = graph->m_byShowBorder;
-        m_BargraphPage.m_nStyle = graph->m_byBarType >= 1 && graph->m_byBarType <= 5 ? graph->m_byBarType : 0;
-        m_Pages.Add(&m_BargraphPage);
+        m_BargraphProp.Construct(&data);
+        m_BargraphProp.m_strPointTag = graph->m_strPointTag;
+        m_BargraphProp.m_bShowBorder = graph->m_byShowBorder;
+        m_BargraphProp.m_nBarStyle = graph->m_byBarType >= 1 && graph->m_byBarType <= 5 ? graph->m_byBarType : 0;
+        m_Pages.Add(&m_BargraphProp);
     }
 }
 
@@ -462,12 +506,12 @@ void CZELScreenPanelView::OnProperties()
             return;
         BuildItemPages(object, caption);
     } else if (m_eContext == ContextKey) {
-        m_KeyPage.m_data = PointData();
-        m_KeyPage.m_pInput = m_pDoc->FindFunctionKey(m_nKey);
-        m_KeyPage.m_nKey = m_nKey;
-        m_KeyPage.m_pOutput.reset();
+        SetKeyPointData(m_KeyProp, PointData());
+        m_KeyProp.m_pOperation = m_pDoc->FindFunctionKey(m_nKey);
+        m_KeyProp.m_eKey = static_cast<CFunctionKey::EKey>(m_nKey);
+        TakeKeyResult(m_KeyProp);
         caption.Format(PlainvaleString(18015), m_nKey + 1);
-        m_Pages.Add(&m_KeyPage);
+        m_Pages.Add(&m_KeyProp);
     } else {
         return;
     }
@@ -492,6 +536,17 @@ void CZELScreenPanelView::CloseModelessSheet()
     SheetClosed();
 }
 
+void CZELScreenPanelView::ReleaseKeyObjects()
+{
+    if (!IsSheetOpen())
+        return;
+    for (INT_PTR i = 0; i < m_Pages.GetSize(); ++i)
+        if (m_Pages[i] == &m_KeyProp || m_Pages[i] == &m_BorderProp) {
+            CloseModelessSheet();
+            return;
+        }
+}
+
 void CZELScreenPanelView::SheetClosed()
 {
     if (!m_bSheetShown)
@@ -512,11 +567,12 @@ void CZELScreenPanelView::SetAccess(DWORD flags)
 
 void CZELScreenPanelView::ApplyKeyPage(bool applied)
 {
-    if (!applied) {
-        m_KeyPage.m_pOutput.reset();
+    std::unique_ptr<CFunctionKey> operation = TakeKeyResult(m_KeyProp);
+    if (!applied)
         return;
-    }
-    m_pDoc->SetFunctionKey(m_nKey, m_KeyPage.m_pOutput.release());
+    m_pDoc->SetFunctionKey(m_nKey, operation.release());
+    // The key's old operation went with the apply: the page shows the one the key has now.
+    m_KeyProp.m_pOperation = m_pDoc->FindFunctionKey(m_nKey);
     m_pDoc->UpdateSummary();
     m_pDoc->RefreshLcd();
 }
@@ -525,45 +581,58 @@ void CZELScreenPanelView::ApplyItemPages()
 {
     COperationObj* object = m_pDoc->m_pSelectedObject;
     // The edited object may have gone since the sheet opened.
-    if (!object || !m_pDoc->GetScreen() || !m_pDoc->GetScreen()->m_Objects.Find(object))
+    if (!object || !m_pDoc->GetScreen() || !m_pDoc->GetScreen()->m_Objects.Find(object)) {
+        DiscardOutputs();
         return;
+    }
+    const int type = static_cast<int>(m_pDoc->m_eType);
     if (auto* touch = dynamic_cast<CTouchObjData*>(object)) {
-        if (m_KeyPage.m_pOutput) {
+        if (std::unique_ptr<CFunctionKey> operation = TakeKeyResult(m_KeyProp)) {
             delete touch->m_pKeyOperation;
-            touch->m_pKeyOperation = m_KeyPage.m_pOutput.release();
+            touch->m_pKeyOperation = operation.release();
+            m_KeyProp.m_pOperation = touch->m_pKeyOperation;
         }
-        touch->m_byBorderStyle = m_BorderPage.m_byStyle;
+        touch->m_byBorderStyle = m_BorderProp.m_byBorderStyle;
     } else if (auto* text = dynamic_cast<CTextObjData*>(object)) {
-        if (text->m_strTextDisplay != m_TextPage.m_strDisplay || text->m_strTextPanel != m_TextPage.m_strPanel) {
-            text->m_strTextDisplay = m_TextPage.m_strDisplay;
-            text->m_strTextPanel = m_TextPage.m_strPanel;
+        if (text->m_strTextDisplay != m_TextProp.TextDisplay || text->m_strTextPanel != m_TextProp.TextPanel) {
+            text->m_strTextDisplay = m_TextProp.TextDisplay;
+            text->m_strTextPanel = m_TextProp.TextPanel;
         }
-        if (auto* ex = dynamic_cast<CTextObjDataEx*>(text))
-            ex->m_dwExpand = m_TextSizePage.m_dwSize;
-        text->m_eAlign = m_TextPage.m_eAlign;
+        if (auto* ex = dynamic_cast<CTextObjDataEx*>(text); ex && type > 3)
+            ex->m_dwExpand = static_cast<DWORD>(m_TextSizeProp.m_nSize);
+        text->m_eAlign = static_cast<CTextObjData::ETagAlign>(m_TextProp.m_nAlign);
     } else if (auto* tag = dynamic_cast<CTagObjData*>(object)) {
-        tag->m_bDataWrite = m_DriveoutPage.m_nMode;
-        tag->m_fLowLimit = m_DriveoutPage.m_fLow;
-        tag->m_fHighLimit = m_DriveoutPage.m_fHigh;
-        if (auto* ex = dynamic_cast<CTagObjDataEx*>(tag))
-            ex->m_dwExpand = m_TagSizePage.m_dwSize;
+        // Point, kind, width, precision, alignment and leading zero are already in
+        // the item; the drive-out and size objects were on the sheet only by panel type.
+        if (type >= 2) {
+            if (tag->m_bDataWrite != m_DriveoutProp.m_bDataWrite)
+                tag->m_bDataWrite = m_DriveoutProp.m_bDataWrite;
+            if (tag->m_fLowLimit != m_DriveoutProp.m_fLowLimit)
+                tag->m_fLowLimit = m_DriveoutProp.m_fLowLimit;
+            if (tag->m_fHighLimit != m_DriveoutProp.m_fHighLimit)
+                tag->m_fHighLimit = m_DriveoutProp.m_fHighLimit;
+        }
+        if (auto* ex = dynamic_cast<CTagObjDataEx*>(tag); ex && type > 3)
+            ex->m_dwExpand = static_cast<DWORD>(m_TagSizeProp.m_nSize);
     } else if (auto* still = dynamic_cast<CStaticBitmapObjData*>(object)) {
-        still->m_strBitmap = m_ImagePage.m_strImage;
+        if (still->m_strBitmap != m_StaticProp.m_strImageTag)
+            still->m_strBitmap = m_StaticProp.m_strImageTag;
     } else if (auto* dynamic = dynamic_cast<CDynamicBitmapObjData*>(object)) {
-        dynamic->m_strPointTag = m_DynamicPage.m_strPoint;
-        if (m_DynamicPage.m_pNewImages) {
-            dynamic->Clear();
-            while (!m_DynamicPage.m_pNewImages->IsEmpty())
-                dynamic->m_lstItems.AddTail(m_DynamicPage.m_pNewImages->RemoveHead());
-            m_DynamicPage.m_pNewImages.reset();
+        dynamic->m_strPointTag = m_DynamicProp.m_strPointTag;
+        if (std::unique_ptr<CDynItemList> images{m_DynamicProp.m_pItems}) {
+            m_DynamicProp.m_pItems = nullptr;
+            // The old entries go (Clear would only unlink them).
+            dynamic->m_lstItems.RemoveAll();
+            while (!images->IsEmpty())
+                dynamic->m_lstItems.AddTail(images->RemoveHead());
         }
     } else if (auto* box = dynamic_cast<CBoxShapeObjData*>(object)) {
-        box->m_byPenSize = static_cast<BYTE>(m_PenPage.m_nPenWidth);
-        box->m_byFillStyle = static_cast<BYTE>(m_PenPage.m_nLineStyle);
+        box->m_byPenSize = static_cast<BYTE>(m_PenProp.m_Value.m_nThickness);
+        box->m_byFillStyle = static_cast<BYTE>(m_PenProp.m_Value.m_nStyle);
     } else if (auto* graph = dynamic_cast<CGraphShapeObjData*>(object)) {
-        graph->m_strPointTag = m_BargraphPage.m_strPoint;
-        graph->m_byShowBorder = static_cast<BYTE>(m_BargraphPage.m_nBorder);
-        graph->m_byBarType = static_cast<BYTE>(m_BargraphPage.m_nStyle);
+        graph->m_strPointTag = m_BargraphProp.m_strPointTag;
+        graph->m_byShowBorder = static_cast<BYTE>(m_BargraphProp.m_bShowBorder);
+        graph->m_byBarType = static_cast<BYTE>(m_BargraphProp.m_nBarStyle);
     }
     m_pDoc->UpdateSummary();
     m_pDoc->RefreshLcd();
@@ -583,8 +652,10 @@ void CZELScreenPanelView::OnPropertiesApplied(void* context, bool applied, bool 
         applied = false;
     if (view->m_eContext == ContextKey)
         view->ApplyKeyPage(applied);
-    if (!applied)
+    if (!applied) {
+        view->DiscardOutputs();
         return;
+    }
     if (view->m_eContext == ContextItem)
         view->ApplyItemPages();
     view->m_pDoc->SetModified();

@@ -5,7 +5,11 @@
 #pragma once
 
 #include "EditorSheets.h"
-#include "PlainvalePages.h"
+
+#include "propertyeditors/KeyActions.h"
+#include "propertyeditors/ScreenObjectProps.h"
+#include "propertyeditors/ScreenSettingsProps.h"
+#include "propertyeditors/TextScreenProps.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,12 +71,25 @@ public:
 
     // The status text of a mouse point in the control's coordinates.
     CString PositionText(QPoint point) const;
-    // The pages' way to a device's protocol driver: the host answers through
-    // the frame of the view given as context; null without a context.
+    // The pages' way to a device's protocol driver (the property editors'
+    // ProtocolInfoCreator): the host answers through the frame of the view given
+    // as context; null without a context.
     static CProtocolInfo* GetProtocolInfo(const char* panel, const char* device, void* context, SProtocolInfo* info,
-                                          DWORD* flags);
-    // The point data of a property object: the host fills the device names.
-    plainvale::SPointData PointData();
+                                          int* flags);
+    // The point data of a property object, with no items: the host fills the
+    // device names, which the view keeps for as long as it lives.
+    SAttribData PointData();
+    // The action object of a key or touch region over that point data.
+    static void SetKeyPointData(CFKeyProp1& action, const SCEPointData& data);
+    // The operation an action page built, taken over from the object (null: none).
+    static std::unique_ptr<CFunctionKey> TakeKeyResult(CFKeyProp1& action);
+
+    // The view's own action and border objects, which the Touch command also uses.
+    CFKeyProp1& KeyProp() { return m_KeyProp; }
+    CTouchBorderProp& BorderProp() { return m_BorderProp; }
+    // An object makes one page at a time: the modeless sheet showing the action or
+    // border object closes before another sheet takes them.
+    void ReleaseKeyObjects();
 
     int m_nPendingKind = PendingText;
     int m_nSnap = 0;
@@ -94,6 +111,9 @@ private:
     void BuildItemPages(COperationObj* object, CString& caption);
     void ApplyItemPages();
     void ApplyKeyPage(bool applied);
+    // What pages made for the caller and nobody took (the action's operation, the
+    // dynamic image's list) goes.
+    void DiscardOutputs();
 
     CZELScreenFrame* m_pFrame;
     CZELScreenDoc* m_pDoc = nullptr;
@@ -109,16 +129,17 @@ private:
     };
     std::vector<SMove> m_DeferredMoves;
 
-    // The view's own property objects, made once.
-    plainvale::CKeyActionPage m_KeyPage;
-    plainvale::CBorderPage m_BorderPage;
-    plainvale::CTextPage m_TextPage;
-    plainvale::CPointPage m_PointPage;
-    plainvale::CDriveoutPage m_DriveoutPage;
-    plainvale::CSizePage m_TextSizePage;
-    plainvale::CSizePage m_TagSizePage;
-    plainvale::CImagePage m_ImagePage;
-    plainvale::CDynamicImagePage m_DynamicPage;
-    plainvale::CPenPage m_PenPage;
-    plainvale::CBargraphPage m_BargraphPage;
+    // The view's own property objects, made once with the view (the text and
+    // size objects over the frame's panel model).
+    CFKeyProp1 m_KeyProp;
+    CTouchBorderProp m_BorderProp;
+    CZELTextProp m_TextProp;
+    CAttribProp m_AttribProp;
+    CDriveoutOptionsProp m_DriveoutProp;
+    CFontSizeProperties m_TextSizeProp;
+    CFontSizeProperties m_TagSizeProp;
+    CStaticTBitmapProp m_StaticProp;
+    CDynamicTBitmapProp m_DynamicProp;
+    CPropBasicPen m_PenProp;
+    CTouchBargraphProp m_BargraphProp;
 };

@@ -16,6 +16,10 @@
 #include "TextObjectPages.h"
 #include "TextScreenPages.h"
 
+#include "larkpost/KSLog.h"
+
+#include <dlfcn.h>
+
 namespace {
 
 template <class Page, class Properties>
@@ -78,4 +82,18 @@ void RegisterAttrimonPages()
     Register<CDialogShape, CPropShape>(RUNTIME_CLASS(CPropShape));
     Register<CDialogLine, CPropLine>(RUNTIME_CLASS(CPropLine));
     RegisterPointPages();
+}
+
+void RegisterAttrimonPagesResident()
+{
+    RegisterAttrimonPages();
+    static const bool resident = [] {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<const void*>(&RegisterAttrimonPagesResident), &info) || !info.dli_fname)
+            return false;
+        // The library is loaded already: this only marks it never to be unloaded.
+        return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    if (!resident)
+        KSLogMessage(KS_LOG_WARNING, "The property pages' library could not be kept loaded; unload no module that uses it");
 }

@@ -6,12 +6,17 @@
 #include "EditorSheets.h"
 #include "PlainvaleFrame.h"
 #include "PlainvaleLcd.h"
-#include "PlainvalePages.h"
 #include "PlainvaleView.h"
+#include "QtEditorSheets.h"
 
 #include "LcdCtrl.h"
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
+#include "propertyeditors/KeyActions.h"
+#include "propertyeditors/ScreenObjectProps.h"
+#include "propertyeditors/ScreenSettingsProps.h"
+#include "propertyeditors/TextScreenProps.h"
+#include "sheetwork/gui/KSQtSheet.h"
 #include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/MDIChildWnd.h"
@@ -26,11 +31,15 @@
 
 #include <QAction>
 #include <QFile>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -42,8 +51,20 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <typeinfo>
 
 namespace {
+
+// The sheet's property object of a class; null (and a failure) when the sheet has none.
+template <class Object>
+Object* ObjectOf(CEditorPropertyArray& pages)
+{
+    for (INT_PTR i = 0; i < pages.GetSize(); ++i)
+        if (auto* object = dynamic_cast<Object*>(pages[i]))
+            return object;
+    ADD_FAILURE() << "no property object " << typeid(Object).name();
+    return nullptr;
+}
 
 class PlainvalePlugin : public ::testing::Test {
 protected:
@@ -335,12 +356,11 @@ TEST_F(PlainvalePlugin, AddTextThenAPickPlacesTheItem)
 
         sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
             for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
-                if (pages[i]->GetName() == "Text") {
-                    auto* text = static_cast<plainvale::CTextPage*>(pages[i]);
-                    text->m_strDisplay = "Pump";
-                    text->m_strPanel = "Pump";
-                } else if (pages[i]->GetName() == "Size") {
-                    static_cast<plainvale::CSizePage*>(pages[i])->m_dwSize = 2;
+                if (auto* text = dynamic_cast<CZELTextProp*>(pages[i])) {
+                    text->TextDisplay = "Pump";
+                    text->TextPanel = "Pump";
+                } else if (auto* size = dynamic_cast<CFontSizeProperties*>(pages[i])) {
+                    size->m_nSize = 2;
                 }
             }
         });
@@ -378,10 +398,14 @@ TEST_F(PlainvalePlugin, AddPointPagesByPanelTypeAndTheTagItem)
         size_t seen = 0;
         sheets.Expect(ESheetResult::Finish, [&seen](CEditorPropertyArray& pages) {
             seen = static_cast<size_t>(pages.GetSize());
-            auto* point = static_cast<plainvale::CPointPage*>(pages[0]);
-            point->m_eType = CTagObjData::eMessage;
-            point->m_strPoint = "Mode";
-            point->m_wWidth = 7;
+            // The point page writes into the item it was given.
+            auto* point = dynamic_cast<CAttribProp*>(pages[0]);
+            ASSERT_NE(point, nullptr);
+            ASSERT_NE(point->m_pTagItem, nullptr);
+            EXPECT_EQ(point->m_pTagItem->m_wWidth, 5);
+            point->m_pTagItem->m_eType = CTagObjData::eMessage;
+            point->m_pTagItem->m_strPointTag = "Mode";
+            point->m_pTagItem->m_wWidth = 7;
         });
         Action(frame, 32780)->trigger();
         EXPECT_EQ(seen, c.pages) << c.type;
@@ -395,17 +419,6 @@ TEST_F(PlainvalePlugin, AddPointPagesByPanelTypeAndTheTagItem)
         EXPECT_EQ(tag->m_wWidth, 7);
         EXPECT_EQ(dynamic_cast<CTagObjDataEx*>(tag) != nullptr, c.type >= 4);
     }
-}
-
-template <class Page>
-Page* PageNamed(CEditorPropertyArray& pages, const char* name)
-{
-    for (INT_PTR i = 0; i < pages.GetSize(); ++i)
-        if (pages[i]->GetName() == name)
-            return static_cast<Page*>(pages[i]);
-    ADD_FAILURE() << "no page " << name;
-    static Page none;
-    return &none;
 }
 
 // Each Add command arms the control only after Finish, and the place the
@@ -428,8 +441,11 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
     drag({10, 10}, {40, 30});
     EXPECT_TRUE(screen->m_Objects.IsEmpty());
     sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
-        PageNamed<plainvale::CPenPage>(pages, "Pen")->m_nPenWidth = 2;
-        PageNamed<plainvale::CPenPage>(pages, "Pen")->m_nLineStyle = 1;
+        auto* pen = ObjectOf<CPropBasicPen>(pages);
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->m_Value.m_nThickness, 1);
+        pen->m_Value.m_nThickness = 2;
+        pen->m_Value.m_nStyle = 1;
     });
     frame->OnCommand(35000);
     drag({10, 10}, {40, 30});
@@ -439,10 +455,12 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
     EXPECT_EQ(box->m_byFillStyle, 1);
 
     sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
-        auto* graph = PageNamed<plainvale::CBargraphPage>(pages, "Bargraph");
-        graph->m_strPoint = "Level";
-        graph->m_nStyle = 3;
-        graph->m_nBorder = 0;
+        auto* graph = ObjectOf<CTouchBargraphProp>(pages);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->m_bShowBorder, 1);
+        graph->m_strPointTag = "Level";
+        graph->m_nBarStyle = CTouchBargraphProp::eLeftToRight;
+        graph->m_bShowBorder = 0;
     });
     frame->OnCommand(50000);
     drag({60, 10}, {90, 40});
@@ -453,10 +471,14 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
     EXPECT_EQ(graph->m_byShowBorder, 0);
 
     sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
-        auto* action = PageNamed<plainvale::CKeyActionPage>(pages, "Action");
-        EXPECT_EQ(action->m_nKey, 99);
-        action->m_pOutput = std::make_unique<CFNGotoScreen>(CFunctionKey::eF1, "Alarms");
-        PageNamed<plainvale::CBorderPage>(pages, "Border")->m_byStyle = 2;
+        auto* action = ObjectOf<CFKeyProp1>(pages);
+        auto* border = ObjectOf<CTouchBorderProp>(pages);
+        ASSERT_TRUE(action && border);
+        EXPECT_EQ(action->m_eKey, 99);
+        EXPECT_EQ(action->m_pOperation, nullptr);
+        EXPECT_EQ(action->m_strPanel, kSampleTextPanel);
+        action->m_pResult = new CFNGotoScreen(CFunctionKey::eF1, "Alarms");
+        border->m_byBorderStyle = CTouchBorderProp::eNoBorders;
     });
     frame->OnCommand(32803);
     drag({100, 60}, {140, 90});
@@ -464,10 +486,12 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
     ASSERT_NE(touch, nullptr);
     ASSERT_NE(touch->m_pKeyOperation, nullptr);
     EXPECT_EQ(touch->m_pKeyOperation->m_eOpCode, COperationObj::eGotoScreen);
-    EXPECT_EQ(touch->m_byBorderStyle, 2);
+    EXPECT_EQ(touch->m_byBorderStyle, CTouchBorderProp::eNoBorders);
 
     sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
-        PageNamed<plainvale::CImagePage>(pages, "Image")->m_strImage = "Logo";
+        auto* image = ObjectOf<CStaticTBitmapProp>(pages);
+        ASSERT_NE(image, nullptr);
+        image->m_strImageTag = "Logo";
     });
     frame->OnCommand(33000);
     Pick(lcd, DotPoint(lcd, 160, 8));
@@ -478,11 +502,10 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
     EXPECT_GT(lcd->Bitmap(21000)->bitmap.width(), 0);
 
     sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
-        auto* page = PageNamed<plainvale::CDynamicImagePage>(pages, "Dynamic Image");
-        page->m_strPoint = "PumpRun";
-        page->m_pNewImages = std::make_unique<CAuTypedPtrList<CObList, CDynItem*>>();
-        page->m_pNewImages->AddTail(new CDynItem("PumpOff", 0));
-        page->m_pNewImages->AddTail(new CDynItem("PumpOn", 1));
+        auto* page = ObjectOf<CDynamicTBitmapProp>(pages);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->m_pItems, nullptr);
+        page->SetStates("PumpRun", "PumpOff", "PumpOn");
     });
     frame->OnCommand(33001);
     Pick(lcd, DotPoint(lcd, 200, 8));
@@ -494,10 +517,12 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
 
     DWORD preset = 0;
     sheets.Expect(ESheetResult::Finish, [&preset](CEditorPropertyArray& pages) {
-        auto* security = PageNamed<plainvale::CSecurityPage>(pages, "Security");
-        preset = security->m_dwSeconds;
+        auto* security = ObjectOf<CZELSecurityProp>(pages);
+        ASSERT_NE(security, nullptr);
+        EXPECT_EQ(security->m_ePanelType, EScreenType::eText30x16);
+        preset = security->m_dwDriveTimeOut;
         security->m_dwSecurity = 5;
-        security->m_dwSeconds = 45;
+        security->m_dwDriveTimeOut = 45;
     });
     frame->OnCommand(32784);
     EXPECT_EQ(preset, 30u);
@@ -507,7 +532,9 @@ TEST_F(PlainvalePlugin, AddCommandsArmTheControlAndPageCommandsApply)
     EXPECT_EQ(timeout->m_wSeconds, 45);
 
     sheets.Expect(ESheetResult::Finish, [](CEditorPropertyArray& pages) {
-        PageNamed<plainvale::CEventsPage>(pages, "Events")->m_strScript[2] = "Scale";
+        auto* events = ObjectOf<CScreenEventProp>(pages);
+        ASSERT_NE(events, nullptr);
+        events->m_strScript[CScreenEventProp::eOnDriven] = "Scale";
     });
     frame->OnCommand(50001);
     auto* driven = dynamic_cast<CEVRunScript*>(screen->m_Objects.GetHead());
@@ -547,9 +574,14 @@ TEST_F(PlainvalePlugin, ItemSheetHostRequestsStatusAndHelp)
     EXPECT_EQ(host->Callbacks()[0].name, kSampleTextPanel);
     EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
         ASSERT_EQ(pages.GetSize(), 2);
-        static_cast<plainvale::CTextPage*>(pages[0])->m_strDisplay = "New";
-        static_cast<plainvale::CTextPage*>(pages[0])->m_strPanel = "New";
-        static_cast<plainvale::CSizePage*>(pages[1])->m_dwSize = 3;
+        auto* text = dynamic_cast<CZELTextProp*>(pages[0]);
+        auto* size = dynamic_cast<CFontSizeProperties*>(pages[1]);
+        ASSERT_TRUE(text && size);
+        EXPECT_EQ(text->TextDisplay, "Old");
+        EXPECT_EQ(size->m_nSize, 1);
+        text->TextDisplay = "New";
+        text->TextPanel = "New";
+        size->m_nSize = 3;
     }));
     EXPECT_EQ(text->m_strTextDisplay, "New");
     EXPECT_EQ(text->m_dwExpand, 3u);
@@ -557,7 +589,7 @@ TEST_F(PlainvalePlugin, ItemSheetHostRequestsStatusAndHelp)
     // Read-only: a sheet left open takes nothing back.
     frame->SetAccess(APPA_READONLY);
     EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
-        static_cast<plainvale::CTextPage*>(pages[0])->m_strDisplay = "Lost";
+        static_cast<CZELTextProp*>(pages[0])->TextDisplay = "Lost";
     }));
     EXPECT_EQ(text->m_strTextDisplay, "New");
     EXPECT_EQ(host->CountOf(APPN_MODIFIED), 1);
@@ -575,13 +607,13 @@ TEST_F(PlainvalePlugin, ItemSheetHostRequestsStatusAndHelp)
     EXPECT_EQ(CZELScreenPanelView::GetProtocolInfo("TextPanel", "PLC1", nullptr, nullptr, nullptr), nullptr);
     EXPECT_TRUE(host->Callbacks().empty());
     SProtocolInfo info;
-    DWORD flags = 99;
+    int flags = 99;
     CZELScreenPanelView::GetProtocolInfo("TextPanel", "PLC1", view, &info, &flags);
     ASSERT_EQ(host->CallbackCodes(), (std::vector<int>{APPN_GETPROTOCOL}));
     EXPECT_EQ(host->Callbacks()[0].device, "PLC1");
     EXPECT_EQ(info.m_strEntry, "Ossaret");
     EXPECT_EQ(info.m_dwProtocol, 7u);
-    EXPECT_EQ(flags, 0u);
+    EXPECT_EQ(flags, 0);
 
     // Status texts: the dot under the mouse, and the hints sent to the host.
     const CRect display(frame->PanelInfo().m_rcDisplay);
@@ -606,6 +638,231 @@ TEST_F(PlainvalePlugin, ItemSheetHostRequestsStatusAndHelp)
     frame->OnCommand(33002);
     EXPECT_EQ(frame->Profile().GetInt("Grid", "GridSelect", 0), 1u);
     EXPECT_TRUE(frame->Action(33002)->isChecked());
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+// The modeless sheet of each item kind hands the real property objects, preset
+// from the item, and takes back what their pages hold after an apply.
+TEST_F(PlainvalePlugin, ItemSheetsPresetAndTakeBackThePropertyObjects)
+{
+    CKSScreenRec* screen = EmptyScreen(5);
+    auto* tag = new CTagObjDataEx(CTagObjData::eValue, "Level", 8, 8, 6, 1, 2, CTagObjData::eLeft, 1, 0.0f, 50.0f);
+    auto* touch = new CTouchObjData(CRect(20, 20, 60, 50), new CFNGotoScreen(CFunctionKey::eF1, "Alarms"), 0);
+    auto* still = new CStaticBitmapObjData("Logo", 100, 8);
+    auto* dynamic = new CDynamicBitmapObjData("PumpRun", 140, 8);
+    dynamic->m_lstItems.AddTail(new CDynItem("PumpOff", 0));
+    auto* box = new CBoxShapeObjData(CRect(10, 80, 50, 100));
+    box->m_byPenSize = 1;
+    auto* graph = new CGraphShapeObjData(CRect(70, 80, 90, 120));
+    graph->m_strPointTag = "Level";
+    graph->m_byBarType = 7;  // no style the page knows: shown as 0
+    for (COperationObj* object : std::initializer_list<COperationObj*>{tag, touch, still, dynamic, box, graph})
+        screen->m_Objects.AddTail(object);
+    CZELSimple& record = Record(screen, 5);
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    CZELScreenPanelView* view = frame->GetView();
+    const auto open = [&](int item, const char* caption) {
+        view->OnItemSelected(static_cast<short>(item), 3);
+        ASSERT_TRUE(view->IsSheetOpen());
+        EXPECT_EQ(sheets.Captions().back(), caption);
+    };
+
+    // The tag item: the point page edits the item itself; size and limits come back.
+    open(0, "Point Data Properties");
+    EXPECT_TRUE(sheets.ApplyModeless([tag](CEditorPropertyArray& pages) {
+        ASSERT_EQ(pages.GetSize(), 3);
+        auto* point = dynamic_cast<CAttribProp*>(pages[0]);
+        auto* size = dynamic_cast<CFontSizeProperties*>(pages[1]);
+        auto* limits = dynamic_cast<CDriveoutOptionsProp*>(pages[2]);
+        ASSERT_TRUE(point && size && limits);
+        EXPECT_EQ(point->m_pTagItem, tag);
+        EXPECT_EQ(point->m_PointData.panelName, kSampleTextPanel);
+        EXPECT_EQ(point->m_PointData.screenType, EScreenType::eText30x16);
+        EXPECT_EQ(size->m_nSize, 2);
+        EXPECT_EQ(limits->m_fHighLimit, 50.0f);
+        point->m_pTagItem->m_strPointTag = "Flow";
+        size->m_nSize = 3;
+        limits->m_bDataWrite = 0;
+        limits->m_fHighLimit = 80.0f;
+    }));
+    EXPECT_EQ(tag->m_strPointTag, "Flow");
+    EXPECT_EQ(tag->m_dwExpand, 3u);
+    EXPECT_EQ(tag->m_bDataWrite, 0);
+    EXPECT_EQ(tag->m_fHighLimit, 80.0f);
+
+    // The touch region: a new operation replaces the old one; an apply without
+    // one keeps it, and the action object shows the region's present operation.
+    open(20000, "Region");
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        auto* action = dynamic_cast<CFKeyProp1*>(pages[0]);
+        auto* border = dynamic_cast<CTouchBorderProp*>(pages[1]);
+        ASSERT_TRUE(action && border);
+        EXPECT_EQ(action->m_eKey, 999);
+        ASSERT_NE(action->m_pOperation, nullptr);
+        EXPECT_EQ(action->m_pOperation->m_eOpCode, COperationObj::eGotoScreen);
+        action->m_pResult = new CFunctionKey(COperationObj::eDisabled, CFunctionKey::eF1);
+        border->m_byBorderStyle = CTouchBorderProp::eNoBorders;
+    }));
+    ASSERT_NE(touch->m_pKeyOperation, nullptr);
+    EXPECT_EQ(touch->m_pKeyOperation->m_eOpCode, COperationObj::eDisabled);
+    EXPECT_EQ(touch->m_byBorderStyle, CTouchBorderProp::eNoBorders);
+    EXPECT_TRUE(sheets.ApplyModeless([touch](CEditorPropertyArray& pages) {
+        EXPECT_EQ(static_cast<CFKeyProp1*>(pages[0])->m_pOperation, touch->m_pKeyOperation);
+    }));
+    ASSERT_NE(touch->m_pKeyOperation, nullptr);
+    EXPECT_EQ(touch->m_pKeyOperation->m_eOpCode, COperationObj::eDisabled);
+    // The Touch command's wizard takes the same objects: the region's sheet closes.
+    frame->OnCommand(32803);
+    EXPECT_FALSE(view->IsSheetOpen());
+    EXPECT_EQ(sheets.Captions().back(), "New Region");
+
+    open(21000, "Static Image Properties");
+    EXPECT_TRUE(sheets.ApplyModeless([still](CEditorPropertyArray& pages) {
+        auto* image = dynamic_cast<CStaticTBitmapProp*>(pages[0]);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->m_pStaticBitmapItem, still);
+        EXPECT_EQ(image->m_strImageTag, "Logo");
+        image->m_strImageTag = "Valve";
+    }));
+    EXPECT_EQ(still->m_strBitmap, "Valve");
+
+    // The dynamic image: the page's new list replaces the item's images.
+    open(22000, "Dynamic Image Properties");
+    EXPECT_TRUE(sheets.ApplyModeless([dynamic](CEditorPropertyArray& pages) {
+        auto* image = dynamic_cast<CDynamicTBitmapProp*>(pages[0]);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->m_pDynamicBitmapItem, dynamic);
+        EXPECT_EQ(image->m_pItems, nullptr);
+        image->SetStates("Fan", "FanOff", "FanOn");
+    }));
+    EXPECT_EQ(dynamic->m_strPointTag, "Fan");
+    ASSERT_EQ(dynamic->m_lstItems.GetCount(), 2);
+    EXPECT_EQ(dynamic->m_lstItems.GetTail()->m_strBitmap, "FanOn");
+
+    open(23000, "Box Properties");
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        auto* pen = dynamic_cast<CPropBasicPen*>(pages[0]);
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->m_Value.m_nThickness, 1);
+        ASSERT_NE(pen->m_pPanelInfo, nullptr);
+        EXPECT_EQ(pen->m_pPanelInfo->m_eType, EScreenType::eText30x16);
+        pen->m_Value.m_nThickness = 3;
+    }));
+    EXPECT_EQ(box->m_byPenSize, 3);
+
+    open(24000, "Bargraph Properties");
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        auto* bar = dynamic_cast<CTouchBargraphProp*>(pages[0]);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->m_strPointTag, "Level");
+        EXPECT_EQ(bar->m_nBarStyle, 0);
+        bar->m_nBarStyle = CTouchBargraphProp::eLeftToRight;
+    }));
+    EXPECT_EQ(graph->m_byBarType, 3);
+    EXPECT_TRUE(sheets.CloseModeless());
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+// A plain tag item on panel type 2: the sheet has no size page and its apply
+// changes the drive-out values only.
+TEST_F(PlainvalePlugin, TagSheetOfACharacterPanelTakesDriveOutValuesOnly)
+{
+    CKSScreenRec* screen = EmptyScreen(2);
+    auto* tag = new CTagObjData(CTagObjData::eValue, "Level", 1, 1, 6, 1);
+    screen->m_Objects.AddTail(tag);
+    CZELSimple& record = Record(screen, 2);
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    frame->GetView()->OnItemSelected(0, 3);
+    EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
+        ASSERT_EQ(pages.GetSize(), 2);
+        EXPECT_NE(dynamic_cast<CAttribProp*>(pages[0]), nullptr);
+        auto* limits = dynamic_cast<CDriveoutOptionsProp*>(pages[1]);
+        ASSERT_NE(limits, nullptr);
+        limits->m_fLowLimit = -5.0f;
+    }));
+    EXPECT_EQ(tag->m_fLowLimit, -5.0f);
+    EXPECT_EQ(tag->m_wWidth, 6);
+    EXPECT_EQ(screen->m_Objects.GetCount(), 1);
+    EXPECT_EQ(dynamic_cast<CTagObjDataEx*>(screen->m_Objects.GetHead()), nullptr);
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
+}
+
+// The running editor's sheets are the property editors' own pages, which the
+// plug-in registered when it loaded (this program does not even link them): the
+// item's modeless sheet, and the Add wizards, finished and cancelled by hand.
+TEST_F(PlainvalePlugin, RealSheetsShowThePropertyEditorsPages)
+{
+    CQtEditorSheetRunner qtSheets;
+    SetEditorSheets(&qtSheets);
+    CKSScreenRec* screen = EmptyScreen(5);
+    screen->m_Objects.AddTail(new CTextObjDataEx("Tank 1", 16, 8, 2));
+    CZELSimple& record = Record(screen, 5);
+    CZELScreenFrame* frame = OpenFrame(record);
+    ASSERT_NE(frame, nullptr);
+    CZELScreenPanelView* view = frame->GetView();
+    const auto topSheet = [](const char* name) -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name && top->isVisible())
+                return top;
+        return nullptr;
+    };
+
+    view->OnItemSelected(0, 3);
+    ASSERT_TRUE(view->IsSheetOpen());
+    QWidget* sheet = topSheet("KSPinableSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Text Property");
+    auto* text = kstest::Find<QLineEdit>(sheet, "18017");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Tank 1");
+    auto* size = kstest::Find<QComboBox>(sheet, "18052");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->count(), 16);  // one entry per text row of the 30 x 16 panel
+    EXPECT_EQ(size->currentIndex(), 1);
+    EXPECT_FALSE(kstest::SaveScreenshot(sheet, KS_TEST_BINARY_DIR, "Plainvale_sheet_text").isEmpty());
+    view->CloseModelessSheet();
+
+    // Add Text: typed on the fixed-string page, Next, Finish: the pending text.
+    bool shown = false;
+    kstest::WhenModal([&shown](QWidget* wizard) {
+        shown = wizard->objectName() == "KSWizSheet" && wizard->windowTitle() == "Text Property";
+        if (auto* edit = kstest::Find<QLineEdit>(wizard, "18017"))
+            edit->setText("Pump 2");
+        kstest::SaveScreenshot(wizard, KS_TEST_BINARY_DIR, "Plainvale_wizard_text");
+        kstest::Click(wizard, QString::number(ID_WIZNEXT));
+        kstest::Click(wizard, QString::number(ID_WIZFINISH));
+    });
+    frame->OnCommand(32781);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(frame->GetDoc()->m_strDisplayText, "Pump 2");
+    EXPECT_EQ(view->m_nPendingKind, CZELScreenPanelView::PendingText);
+
+    // Add Point: three pages on this panel; cancelled, nothing is prepared.
+    int pages = 0;
+    kstest::WhenModal([&pages](QWidget* wizard) {
+        if (auto* stack = wizard->findChild<QStackedWidget*>())
+            pages = stack->count();
+        kstest::SaveScreenshot(wizard, KS_TEST_BINARY_DIR, "Plainvale_wizard_point");
+        kstest::Click(wizard, QString::number(IDCANCEL));
+    });
+    frame->GetDoc()->m_strPointName = "Before";
+    frame->OnCommand(32780);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(frame->GetDoc()->m_strPointName, "Before");
+
+    // A new touch region: the action page of the view's own key object.
+    kstest::WhenModal([](QWidget* wizard) {
+        EXPECT_NE(kstest::Find<QComboBox>(wizard, "18024"), nullptr);
+        kstest::SaveScreenshot(wizard, KS_TEST_BINARY_DIR, "Plainvale_wizard_region");
+        kstest::Click(wizard, QString::number(IDCANCEL));
+    });
+    frame->OnCommand(32803);
+    SetEditorSheets(&sheets);
     frame->CloseFrame();
     CScriptedHost::ProcessEvents();
 }
@@ -774,8 +1031,10 @@ TEST_F(PlainvalePlugin, SummaryTabsKeysAndMenus)
     ASSERT_TRUE(frame->GetView()->IsSheetOpen());
     EXPECT_EQ(sheets.Captions().back(), "F3 Key Assignment");
     EXPECT_TRUE(sheets.ApplyModeless([](CEditorPropertyArray& pages) {
-        static_cast<plainvale::CKeyActionPage*>(pages[0])->m_pOutput =
-            std::make_unique<CFNRunScript>(CFunctionKey::eF3, "Scale", "");
+        auto* action = dynamic_cast<CFKeyProp1*>(pages[0]);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->m_eKey, CFunctionKey::eF3);
+        action->m_pResult = new CFNRunScript(CFunctionKey::eF3, "Scale", "");
     }));
     ASSERT_NE(frame->GetDoc()->FindFunctionKey(2), nullptr);
     EXPECT_EQ(frame->GetDoc()->FindFunctionKey(2)->m_eOpCode, COperationObj::eRunScript);
