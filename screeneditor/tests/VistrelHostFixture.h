@@ -1,6 +1,7 @@
-// The host fixture of the graphic screen editor's gui tests: the sample project,
-// a scripted host that loads the plug-in by name, fresh registry per test, and
-// helpers to build screens and records and to find the frame's controls.
+// The host fixture of the graphic screen editor's gui tests: the screen editors'
+// shared host fixture (the sample project, a scripted host that loads the plug-in
+// by name, a fresh registry per test) with helpers to build screens and records
+// and to find the frame's controls.
 #pragma once
 
 #include "DrawScreen.h"
@@ -12,6 +13,7 @@
 #include "larkpost/UiServices.h"
 #include "registry/KSRegAccess.h"
 #include "sample/SampleProject.h"
+#include "screeneditor/common/testing/EditorHostFixture.h"
 
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
@@ -47,46 +49,9 @@ constexpr int kSaved = APPN_SAVED;
 constexpr int kModified = APPN_MODIFIED;
 
 // The project, the host and a fresh registry for every test.
-class VistrelPlugin : public ::testing::Test {
+class VistrelPlugin : public kstest::EditorHostTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        kstest::App();
-        char pattern[] = "/tmp/vistrel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        s_dir = pattern;
-        ASSERT_EQ(KSDBInit(), KSDB_OK);
-        const std::string project = s_dir + "/sample.mdb";
-        ASSERT_EQ(CreateSampleProject(project.c_str()), KSDB_OK);
-        ASSERT_EQ(KSDBConnectToDatabase(s_db, project.c_str()), KSDB_OK);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_db)
-            KSDBDisconnectFromDatabase(s_db);
-        s_db = nullptr;
-        std::filesystem::remove_all(s_dir);
-    }
-    void SetUp() override
-    {
-        m_registry = s_dir + "/registry-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(m_registry);
-        std::filesystem::permissions(m_registry, std::filesystem::perms::owner_all);
-        setenv("KS_REGISTRY_DIR", m_registry.c_str(), 1);
-        host = std::make_unique<CScriptedHost>();
-        // Shown, so the windows get their layout as on a screen.
-        host->Area()->resize(1400, 1000);
-        host->Area()->show();
-        CString error;
-        ASSERT_TRUE(host->LoadPlugin("Vistrel", &error)) << error.GetString();
-    }
-    void TearDown() override
-    {
-        for (QMdiSubWindow* sub : host->Area()->subWindowList())
-            sub->close();
-        CScriptedHost::ProcessEvents();
-        host.reset();
-    }
+    VistrelPlugin() : EditorHostTest("Vistrel") {}
 
     // A screen of the sample's graphic panel (type 8). The screens and records
     // live as long as the test's windows, as the host's do.
@@ -133,12 +98,7 @@ protected:
     }
     CZELSimple& Record(CKSScreenRec* screen, int type, LONG width = 0, LONG height = 0, bool readOnly = false)
     {
-        CZELSimple& record = m_records.emplace_back();
-        record.title = CString("Screen ") + screen->m_TagName;
-        record.database = s_db;
-        record.screenType = static_cast<EScreenType>(type);
-        record.screenRecord = screen;
-        record.readOnly = readOnly ? 1 : 0;
+        CZELSimple& record = NewRecord(screen, type, readOnly);
         record.width = width;
         record.height = height;
         return record;
@@ -236,12 +196,7 @@ protected:
         return differing;
     }
 
-    inline static std::string s_dir;
-    inline static CDaoDatabase* s_db = nullptr;
-    std::string m_registry;
     std::vector<std::unique_ptr<CKSScreenRec>> m_screens;
-    std::deque<CZELSimple> m_records;
-    std::unique_ptr<CScriptedHost> host;
 };
 
 

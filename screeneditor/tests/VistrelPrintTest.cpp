@@ -12,6 +12,7 @@
 #include "qtui/MDIChildWnd.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
+#include "screeneditor/common/testing/EditorHostFixture.h"
 #include "screenobjects/WinObjData.h"
 
 #include <QAction>
@@ -47,27 +48,9 @@ std::string Shell(const std::string& command)
     return out;
 }
 
-class VistrelPrint : public ::testing::Test {
+// The sample project, once for the suite.
+class VistrelPrint : public kstest::SampleProjectSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        kstest::App();
-        char pattern[] = "/tmp/vistrel-print-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        s_dir = pattern;
-        ASSERT_EQ(KSDBInit(), KSDB_OK);
-        const std::string project = s_dir + "/sample.mdb";
-        ASSERT_EQ(CreateSampleProject(project.c_str()), KSDB_OK);
-        ASSERT_EQ(KSDBConnectToDatabase(s_db, project.c_str()), KSDB_OK);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_db)
-            KSDBDisconnectFromDatabase(s_db);
-        s_db = nullptr;
-        std::filesystem::remove_all(s_dir);
-    }
-
     // A made-up screen: a filled rectangle across the display's top-left corner
     // and a text, so a copy from the face's corner would show.
     static std::unique_ptr<CKSScreenRec> MadeUpScreen(const char* panel, int type)
@@ -88,13 +71,7 @@ protected:
         screen->m_Objects.AddTail(text);
         return screen;
     }
-
-    static std::string s_dir;
-    static CDaoDatabase* s_db;
 };
-
-std::string VistrelPrint::s_dir;
-CDaoDatabase* VistrelPrint::s_db = nullptr;
 
 TEST(VistrelPrintText, PadTextAndFactor)
 {

@@ -22,6 +22,7 @@
 #include "qtui/MDIChildWnd.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
+#include "screeneditor/common/testing/EditorHostFixture.h"
 #include "registry/KSRegAccess.h"
 #include "sample/SampleProject.h"
 #include "screenobjects/FunctionKeys.h"
@@ -66,44 +67,18 @@ Object* ObjectOf(CEditorPropertyArray& pages)
     return nullptr;
 }
 
-class PlainvalePlugin : public ::testing::Test {
+class PlainvalePlugin : public kstest::EditorHostTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        kstest::App();
-        char pattern[] = "/tmp/plainvale-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        s_dir = pattern;
-        ASSERT_EQ(KSDBInit(), KSDB_OK);
-        const std::string project = s_dir + "/sample.mdb";
-        ASSERT_EQ(CreateSampleProject(project.c_str()), KSDB_OK);
-        ASSERT_EQ(KSDBConnectToDatabase(s_db, project.c_str()), KSDB_OK);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_db)
-            KSDBDisconnectFromDatabase(s_db);
-        s_db = nullptr;
-        std::filesystem::remove_all(s_dir);
-    }
+    PlainvalePlugin() : EditorHostTest("Plainvale") {}
+
     void SetUp() override
     {
-        m_registry = s_dir + "/registry-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(m_registry);
-        setenv("KS_REGISTRY_DIR", m_registry.c_str(), 1);
-        host = std::make_unique<CScriptedHost>();
-        host->Area()->resize(1400, 1000);
-        host->Area()->show();
-        CString error;
-        ASSERT_TRUE(host->LoadPlugin("Plainvale", &error)) << error.GetString();
+        EditorHostTest::SetUp();
         m_previousSheets = SetEditorSheets(&sheets);
     }
     void TearDown() override
     {
-        for (QMdiSubWindow* sub : host->Area()->subWindowList())
-            sub->close();
-        CScriptedHost::ProcessEvents();
-        host.reset();
+        EditorHostTest::TearDown();
         SetEditorSheets(m_previousSheets);
     }
 
@@ -126,12 +101,7 @@ protected:
     }
     CZELSimple& Record(CKSScreenRec* screen, int type, bool readOnly = false)
     {
-        CZELSimple& record = m_records.emplace_back();
-        record.title = CString("Screen ") + screen->m_TagName;
-        record.database = s_db;
-        record.screenType = static_cast<EScreenType>(type);
-        record.screenRecord = screen;
-        record.readOnly = readOnly ? 1 : 0;
+        CZELSimple& record = NewRecord(screen, type, readOnly);
         for (int i = 0; i < 8; ++i)
             record.legends[i].Format("L%d", i + 1);
         return record;
@@ -196,14 +166,9 @@ protected:
         return n;
     }
 
-    static inline std::string s_dir;
-    static inline CDaoDatabase* s_db = nullptr;
-    std::string m_registry;
-    std::unique_ptr<CScriptedHost> host;
     CScriptedSheetRunner sheets;
     CEditorSheetRunner* m_previousSheets = nullptr;
     std::deque<std::unique_ptr<CKSScreenRec>> m_screens;
-    std::deque<CZELSimple> m_records;
 };
 
 // Each text screen of the sample: its items on the control in list order, the
