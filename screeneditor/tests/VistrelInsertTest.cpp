@@ -201,6 +201,12 @@ protected:
         QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, Client(x, y));
         QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, Client(x, y));
     }
+    void Move(int x, int y)
+    {
+        const QPoint p = Client(x, y);
+        QMouseEvent move(QEvent::MouseMove, p, m_view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(m_view->viewport(), &move);
+    }
     void DoubleClick(int x, int y)
     {
         const QPoint p = Client(x, y);
@@ -648,7 +654,7 @@ TEST_F(VistrelInsert, EveryKindThroughTheRealSheet)
             DoubleClick(150, 200);
         } else {
             ASSERT_EQ(m_view->GetEditMode(), EditPlace);
-            QTest::mouseMove(m_view->viewport(), Client(180, 180));
+            Move(120, 150);
             Click(120, 150);
         }
         EXPECT_EQ(List().size(), 2u);
