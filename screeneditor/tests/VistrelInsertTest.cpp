@@ -516,6 +516,32 @@ TEST_F(VistrelInsert, ShapesAndLinesWithoutNodesAreDrawnNodeByNode)
     }
 }
 
+TEST_F(VistrelInsert, AnInsertEndsTheLineBeingDrawn)
+{
+    for (ESheetResult result : {ESheetResult::Cancel, ESheetResult::Finish}) {
+        ASSERT_NE(Open(), nullptr);
+        Expect(ESheetResult::Finish);
+        Trigger(32810);
+        Click(10, 10);
+        Click(50, 30);
+        ASSERT_EQ(m_view->GetEditMode(), EditMoreNodes);
+        CWinObjData* line = Last();
+        Expect(result);
+        Trigger(32801);
+        EXPECT_EQ(m_view->GetEditMode(), result == ESheetResult::Cancel ? EditIdle : EditPlace);
+        EXPECT_EQ(m_view->GetSelected(), nullptr);
+        EXPECT_EQ(NodesOf(line)->m_wNumNodes, 2);
+        EXPECT_EQ(line->m_wX, 10);
+        // The view edits again: a click selects, it adds no node to the line.
+        if (result == ESheetResult::Cancel) {
+            Click(310, 305);
+            EXPECT_EQ(m_view->GetSelected(), m_box);
+            EXPECT_EQ(NodesOf(line)->m_wNumNodes, 2);
+        }
+        Close();
+    }
+}
+
 TEST_F(VistrelInsert, ASecondInsertBeforeTheClickReplacesTheKind)
 {
     ASSERT_NE(Open(), nullptr);
