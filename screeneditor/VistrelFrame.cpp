@@ -403,6 +403,8 @@ bool CVistrelFrame::HandleViewCommand(UINT command)
                 return true;
         return false;
     }
+    if (m_pView->OnInsertCommand(command))
+        return true;
     switch (command) {
     case 32855: m_pView->DeleteSelected(); return true;
     case 32861: m_pView->OnOrder(OrderBackward); return true;

@@ -148,6 +148,34 @@ public:
     bool IsTemplateUsed(COperationObj::EOpCode kind) const { return m_TemplateUsed.count(static_cast<int>(kind)) != 0; }
     void SetTemplateUsed(COperationObj::EOpCode kind) { m_TemplateUsed.insert(static_cast<int>(kind)); }
     int GetGrabbedHandle() const { return m_nGrabHandle; }
+    COperationObj::EOpCode GetPlaceKind() const { return m_PlaceKind; }
+
+    // ---- The insert commands -------------------------------------------------
+    // Each asks for the new object's properties in a wizard sheet, keeps the
+    // answers in the kind's template and starts placing; Cancel leaves template,
+    // flag and kind to place as they were (the selection is dropped either way).
+    // Nothing happens on a read-only window, without a panel type or while a
+    // display mode is on. OnInsertCommand runs the command of an id; false for
+    // an id that is no insert command.
+    bool OnInsertCommand(UINT command);
+    void OnInsertStaticText();    // 32801
+    void OnInsertPointInfo();     // 32802
+    void OnInsertRect();          // 32811
+    void OnInsertEmptyRect();     // 32904
+    void OnInsertEllipse();       // 32812
+    void OnInsertEmptyEllipse();  // 32905
+    void OnInsertShape();         // 32809
+    void OnInsertArc();           // 32906
+    void OnInsertLine();          // 32810
+    void OnInsertBarGraph();      // 32808
+    void OnInsertButton();        // 32806
+    void OnInsertBitmap();        // 32803
+    void OnInsertDyn2Bitmap();    // 32901
+    void OnInsertDyn16Bitmap();   // 32900
+    void OnInsertTrend();         // 32804
+    void OnInsertLogObject();     // 32807
+    // ---------------------------------------------------------------------------
+
     // Commands 32907 and 32911.
     void OnInsertCopy();
     void OnInsertItemGrid();
