@@ -7,20 +7,7 @@
 
 #include "propertyeditors/gui/AttrimonPages.h"
 
-#include <dlfcn.h>
-
 namespace {
-
-// The property pages of the sheets the editor shows. The page library's
-// factories stay registered after this module is unloaded, so the library is
-// kept loaded for the rest of the process (a host that links it keeps it anyway).
-void RegisterEditorPages()
-{
-    RegisterAttrimonPages();
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&RegisterAttrimonPages), &info) && info.dli_fname)
-        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
 
 // The module's application object: made when the module loads. The profile
 // lives under the company key and the module's name (CEditorProfile); the
@@ -31,7 +18,7 @@ public:
     CVistrelApp()
     {
         InstallQtEditorSheets();
-        RegisterEditorPages();
+        RegisterAttrimonPagesResident();
     }
 };
 
