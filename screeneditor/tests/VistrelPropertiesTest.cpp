@@ -15,6 +15,8 @@
 
 #include "afx/CFile.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -760,7 +762,31 @@ TEST_F(VistrelProperties, ScreenshotsOfContextMenuAndSheet)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->windowTitle(), "Static Text Properties");
     EXPECT_FALSE(kstest::SaveScreenshot(sheet, KS_TEST_BINARY_DIR, "Vistrel_propertysheet").isEmpty());
+
+    // Typed into the real text page and applied: the object on the screen changes.
+    // (The blink page would refuse the apply without its point: this sheet goes without.)
+    text->m_PropBlink.m_bUsed = false;
+    m_view->OpenProperties(0);
+    sheet = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<CKSQtSheet*>(w); s && s->isVisible())
+            sheet = s;
+    ASSERT_NE(sheet, nullptr);
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : sheet->findChildren<QLineEdit*>())
+        if (e->text() == "Pump 1")
+            edit = e;
+    ASSERT_NE(edit, nullptr);
+    host->ClearLog();
+    QTest::keyClicks(edit, " on");
+    QAbstractButton* apply = sheet->GetButton(ID_APPLY_NOW);
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    EXPECT_EQ(text->m_PropStaticText.m_strText, "Pump 1 on");
+    EXPECT_EQ(Modified(), 1);
     sheet->close();
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(host->CountOf(APPN_SHEETCLOSED), 1);
     CScriptedHost::ProcessEvents();
     SetEditorSheets(&sheets);
 }
