@@ -273,6 +273,7 @@ private:
     // The copy back of an applied sheet into the screen.
     void ApplyPropertySheet();
     void PostContextMenu();
+    void AddAttribute(UINT command);
     std::unique_ptr<SPropertyEditing, SPropertyEditingDeleter> m_pEditing;
     // The right press posted the view's own menu; the frame's is not shown.
     bool m_bOwnContextMenu = false;

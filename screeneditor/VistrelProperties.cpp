@@ -232,6 +232,15 @@ bool CVistrelPanelView::OnPropertyCommand(UINT command)
 
 void CVistrelPanelView::OnAttribute(UINT command)
 {
+    AddAttribute(command);
+    // The button toggled its own check when clicked; it shows the object again,
+    // also when nothing was added.
+    if (m_pFrame)
+        m_pFrame->UpdateAttributeBar(m_pSelected);
+}
+
+void CVistrelPanelView::AddAttribute(UINT command)
+{
     CWinObjData* object = m_pSelected;
     if (!object || !Editable() || AnyDisplayMode())
         return;
@@ -266,8 +275,6 @@ void CVistrelPanelView::OnAttribute(UINT command)
     m_pDoc->SetModified();
     m_nEditKind = static_cast<int>(object->m_eOpCode);
     OpenProperties(PageIndexOf(prop));
-    if (m_pFrame)
-        m_pFrame->UpdateAttributeBar(object);
     if (CDrawScreen* draw = Renderer())
         draw->DrawSelected(Screen(), object, false);
     InvalidateDisplay();

@@ -243,6 +243,7 @@ TEST_F(VistrelProperties, AttributeEdgeCases)
     Command(32823);
     EXPECT_TRUE(sheets.Captions().empty());
     EXPECT_EQ(Modified(), 0);
+    EXPECT_TRUE(m_frame->Action(32823)->isChecked());
 
     // A pen for a rectangle offers 3D, for an ellipse not; neither offers "No Line".
     bool allow3D = false, noLine = true;
