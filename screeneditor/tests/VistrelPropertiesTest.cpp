@@ -566,6 +566,44 @@ TEST_F(VistrelProperties, ContextMenusAndTheirEnabling)
     EXPECT_TRUE(m_menu.empty());
 }
 
+// Counts, and swallows, the context-menu events that reach a widget.
+class ContextMenuCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        ++count;
+        return true;
+    }
+};
+
+// The press that shows the view's menu keeps the frame's menu away; a press on
+// empty display area leaves the event to the frame.
+TEST_F(VistrelProperties, ViewMenuOrFrameMenu)
+{
+    ASSERT_NE(Open({Rect(20, 20, true)}), nullptr);
+    ContextMenuCounter frameMenus;
+    m_frame->installEventFilter(&frameMenus);
+    auto rightClick = [&](QPoint client) {
+        // As the window system delivers it: the press, then the menu event, then the rest.
+        QTest::mousePress(m_view->viewport(), Qt::RightButton, {}, client);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, client, m_view->viewport()->mapToGlobal(client));
+        QApplication::sendEvent(m_view->viewport(), &menuEvent);
+        QTest::mouseRelease(m_view->viewport(), Qt::RightButton, {}, client);
+        CScriptedHost::ProcessEvents();
+    };
+    rightClick(Client(30, 30));
+    EXPECT_EQ(frameMenus.count, 0);
+    EXPECT_EQ(m_menu.front(), "1036");
+    m_menu.clear();
+    rightClick(Client(400, 400));
+    EXPECT_EQ(frameMenus.count, 1);
+    EXPECT_TRUE(m_menu.empty());
+    m_frame->removeEventFilter(&frameMenus);
+}
+
 TEST_F(VistrelProperties, DoubleClickAndSummaryOpenTheSheet)
 {
     CWinObjRect* rect = Rect(20, 20, true);
