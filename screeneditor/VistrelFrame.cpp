@@ -227,8 +227,10 @@ bool CVistrelFrame::CreateBars()
         if (m_pDoc->m_bPanelKnown)
             OnSummaryRow(row, true);
     });
-    connect(m_pSummaryBar, &CVistrelSummaryBar::rowRightClicked, this,
-            [this](const SSummaryRow* row) { OnSummaryRow(row, false); });
+    connect(m_pSummaryBar, &CVistrelSummaryBar::rowRightClicked, this, [this](const SSummaryRow* row) {
+        if (OnSummaryRow(row, false) && m_pView->GetSelected())
+            m_pView->ShowContextMenu();
+    });
     connect(m_pSummaryBar, &CVistrelSummaryBar::deletePressed, this, [this] {
         if (!AnyDisplayMode() && m_pDoc->m_bPanelKnown && m_pSummaryBar->SelectedCount() == 1 &&
             m_pSummaryBar->CurrentTab() == ESummaryTab::Display)
@@ -295,12 +297,13 @@ void CVistrelFrame::ReadSummaryTab()
         m_nHelpSelector = m_pSummaryBar->CurrentTab() == ESummaryTab::FunctionKeys ? HelpSummaryKeys : HelpSummary;
 }
 
-void CVistrelFrame::OnSummaryRow(const SSummaryRow* row, bool openProperties)
+bool CVistrelFrame::OnSummaryRow(const SSummaryRow* row, bool openProperties)
 {
     if (AnyDisplayMode() || m_bReadOnly || !row || !m_pSummaryBar ||
         m_pSummaryBar->CurrentTab() != ESummaryTab::Display)
-        return;
+        return false;
     m_pView->SelectSummaryObject(row->object, openProperties);
+    return true;
 }
 
 void CVistrelFrame::UpdateAttributeBar(CWinObjData* object)
@@ -404,6 +407,8 @@ bool CVistrelFrame::HandleViewCommand(UINT command)
         return false;
     }
     if (m_pView->OnInsertCommand(command))
+        return true;
+    if (m_pView->OnPropertyCommand(command))
         return true;
     switch (command) {
     case 32855: m_pView->DeleteSelected(); return true;

@@ -104,7 +104,8 @@ private:
     void ReadGridSettings();
     void SetStatusPanes();
     void FitPaneText(int pane);
-    void OnSummaryRow(const SSummaryRow* row, bool openProperties);
+    // False when the row selects nothing (display mode, read-only, another tab).
+    bool OnSummaryRow(const SSummaryRow* row, bool openProperties);
     void ToggleBar(QWidget* bar);
     bool HandleViewCommand(UINT command);
 

@@ -237,14 +237,18 @@ void CVistrelPanelView::SelectObject(CWinObjData* object)
 void CVistrelPanelView::SelectSummaryObject(COperationObj* object, bool openProperties)
 {
     auto* graphic = dynamic_cast<CWinObjData*>(object);
+    // An open sheet follows a new selection, as it does a click in the view.
+    const bool follow = graphic && graphic != m_pSelected && IsSheetOpen();
     // An item this editor does not edit (an uploaded screen may hold one) only
     // clears the selection: it never stands in for another object.
     SelectObject(graphic);
     viewport()->setCursor(Qt::PointingHandCursor);
     m_EditMode = EditIdle;
-    if (graphic)
-        m_nEditKind = static_cast<int>(graphic->m_eOpCode);
-    (void)openProperties;  // the property sheets join with the property editors
+    if (!graphic)
+        return;
+    m_nEditKind = static_cast<int>(graphic->m_eOpCode);
+    if (openProperties || follow)
+        OnProperties();
 }
 
 void CVistrelPanelView::ApplyGridSettings(const SGrid& grid)
@@ -274,7 +278,7 @@ void CVistrelPanelView::OnPropertiesApplied(void* context, bool applied, bool cl
     }
     if (!applied || !view->m_pDoc)
         return;
-    view->m_pDoc->SetModified();
+    view->ApplyPropertySheet();
 }
 
 void CVistrelPanelView::DeleteSelected()
@@ -673,6 +677,9 @@ void CVistrelPanelView::SelectAt(CWinObjData* object, CPoint viewPoint, bool rig
             draw->SetSelected(object);
             draw->Redraw(Screen());
         }
+        // The open sheet follows the selection.
+        if (IsSheetOpen())
+            OnProperties();
         InvalidateDisplay();
         PaintNow();
         if (!right && gestures) {
@@ -890,10 +897,14 @@ void CVistrelPanelView::mousePressEvent(QMouseEvent* event)
             m_pDoc->m_pCurrentObject = hit;
             m_nEditKind = static_cast<int>(hit->m_eOpCode);
             m_dAspect = -1.0;
+            // Nothing the item menu offers acts on a read-only window.
+            if (Editable())
+                PostContextMenu();
         }
     } else if (!inside && m_nHotKey > 0 && Editable()) {
         m_nEditKind = 9;
         m_nKeyIndex = m_nHotKey - 1;
+        PostContextMenu();
     }
 }
 
@@ -926,6 +937,7 @@ void CVistrelPanelView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     if (m_EditMode == EditIdle && m_pSelected) {
         m_nEditKind = static_cast<int>(m_pSelected->m_eOpCode);
+        OnProperties();
         return;
     }
     if (m_EditMode != EditMoreNodes || !m_pSelected)

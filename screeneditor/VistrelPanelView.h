@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 class CVistrelFrame;
@@ -21,6 +22,8 @@ class CGDIObjData;
 class CProtocolInfo;
 struct SProtocolInfo;
 class QDialog;
+class QMenu;
+class CWinElementProperty;
 struct SItemGridSettings;
 struct SCEPointData;
 
@@ -122,6 +125,38 @@ public:
     static void OnPropertiesApplied(void* context, bool applied, bool closed);
     int m_nEditKind = 0;
 
+    // ---- Property editing: the attribute commands, the modeless sheet of an
+    // object or a function key, the context menus, screen security and events.
+    // Attribute commands 32821-32826, 32888, 32889, 32891: one common property
+    // added to the selected object through a one-page wizard.
+    void OnAttribute(UINT command);
+    // The page of a common property of the selected object in its sheet.
+    int PageIndexOf(CWinElementProperty* property) const;
+    // Command 32856: the sheet of the edit kind at its first page.
+    void OnProperties();
+    // The modeless sheet of the edit kind (an object kind, or 2-9 for the
+    // function key of the key index) opened at `startPage`.
+    void OpenProperties(int startPage);
+    // The item menu's property entries 32877-32882, 32892, 32893, 32895.
+    void OnPropertyPage(UINT command);
+    // Every command of this block; false for a command it does not handle.
+    bool OnPropertyCommand(UINT command);
+    // The context menu of the edit kind: 1044 for a key, else 1036 with its
+    // entries enabled for the selected object. Its actions carry their command ids.
+    std::unique_ptr<QMenu> BuildContextMenu();
+    void ShowContextMenu();
+    // Runs a context menu at a screen point. Tests put a script here.
+    static std::function<void(QMenu&, QPoint)>& ContextMenuRunner();
+    // The summary's index-th positioned object selected, its sheet opened on request.
+    void SelectByIndex(int index, bool openProperties);
+    // Removes the operation of the function key of the key index.
+    void ClearFunctionKey();
+    int GetKeyIndex() const { return m_nKeyIndex; }
+    void SetKeyIndex(int index) { m_nKeyIndex = index; }
+    // Commands 32875 and 32902.
+    void OnScreenSecurity();
+    void OnScreenEvents();
+
     // Mouse and keyboard editing. A view point is a client point plus the
     // scroll position; a display point is a view point less the display's
     // top-left corner.
@@ -200,6 +235,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -254,4 +290,19 @@ private:
     std::set<int> m_TemplateUsed;
     // The device names FillPointData hands out; they live as long as the view.
     CStringList m_PointDataDevices;
+
+    // Property editing: the key's action object, the object editors, the page
+    // list of the modeless sheet (VistrelProperties.cpp).
+    struct SPropertyEditing;
+    struct SPropertyEditingDeleter {
+        void operator()(SPropertyEditing* editing) const;
+    };
+    SPropertyEditing& Editing();
+    // The copy back of an applied sheet into the screen.
+    void ApplyPropertySheet();
+    void PostContextMenu();
+    void AddAttribute(UINT command);
+    std::unique_ptr<SPropertyEditing, SPropertyEditingDeleter> m_pEditing;
+    // The right press posted the view's own menu; the frame's is not shown.
+    bool m_bOwnContextMenu = false;
 };

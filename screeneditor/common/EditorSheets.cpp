@@ -30,12 +30,13 @@ public:
         if (m_Runner.m_pOpen == this)
             m_Runner.m_pOpen = nullptr;
     }
-    bool Open(const CString& caption, CEditorPropertyArray* objects, SheetCallback callback, void* context, UINT,
-              CWnd*) override
+    bool Open(const CString& caption, CEditorPropertyArray* objects, SheetCallback callback, void* context,
+              UINT startPage, CWnd*) override
     {
         if (m_Runner.m_pOpen && m_Runner.m_pOpen != this)
             m_Runner.CloseModeless();
         m_Runner.m_Captions.emplace_back(caption.GetString());
+        m_Runner.m_StartPages.push_back(startPage);
         m_pObjects = objects;
         m_Callback = callback;
         m_pContext = context;
@@ -70,6 +71,8 @@ std::unique_ptr<CEditorModelessSheet> CScriptedSheetRunner::CreateModeless()
 }
 
 bool CScriptedSheetRunner::IsAnyModelessOpen() const { return m_pOpen != nullptr; }
+
+CEditorPropertyArray* CScriptedSheetRunner::ModelessObjects() const { return m_pOpen ? m_pOpen->m_pObjects : nullptr; }
 
 bool CScriptedSheetRunner::ApplyModeless(const Setter& set)
 {

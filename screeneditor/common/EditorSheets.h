@@ -74,10 +74,15 @@ public:
 
     const std::vector<std::string>& Captions() const { return m_Captions; }
     size_t StepsLeft() const { return m_Steps.size(); }
+    // The start page of every modeless opening, in order.
+    const std::vector<UINT>& StartPages() const { return m_StartPages; }
+    // The objects of the open modeless sheet; null when none is open.
+    CEditorPropertyArray* ModelessObjects() const;
 
 private:
     friend class CScriptedModelessSheet;
     std::deque<SStep> m_Steps;
     std::vector<std::string> m_Captions;
+    std::vector<UINT> m_StartPages;
     class CScriptedModelessSheet* m_pOpen = nullptr;
 };
