@@ -199,10 +199,10 @@ struct HostOwner : FakeOwner {
         } else if (code == APPN_CHECKTAG) {
             auto* query = static_cast<SAppTagQuery*>(payload);
             query->reserved = reserved.count(query->tag.str()) ? 1 : 0;
-        } else if (code == APPN_GETPROTOCOL) {
+        } else if (code == APPN_GETPROTOCOL || code == APPN_GETPROTOCOLNAME) {
             auto* query = static_cast<SAppProtocolQuery*>(payload);
             ++protocolQueries;
-            if (query->device != KS_INTERNAL_DEVICE) {
+            if (query->device != KS_INTERNAL_DEVICE && query->device != "Nobus") {
                 query->protocolName = "Fakebus";
                 query->protocolId = 17;
                 query->info = &protocol;
