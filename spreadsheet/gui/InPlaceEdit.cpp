@@ -415,9 +415,16 @@ bool CInPlaceEditing::OpenList(long row, long column)
         delete list;
         return false;
     }
+    // Posted, as the list's message was: the view moves the sheet once the choice
+    // has gone through the model and the grid.
     list->changed = [this, row, column] {
-        if (m_hooks.comboChanged)
-            m_hooks.comboChanged(row, column);
+        QMetaObject::invokeMethod(
+            this,
+            [this, row, column] {
+                if (m_hooks.comboChanged)
+                    m_hooks.comboChanged(row, column);
+            },
+            Qt::QueuedConnection);
     };
     m_pList = list;
     PlaceList(false);
