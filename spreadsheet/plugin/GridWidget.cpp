@@ -19,6 +19,7 @@ COLORREF FromColor(const QColor& colour) { return RGB(colour.red(), colour.green
 
 constexpr int kDefaultColWidth = 64;
 constexpr int kResizeGrip = 3;
+constexpr long kMaxCols = 256;
 
 }  // namespace
 
@@ -72,11 +73,19 @@ void CGridWidget::SetCols(long cols)
 
 void CGridWidget::SetColWidth(long col, long twips)
 {
+    GrowTo(col);
     if (col < 0 || col >= m_nCols)
         return;
     m_widths[static_cast<size_t>(col)] = std::max(4, static_cast<int>(twips * logicalDpiX() / 1440));
     UpdateHorizontalBar();
     update();
+}
+
+void CGridWidget::GrowTo(long col)
+{
+    // A data source may lay out a column before it sets the column count.
+    if (col >= m_nCols && col < kMaxCols)
+        SetCols(col + 1);
 }
 
 int CGridWidget::GetLogPixelsX() const { return logicalDpiX(); }
@@ -92,6 +101,7 @@ CString CGridWidget::GetTextMatrix(long row, long col) const
 
 void CGridWidget::SetTextMatrix(long row, long col, const CString& text)
 {
+    GrowTo(col);
     if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols)
         return;
     CString& cell = Cell(row, col);
@@ -297,14 +307,18 @@ void CGridWidget::SetRow(long row)
 {
     if (row < 0 || row >= m_nRows)
         return;
+    m_bProgrammatic = true;
     MoveCursor(row, m_nCol, false);
+    m_bProgrammatic = false;
 }
 
 void CGridWidget::SetCol(long col)
 {
     if (col < 0 || col >= m_nCols)
         return;
+    m_bProgrammatic = true;
     MoveCursor(m_nRow, col, false);
+    m_bProgrammatic = false;
 }
 
 void CGridWidget::SetRowSel(long row)
@@ -321,8 +335,11 @@ void CGridWidget::SetColSel(long col)
 
 void CGridWidget::MoveCursor(long row, long col, bool extend)
 {
-    row = std::clamp(row, 1L, std::max(1L, m_nRows - 1));
-    col = std::clamp(col, 1L, std::max(1L, m_nCols - 1));
+    // The person moves among the point cells; the data source may also set the
+    // cursor on a header cell (to colour it).
+    const long least = m_bProgrammatic ? 0L : 1L;
+    row = std::clamp(row, least, std::max(least, m_nRows - 1));
+    col = std::clamp(col, least, std::max(least, m_nCols - 1));
     if (extend) {
         if (row != m_nRowSel || col != m_nColSel) {
             m_nRowSel = row;

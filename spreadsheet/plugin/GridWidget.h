@@ -112,6 +112,7 @@ private:
     void EnsureColVisible(long col);
     long LastVisibleRow() const;
     CString& Cell(long row, long col);
+    void GrowTo(long col);
 
     long m_nRows = 2;
     long m_nCols = 2;
@@ -126,6 +127,7 @@ private:
     int m_nRowHeight = 18;
     bool m_bHighLight = true;
     bool m_bSelecting = false;
+    bool m_bProgrammatic = false;
     // A column border the mouse drags (resizing), 0 when none.
     long m_nResizeCol = 0;
     COLORREF m_crBack;
