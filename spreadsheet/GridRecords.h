@@ -2,6 +2,7 @@
 // containers that carry one point each, and the stash that holds a sheet's rows.
 #pragma once
 
+#include "SheetCell.h"
 #include "toolmere/KSObject.h"
 
 #include <memory>
@@ -36,6 +37,9 @@ public:
     CSheetOwner* m_pOwner = nullptr;
     // 1 when the row's point matches the database (after a load or a save).
     DWORD m_dwStored = 0;
+    // The row's cell objects, one per data column, made by the sheet model when the
+    // row first becomes current; they live as long as the row.
+    std::vector<std::unique_ptr<CSheetCell>> m_cells;
 };
 
 // A row with its point, which it owns. Writes exactly the point's own serialisation.

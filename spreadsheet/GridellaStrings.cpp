@@ -93,3 +93,5 @@ CString GridellaString(UINT id)
 }
 
 HINSTANCE GridellaStringModule() { return Table().Handle(); }
+
+void AddGridellaString(UINT id, const char* text) { const_cast<CModuleStrings&>(Table()).Add(id, text); }

@@ -34,6 +34,8 @@ constexpr UINT IDS_TIP_NO_SCALING_TYPE = 16030, IDS_TIP_SCALE_LIMITS = 16031, ID
 
 // The text of `id` in the spreadsheet's table; empty when it has none.
 CString GridellaString(UINT id);
+// Adds a text to the table (the GUI library adds the texts of its windows).
+void AddGridellaString(UINT id, const char* text);
 // The table's module handle, for the platform's resource scope.
 HINSTANCE GridellaStringModule();
 // The caption of the spreadsheet's message boxes.

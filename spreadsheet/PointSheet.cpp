@@ -134,22 +134,36 @@ CString CPointSheet::RowPanel(long row) const
 CSheetCell* CPointSheet::CellFor(long columnIndex)
 {
     CPointStore* store = Store();
-    const CItemContainer* row = store ? store->GetCurrent() : nullptr;
+    CItemContainer* row = store ? store->GetCurrent() : nullptr;
     if (!row || columnIndex < 0 || columnIndex >= static_cast<long>(m_columns.size()))
         return nullptr;
-    if (row != m_pCellRow || m_rowCells.size() != m_columns.size()) {
-        m_rowCells.clear();
+    if (row->m_cells.size() != m_columns.size()) {
+        row->m_cells.clear();
+        auto* pointRow = dynamic_cast<CAnPointContainer*>(row);
         for (size_t i = 0; i < m_columns.size(); ++i) {
-            auto cell = std::make_unique<CSheetCell>();
             const UINT title = m_columns[i]->titleId;
+            std::unique_ptr<CSheetCell> cell =
+                m_cellFactory ? m_cellFactory(title, pointRow) : std::make_unique<CSheetCell>(pointRow, Frame());
             if (title == IDS_COL_DATATYPE || title == IDS_COL_READONLY)
                 cell->SetFirst(0);
             cell->Setup();
-            m_rowCells.push_back(std::move(cell));
+            row->m_cells.push_back(std::move(cell));
         }
-        m_pCellRow = row;
     }
-    return m_rowCells[static_cast<size_t>(columnIndex)].get();
+    return row->m_cells[static_cast<size_t>(columnIndex)].get();
+}
+
+CSheetCell* CPointSheet::GetCell(long columnIndex) { return CellFor(columnIndex); }
+
+CSheetCell* CPointSheet::RowCell(long row, long column)
+{
+    CPointStore* store = Store();
+    CKSPointRec* point = nullptr;
+    if (!store || row < 1 || !store->GetRowPoint(m_pDocument->m_nPageTop + row - 1, point) || !point)
+        return nullptr;
+    if (!store->SelectIndex(m_pDocument->m_nPageTop + row - 1))
+        return nullptr;
+    return CellFor(column - 1);
 }
 
 // ---- columns and the grid ------------------------------------------------------
@@ -157,8 +171,6 @@ CSheetCell* CPointSheet::CellFor(long columnIndex)
 void CPointSheet::SetupColumns()
 {
     m_columns.clear();
-    m_rowCells.clear();
-    m_pCellRow = nullptr;
     m_dataTypeChoices.clear();
     for (UINT value = CKSPointRec::eBit; value <= CKSPointRec::e8Unsigned; ++value)
         m_dataTypeChoices.push_back({value, IDS_TYPE_BIT + value});
@@ -1165,7 +1177,8 @@ BOOL CPointSheet::Paste(CTypedPtrList<CObList, CKSPointRec*>& points, CClipboard
             continue;
         delete row->DetachPoint();
         row->SetPoint(entry.point.release());
-        m_pCellRow = nullptr;
+        for (auto& cell : row->m_cells)
+            cell->Rebind();
         store->ClearStoredMark(tag, panel);
     }
     if (dropped)

@@ -86,8 +86,6 @@ public:
     void PrintPage(int lineHeight, CDC* dc) override;
     // One point's printed line.
     static CString PrintLine(const CKSPointRec& point);
-    // The cell object of the store's current row at a grid column (null: none).
-    CSheetCell* CellAt(long column) { return CellFor(column - 1); }
 
     // The column's title id at a grid column, 0 when there is none.
     UINT TitleAt(long column) const;
@@ -102,6 +100,16 @@ public:
     // Find dialog takes the search text.
     std::function<bool(const std::vector<CString>& titles, BOOL globalView, long& column)> m_sortChooser;
     std::function<void(const CString& text)> m_findRunner;
+
+    // The cell object of the store's current row at a zero-based column index; the
+    // row makes its cells on first use (through m_cellFactory) and keeps them.
+    CSheetCell* GetCell(long columnIndex);
+    // The cell object of a grid row's point at a grid column, that point made the
+    // store's current one; null for a row without a point.
+    CSheetCell* RowCell(long row, long column);
+    // Makes the cell of a column (by its title id) for a row; empty: plain cells.
+    // The GUI library puts the kinds that open property sheets here.
+    std::function<std::unique_ptr<CSheetCell>(UINT titleId, CAnPointContainer* row)> m_cellFactory;
 
     std::map<CString, std::unique_ptr<SAppProtocolQuery>> m_protocolCache;
     std::set<CString> m_pasteNames;
@@ -129,10 +137,6 @@ private:
     void FillTags(long firstRow, long lastRow, CKSPointRec* first, CKSPointRec* second);
     void FillAddresses(long firstRow, long lastRow, CKSPointRec* first, CKSPointRec* second);
 
-    // The cell objects of the store's current row, one per data column, made afresh
-    // when the current row changes; the values and texts the model keeps in them.
-    const CItemContainer* m_pCellRow = nullptr;
-    std::vector<std::unique_ptr<CSheetCell>> m_rowCells;
 };
 
 // Tag text pasted into a Tag cell: the characters a name may not hold become "_".

@@ -4,6 +4,7 @@
 
 #include "../GridellaStrings.h"
 #include "GridView.h"
+#include "InPlaceEdit.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 #include "registry/KSRegAccess.h"
@@ -197,6 +198,10 @@ BOOL CFWGridFrame::IsCommandFlagSet(UINT id) const
 
 bool CFWGridFrame::OnCommand(UINT id)
 {
+    // While a cell is edited in place its keys are the edit's: the accelerators
+    // (and so the commands) wait, but for closing, whose rule commits the edit.
+    if (m_pView && m_pView->GetEditing() && m_pView->GetEditing()->IsEditing() && id != GridCommand::Exit)
+        return true;
     if (m_pView && m_pView->OnCommand(id))
         return true;
     using namespace GridCommand;

@@ -14,6 +14,9 @@
 #include "GridPrint.h"
 #include "GridSortDlg.h"
 #include "GridWidget.h"
+#include "CellSheets.h"
+#include "GridellaGuiStrings.h"
+#include "InPlaceEdit.h"
 #include "database/KSDB.h"
 #include "larkpost/KSLog.h"
 #include "larkpost/UiServices.h"
@@ -176,6 +179,7 @@ CFWGridDlgView::~CFWGridDlgView()
     if (m_pEditing)
         m_pEditing->CloseList();
     m_pEditing.reset();
+    m_pCellSheets.reset();
 }
 
 void CFWGridDlgView::InitialUpdate()
@@ -196,6 +200,26 @@ void CFWGridDlgView::InitialUpdate()
     m_pSheet->m_findRunner = [this](const CString& text) {
         CGridFindDlg dialog(this, text);
         dialog.exec();
+    };
+    // The cells' kinds come from the property sheets, before the columns are made.
+    m_pCellSheets = std::make_unique<CCellSheets>(m_pSheet.get(), m_pDocument, m_pFrame);
+    m_pCellSheets->SetAccessSource([this] { return m_pFrame->GetAccess(); });
+    m_pCellSheets->SetCallbackDone([this] { m_bSheetOpen = false; });
+    m_pEditing = std::make_unique<CInPlaceEditing>(m_pSheet.get(), m_pDocument, this, m_pGrid);
+    CInPlaceEditing::SHooks& hooks = m_pEditing->m_hooks;
+    hooks.cellRect = [this](long row, long column, QWidget* parent) {
+        const QRect cell = m_pGrid->CellRect(row, column);
+        if (cell.isEmpty() || !m_pGrid->RowIsVisible(row) || !parent)
+            return QRect();
+        return cell.translated(m_pGrid->mapTo(parent->window(), QPoint(0, 0)) -
+                               parent->mapTo(parent->window(), QPoint(0, 0)));
+    };
+    hooks.enableScrollBar = [this](bool enable) { EnableScrollBar(enable); };
+    hooks.returnFocus = [this] { m_pGrid->setFocus(); };
+    hooks.access = [this] { return m_pFrame->GetAccess(); };
+    hooks.comboChanged = [this](long row, long column) {
+        if (IsCellSheetOpen())
+            MoveSheetToCell(row, column);
     };
     {
         CTrackingOff off(m_bTracking);
@@ -467,6 +491,14 @@ CString CFWGridDlgView::RowPanel(long row) const
 
 bool CFWGridDlgView::IsReadOnly() const { return (m_pFrame->GetAccess() & APPA_READONLY) != 0; }
 
+bool CFWGridDlgView::IsCellSheetOpen() const { return m_pCellSheets && CCellSheets::IsSheetOpen(); }
+
+void CFWGridDlgView::MoveSheetToCell(long row, long column)
+{
+    if (m_pCellSheets && !RowTag(row).IsEmpty())
+        m_pCellSheets->ShowCellProperties(row, column);
+}
+
 bool CFWGridDlgView::IsCellDisabled(long row, long column)
 {
     CPointStore* store = m_pDocument->GetPointStore();
@@ -481,6 +513,8 @@ bool CFWGridDlgView::IsCellDisabled(long row, long column)
 
 bool CFWGridDlgView::MayEditCell(long row, long column)
 {
+    if (m_pEditing)
+        return m_pEditing->CanEdit(row, column);
     if (!m_pSheet || IsReadOnly() || IsCellDisabled(row, column))
         return false;
     if (column == m_pSheet->GetKeyColumn())
@@ -500,7 +534,7 @@ bool CFWGridDlgView::SelectRowPoint(long row, long column)
         return false;
     if (!store->SelectPoint(tag, RowPanel(row)))
         return false;
-    m_pDocument->m_pCurrentCell = m_pSheet->CellAt(column);
+    m_pDocument->m_pCurrentCell = m_pSheet->GetCell(column - 1);
     if (m_pDocument->m_pCurrentCell) {
         // The cell objects take the row's texts and values.
         CTrackingOff off(m_bTracking);
@@ -546,10 +580,10 @@ void CFWGridDlgView::OnEnterCell()
     const bool hasTag = SelectRowPoint(row, col);
     const bool disabled = IsCellDisabled(row, col);
     if (m_pEditing && !disabled) {
-        if (m_pSheet->IsComboColumn(col) && hasTag && !IsReadOnly() && !m_pEditing->IsListOpen())
+        if (m_pSheet->IsComboColumn(col) && hasTag && !IsReadOnly() && !m_pEditing->GetList())
             m_pEditing->OpenList(row, col);
-        if (m_pEditing->IsSheetActive() && !m_bPropsFromCommand)
-            m_pEditing->MoveSheetToCell(row, col);
+        if (IsCellSheetOpen() && !m_bPropsFromCommand)
+            MoveSheetToCell(row, col);
     }
     UpdateCommandStates();
 }
@@ -565,8 +599,6 @@ void CFWGridDlgView::OnLeaveCell()
         m_pEditing->CloseList();
 }
 
-void CFWGridDlgView::SetCellEditing(std::unique_ptr<CCellEditing> editing) { m_pEditing = std::move(editing); }
-
 // ---- keys ---------------------------------------------------------------------------------------------------
 
 bool CFWGridDlgView::eventFilter(QObject* watched, QEvent* event)
@@ -578,7 +610,7 @@ bool CFWGridDlgView::eventFilter(QObject* watched, QEvent* event)
             auto* help = static_cast<QHelpEvent*>(event);
             long row = 0, col = 0;
             CString text;
-            if (m_pGrid->HitTest(help->pos(), row, col) && !(m_pEditing && m_pEditing->IsSheetActive()) &&
+            if (m_pGrid->HitTest(help->pos(), row, col) && !m_bSheetOpen &&
                 m_pSheet->ToolTipFor(row, col, text) && !text.IsEmpty())
                 QToolTip::showText(help->globalPos(), ToQString(text), m_pGrid, m_pGrid->CellRect(row, col), 3000);
             else
@@ -662,27 +694,16 @@ void CFWGridDlgView::OnKeyDown(QKeyEvent* event)
 
 void CFWGridDlgView::OnKeyPress(QKeyEvent* event)
 {
-    if (!m_bLoaded || !m_pSheet)
+    if (!m_bLoaded || !m_pSheet || !m_pEditing)
         return;
-    const long row = m_pGrid->GetRow(), col = m_pGrid->GetCol();
-    if (!IsFreeTextColumn(col) || !MayEditCell(row, col))
+    const bool backspace = event->key() == Qt::Key_Backspace;
+    if (backspace && (event->modifiers() & Qt::ControlModifier))
         return;
     const QString text = event->text();
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (!backspace && (text.isEmpty() || !text.at(0).isPrint() ||
+                       (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))))
         return;
-    if (event->key() == Qt::Key_Backspace) {
-        if (event->modifiers() & Qt::ControlModifier)
-            return;
-        m_bEditMode = true;
-        if (m_pEditing)
-            m_pEditing->StartEdit(false, CString());
-        return;
-    }
-    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return;
-    m_bEditMode = true;
-    if (m_pEditing)
-        m_pEditing->StartEdit(false, FromQString(text.left(1)));
+    m_pEditing->OnGridChar(m_pGrid->GetRow(), m_pGrid->GetCol(), backspace ? QString() : text.left(1), backspace);
 }
 
 void CFWGridDlgView::OnKeyUp(QKeyEvent* event)
@@ -731,19 +752,12 @@ void CFWGridDlgView::OnKeyUp(QKeyEvent* event)
         }
         break;
     case Qt::Key_F2:
-        if (m_pDocument->m_bF2) {
-            m_pDocument->m_bF2 = FALSE;
+        // The edit's own F2 (the flag of an F2 that closed it) and the text columns
+        // are the editors'; the other columns open their property sheet.
+        if (m_pEditing && m_pEditing->OnGridF2(row, col))
             break;
-        }
-        if (!mayAct)
-            break;
-        if (IsFreeTextColumn(col)) {
-            m_bEditMode = !m_bEditMode;
-            if (m_pEditing)
-                m_pEditing->StartEdit(true, CString());
-        } else if (ColumnTitle(col) != IDS_COL_DATATYPE && hasTag) {
+        if (mayAct && !IsFreeTextColumn(col) && ColumnTitle(col) != IDS_COL_DATATYPE && hasTag)
             CellProperties(true);
-        }
         break;
     default:
         break;
@@ -756,21 +770,18 @@ void CFWGridDlgView::OnDblClick()
         return;
     const long row = m_pGrid->GetRow(), col = m_pGrid->GetCol();
     const bool hasTag = SelectRowPoint(row, col);
+    if (m_pEditing && m_pEditing->OnGridDoubleClick(row, col))
+        return;
     const bool keyColumn = col == m_pSheet->GetKeyColumn();
     if (IsCellDisabled(row, col) || !(MayEditCell(row, col) || (keyColumn && !IsReadOnly())))
         return;
-    if (IsFreeTextColumn(col)) {
-        m_bEditMode = true;
-        if (m_pEditing)
-            m_pEditing->StartEdit(true, CString());
-    } else if (ColumnTitle(col) != IDS_COL_DATATYPE && hasTag) {
+    if (!IsFreeTextColumn(col) && ColumnTitle(col) != IDS_COL_DATATYPE && hasTag)
         CellProperties(true);
-    }
 }
 
 void CFWGridDlgView::OnClick()
 {
-    if (m_pEditing && m_pEditing->IsSheetActive() && !RowTag(m_pGrid->GetRow()).IsEmpty() && m_pGrid->hasFocus())
+    if (IsCellSheetOpen() && !RowTag(m_pGrid->GetRow()).IsEmpty() && m_pGrid->hasFocus())
         CellProperties(false);
 }
 
@@ -1229,12 +1240,9 @@ void CFWGridDlgView::CellProperties(bool fromCommand)
     const CString tag = RowTag(row);
     if (tag.IsEmpty() || !SelectRowPoint(row, col))
         return;
-    CSheetCell* cell = m_pSheet->CellAt(col);
-    const CString caption =
-        "'" + tag + "'  " + GridellaString(ColumnTitle(col)) + GridellaString(IDS_PROPERTIES_SUFFIX);
     m_bPropsFromCommand = fromCommand;
-    if (m_pEditing && cell)
-        m_pEditing->ShowCellSheet(cell, row, col, caption, m_pFrame->GetAccess());
+    if (m_pCellSheets && m_pCellSheets->ShowCellProperties(row, col))
+        m_bSheetOpen = true;
     m_bPropsFromCommand = false;
 }
 
@@ -1290,7 +1298,7 @@ bool CFWGridDlgView::Save()
     CWaitCursor wait;
     if (m_pDocument->m_bEditing) {
         if (m_pDocument->m_bClosing && m_pEditing)
-            m_pEditing->CommitPendingEdit();
+            m_pEditing->CommitPending();
         while (m_pDocument->m_bEditing) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(1);
@@ -1317,11 +1325,10 @@ void CFWGridDlgView::SetReadOnly(bool readOnly)
 {
     m_pGrid->SetBackColor(SystemColour(readOnly ? QPalette::Button : QPalette::Base));
     m_pGrid->SetBackColorBkg(SystemColour(readOnly ? QPalette::Dark : QPalette::Button));
-    if (m_pEditing) {
+    if (m_pEditing)
         m_pEditing->EnableList(!readOnly);
-        if (m_pDocument->GetPointStore())
-            m_pEditing->SetAccess(m_pFrame->GetAccess());
-    }
+    if (m_pCellSheets && m_pDocument->GetPointStore())
+        m_pCellSheets->SetAccess(m_pFrame->GetAccess());
     UpdateCommandStates();
 }
 

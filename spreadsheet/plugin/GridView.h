@@ -20,6 +20,8 @@ class CFWGridFrame;
 class CGridWidget;
 class CPointSheet;
 class CSheetCell;
+class CInPlaceEditing;
+class CCellSheets;
 
 // Form 16018's controls, by their ids.
 constexpr UINT kGridControlId = 16013;
@@ -116,41 +118,18 @@ public:
     CFWGridDoc* GetDocument() const { return m_pDocument; }
     bool IsReadOnly() const;
 
-    // ---- the seam of the in-place editors and the cell property sheets ----
-    // The controller that edits cells in place and opens their property sheets;
-    // the view calls it at the points where an editor starts, follows its cell
-    // or ends.
-    class CCellEditing {
-    public:
-        virtual ~CCellEditing() = default;
-        // F2 or a double click (typed is empty), or the first character typed.
-        virtual void StartEdit(bool fromKey, const CString& typed) = 0;
-        // Closes an open in-place edit and commits it (the close rule's save).
-        virtual void CommitPendingEdit() = 0;
-        virtual void OpenList(long row, long column) = 0;
-        virtual void CloseList() = 0;
-        virtual bool IsListOpen() const = 0;
-        virtual void EnableList(bool enable) = 0;
-        // The grid scrolled sideways or was refilled: editors follow their cells.
-        virtual void MoveEditors() = 0;
-        // The cell's property sheet with this caption; the access flags follow it.
-        virtual void ShowCellSheet(CSheetCell* cell, long row, long column, const CString& caption, DWORD access) = 0;
-        // A modeless property sheet is open: it moves to the entered cell.
-        virtual bool IsSheetActive() const = 0;
-        virtual void MoveSheetToCell(long row, long column) = 0;
-        virtual void SetAccess(DWORD access) = 0;
-    };
-    void SetCellEditing(std::unique_ptr<CCellEditing> editing);
-    CCellEditing* GetCellEditing() const { return m_pEditing.get(); }
-    // Edit mode (F2 toggles it; a typed character or a double click sets it).
-    bool IsEditMode() const { return m_bEditMode; }
-    void SetEditMode(bool on) { m_bEditMode = on; }
-    // Whether the cell may be edited (editable sheet, cell not disabled, and a tag
-    // in the row or the Tag column).
+    // ---- in-place editing and the cell property sheets ----
+    // The view's in-place editors (made with the sheet model on the first update).
+    CInPlaceEditing* GetEditing() const { return m_pEditing.get(); }
+    // Whether the cell may be edited (editable sheet, cell not disabled, and a list
+    // column or a tagged row, or the Tag column): the rule of Enter, F2, Del and Alt+Enter.
     bool MayEditCell(long row, long column);
     bool IsCellDisabled(long row, long column);
     // The scroll bar is off while an in-place edit is open.
     void EnableScrollBar(bool enable);
+    // A modeless property sheet of a cell is open: it follows the entered cell.
+    bool IsCellSheetOpen() const;
+    CCellSheets* GetCellSheets() const { return m_pCellSheets.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -192,6 +171,8 @@ private:
     void Modified();
     void SendStatusText();
     void RunPrint(bool preview);
+    // The open property sheet goes to the cell (or its own sheet opens there).
+    void MoveSheetToCell(long row, long column);
 
     CFWGridFrame* m_pFrame;
     CFWGridDoc* m_pDocument;
@@ -200,7 +181,10 @@ private:
     QScrollBar* m_pScrollBar;
     CQtSheetProgress m_progress;
     std::unique_ptr<CPointSheet> m_pSheet;
-    std::unique_ptr<CCellEditing> m_pEditing;
+    std::unique_ptr<CInPlaceEditing> m_pEditing;
+    std::unique_ptr<CCellSheets> m_pCellSheets;
+    // Set by the properties operation, cleared when the cell's sheet has called back.
+    bool m_bSheetOpen = false;
     std::unique_ptr<QMenu> m_pCellMenu;
     QTimer* m_pSelectionTimer;
 
@@ -223,7 +207,6 @@ private:
 
     bool m_bLoaded = false;
     bool m_bTracking = false;
-    bool m_bEditMode = false;
     bool m_bShift = false;
     bool m_bCtrl = false;
     bool m_bLoneAlt = false;

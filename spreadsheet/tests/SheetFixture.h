@@ -3,6 +3,8 @@
 #pragma once
 
 #include "GridDataSource.h"
+#include "PointSheet.h"
+#include "protocolinfo/ProtocolInfo.h"
 #include "PointStore.h"
 #include "SheetOwner.h"
 #include "database/KSDB.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,4 +158,143 @@ protected:
     FakeOwner m_owner;
     ScriptedUiServices m_ui;
     UiServicesScope m_uiScope{m_ui};
+};
+
+// A driver whose addresses are "N7:<number>", counting on by the last step.
+struct FakeProtocol : CProtocolInfo {
+    bool ValidateAddress(const char* address, CString& error, int) override
+    {
+        if (CString(address).Left(3) == "N7:")
+            return true;
+        error = "File type expected";
+        return false;
+    }
+    bool IncAddress(CString& next, CString& previous, CString& current, CString&, int) override
+    {
+        const long a = std::atol(previous.Mid(3)), b = std::atol(current.Mid(3));
+        next.Format("N7:%ld", 2 * b - a);
+        return true;
+    }
+};
+
+// The frame as a host answers it: panels and their types, devices, reserved tags,
+// one driver for every device but the internal one.
+struct HostOwner : FakeOwner {
+    std::vector<CString> panels{"Line1", "Line2"};
+    std::set<std::string> reserved;
+    FakeProtocol protocol;
+    int protocolQueries = 0;
+    CPointSheet* sheet = nullptr;
+
+    int NotifyHost(int code, void* payload) override
+    {
+        FakeOwner::NotifyHost(code, payload);
+        if (code == APPN_GETPANELS || code == APPN_GETDEVICES) {
+            auto* list = static_cast<SAppNameList*>(payload);
+            if (code == APPN_GETPANELS)
+                for (const CString& panel : panels)
+                    list->names.AddTail(panel);
+            else
+                list->names.AddTail(CString("Plc1"));
+        } else if (code == APPN_CHECKTAG) {
+            auto* query = static_cast<SAppTagQuery*>(payload);
+            query->reserved = reserved.count(query->tag.str()) ? 1 : 0;
+        } else if (code == APPN_GETPROTOCOL || code == APPN_GETPROTOCOLNAME) {
+            auto* query = static_cast<SAppProtocolQuery*>(payload);
+            ++protocolQueries;
+            if (query->device != KS_INTERNAL_DEVICE && query->device != "Nobus") {
+                query->protocolName = "Fakebus";
+                query->protocolId = 17;
+                query->info = &protocol;
+            }
+        }
+        return 0;
+    }
+    CString newPanel, newDevice;
+    CString GetNewPointPanel() const override { return newPanel; }
+    CString GetNewPointDevice() const override { return newDevice; }
+    void SetNewPointDefaults(const CString& panel, const CString& device) override
+    {
+        newPanel = panel;
+        newDevice = device;
+    }
+    void ResetRecord(const CString& tag, CKSPointRec* point) override
+    {
+        if (sheet)
+            sheet->ResetRecord(tag, point);
+    }
+};
+
+// A sheet model over the fake grid, with a host that answers panels, devices, tags
+// and protocols.
+class SheetModelTest : public SheetTest {
+protected:
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        m_host.record.database = m_db;
+        m_host.screenTypes = {{"Line1", 7}, {"Line2", 1}};
+        m_host.sheet = &m_sheet;
+        m_doc.CreatePointStore();
+        m_doc.m_nGridRows = 8;
+        m_doc.m_dwSheetKey = 42;
+        m_grid.row = 1;
+        m_grid.col = 1;
+        GetOpenSheetRegistry().Register(42, m_doc.GetPointStore());
+    }
+    void TearDown() override
+    {
+        GetOpenSheetRegistry().Unregister(42, m_doc.GetPointStore());
+        SheetTest::TearDown();
+    }
+    // A per-panel sheet of Line1 (type 7, device Plc1), or the global view.
+    void Open(bool global)
+    {
+        if (!global) {
+            m_host.record.pointFilter = "PanelName='Line1'";
+            m_host.record.defaultPanel = "Line1";
+            m_host.record.defaultDevice = "Plc1";
+            m_host.record.screenType = static_cast<EScreenType>(7);
+        }
+        m_sheet.SetupColumns();
+        m_sheet.RefreshGrid();
+    }
+    CKSPointRec* Add(const char* tag, const char* panel = "Line1", const char* device = "Plc1")
+    {
+        CKSPointRec* point = NewPoint(tag, panel, device);
+        point->m_PanelType = m_host.screenTypes[panel];
+        EXPECT_TRUE(Store().AddPoint(tag, panel, &m_host, point, -1, point->m_PanelType));
+        return point;
+    }
+    CPointStore& Store() { return *m_doc.GetPointStore(); }
+    std::vector<std::string> Rows() { return Tags(Store()); }
+    // Types a tag into a grid row as the in-place edit leaves it, and commits it.
+    BOOL Type(long row, const char* tag)
+    {
+        m_doc.m_strTagBeforeEdit = m_grid.GetTextMatrix(row, 1);
+        m_grid.SetTextMatrix(row, 1, tag);
+        return m_sheet.CommitTag(row);
+    }
+    CString Cell(long row, long column) const { return m_grid.GetTextMatrix(row, column); }
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const CString& text : m_ui.Texts())
+            texts.push_back(text.str());
+        m_ui.Clear();
+        return texts;
+    }
+    static CClipboardHeader Header(DWORD first, DWORD last, bool global)
+    {
+        CClipboardHeader header;
+        header.m_dwFirstColumn = first;
+        header.m_dwLastColumn = last;
+        header.m_dwGlobalView = global;
+        return header;
+    }
+
+    HostOwner m_host;
+    CFWGridDoc m_doc{&m_host};
+    FakeGrid m_grid;
+    CPointSheet m_sheet{&m_grid, &m_doc};
 };
