@@ -10,6 +10,10 @@
 #include "plugin/GridSortDlg.h"
 #include "plugin/GridView.h"
 #include "plugin/GridWidget.h"
+#include "CellSheets.h"
+#include "InPlaceEdit.h"
+#include "sheetwork/gui/KSPinableSheet.h"
+#include "sheetwork/gui/KSQtSheet.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
 #include "sample/SampleProject.h"
@@ -598,6 +602,116 @@ TEST_F(GridViewTest, ThePrintedPagesAndThePreview)
     CScriptedHost::ProcessEvents();
     EXPECT_FALSE(frame->GetDocument()->m_bPrinting);
     EXPECT_EQ(WPARAM(0), m_host->Messages().back().wParam);
+}
+
+TEST_F(GridViewTest, InPlaceEditingAndCellSheetsThroughTheGrid)
+{
+    WritePoints(3);
+    QPointer<CFWGridFrame> frame = Open();
+    ASSERT_FALSE(frame.isNull());
+    CFWGridDlgView* view = View(frame);
+    CGridWidget* grid = Grid(frame);
+    CInPlaceEditing* editing = view->GetEditing();
+    ASSERT_NE(nullptr, editing);
+    CPointStore* store = frame->GetDocument()->GetPointStore();
+    const auto point = [store](int index) {
+        CKSPointRec* p = nullptr;
+        store->GetRowPoint(index, p);
+        return p;
+    };
+    const auto finish = [&](Qt::Key key) {
+        ASSERT_NE(nullptr, editing->GetEdit());
+        QTest::keyClick(editing->GetEdit(), key);
+        QApplication::processEvents();
+    };
+
+    // Typing into a Description cell opens the edit over the cell; Enter commits.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 2).center());
+    m_host->ClearLog();
+    QTest::keyClick(grid, Qt::Key_X);
+    CInPlaceEdit* edit = editing->GetEdit();
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(QString("x"), edit->text());
+    EXPECT_EQ(view, edit->parentWidget());
+    EXPECT_EQ(grid->CellRect(1, 2).translated(grid->pos()), edit->geometry());
+    EXPECT_FALSE(view->GetScrollBar()->isEnabled());
+    // The frame's commands wait while the edit is open.
+    frame->GetCommand(GridCommand::Sort)->trigger();
+    EXPECT_EQ(0u, m_ui.Texts().size());
+    QTest::keyClicks(edit, "yz");
+    kstest::SaveScreenshot(m_host->Area(), KS_TEST_BINARY_DIR, "gridella_grid_inplace_edit");
+    finish(Qt::Key_Return);
+    EXPECT_EQ(nullptr, editing->GetEdit());
+    EXPECT_STREQ("xyz", point(0)->m_Description);
+    EXPECT_EQ(CString("xyz"), grid->GetTextMatrix(1, 2));
+    EXPECT_TRUE(view->GetScrollBar()->isEnabled());
+    EXPECT_EQ(1, m_host->CountOf(APPN_MODIFIED));
+
+    // F2 edits the cell's own text; Escape leaves it as it was.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(2, 2).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(nullptr, editing->GetEdit());
+    EXPECT_EQ(QString("D001"), editing->GetEdit()->text());
+    QTest::keyClicks(editing->GetEdit(), "!!");
+    finish(Qt::Key_Escape);
+    EXPECT_STREQ("D001", point(1)->m_Description);
+    EXPECT_EQ(CString("D001"), grid->GetTextMatrix(2, 2));
+
+    // A list cell: entering it opens the list over it; a choice goes into the point.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 3).center());
+    CInPlaceCombo* list = editing->GetList();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(grid, list->parentWidget());
+    EXPECT_EQ(QString("16 bit Unsigned"), list->currentText());
+    kstest::SaveScreenshot(m_host->Area(), KS_TEST_BINARY_DIR, "gridella_grid_inplace_list");
+    emit list->activated(2);
+    EXPECT_EQ(CKSPointRec::e16Signed, point(0)->m_DataType);
+    EXPECT_EQ(CString("16 bit Signed"), grid->GetTextMatrix(1, 3));
+    // Leaving the cell closes it; the read-only switch greys a list and refuses typing.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 2).center());
+    EXPECT_EQ(nullptr, editing->GetList());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(2, 3).center());
+    ASSERT_NE(nullptr, editing->GetList());
+    m_host->Notify(APPC_SETACCESS, APPA_READONLY, &m_record);
+    EXPECT_FALSE(editing->GetList()->isEnabled());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(2, 2).center());
+    QTest::keyClick(grid, Qt::Key_Q);
+    EXPECT_EQ(nullptr, editing->GetEdit());
+    m_host->Notify(APPC_SETACCESS, 0, &m_record);
+
+    // F2 outside the text columns opens the cell's property sheet.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 7).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->IsCellSheetOpen());
+    CPropertyCell* shown = view->GetCellSheets()->GetShownCell();
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, shown->GetAssociation().GetSheet());
+    CKSQtSheet* sheet = shown->GetAssociation().GetSheet()->GetWindow();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(QString("'Tag000'  Scaling Properties"), sheet->windowTitle());
+    // Entering another tagged cell moves the open sheet there.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(2, 7).center());
+    QApplication::processEvents();
+    shown = view->GetCellSheets()->GetShownCell();
+    ASSERT_NE(nullptr, shown);
+    sheet = shown->GetAssociation().GetSheet()->GetWindow();
+    EXPECT_EQ(QString("'Tag001'  Scaling Properties"), sheet->windowTitle());
+    sheet->GetButton(IDCANCEL)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsCellSheetOpen());
+
+    // The close rule commits an edit still open before it saves.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(3, 2).center());
+    QTest::keyClick(grid, Qt::Key_N);
+    ASSERT_NE(nullptr, editing->GetEdit());
+    QTest::keyClicks(editing->GetEdit(), "ew");
+    m_ui.QueueAnswer(IDYES);
+    frame->GetCommand(GridCommand::Exit)->trigger();
+    CScriptedHost::ProcessEvents();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ((std::vector<std::string>{"Line1/Tag000/Plc1/xyz", "Line1/Tag001/Plc1/D001", "Line1/Tag002/Plc1/new"}),
+              Stored());
 }
 
 }  // namespace
