@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -227,7 +228,14 @@ void CFWGridDlgView::InitialUpdate()
     }
     m_pGrid->SetAllowUserResizing(1);
 
-    // The load.
+    // The load: the window cannot be closed from its system menu meanwhile.
+    QAction* closeItem = nullptr;
+    if (QMdiSubWindow* sub = m_pFrame->GetSubWindow(); sub && sub->systemMenu())
+        for (QAction* action : sub->systemMenu()->actions())
+            if (action->shortcut() == QKeySequence(QKeySequence::Close) || action->text().contains("Close"))
+                closeItem = action;
+    if (closeItem)
+        closeItem->setEnabled(false);
     ShowProgress(true);
     try {
         CTrackingOff off(m_bTracking);
@@ -251,6 +259,8 @@ void CFWGridDlgView::InitialUpdate()
 
     m_bLoaded = true;
     m_pFrame->SetLoaded();
+    if (closeItem)
+        closeItem->setEnabled(true);
     if (CHostWindow* main = AfxGetMainHostWindow())
         SendHostMessage(main, NMCRITICALSTATE, 0, 0);
     else

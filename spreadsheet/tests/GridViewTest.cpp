@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -712,6 +714,69 @@ TEST_F(GridViewTest, InPlaceEditingAndCellSheetsThroughTheGrid)
     EXPECT_TRUE(frame.isNull());
     EXPECT_EQ((std::vector<std::string>{"Line1/Tag000/Plc1/xyz", "Line1/Tag001/Plc1/D001", "Line1/Tag002/Plc1/new"}),
               Stored());
+}
+
+TEST_F(GridViewTest, EmptyCopyPasteAndTheGridsContextMenus)
+{
+    WritePoints(4);
+    CFWGridFrame* frame = Open();
+    ASSERT_NE(nullptr, frame);
+    CGridWidget* grid = Grid(frame);
+    CPointStore* store = frame->GetDocument()->GetPointStore();
+
+    // Copy two rows, paste them below the last: they come as copies with new names.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(5, grid->CellRect(2, 0).center().y()));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::ShiftModifier, QPoint(5, grid->CellRect(3, 0).center().y()));
+    EXPECT_EQ((std::vector<long>{2, 3, 1, 10}), Selection(frame));
+    frame->GetCommand(GridCommand::Copy)->trigger();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(5, 1).center());
+    EXPECT_TRUE(frame->GetCommand(GridCommand::Paste)->isEnabled());
+    m_host->ClearLog();
+    frame->GetCommand(GridCommand::Paste)->trigger();
+    EXPECT_EQ(6, store->GetCount());
+    EXPECT_EQ(CString("Copy 1 of Tag001"), grid->GetTextMatrix(5, 1));
+    EXPECT_EQ(1, m_host->CountOf(APPN_MODIFIED));
+    EXPECT_TRUE(frame->GetDocument()->IsModified());
+
+    // The cell menu 11002 and, over the header, the frame's bars menu 16001.
+    QContextMenuEvent onCell(QContextMenuEvent::Mouse, grid->CellRect(2, 2).center(),
+                             grid->mapToGlobal(grid->CellRect(2, 2).center()));
+    QApplication::sendEvent(grid, &onCell);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(QString("11002"), menu->objectName());
+    EXPECT_EQ(2, grid->GetRow());  // the cursor went to the cell under the mouse
+    EXPECT_EQ(2, grid->GetCol());
+    QStringList names;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    EXPECT_EQ(QStringList({"11009", "11006", "11008", "32772"}), names);
+    menu->close();
+    QContextMenuEvent onHeader(QContextMenuEvent::Mouse, QPoint(40, 5), grid->mapToGlobal(QPoint(40, 5)));
+    QApplication::sendEvent(grid, &onHeader);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(QString("16001"), menu->objectName());
+    menu->close();
+
+    // Empty: No keeps everything and tells nobody; Yes clears the sheet.
+    m_host->ClearLog();
+    m_ui.QueueAnswer(IDNO);
+    frame->GetDocument()->SetModifiedFlag(FALSE);
+    frame->GetCommand(GridCommand::Empty)->trigger();
+    EXPECT_EQ(CString("Do you wish to clear all previous configuration?"), m_ui.Texts().back());
+    EXPECT_EQ(6, store->GetCount());
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
+    EXPECT_EQ(0, m_host->CountOf(APPN_MODIFIED));
+    m_ui.QueueAnswer(IDYES);
+    frame->GetCommand(GridCommand::Empty)->trigger();
+    EXPECT_EQ(0, store->GetCount());
+    EXPECT_EQ(CString(), grid->GetTextMatrix(1, 1));
+    EXPECT_EQ(CString("Tag"), grid->GetTextMatrix(0, 1));
+    EXPECT_EQ(1, m_host->CountOf(APPN_MODIFIED));
+    m_host->Notify(APPC_SAVE, 0, &m_record);
+    EXPECT_TRUE(Stored().empty());
 }
 
 }  // namespace
