@@ -70,10 +70,16 @@ private:
     CFWGridFrame* m_frame = nullptr;
 };
 
-CSheetWindow& Window(int points)
+// The windows live until the runs are over and go while Qt is still up.
+std::map<int, std::unique_ptr<CSheetWindow>>& Windows()
 {
     static std::map<int, std::unique_ptr<CSheetWindow>> windows;
-    auto& window = windows[points];
+    return windows;
+}
+
+CSheetWindow& Window(int points)
+{
+    auto& window = Windows()[points];
     if (!window)
         window = std::make_unique<CSheetWindow>(points);
     return *window;
@@ -122,3 +128,14 @@ void BM_GridThumb(benchmark::State& state)
 BENCHMARK(BM_GridThumb)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Windows().clear();
+    benchmark::Shutdown();
+    return 0;
+}
