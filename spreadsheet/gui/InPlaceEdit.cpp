@@ -5,6 +5,7 @@
 #include "PointSheet.h"
 #include "database/KSPointRec.h"
 #include "larkpost/UiServices.h"
+#include "qtui/QtText.h"
 #include "sheetwork/gui/KSPinableSheet.h"
 
 #include <QKeyEvent>
@@ -125,7 +126,7 @@ void CInPlaceEdit::EndEdit()
     m_bClosed = true;
     if (m_pDocument) {
         if (!m_bEscaped)
-            m_pDocument->m_strEditText = CString(text().toLatin1().constData());
+            m_pDocument->m_strEditText = FromQString(text());
         m_pDocument->m_bEditEscaped = m_bEscaped;
         if (isModified())
             m_pDocument->SetModifiedFlag(TRUE);
@@ -156,25 +157,14 @@ BOOL CInPlaceCombo::Fill()
     int selected = -1;
     const CSheetCell* cell = m_pSheet->RowCell(m_nRow, m_nColumn);
     const CString cellText = m_pSheet->m_pGrid ? m_pSheet->m_pGrid->GetTextMatrix(m_nRow, m_nColumn) : CString();
-    if (!m_pSheet->GetComboEntries(m_nColumn, m_nRow, cell ? TRUE : FALSE, cellText, entries, selected))
+    // A fixed-choice cell selects the entry of its value, Panel and Device by text.
+    if (!m_pSheet->GetComboEntries(m_nColumn, m_nRow, cell ? cell->GetValue() : -1, cellText, entries, selected))
         return FALSE;
-    if (cell && selected < 0 && !cellText.IsEmpty()) {
-        // A fixed-choice cell selects by its value; the text covers a value the
-        // cell object has not been given yet.
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].first == cellText)
-                selected = static_cast<int>(i);
-    }
-    if (cell && m_pSheet->TitleAt(m_nColumn) != IDS_COL_PANEL && m_pSheet->TitleAt(m_nColumn) != IDS_COL_DEVICE) {
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].second == static_cast<DWORD>(cell->GetValue()))
-                selected = static_cast<int>(i);
-    }
     m_bFilling = true;
     const QSignalBlocker block(this);
     clear();
     for (const auto& [text, value] : entries)
-        addItem(QString::fromLatin1(text.GetString()), QVariant::fromValue<uint>(value));
+        addItem(ToQString(text), QVariant::fromValue<uint>(value));
     setCurrentIndex(selected);
     m_bFilling = false;
     return TRUE;
@@ -184,7 +174,7 @@ void CInPlaceCombo::OnSelectionChanged(int index)
 {
     if (m_bFilling || index < 0 || !m_pSheet)
         return;
-    const CString text(itemText(index).toLatin1().constData());
+    const CString text = FromQString(itemText(index));
     const DWORD value = itemData(index).toUInt();
     if (m_pDocument)
         m_pDocument->SetModifiedFlag(TRUE);
@@ -240,7 +230,7 @@ bool CInPlaceEditing::OnGridChar(long row, long column, const QString& text, boo
     if (!CanEdit(row, column))
         return true;
     m_bEditMode = true;
-    const CString typed = backspace ? CString() : CString(text.left(1).toLatin1().constData());
+    const CString typed = backspace ? CString() : FromQString(text.left(1));
     StartEdit(row, column, &typed);
     return true;
 }
@@ -334,7 +324,7 @@ bool CInPlaceEditing::StartEdit(long row, long column, const CString* typed)
     {
         // The first text is the cell's, not a change the person made.
         const QSignalBlocker block(edit);
-        edit->setText(QString::fromLatin1(text.GetString()));
+        edit->setText(ToQString(text));
     }
     edit->show();
     edit->raise();
@@ -415,9 +405,16 @@ bool CInPlaceEditing::OpenList(long row, long column)
         delete list;
         return false;
     }
+    // Posted, as the list's message was: the view moves the sheet once the choice
+    // has gone through the model and the grid.
     list->changed = [this, row, column] {
-        if (m_hooks.comboChanged)
-            m_hooks.comboChanged(row, column);
+        QMetaObject::invokeMethod(
+            this,
+            [this, row, column] {
+                if (m_hooks.comboChanged)
+                    m_hooks.comboChanged(row, column);
+            },
+            Qt::QueuedConnection);
     };
     m_pList = list;
     PlaceList(false);

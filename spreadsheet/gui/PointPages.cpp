@@ -34,6 +34,14 @@ constexpr double kFloatLimit = 3.4028234663852886e38;
 QString Q(const CString& text) { return ToQString(text); }
 CString C(const QString& text) { return FromQString(text); }
 
+// A control that comes and goes keeps its place, so the page never outgrows its sheet.
+void KeepPlace(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 QString Number(double value)
 {
     CString text;
@@ -230,6 +238,8 @@ void CLimitsPage::BuildControls(QWidget* page)
         grid->addWidget(m_pLabels[i], 1 + i % 2, (i / 2) * 2);
         grid->addWidget(m_pLimits[i], 1 + i % 2, (i / 2) * 2 + 1);
         connect(m_pLimits[i], &QLineEdit::textEdited, this, [this] { SetModified(); });
+        KeepPlace(m_pLimits[i]);
+        KeepPlace(m_pLabels[i]);
     }
     m_pPrecisionLabel = new QLabel("Fixed Point Precision", page);
     m_precision.Build(page, 11012, 11008, 0, 10, this, [this] { SetModified(); });
@@ -600,6 +610,9 @@ void CDataTypePage::BuildControls(QWidget* page)
     }
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row, 1);
+    for (QWidget* w : {static_cast<QWidget*>(m_pBitLabel), static_cast<QWidget*>(m_bit.m_pEdit),
+                       static_cast<QWidget*>(m_bit.m_pSpin)})
+        KeepPlace(w);
     connect(m_pExtract, &QCheckBox::clicked, this, [this] {
         ShowBitControls();
         SetModified();
@@ -704,6 +717,22 @@ void CShowOnlyPage::BuildControls(QWidget* page)
 
 // ---- registration ------------------------------------------------------------------
 
+namespace {
+const CRuntimeClass* const kPageClasses[] = {
+    RUNTIME_CLASS(CDataOrderProp),      RUNTIME_CLASS(CPointPollRateProperties), RUNTIME_CLASS(CScaleProperties),
+    RUNTIME_CLASS(CDriveOutTriggerProperties), RUNTIME_CLASS(CCellTextProperties), RUNTIME_CLASS(CDatatypeProperties),
+    RUNTIME_CLASS(CPageTriggerProperties), RUNTIME_CLASS(CAlarmProperties)};
+
+// The factories live in this library: they go before it is unloaded with the plug-in.
+struct SPageFactoryRemover {
+    ~SPageFactoryRemover()
+    {
+        for (const CRuntimeClass* type : kPageClasses)
+            CKSProperties::RegisterPageFactory(type, nullptr);
+    }
+};
+}  // namespace
+
 void RegisterGridellaPages()
 {
     static std::once_flag once;
@@ -732,5 +761,7 @@ void RegisterGridellaPages()
             [](CKSProperties& o) { return std::make_unique<CShowOnlyPage>(o, 16022, "Page"); });
         add(RUNTIME_CLASS(CAlarmProperties),
             [](CKSProperties& o) { return std::make_unique<CShowOnlyPage>(o, 102, "General"); });
+        // Made after the factory table, so it goes first at the end as well.
+        static SPageFactoryRemover remover;
     });
 }

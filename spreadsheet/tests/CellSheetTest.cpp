@@ -3,6 +3,7 @@
 // values, read-only sheets and the sheet that follows the cell. Screenshots of each.
 #include "CellSheets.h"
 #include "GridellaGuiStrings.h"
+#include "InPlaceEdit.h"
 #include "PointPages.h"
 #include "SheetFixture.h"
 #include "database/KSEvent.h"
@@ -362,6 +363,24 @@ TEST_F(CellSheetTest, TheActionPageReplacesTheEventOnlyWhenAccepted)
     EXPECT_EQ(0, Point(0)->m_Events.GetSize());
     EXPECT_EQ(0, Point(0)->m_PollAlways);
     EXPECT_STREQ("Not Used", Cell(1, Column(IDS_COL_ACTION)));
+}
+
+TEST_F(CellSheetTest, AListChoiceWhileASheetIsOpenMovesTheSheetToTheCell)
+{
+    OpenPanel(7, {"Pump"});
+    ASSERT_NE(OpenSheet(1, IDS_COL_SCALING), nullptr);
+    QWidget view;
+    CInPlaceEditing editing(&m_sheet, &m_doc, &view, &view);
+    editing.m_hooks.cellRect = [](long row, long column, QWidget*) { return QRect(column * 60, row * 20, 60, 20); };
+    editing.m_hooks.comboChanged = [this](long row, long column) { m_sheets->ShowCellProperties(row, column); };
+    const long readOnly = Column(IDS_COL_READONLY);
+    ASSERT_TRUE(editing.OpenList(1, readOnly));
+    emit editing.GetList()->activated(1);
+    EXPECT_EQ(1u, Point(0)->m_ReadWriteStatus);
+    QApplication::processEvents();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ("'Pump'  Read Only Properties", Window()->windowTitle());
+    EXPECT_EQ(0, m_host.CountOf(APPN_SHEETCLOSED));
 }
 
 }  // namespace

@@ -283,4 +283,15 @@ TEST_F(InPlaceEditTest, TheListOffersTheColumnsChoicesAndStoresTheChoice)
     EXPECT_FALSE(m_editing->GetList()->isEnabled());
 }
 
+TEST_F(InPlaceEditTest, TheCommitReachesTheEditedRowAfterTheGridWasRefilled)
+{
+    OpenWith({"Pump", "Valve"});
+    const long description = Column(IDS_COL_DESCRIPTION);
+    ASSERT_TRUE(m_editing->OnGridChar(1, description, "a", false));
+    m_sheet.RefreshGrid();  // another row is the store's current one now
+    Finish(Qt::Key_Return);
+    EXPECT_STREQ("a", Point(0)->m_Description);
+    EXPECT_STREQ("", Point(1)->m_Description);
+}
+
 }  // namespace
