@@ -17,6 +17,7 @@
 #include "CellSheets.h"
 #include "GridellaGuiStrings.h"
 #include "InPlaceEdit.h"
+#include "ValidationResultsDlg.h"
 #include "database/KSDB.h"
 #include "larkpost/KSLog.h"
 #include "larkpost/UiServices.h"
@@ -181,6 +182,7 @@ CFWGridDlgView::~CFWGridDlgView()
         m_pEditing->CloseList();
     m_pEditing.reset();
     m_pCellSheets.reset();
+    m_pValidation.reset();
 }
 
 void CFWGridDlgView::InitialUpdate()
@@ -1278,26 +1280,9 @@ bool CFWGridDlgView::CellHelp()
 
 bool CFWGridDlgView::Validate()
 {
-    CPointStore* store = m_pDocument->GetPointStore();
-    if (!store || store->GetCount() == 0 || !m_pSheet)
+    if (!m_pSheet || !m_pDocument->GetPointStore())
         return true;
-    CString results = GridellaString(IDS_VALIDATION_STARTED);
-    m_pSheet->ClearProtocolCache();
-    bool valid = true;
-    ShowProgress(true);
-    m_progress.SetRange32(0, store->GetCount());
-    m_progress.SetStep(1);
-    for (int i = 0; i < store->GetCount(); ++i) {
-        if (!m_pSheet->ValidatePointAddress(i, results))
-            valid = false;
-        m_progress.StepIt();
-    }
-    results += GridellaString(IDS_VALIDATION_FINISHED);
-    ShowProgress(false);
-    if (valid)
-        return true;
-    GetUiServices().MessageBox(results, kGridellaCaption, MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    return ValidatePoints(*m_pSheet, m_pValidation, this);
 }
 
 bool CFWGridDlgView::Save()

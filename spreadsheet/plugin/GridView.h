@@ -22,6 +22,7 @@ class CPointSheet;
 class CSheetCell;
 class CInPlaceEditing;
 class CCellSheets;
+class CValidationResultsDlg;
 
 // Form 16018's controls, by their ids.
 constexpr UINT kGridControlId = 16013;
@@ -130,6 +131,7 @@ public:
     // A modeless property sheet of a cell is open: it follows the entered cell.
     bool IsCellSheetOpen() const;
     CCellSheets* GetCellSheets() const { return m_pCellSheets.get(); }
+    CValidationResultsDlg* GetValidationResults() const { return m_pValidation.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -183,6 +185,8 @@ private:
     std::unique_ptr<CPointSheet> m_pSheet;
     std::unique_ptr<CInPlaceEditing> m_pEditing;
     std::unique_ptr<CCellSheets> m_pCellSheets;
+    // The validation's findings, kept (and shown) while a point failed.
+    std::unique_ptr<CValidationResultsDlg> m_pValidation;
     // Set by the properties operation, cleared when the cell's sheet has called back.
     bool m_bSheetOpen = false;
     std::unique_ptr<QMenu> m_pCellMenu;

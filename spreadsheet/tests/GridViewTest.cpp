@@ -12,6 +12,8 @@
 #include "plugin/GridWidget.h"
 #include "CellSheets.h"
 #include "InPlaceEdit.h"
+#include "ValidationResultsDlg.h"
+#include "protocolinfo/ProtocolInfo.h"
 #include "sheetwork/gui/KSPinableSheet.h"
 #include "sheetwork/gui/KSQtSheet.h"
 #include "qtui/testing/GuiTestSupport.h"
@@ -777,6 +779,50 @@ TEST_F(GridViewTest, EmptyCopyPasteAndTheGridsContextMenus)
     EXPECT_EQ(1, m_host->CountOf(APPN_MODIFIED));
     m_host->Notify(APPC_SAVE, 0, &m_record);
     EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(GridViewTest, AnInvalidSheetIsNotSavedOnClosingAndShowsItsFindings)
+{
+    WritePoints(2);
+    struct : CProtocolInfo {
+        bool ValidateAddress(const char* address, CString& error, int) override
+        {
+            error = "File type expected";
+            return CString(address).IsEmpty() || CString(address).Left(3) == "N7:";
+        }
+    } protocol;
+    m_host->answers.protocolInfo = &protocol;
+    m_host->answers.protocolName = "Corran";
+    QPointer<CFWGridFrame> frame = Open();
+    ASSERT_FALSE(frame.isNull());
+    CPointStore* store = frame->GetDocument()->GetPointStore();
+    CKSPointRec* point = nullptr;
+    ASSERT_TRUE(store->GetRowPoint(1, point));
+    point->m_Address = "X9";
+    store->ClearStoredMark(point->m_TagName, point->m_PanelName);
+    frame->GetDocument()->SetModifiedFlag();
+
+    m_ui.QueueAnswer(IDYES);
+    frame->GetCommand(GridCommand::Exit)->trigger();
+    CScriptedHost::ProcessEvents();
+    ASSERT_FALSE(frame.isNull());  // invalid: the window stays
+    CValidationResultsDlg* results = View(frame)->GetValidationResults();
+    ASSERT_NE(nullptr, results);
+    EXPECT_TRUE(results->isVisible());
+    const QString findings = results->GetResults()->toPlainText();
+    EXPECT_TRUE(findings.contains("Validation Started")) << findings.toStdString();
+    EXPECT_TRUE(findings.contains("Tag001")) << findings.toStdString();
+    EXPECT_EQ(0, m_host->CountOf(APPN_CLOSING));
+    EXPECT_EQ(0, m_host->CountOf(APPN_SAVED));
+
+    // Mended, the sheet saves and the window goes.
+    point->m_Address = "N7:1";
+    m_ui.QueueAnswer(IDYES);
+    frame->GetCommand(GridCommand::Exit)->trigger();
+    CScriptedHost::ProcessEvents();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(APPN_CLOSING, m_host->CallbackCodes().back());
+    EXPECT_EQ(1, m_host->CountOf(APPN_SAVED));
 }
 
 }  // namespace
