@@ -810,6 +810,11 @@ void CFWGridDlgView::mouseMoveEvent(QMouseEvent*) { SendStatusText(); }
 void CFWGridDlgView::OnMouseMoved(QMouseEvent* event)
 {
     SendStatusText();
+    // The list hides while the mouse is over the header row.
+    if (m_pEditing && m_pEditing->GetList()) {
+        long row = 0, col = 0;
+        m_pEditing->MoveEditors(m_pGrid->HitTest(event->position().toPoint(), row, col) && row == 0);
+    }
     if (!(event->buttons() & Qt::LeftButton)) {
         StopSelectionTimer();
         m_bMouseSelecting = false;

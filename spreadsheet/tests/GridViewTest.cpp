@@ -495,6 +495,12 @@ TEST_F(GridViewTest, FindWithItsOptionsAndMessages)
         kstest::Click(dialog, "16001");
         EXPECT_EQ(messages + 1, m_ui.Texts().size());
         EXPECT_EQ(CString("The text was not found."), m_ui.Texts().back());
+        // Help goes to the host with the dialog's context.
+        m_host->ClearLog();
+        kstest::Click(dialog, "11050");
+        CScriptedHost::ProcessEvents();
+        ASSERT_EQ(1, m_host->CountOfMessage(NMLAUNCHHELP));
+        EXPECT_EQ(1505, m_host->Messages().back().lParam);
         // An empty text matches the next cell: backwards by rows, the cell before.
         kstest::Click(dialog, "16008");
         EXPECT_EQ(29, Top(frame));
@@ -546,9 +552,16 @@ TEST_F(GridViewTest, SortOrdersTheRowsAndTheSaveKeepsEveryPoint)
     EXPECT_EQ("Tag003", Tags(*store).back());
     // Cancel sorts nothing.
     tags = Tags(*store);
-    kstest::WhenModal([](QWidget* modal) { kstest::Click(modal, "2"); });
+    m_host->ClearLog();
+    kstest::WhenModal([](QWidget* modal) {
+        kstest::Click(modal, "11051");
+        kstest::Click(modal, "2");
+    });
     frame->GetCommand(GridCommand::Sort)->trigger();
     EXPECT_EQ(tags, Tags(*store));
+    CScriptedHost::ProcessEvents();
+    ASSERT_EQ(1, m_host->CountOfMessage(NMLAUNCHHELP));
+    EXPECT_EQ(1506, m_host->Messages().back().lParam);
 
     m_host->Notify(APPC_SAVE, 0, &m_record);
     EXPECT_EQ(1, m_host->CountOf(APPN_SAVED));
@@ -761,6 +774,21 @@ TEST_F(GridViewTest, EmptyCopyPasteAndTheGridsContextMenus)
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(QString("16001"), menu->objectName());
     menu->close();
+
+    // Insert: an empty row at the current row; the window keeps its rows.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(2, 1).center());
+    frame->GetCommand(GridCommand::Insert)->trigger();
+    EXPECT_EQ(CString(), grid->GetTextMatrix(2, 1));
+    EXPECT_EQ(CString("Tag001"), grid->GetTextMatrix(3, 1));
+    EXPECT_EQ(73, grid->GetRows());
+    EXPECT_EQ(6, store->GetCount());
+
+    // A command's status text reaches the host's status bar; its tool tip is its name.
+    m_host->ClearLog();
+    frame->GetCommand(GridCommand::Sort)->hover();
+    ASSERT_EQ(1, m_host->CountOfMessage(CMUPDATESTATUSBAR));
+    EXPECT_EQ(CString("Sort the points by a column"), m_host->Messages().back().text);
+    EXPECT_EQ(QString("Sort"), frame->GetCommand(GridCommand::Sort)->toolTip());
 
     // Empty: No keeps everything and tells nobody; Yes clears the sheet.
     m_host->ClearLog();
