@@ -16,9 +16,8 @@
 #ifdef KS_HAVE_GRIDELLA_PRINT
 #include "FWGridDoc.h"
 #include "PointSheet.h"
+#include "OffscreenApplication.h"
 #include "plugin/GridPrint.h"
-
-#include <QApplication>
 #endif
 
 #include <cstdio>
@@ -383,15 +382,7 @@ int RunPrint(const std::vector<std::string>& args)
     if (failed)
         return failed;
     // The page is drawn with the printer's fonts; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int argc = 1;
-    char name[] = "vantrel";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QApplication>(argc, argv);
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
     CPointSheet model(nullptr, document.get());
     CString message;
     long pages = 0;
