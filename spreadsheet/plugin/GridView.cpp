@@ -217,7 +217,14 @@ void CFWGridDlgView::InitialUpdate()
         return cell.translated(m_pGrid->mapTo(parent->window(), QPoint(0, 0)) -
                                parent->mapTo(parent->window(), QPoint(0, 0)));
     };
-    hooks.enableScrollBar = [this](bool enable) { EnableScrollBar(enable); };
+    hooks.enableScrollBar = [this](bool enable) {
+        EnableScrollBar(enable);
+        // The edit draws on a clear background: the cell's own text waits under it.
+        if (enable)
+            m_pGrid->SetCoveredCell(0, 0);
+        else
+            m_pGrid->SetCoveredCell(m_pDocument->m_nEditRow, m_pDocument->m_nEditColumn);
+    };
     hooks.returnFocus = [this] { m_pGrid->setFocus(); };
     hooks.access = [this] { return m_pFrame->GetAccess(); };
     hooks.comboChanged = [this](long row, long column) {

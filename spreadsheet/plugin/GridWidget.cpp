@@ -170,6 +170,13 @@ void CGridWidget::SetHighLight(bool on)
     }
 }
 
+void CGridWidget::SetCoveredCell(long row, long col)
+{
+    m_nCoveredRow = row;
+    m_nCoveredCol = col;
+    update();
+}
+
 // ---- geometry ------------------------------------------------------------------------
 
 int CGridWidget::ColWidth(long col) const
@@ -398,7 +405,7 @@ void CGridWidget::paintEvent(QPaintEvent*)
             painter.drawLine(cell.bottomLeft(), cell.bottomRight());
             painter.setPen(selected ? highlightText : text);
             const QString shown = ToQString(m_texts[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-            if (!shown.isEmpty())
+            if (!shown.isEmpty() && !(r == m_nCoveredRow && c == m_nCoveredCol))
                 painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                                  shown);
             if (!fixed && r == m_nRow && c == m_nCol && hasFocus()) {

@@ -66,6 +66,8 @@ public:
     void SetCellBackColorAt(long row, long col, COLORREF colour);
     COLORREF GetCellBackColorAt(long row, long col) const;
     void SetHighLight(bool on);
+    // A cell whose text is not drawn (an editor lies over it); row 0: none.
+    void SetCoveredCell(long row, long col);
     bool GetHighLight() const { return m_bHighLight; }
     // The cell at a point of the widget; false outside the cells.
     bool HitTest(const QPoint& at, long& row, long& col) const;
@@ -128,6 +130,8 @@ private:
     bool m_bHighLight = true;
     bool m_bSelecting = false;
     bool m_bProgrammatic = false;
+    long m_nCoveredRow = 0;
+    long m_nCoveredCol = 0;
     // A column border the mouse drags (resizing), 0 when none.
     long m_nResizeCol = 0;
     COLORREF m_crBack;
