@@ -31,7 +31,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -603,6 +606,30 @@ TEST_F(GridViewTest, ThePrintedPagesAndThePreview)
         // The header stands on the first page only.
         const std::string second = Shell("pdftotext -layout -f 2 -l 2 '" + pdf + "' -");
         EXPECT_EQ(std::string::npos, second.find("Panel"));
+    }
+
+    // Print: the print dialog, then the pages into the file it names (without a
+    // printer, "Points.pdf" in the current folder).
+    const QString printed = QString::fromStdString(m_dir + "/Points.pdf");
+    const QString folder = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(m_dir));
+    m_host->ClearLog();
+    kstest::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintSelection));
+        dialog->accept();
+    });
+    frame->GetCommand(GridCommand::Print)->trigger();
+    QDir::setCurrent(folder);
+    EXPECT_TRUE(QFileInfo(printed).size() > 0);
+    EXPECT_EQ(1, m_host->CountOfMessage(PRINTPREVIEW));
+    EXPECT_EQ(WPARAM(0), m_host->Messages().back().wParam);
+    if (!Shell("command -v pdfinfo").empty()) {
+        const std::string info = Shell("pdfinfo '" + printed.toStdString() + "'");
+        EXPECT_NE(std::string::npos, info.find("Pages:")) << info;
+        EXPECT_EQ(pages, std::stol(info.substr(info.find("Pages:") + 6)));
     }
 
     m_host->ClearLog();
