@@ -880,4 +880,26 @@ TEST_F(GridViewTest, AnInvalidSheetIsNotSavedOnClosingAndShowsItsFindings)
     EXPECT_EQ(1, m_host->CountOf(APPN_SAVED));
 }
 
+TEST_F(GridViewTest, FillTheSelectionDownwards)
+{
+    WritePoint("Pump08", "Line1");
+    WritePoint("Pump10", "Line1");
+    CFWGridFrame* frame = Open();
+    ASSERT_NE(nullptr, frame);
+    CGridWidget* grid = Grid(frame);
+    // The Tag column of the two points and three empty rows below them.
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 1).center());
+    for (int i = 0; i < 4; ++i)
+        Key(frame, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ((std::vector<long>{1, 5, 1, 1}), Selection(frame));
+    m_host->ClearLog();
+    frame->GetCommand(GridCommand::Fill)->trigger();
+    EXPECT_EQ((std::vector<std::string>{"Pump08", "Pump10", "Pump12", "Pump14", "Pump16"}),
+              Tags(*frame->GetDocument()->GetPointStore()));
+    EXPECT_EQ(CString("Pump16"), grid->GetTextMatrix(5, 1));
+    EXPECT_EQ(1, m_host->CountOf(APPN_MODIFIED));
+    m_host->Notify(APPC_SAVE, 0, &m_record);
+    EXPECT_EQ(5u, Stored().size());
+}
+
 }  // namespace
