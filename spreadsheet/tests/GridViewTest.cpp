@@ -902,4 +902,30 @@ TEST_F(GridViewTest, FillTheSelectionDownwards)
     EXPECT_EQ(5u, Stored().size());
 }
 
+TEST_F(GridViewTest, AnInternalSheetPagesAndFillsWithinItsPanelsLimit)
+{
+    // Panel type 6 allows 50 internal points.
+    for (int i = 0; i < 45; ++i)
+        WritePoint(TagName(i), "Line1", KS_INTERNAL_DEVICE);
+    m_record.defaultDevice = KS_INTERNAL_DEVICE;
+    CFWGridFrame* frame = Open();
+    ASSERT_NE(nullptr, frame);
+    CFWGridDlgView* view = View(frame);
+    ASSERT_TRUE(view->GetSheet()->IsInternalSheet());
+    const long visible = view->VisibleRows();
+    view->Scroll(CFWGridDlgView::eBottom);
+    EXPECT_EQ(50 - visible, Top(frame));
+    view->Scroll(CFWGridDlgView::ePageDown);
+    EXPECT_EQ(50 - visible, Top(frame));
+
+    view->Scroll(CFWGridDlgView::eTop);
+    QTest::mouseClick(Grid(frame), Qt::LeftButton, Qt::NoModifier, Grid(frame)->CellRect(1, 1).center());
+    for (int i = 0; i < 9; ++i)
+        Key(frame, Qt::Key_Down, Qt::ShiftModifier);
+    frame->GetCommand(GridCommand::Fill)->trigger();
+    ASSERT_FALSE(m_ui.Texts().empty());
+    EXPECT_EQ(CString("Fill will exceed Internal point limit."), m_ui.Texts().back());
+    EXPECT_EQ(45, frame->GetDocument()->GetPointStore()->GetCount());
+}
+
 }  // namespace
