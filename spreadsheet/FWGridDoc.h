@@ -47,6 +47,9 @@ public:
     BOOL m_bF2 = FALSE;
 
     int m_nCharsPerPrintLine = 0;
+    // The store index of the printed page's first point and how many follow it.
+    LONG m_nPrintFirst = 0;
+    LONG m_nPrintCount = 0;
     BOOL m_bPrinting = FALSE;
     BOOL m_bClosing = FALSE;
     CSheetProgress* m_pProgress = nullptr;

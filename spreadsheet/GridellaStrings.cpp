@@ -1,6 +1,8 @@
 // The point spreadsheet's string table.
 #include "GridellaStrings.h"
 
+#include "GridellaViewStrings.h"
+
 #include "afx/AfxStringTable.h"
 
 namespace {
@@ -85,7 +87,8 @@ const CModuleStrings& Table()
 CString GridellaString(UINT id)
 {
     CString text;
-    Table().Lookup(id, text);
+    if (!Table().Lookup(id, text))
+        LookupGridellaViewString(id, text);
     return text;
 }
 

@@ -81,6 +81,11 @@ public:
     DWORD GetPanelInternalPointLimit(const CString& panel) override;
     void ClampTopRow(long& top, long visibleRows) override;
     BOOL CanCut() override { return TRUE; }
+    // The printed page: the panel and device of the document's first print index,
+    // the column titles, then the lines of the points from there.
+    void PrintPage(int lineHeight, CDC* dc) override;
+    // One point's printed line.
+    static CString PrintLine(const CKSPointRec& point);
 
     // The column's title id at a grid column, 0 when there is none.
     UINT TitleAt(long column) const;

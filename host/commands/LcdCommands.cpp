@@ -8,7 +8,7 @@
 
 #include "qtui/QtText.h"
 
-#include <QApplication>
+#include "OffscreenApplication.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,16 +63,7 @@ int RunLcd(const std::vector<std::string>& args)
     if (*end != '\0' || typeWord.empty() || !((type >= 0 && type <= 5) || type == 9))
         return Fail("'" + typeWord + "' is not a text panel type (0 to 5 or 9)");
     // The picture needs no display: the control draws offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's own notes (a missing runtime folder and the like) would spoil the one-line errors.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int argc = 1;
-    char name[] = "vantrel";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QApplication>(argc, argv);
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
     CLcdCtrl ctrl;
     ctrl.SetPanelType(static_cast<short>(type));
     if (!itemsPath.empty()) {

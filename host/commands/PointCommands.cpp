@@ -1,5 +1,6 @@
 // vantrel points <project> [<panel>]: the points of a project, or of one panel, with
-// their device, external address and data type; points export/import: the CSV file.
+// their device, external address and data type; points export/import: the CSV file;
+// points print: the spreadsheet's printed point list as a PDF file.
 #include "GuiHost.h"
 #include "HostCommand.h"
 #include "HostProject.h"
@@ -12,9 +13,17 @@
 #include "database/KSPointRec.h"
 #include "toolmere/KSString.h"
 
+#ifdef KS_HAVE_GRIDELLA_PRINT
+#include "FWGridDoc.h"
+#include "PointSheet.h"
+#include "OffscreenApplication.h"
+#include "plugin/GridPrint.h"
+#endif
+
 #include <cstdio>
 #include <unistd.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,7 +40,10 @@ const char kUsage[] =
     "points import <project> <file.csv> [--panel <panel> [--device <device>]]\n"
     "      adds the points of a CSV point file in one transaction: to their own panels,\n"
     "      or all to one panel (and device); points already there keep their values,\n"
-    "      and a file with a bad line adds nothing";
+    "      and a file with a bad line adds nothing\n"
+    "points print <project> <file.pdf> [--panel <panel>]\n"
+    "      prints the point list of every panel (or of one panel) as the spreadsheet\n"
+    "      prints it into a PDF file: panel and device, then one line per point";
 
 int Fail(const CString& message)
 {
@@ -209,8 +221,9 @@ struct SCsvArgs {
     std::string project, file, panel, device;
 };
 
-// <project> <file.csv> then the options; false with the reason.
-bool ParseCsvArgs(const std::vector<std::string>& args, bool import, SCsvArgs& out, std::string& error)
+// <project> <file> then the options; false with the reason.
+bool ParseCsvArgs(const std::vector<std::string>& args, bool import, SCsvArgs& out, std::string& error,
+                  const char* fileWord = "<file.csv>")
 {
     std::vector<std::string> plain;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -229,7 +242,7 @@ bool ParseCsvArgs(const std::vector<std::string>& args, bool import, SCsvArgs& o
         }
     }
     if (plain.size() != 2) {
-        error = "expects <project> <file.csv>";
+        error = std::string("expects <project> ") + fileWord;
         return false;
     }
     if (!out.device.empty() && out.panel.empty()) {
@@ -256,6 +269,51 @@ CString JoinMessages(const std::vector<std::string>& messages)
     return text;
 }
 
+// The project opened and the sheet's points loaded as the spreadsheet loads them:
+// every panel's (the system points left out) or one panel's. Nonzero: the exit code.
+struct SLoadedSheet {
+    CHostProject project;
+    std::unique_ptr<CCommandSheet> sheet;
+    std::unique_ptr<UiServicesScope> ui;
+    std::unique_ptr<CPointStore> ownStore;
+    CPointStore* store = nullptr;
+};
+
+int LoadSheet(const SCsvArgs& csv, SLoadedSheet& loaded, const std::function<CPointStore*(CSheetOwner*)>& makeStore)
+{
+    if (KSDBInit() != KSDB_OK)
+        return Fail("the database library did not start");
+    CHostProject& project = loaded.project;
+    if (const UINT code = project.Open(csv.project.c_str()); code != KSDB_OK)
+        return Fail(CString(csv.project.c_str()) + ": " + ErrorText(code));
+    if (!csv.panel.empty()) {
+        UINT code = KSDB_OK;
+        if (!PanelExists(project.Database(), csv.panel, code))
+            return Fail(code == KSDB_OK ? CString("no panel '") + csv.panel.c_str() + "' in " + csv.project.c_str()
+                                        : ErrorText(code));
+    }
+    loaded.sheet = std::make_unique<CCommandSheet>(project);
+    CCommandSheet& sheet = *loaded.sheet;
+    loaded.ui = std::make_unique<UiServicesScope>(sheet);
+    if (!csv.panel.empty()) {
+        sheet.record.pointFilter = "PanelName = " + KSDBQuoteLiteral(csv.panel.c_str()) + " AND DeviceName <> " +
+                                   KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    }
+    sheet.record.sortOrder = "PanelName, TagName";
+    loaded.store = makeStore ? makeStore(&sheet) : nullptr;
+    if (!loaded.store) {
+        loaded.ownStore = std::make_unique<CPointStore>(&sheet);
+        loaded.store = loaded.ownStore.get();
+    }
+    {
+        CTerminalProgress progress("reading the project");
+        loaded.store->LoadPoints(&progress);
+    }
+    if (loaded.store->GetLoadedCount() < 0)
+        return Fail(JoinMessages(sheet.messages));
+    return 0;
+}
+
 int RunCsv(const std::vector<std::string>& args)
 {
     const bool import = args[0] == "import";
@@ -265,30 +323,12 @@ int RunCsv(const std::vector<std::string>& args)
         std::fprintf(stderr, "vantrel points %s: %s\nusage: vantrel %s\n", args[0].c_str(), error.c_str(), kUsage);
         return 2;
     }
-    if (KSDBInit() != KSDB_OK)
-        return Fail("the database library did not start");
-    CHostProject project;
-    if (const UINT code = project.Open(csv.project.c_str()); code != KSDB_OK)
-        return Fail(CString(csv.project.c_str()) + ": " + ErrorText(code));
-    if (!csv.panel.empty()) {
-        UINT code = KSDB_OK;
-        if (!PanelExists(project.Database(), csv.panel, code))
-            return Fail(code == KSDB_OK ? CString("no panel '") + csv.panel.c_str() + "' in " + csv.project.c_str()
-                                        : ErrorText(code));
-    }
-    CCommandSheet sheet(project);
-    UiServicesScope ui(sheet);
-    if (!csv.panel.empty())
-        sheet.record.pointFilter = "PanelName = " + KSDBQuoteLiteral(csv.panel.c_str()) + " AND DeviceName <> " +
-                                   KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
-    sheet.record.sortOrder = "PanelName, TagName";
-    CPointStore store(&sheet);
-    {
-        CTerminalProgress progress("reading the project");
-        store.LoadPoints(&progress);
-    }
-    if (store.GetLoadedCount() < 0)
-        return Fail(JoinMessages(sheet.messages));
+    SLoadedSheet loaded;
+    if (const int failed = LoadSheet(csv, loaded, nullptr))
+        return failed;
+    CHostProject& project = loaded.project;
+    CCommandSheet& sheet = *loaded.sheet;
+    CPointStore& store = *loaded.store;
 
     CString message;
     if (!import) {
@@ -323,10 +363,45 @@ int RunCsv(const std::vector<std::string>& args)
     return 0;
 }
 
+// The spreadsheet's printed point list of the loaded sheet, into a PDF file.
+int RunPrint(const std::vector<std::string>& args)
+{
+    SCsvArgs csv;
+    std::string error;
+    if (!ParseCsvArgs(args, false, csv, error, "<file.pdf>")) {
+        std::fprintf(stderr, "vantrel points print: %s\nusage: vantrel %s\n", error.c_str(), kUsage);
+        return 2;
+    }
+#ifdef KS_HAVE_GRIDELLA_PRINT
+    SLoadedSheet loaded;
+    std::unique_ptr<CFWGridDoc> document;
+    const int failed = LoadSheet(csv, loaded, [&document](CSheetOwner* owner) {
+        document = std::make_unique<CFWGridDoc>(owner);
+        return document->CreatePointStore();
+    });
+    if (failed)
+        return failed;
+    // The page is drawn with the printer's fonts; no display is needed.
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
+    CPointSheet model(nullptr, document.get());
+    CString message;
+    long pages = 0;
+    if (!PrintGridToPdf(model, *document, csv.file.c_str(), message, &pages))
+        return Fail(message);
+    std::printf("%d points on %ld page%s written to %s\n", loaded.store->GetCount(), pages, pages == 1 ? "" : "s",
+                TextForTerminal(csv.file.c_str()).c_str());
+    return 0;
+#else
+    return Fail("printing needs the spreadsheet's printing library, which is not built");
+#endif
+}
+
 int RunPoints(const std::vector<std::string>& args)
 {
     if (!args.empty() && (args[0] == "export" || args[0] == "import"))
         return RunCsv(args);
+    if (!args.empty() && args[0] == "print")
+        return RunPrint(args);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::printf("usage: vantrel %s\n", kUsage);
         return 0;

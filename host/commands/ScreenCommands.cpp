@@ -13,7 +13,7 @@
 #include "database/KSPanelRec.h"
 #include "database/KSScreenRec.h"
 
-#include <QApplication>
+#include "OffscreenApplication.h"
 
 #include <cstdio>
 #include <memory>
@@ -66,21 +66,6 @@ struct SProject {
     }
 };
 
-// Printing draws text: the application object, without a screen.
-std::unique_ptr<QApplication> StartApplication()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    static int argc = 1;
-    static char name[] = "vantrel";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QApplication>(argc, argv);
-    return app;
-}
-
 void Printed(const std::string& out, const CKSScreenRec& screen, int type)
 {
     std::printf("%s: screen '%s' of panel '%s' (type %d)\n", out.c_str(), screen.m_TagName.GetString(),
@@ -90,7 +75,7 @@ void Printed(const std::string& out, const CKSScreenRec& screen, int type)
 // The text panels' page, through the simple screen editor's printing.
 int PrintTextScreen(CDaoDatabase* db, CKSScreenRec& screen, int type, const std::string& out)
 {
-    const std::unique_ptr<QApplication> app = StartApplication();
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
     CString error;
     if (!PrintScreenToPdf(db, screen, static_cast<EScreenType>(type), out.c_str(), error))
         return Fail(error.GetString());
@@ -112,7 +97,7 @@ int PrintGraphicScreen(CDaoDatabase* db, CKSScreenRec& screen, int type, const s
         width = panel.m_XSize;
         height = panel.m_YSize;
     }
-    const std::unique_ptr<QApplication> app = StartApplication();
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
     CString error;
     if (!PrintGraphicScreenToPdf(db, screen, static_cast<EScreenType>(type), width, height, out.c_str(), error))
         return Fail(error.GetString());

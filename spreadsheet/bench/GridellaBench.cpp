@@ -1,6 +1,7 @@
 // Loading and saving a sheet of 10,000 points through the point store, beside a
 // plain read and write of the same rows through the database API; the CSV export
 // and import of the same sheet, beside writing and reading the file's bytes.
+#include "BenchProject.h"
 #include "PointCsv.h"
 #include "PointStore.h"
 #include "database/KSDB.h"
@@ -34,25 +35,7 @@ class Project {
 public:
     Project()
     {
-        char pattern[] = "/tmp/gridella-bench-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        KSDBInit();
-        KSDBCreateDatabase(m_db, (m_dir + "/project.mdb").c_str());
-        KSDBRecordList list;
-        for (int i = 0; i < kPoints; ++i) {
-            auto* point = new CKSPointRec;
-            point->m_TagName.Format("Tag%05d", i);
-            point->m_PanelName = "Line1";
-            point->m_DeviceName = "Plc1";
-            point->m_Address.Format("N7:%d", i);
-            point->m_Description = "A point of the benchmark sheet";
-            point->m_Messages.Add("Off");
-            point->m_Messages.Add("On");
-            list.AddTail(point);
-        }
-        KSDBWriteRecords(m_db, list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr);
-        while (!list.IsEmpty())
-            delete list.RemoveHead();
+        m_dir = CreateBenchProject("gridella-bench", kPoints, m_db);
         m_owner.record.database = m_db;
         m_owner.record.pointFilter = "PanelName='Line1'";
         m_owner.record.sortOrder = "TagName";

@@ -4,6 +4,7 @@
 
 #include "../GridellaStrings.h"
 #include "GridView.h"
+#include "InPlaceEdit.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 #include "registry/KSRegAccess.h"
@@ -83,6 +84,20 @@ QAction* CFWGridFrame::AddCommand(QMenu* menu, UINT id, const char* text, std::i
 {
     auto* action = new QAction(ToQString(text), this);
     action->setObjectName(QString::number(id));
+    // The command's string: the status text before its first newline, the tool
+    // tip after it.
+    const CString prompt = GridellaString(id);
+    const int newline = prompt.Find('\n');
+    const CString status = newline < 0 ? prompt : prompt.Left(newline);
+    const CString tip = newline < 0 ? CString() : prompt.Mid(newline + 1).Left(80);
+    action->setStatusTip(ToQString(status));
+    if (!tip.IsEmpty())
+        action->setToolTip(ToQString(tip));
+    connect(action, &QAction::hovered, this, [action] {
+        const QByteArray text = action->statusTip().toLocal8Bit();
+        if (!text.isEmpty())
+            SendHostMessage(AfxGetMainHostWindow(), CMUPDATESTATUSBAR, reinterpret_cast<WPARAM>(text.constData()), 0);
+    });
     // Toolbar buttons show the text without its accelerator and key.
     action->setIconText(action->text().section('\t', 0, 0).remove('&'));
     if (keys.size())
@@ -183,6 +198,10 @@ BOOL CFWGridFrame::IsCommandFlagSet(UINT id) const
 
 bool CFWGridFrame::OnCommand(UINT id)
 {
+    // While a cell is edited in place its keys are the edit's: the accelerators
+    // (and so the commands) wait, but for closing, whose rule commits the edit.
+    if (m_pView && m_pView->GetEditing() && m_pView->GetEditing()->IsEditing() && id != GridCommand::Exit)
+        return true;
     if (m_pView && m_pView->OnCommand(id))
         return true;
     using namespace GridCommand;
@@ -246,14 +265,18 @@ void CFWGridFrame::ShowHelp(UINT context) { LaunchHelp("Vantrel.chm", context); 
 
 void CFWGridFrame::contextMenuEvent(QContextMenuEvent* event)
 {
+    ShowContextMenu(event->reason() == QContextMenuEvent::Keyboard && m_pView
+                        ? m_pView->mapToGlobal(m_pView->rect().center())
+                        : event->globalPos());
+}
+
+void CFWGridFrame::ShowContextMenu(const QPoint& at)
+{
     m_bToolBarShown = m_pToolBar && m_pToolBar->isVisible();
     m_bDialogBarShown = m_pDialogBar && m_pDialogBar->isVisible();
     m_commands[GridCommand::Toolbar]->setChecked(m_bToolBarShown);
     m_commands[GridCommand::MainMenu]->setChecked(m_bDialogBarShown);
-    QPoint at = event->reason() == QContextMenuEvent::Keyboard && m_pView
-                    ? m_pView->mapToGlobal(m_pView->rect().center())
-                    : event->globalPos();
-    m_pContextMenu->exec(at);
+    m_pContextMenu->popup(at);
 }
 
 void CFWGridFrame::SetAccess(DWORD flags)

@@ -91,6 +91,11 @@ public:
     // Docks the bars at their default places (after the host accepted the window).
     void DockDefaultBars();
 
+    // The frame's context menu 16001 (the bars' switches) at a screen point.
+    void ShowContextMenu(const QPoint& at);
+    // A lone Alt in the grid opens the editor's menu.
+    void ActivateMenu() { m_menuBuilder.ActivateMenu(0); }
+
     // Set by the view when its initial load has ended, also by an error.
     void SetLoaded() { m_bLoaded = TRUE; }
     BOOL IsLoaded() const { return m_bLoaded; }
