@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +36,32 @@ int WaitSocket(int socket, short events, int timeoutMs)
         if (n <= 0)
             return n;
         return (p.revents & (events | POLLHUP | POLLERR)) != 0 ? 1 : -1;
+    }
+}
+
+// The panel's end of the connection came. It took everything only when every byte
+// sent (our own end included) was acknowledged without a reset: a panel that hung
+// up before the last file answers what it had not read with a reset, which can
+// come after its end when the files were still on their way.
+bool SentDataAcknowledged(int socket, std::chrono::steady_clock::time_point deadline)
+{
+    const auto failed = [socket] {
+        int error = 0;
+        socklen_t length = sizeof error;
+        return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0;
+    };
+    for (;;) {
+        if (failed())
+            return false;
+        int queued = 0;
+        if (::ioctl(socket, SIOCOUTQ, &queued) != 0)
+            return true;  // nothing more to learn here: the end was clean
+        // A reset empties the queue too, so the error is asked once more.
+        if (queued == 0)
+            return !failed();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::usleep(2000);
     }
 }
 
@@ -287,7 +315,7 @@ int CKSSockProtocol::EndConnection()
         const ssize_t n = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
         if (n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN)))
             continue;
-        if (n < 0)
+        if (n < 0 || !SentDataAcknowledged(socket, deadline))
             m_bLost = true;
         break;
     }

@@ -166,8 +166,16 @@ void NetFace::ServeOne()
 
 void NetFace::CountFile()
 {
-    if (++m_nFiles == m_options.dropAfter)
-        CloseClient();
+    if (++m_nFiles != m_options.dropAfter)
+        return;
+    // Bytes already read ahead into our buffer were never taken: a panel whose
+    // stack still held them unread would reset the connection, so this one does
+    // too instead of ending it cleanly as if everything had been taken.
+    if (m_file && m_file->HasBuffered() && m_client >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(m_client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    CloseClient();
 }
 
 bool NetFace::Trickle(CKSNetMsg& msg)

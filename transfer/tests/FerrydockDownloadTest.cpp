@@ -275,6 +275,7 @@ TEST_F(DownloadTest, NetworkFaultsEndWithTheTimeoutText)
     };
     WritePreparedFolder(7);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("no announcement") : c.args[0]);
         TearDown();
         m_reports.clear();
         StartNetwork(c.args, c.announced);
