@@ -192,6 +192,44 @@ void BM_PlainReadBlobs(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The same rows as measured from outside the suite: one prepared SELECT of the
+// record's columns into a vector of small structs (the blob copied), no
+// transaction and no class library types.
+struct OutsideRow {
+    std::string name, panel, device;
+    std::vector<unsigned char> blob;
+};
+
+std::string ColumnText(sqlite3_stmt* select, int column)
+{
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, column))) : std::string();
+}
+
+void BM_PlainReadStructs(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, state.range(0));
+    sqlite3* db = temp.db->GetHandle();
+    for (auto _ : state) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
+        std::vector<OutsideRow> rows;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            OutsideRow row{ColumnText(select, 0), ColumnText(select, 1), ColumnText(select, 2), {}};
+            auto blob = static_cast<const unsigned char*>(sqlite3_column_blob(select, 3));
+            row.blob.assign(blob, blob + sqlite3_column_bytes(select, 3));
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(select);
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 }  // namespace
 
 BENCHMARK(BM_KSDBWriteRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -199,6 +237,7 @@ BENCHMARK(BM_PlainWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_KSDBReadRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainReadBlobs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainReadStructs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 namespace {
 // One record at a time, as the editors read and save them.
