@@ -42,10 +42,14 @@ CString Name(long i)
     return name;
 }
 
-void MakeList(KSDBRecordList& list, long count)
+// `devices` > 1 spreads the records over that many devices in turn, so that the
+// device index no longer lists them in the order they were written.
+void MakeList(KSDBRecordList& list, long count, long devices = 1)
 {
     for (long i = 0; i < count; ++i) {
-        auto* rec = new CKSTestRec(Name(i), "Panel1", "Dev1");
+        CString device;
+        device.Format("Dev%ld", 1 + i % devices);
+        auto* rec = new CKSTestRec(Name(i), "Panel1", device);
         rec->m_Value = static_cast<LONG>(i);
         rec->m_Payload = kPayload;
         list.AddTail(rec);
@@ -112,18 +116,19 @@ void BM_PlainWrite(benchmark::State& state)
 }
 
 // Both reads see the rows the database API wrote (key columns and archived blob).
-void Fill(TempDatabase& temp, long count)
+void Fill(TempDatabase& temp, long count, long devices = 1)
 {
     KSDBRecordList list;
-    MakeList(list, count);
+    MakeList(list, count, devices);
     KSDBWriteRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr);
     FreeList(list);
 }
 
+// range(1): the number of devices (see MakeList).
 void BM_KSDBReadRecords(benchmark::State& state)
 {
     TempDatabase temp;
-    Fill(temp, state.range(0));
+    Fill(temp, state.range(0), state.range(1));
     KSDBRecordList list;
     for (auto _ : state) {
         if (KSDBReadRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, nullptr) != KSDB_OK)
@@ -234,7 +239,12 @@ void BM_PlainReadStructs(benchmark::State& state)
 
 BENCHMARK(BM_KSDBWriteRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_KSDBReadRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_KSDBReadRecords)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 7})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainReadBlobs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainReadStructs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -133,16 +133,29 @@ void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
     }
     OpenOnTable(table.c_str(), nOpenType);
     // The condition and order are the caller's; the ids are taken once, here.
-    DaoStatement keys(m_pDatabase, "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + rest, false);
+    const std::string quoted = DaoQuoteIdentifier(m_strTable);
+    const std::string idsSql = "SELECT rowid FROM " + quoted + rest;
+    DaoStatement keys(m_pDatabase, idsSql, false);
     long long highest = 0;
+    bool ascending = true;
     while (keys.Step()) {
-        m_keys.push_back(sqlite3_column_int64(keys.get(), 0));
-        highest = std::max(highest, m_keys.back());
+        long long id = sqlite3_column_int64(keys.get(), 0);
+        ascending = ascending && id > highest;
+        m_keys.push_back(id);
+        highest = std::max(highest, id);
     }
     m_keysLoaded = true;
     m_pDatabase->NoteRowId(m_strTable, highest);
-    if (nOpenType == dbOpenSnapshot)
-        m_cursorSql = "SELECT rowid, * FROM " + DaoQuoteIdentifier(m_strTable) + rest;
+    // The cursor must give the rows in the order of the ids. Ids in table order come
+    // from a walk of the table. Otherwise SQLite took them through an index (its
+    // choice for a set without an order, or the index of the order): the cursor walks
+    // the same query for the ids and takes each row by its id, rather than walking
+    // the table in another order and being dropped at its first row.
+    if (nOpenType == dbOpenSnapshot) {
+        m_cursorSql = ascending ? "SELECT rowid, * FROM " + quoted + rest
+                                : "SELECT k.rowid, t.* FROM (" + idsSql + ") AS k CROSS JOIN " + quoted +
+                                      " AS t ON t.rowid = k.rowid";
+    }
     SetPos(0);
 }
 
