@@ -120,6 +120,7 @@ UINT CKSDBSet::Close()
     m_pMappedInfo = nullptr;
     m_keyColumns.clear();
     m_blobColumn = -1;
+    m_blob.Clear();
     if (!m_pDatabase)
         return KSDB_NULL_HANDLE;
     CDaoRecordset::Close();
@@ -170,21 +171,25 @@ void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
     for (INT_PTR i = 0; i < values.GetSize(); ++i) {
         int column = i < static_cast<INT_PTR>(m_keyColumns.size()) ? m_keyColumns[static_cast<size_t>(i)]
                                                                    : static_cast<int>(i);
-        values[i] = FieldValueRef(column);
+        ReadFieldValue(column, values[i]);
     }
     if (blob == Blob::Skip)
         return;
-    const COleVariant& data = FieldValueRef(m_blobColumn);
+    // The blob's bytes are read where the statement holds them (m_blob only takes
+    // a value that is no byte array, or a row that the set had to fetch).
+    const BYTE* blobBytes = nullptr;
+    size_t blobSize = 0;
+    bool isArray = ReadFieldBytes(m_blobColumn, blobBytes, blobSize, m_blob);
     record->UpdateKeyFields(1);
     // A null blob (never written by this library) keeps the record's other fields
     // as they were; any other value that is no byte array is damage.
-    if (data.vt == VT_NULL || data.vt == VT_EMPTY)
+    if (!isArray && (m_blob.vt == VT_NULL || m_blob.vt == VT_EMPTY))
         return;
-    if (!data.IsByteArray())
+    if (!isArray)
         ThrowDamaged(record, "the blob is no byte array");
     // The file only reads the bytes; the archive buffer need not exceed the blob.
-    auto* bytes = const_cast<BYTE*>(data.GetBytes().data());
-    UINT size = static_cast<UINT>(data.GetBytes().size());
+    auto* bytes = const_cast<BYTE*>(blobBytes);
+    UINT size = static_cast<UINT>(blobSize);
     try {
         CKSDatabaseFile file(bytes, size);
         CArchive ar(&file, CArchive::load, static_cast<int>(size < 4096 ? size : 4096));

@@ -69,6 +69,7 @@ private:
     const STableInfo* m_pMappedInfo = nullptr;
     std::vector<int> m_keyColumns;
     int m_blobColumn = -1;
+    COleVariant m_blob;  // the blob column's value when it is not read in place
     // Retries a read once after creating a missing table.
     template <class Body>
     UINT WithSchemaRetry(CRuntimeClass* recordClass, bool retried, Body&& body);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,10 +43,14 @@ CString Name(long i)
     return name;
 }
 
-void MakeList(KSDBRecordList& list, long count)
+// `devices` > 1 spreads the records over that many devices in turn, so that the
+// device index no longer lists them in the order they were written.
+void MakeList(KSDBRecordList& list, long count, long devices = 1)
 {
     for (long i = 0; i < count; ++i) {
-        auto* rec = new CKSTestRec(Name(i), "Panel1", "Dev1");
+        CString device;
+        device.Format("Dev%ld", 1 + i % devices);
+        auto* rec = new CKSTestRec(Name(i), "Panel1", device);
         rec->m_Value = static_cast<LONG>(i);
         rec->m_Payload = kPayload;
         list.AddTail(rec);
@@ -112,18 +117,19 @@ void BM_PlainWrite(benchmark::State& state)
 }
 
 // Both reads see the rows the database API wrote (key columns and archived blob).
-void Fill(TempDatabase& temp, long count)
+void Fill(TempDatabase& temp, long count, long devices = 1)
 {
     KSDBRecordList list;
-    MakeList(list, count);
+    MakeList(list, count, devices);
     KSDBWriteRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr);
     FreeList(list);
 }
 
+// range(1): the number of devices (see MakeList).
 void BM_KSDBReadRecords(benchmark::State& state)
 {
     TempDatabase temp;
-    Fill(temp, state.range(0));
+    Fill(temp, state.range(0), state.range(1));
     KSDBRecordList list;
     for (auto _ : state) {
         if (KSDBReadRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, nullptr) != KSDB_OK)
@@ -140,28 +146,34 @@ struct PlainRow {
     std::vector<BYTE> blob;
 };
 
+// The project's own plain side: the rows read in one transaction into rows of the
+// class library's strings, kept in memory as the API keeps its records.
+void PlainReadRows(sqlite3* db, std::vector<PlainRow>& rows)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        PlainRow row;
+        row.name = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), sqlite3_column_bytes(select, 0));
+        row.panel = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)), sqlite3_column_bytes(select, 1));
+        row.device = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)), sqlite3_column_bytes(select, 2));
+        auto blob = static_cast<const BYTE*>(sqlite3_column_blob(select, 3));
+        row.blob.assign(blob, blob + sqlite3_column_bytes(select, 3));
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(select);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     TempDatabase temp;
     Fill(temp, state.range(0));
     sqlite3* db = temp.db->GetHandle();
     for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
-        // The rows are kept in memory, as the API keeps its records.
         std::vector<PlainRow> rows;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            PlainRow row;
-            row.name = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), sqlite3_column_bytes(select, 0));
-            row.panel = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)), sqlite3_column_bytes(select, 1));
-            row.device = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)), sqlite3_column_bytes(select, 2));
-            auto blob = static_cast<const BYTE*>(sqlite3_column_blob(select, 3));
-            row.blob.assign(blob, blob + sqlite3_column_bytes(select, 3));
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(select);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        PlainReadRows(db, rows);
         benchmark::DoNotOptimize(rows.data());
         state.PauseTiming();
         rows.clear();
@@ -192,13 +204,99 @@ void BM_PlainReadBlobs(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The same rows as measured from outside the suite: one prepared SELECT of the
+// record's columns into a vector of small structs (the blob copied), no
+// transaction and no class library types.
+struct OutsideRow {
+    std::string name, panel, device;
+    std::vector<unsigned char> blob;
+};
+
+std::string ColumnText(sqlite3_stmt* select, int column)
+{
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, column))) : std::string();
+}
+
+void OutsideReadRows(sqlite3* db, std::vector<OutsideRow>& rows)
+{
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        OutsideRow row{ColumnText(select, 0), ColumnText(select, 1), ColumnText(select, 2), {}};
+        auto blob = static_cast<const unsigned char*>(sqlite3_column_blob(select, 3));
+        row.blob.assign(blob, blob + sqlite3_column_bytes(select, 3));
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(select);
+}
+
+void BM_PlainReadStructs(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, state.range(0));
+    sqlite3* db = temp.db->GetHandle();
+    for (auto _ : state) {
+        std::vector<OutsideRow> rows;
+        OutsideReadRows(db, rows);
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The three reads of the same rows in turn, each iteration timing one of each, so
+// that a changing load on a shared machine weighs on every side alike: the counters
+// give the milliseconds of each side and the API's ratio to either plain read.
+void BM_KSDBReadRecordsBesidePlain(benchmark::State& state)
+{
+    TempDatabase temp;
+    Fill(temp, state.range(0));
+    sqlite3* db = temp.db->GetHandle();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    double api = 0, outside = 0, own = 0;
+    for (auto _ : state) {
+        KSDBRecordList list;
+        auto start = Clock::now();
+        if (KSDBReadRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, nullptr) != KSDB_OK)
+            state.SkipWithError("read failed");
+        double one = seconds(start);
+        FreeList(list);
+        std::vector<OutsideRow> structs;
+        start = Clock::now();
+        OutsideReadRows(db, structs);
+        outside += seconds(start);
+        std::vector<PlainRow> rows;
+        start = Clock::now();
+        PlainReadRows(db, rows);
+        own += seconds(start);
+        state.SetIterationTime(one);
+        api += one;
+    }
+    state.counters["api_ms"] = benchmark::Counter(api * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["outside_ms"] = benchmark::Counter(outside * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["own_ms"] = benchmark::Counter(own * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["x_outside"] = outside > 0 ? api / outside : 0;
+    state.counters["x_own"] = own > 0 ? api / own : 0;
+}
 }  // namespace
 
 BENCHMARK(BM_KSDBWriteRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_KSDBReadRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_KSDBReadRecords)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 7})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainReadBlobs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainReadStructs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_KSDBReadRecordsBesidePlain)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 namespace {
 // One record at a time, as the editors read and save them.

@@ -56,16 +56,32 @@ void CArchive::Abort()
 
 void CArchive::FillBuffer()
 {
+    if (!m_bSourceKnown) {
+        m_bSourceKnown = true;
+        if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile)) && !static_cast<CMemFile*>(m_pFile)->CanGrow())
+            m_pFixedMemory = static_cast<CMemFile*>(m_pFile);
+    }
+    m_nBufPos = 0;
+    if (m_pFixedMemory) {
+        // Memory that cannot move while it is read: the buffer is a window on it,
+        // and the file's position moves past the window as a read would.
+        ULONGLONG length = m_pFixedMemory->GetLength();
+        ULONGLONG position = std::min(length, m_pFixedMemory->GetPosition());
+        m_nBufEnd = static_cast<size_t>(std::min<ULONGLONG>(length - position, m_nBufSize));
+        m_pLoad = m_pFixedMemory->GetBuffer() + position;
+        m_pFixedMemory->Seek(static_cast<LONGLONG>(m_nBufEnd), CFile::current);
+        return;
+    }
     if (m_buffer.empty()) {
         // A memory file tells what is left: a short record needs no full buffer.
         size_t size = m_nBufSize;
-        if (const auto* mem = dynamic_cast<const CMemFile*>(m_pFile)) {
-            ULONGLONG left = mem->GetLength() - std::min(mem->GetLength(), mem->GetPosition());
+        if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile))) {
+            ULONGLONG left = m_pFile->GetLength() - std::min(m_pFile->GetLength(), m_pFile->GetPosition());
             size = std::clamp<size_t>(static_cast<size_t>(std::min<ULONGLONG>(left, m_nBufSize)), 16, m_nBufSize);
         }
         m_buffer.resize(size);
     }
-    m_nBufPos = 0;
+    m_pLoad = m_buffer.data();
     m_nBufEnd = m_pFile->Read(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
 }
 
@@ -92,7 +108,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
                 break;
         }
         size_t n = std::min(static_cast<size_t>(nMax) - done, m_nBufEnd - m_nBufPos);
-        std::memcpy(out + done, m_buffer.data() + m_nBufPos, n);
+        std::memcpy(out + done, m_pLoad + m_nBufPos, n);
         m_nBufPos += n;
         done += n;
     }
@@ -447,6 +463,10 @@ CArchive& operator<<(CArchive& ar, const CString& string)
 CArchive& operator>>(CArchive& ar, CString& string)
 {
     size_t nLen = AfxReadStringLength(ar);
+    if (const BYTE* bytes = ar.TakeBuffered(nLen)) {
+        string.str().assign(reinterpret_cast<const char*>(bytes), nLen);
+        return ar;
+    }
     // Grow with what actually arrives, never by the announced length alone.
     constexpr size_t chunk = 64 * 1024;
     std::string text;

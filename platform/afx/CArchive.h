@@ -9,6 +9,7 @@
 #include "CObject.h"
 #include "CString.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,16 @@ public:
     void Write(const void* lpBuf, UINT nMax);
     // Reads exactly nCount bytes or throws endOfFile.
     void ReadExact(void* lpBuf, size_t nCount);
+    // Loading: the next nCount bytes when they lie whole in the buffer (and are then
+    // taken), else nullptr with nothing taken.
+    const BYTE* TakeBuffered(size_t nCount)
+    {
+        if (m_nBufPos + nCount > m_nBufEnd)
+            return nullptr;
+        const BYTE* p = m_pLoad + m_nBufPos;
+        m_nBufPos += nCount;
+        return p;
+    }
 
     // Text lines (no length prefix), as the class library writes them.
     void WriteString(const char* lpsz);
@@ -118,6 +129,12 @@ private:
     template <class T>
     CArchive& GetRaw(T& v)
     {
+        // Most values lie whole in the buffer (never while storing: m_nBufEnd is 0).
+        if (m_nBufPos + sizeof v <= m_nBufEnd) {
+            std::memcpy(&v, m_pLoad + m_nBufPos, sizeof v);
+            m_nBufPos += sizeof v;
+            return *this;
+        }
         ReadExact(&v, sizeof v);
         return *this;
     }
@@ -138,6 +155,11 @@ private:
     UINT m_nMode;
     size_t m_nBufSize;            // the buffer's size once it is needed
     std::vector<BYTE> m_buffer;   // made on first use: most record archives are short
+    // Loading: where the buffered bytes lie, in m_buffer or, for a memory file of fixed
+    // size, in the file's own memory (read where they are, never copied).
+    const BYTE* m_pLoad = nullptr;
+    CMemFile* m_pFixedMemory = nullptr;
+    bool m_bSourceKnown = false;  // loading: m_pFixedMemory was looked for
     size_t m_nBufPos = 0;  // next byte to read, or bytes waiting to be written
     size_t m_nBufEnd = 0;  // loading: bytes in the buffer
     bool m_bClosed = false;

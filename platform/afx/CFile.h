@@ -89,6 +89,8 @@ public:
 
     // The bytes written so far (valid until the next write).
     const BYTE* GetBuffer() const { return m_lpBuffer; }
+    // False for a file over a caller's fixed buffer: its bytes never move.
+    bool CanGrow() const { return m_nGrowBytes != 0; }
 
 private:
     void GrowFile(size_t dwNewLen);

@@ -365,7 +365,10 @@ void CDaoDatabase::Create(const char* lpszName, const char* lpszLocale, int dwOp
 void CDaoDatabase::OpenConnection(const char* lpszName, int flags, BOOL bExclusive)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(lpszName, &db, flags, nullptr);
+    // A database object belongs to one thread at a time (its statement cache and
+    // sets are unguarded), so SQLite's own lock around every call of the connection
+    // would guard nothing: a walk of many rows would take it several times a row.
+    int rc = sqlite3_open_v2(lpszName, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         DaoThrowSqlite(nullptr, rc, lpszName);

@@ -133,16 +133,29 @@ void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
     }
     OpenOnTable(table.c_str(), nOpenType);
     // The condition and order are the caller's; the ids are taken once, here.
-    DaoStatement keys(m_pDatabase, "SELECT rowid FROM " + DaoQuoteIdentifier(m_strTable) + rest, false);
+    const std::string quoted = DaoQuoteIdentifier(m_strTable);
+    const std::string idsSql = "SELECT rowid FROM " + quoted + rest;
+    DaoStatement keys(m_pDatabase, idsSql, false);
     long long highest = 0;
+    bool ascending = true;
     while (keys.Step()) {
-        m_keys.push_back(sqlite3_column_int64(keys.get(), 0));
-        highest = std::max(highest, m_keys.back());
+        long long id = sqlite3_column_int64(keys.get(), 0);
+        ascending = ascending && id > highest;
+        m_keys.push_back(id);
+        highest = std::max(highest, id);
     }
     m_keysLoaded = true;
     m_pDatabase->NoteRowId(m_strTable, highest);
-    if (nOpenType == dbOpenSnapshot)
-        m_cursorSql = "SELECT rowid, * FROM " + DaoQuoteIdentifier(m_strTable) + rest;
+    // The cursor must give the rows in the order of the ids. Ids in table order come
+    // from a walk of the table. Otherwise SQLite took them through an index (its
+    // choice for a set without an order, or the index of the order): the cursor walks
+    // the same query for the ids and takes each row by its id, rather than walking
+    // the table in another order and being dropped at its first row.
+    if (nOpenType == dbOpenSnapshot) {
+        m_cursorSql = ascending ? "SELECT rowid, * FROM " + quoted + rest
+                                : "SELECT k.rowid, t.* FROM (" + idsSql + ") AS k CROSS JOIN " + quoted +
+                                      " AS t ON t.rowid = k.rowid";
+    }
     SetPos(0);
 }
 
@@ -225,6 +238,7 @@ void CDaoRecordset::DropCursor()
         sqlite3_finalize(m_cursor);
     m_cursor = nullptr;
     m_cursorPos = -1;
+    m_rowInCursor = false;
 }
 
 bool CDaoRecordset::ReadFromCursor()
@@ -238,18 +252,17 @@ bool CDaoRecordset::ReadFromCursor()
             return false;
         }
         m_cursorUtf8 = DaoTextIsUtf8(m_pDatabase->GetHandle());
+        m_cursorColumns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
     }
     if (!m_cursor || m_cursorPos != m_pos - 1 || sqlite3_step(m_cursor) != SQLITE_ROW ||
         sqlite3_column_int64(m_cursor, 0) != m_rowid) {
         DropCursor();
         return false;
     }
+    // The columns stay in the statement until it steps again; they are read from
+    // there, into m_row only when a caller wants a reference.
     m_cursorPos = m_pos;
-    size_t columns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
-    m_row.resize(columns);
-    for (size_t i = 0; i < columns; ++i)
-        DaoReadColumn(m_cursor, static_cast<int>(i + 1), m_row[i], m_cursorUtf8);
-    m_rowValid = true;
+    m_rowInCursor = true;
     return true;
 }
 
@@ -276,7 +289,7 @@ void CDaoRecordset::Close()
     m_onDeleted = false;
     m_visited = 0;
     m_row.clear();
-    m_rowValid = false;
+    ForgetRow();
     m_editMode = EditMode::None;
     m_edit.clear();
 }
@@ -337,7 +350,7 @@ long CDaoRecordset::RowCount()
 void CDaoRecordset::SetPos(long pos)
 {
     m_editMode = EditMode::None;
-    m_rowValid = false;
+    ForgetRow();
     m_onDeleted = false;
     long n = RowCount();
     if (pos < 0) {
@@ -457,19 +470,29 @@ int CDaoRecordset::FieldIndex(const char* lpszName) const
 
 void CDaoRecordset::EnsureRow()
 {
+    if (!CurrentRow())
+        return;
+    m_row.resize(m_cursorColumns);
+    for (size_t i = 0; i < m_cursorColumns; ++i)
+        DaoReadColumn(m_cursor, static_cast<int>(i + 1), m_row[i], m_cursorUtf8);
+    m_rowValid = true;
+}
+
+bool CDaoRecordset::CurrentRow()
+{
     if (m_where != Where::Row)
         DaoThrowError(DAOERR_NO_CURRENT_RECORD);
     if (m_onDeleted)
         DaoThrowError(DAOERR_RECORD_DELETED);
     if (m_rowValid)
-        return;
+        return false;
+    if (m_rowInCursor || (!m_strTable.IsEmpty() && ReadFromCursor()))
+        return true;
     if (m_strTable.IsEmpty()) {
         m_row = m_rows[static_cast<size_t>(m_pos)];
         m_rowValid = true;
-        return;
+        return false;
     }
-    if (ReadFromCursor())
-        return;
     DaoStatement st(m_pDatabase, m_fetchSql);
     st.BindInt64(1, m_rowid);
     if (!st.Step())
@@ -479,6 +502,40 @@ void CDaoRecordset::EnsureRow()
     for (int i = 0; i < columns; ++i)
         DaoReadColumn(st.get(), i, m_row[static_cast<size_t>(i)]);
     m_rowValid = true;
+    return false;
+}
+
+void CDaoRecordset::ReadFieldValue(int nIndex, COleVariant& value)
+{
+    CheckOpen();
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    if (m_editMode == EditMode::None && CurrentRow() && static_cast<size_t>(nIndex) < m_cursorColumns) {
+        DaoReadColumn(m_cursor, nIndex + 1, value, m_cursorUtf8);
+        return;
+    }
+    value = FieldValueRef(nIndex);
+}
+
+bool CDaoRecordset::ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, COleVariant& value)
+{
+    CheckOpen();
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    if (m_editMode == EditMode::None && CurrentRow() && static_cast<size_t>(nIndex) < m_cursorColumns) {
+        sqlite3_value* column = sqlite3_column_value(m_cursor, nIndex + 1);
+        if (sqlite3_value_type(column) == SQLITE_BLOB) {
+            data = static_cast<const BYTE*>(sqlite3_value_blob(column));
+            size = static_cast<size_t>(sqlite3_value_bytes(column));
+            return true;
+        }
+    }
+    ReadFieldValue(nIndex, value);
+    if (!value.IsByteArray())
+        return false;
+    data = value.GetBytes().data();
+    size = value.GetBytes().size();
+    return true;
 }
 
 const COleVariant& CDaoRecordset::FieldValueRef(int nIndex)
@@ -622,7 +679,7 @@ void CDaoRecordset::Update()
     }
     m_editMode = EditMode::None;
     m_edit.clear();
-    m_rowValid = false;
+    ForgetRow();
 }
 
 void CDaoRecordset::Delete()
@@ -638,7 +695,7 @@ void CDaoRecordset::Delete()
         st.Step();
     }
     m_editMode = EditMode::None;
-    m_rowValid = false;
+    ForgetRow();
     m_onDeleted = true;
     if (m_keysLoaded && m_pos >= 0 && m_pos < static_cast<long>(m_keys.size())) {
         m_keys.erase(m_keys.begin() + m_pos);
@@ -692,7 +749,7 @@ BOOL CDaoRecordset::Seek(const char* lpszComparison, COleVariant* pKey1, COleVar
     if (!st.Step())
         return FALSE;
     m_editMode = EditMode::None;
-    m_rowValid = false;
+    ForgetRow();
     m_onDeleted = false;
     m_where = Where::Row;
     m_rowid = sqlite3_column_int64(st.get(), 0);

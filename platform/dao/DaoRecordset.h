@@ -53,6 +53,12 @@ public:
     void GetFieldValue(const char* lpszName, COleVariant& varValue) { varValue = GetFieldValue(lpszName); }
     // The current row's value without a copy; valid until the set moves or changes.
     const COleVariant& FieldValueRef(int nIndex);
+    // The current row's value into `value`, keeping its storage: a snapshot walked
+    // in order hands over its running statement's column without a copy in the set.
+    void ReadFieldValue(int nIndex, COleVariant& value);
+    // The current row's byte-array value without a copy (`data` and `size`, valid
+    // until the set moves): true. Any other value is read into `value`: false.
+    bool ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, COleVariant& value);
     // The column number of a field (names compare without regard to case); 3265 when absent.
     int GetFieldIndex(const char* lpszName) const { return FieldIndex(lpszName); }
     void SetFieldValue(const char* lpszName, const COleVariant& varValue);
@@ -92,6 +98,14 @@ private:
     long RowCount();
     void SetPos(long pos);
     void EnsureRow();
+    // Makes the current row readable: true when it is the cursor's current row (its
+    // columns read from the statement), false when it is in m_row.
+    bool CurrentRow();
+    void ForgetRow()
+    {
+        m_rowValid = false;
+        m_rowInCursor = false;
+    }
     int FieldIndex(const char* lpszName) const;
     void CheckUpdatable() const;
 
@@ -128,6 +142,8 @@ private:
     sqlite3_stmt* m_cursor = nullptr;
     long m_cursorPos = -1;
     bool m_cursorUtf8 = false;  // the file keeps text as UTF-8: columns read without conversion
+    size_t m_cursorColumns = 0;  // the set's columns that the cursor gives (after the rowid)
+    bool m_rowInCursor = false;  // the current row is the cursor's; m_row need not hold it
 
     std::vector<COleVariant> m_row;
     bool m_rowValid = false;

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -147,6 +148,46 @@ TEST_F(DaoTest, QueryCopyIsReadOnly)
     EXPECT_EQ(sum.GetFieldValue("Total").lVal, 12);
     EXPECT_FALSE(sum.CanUpdate());
     EXPECT_EQ(ErrorOf([&] { sum.Edit(); }), DAOERR_READ_ONLY);
+}
+
+// A snapshot keeps the order in which SQLite gave its ids, also when they came
+// through an index (names added out of order), and every row read on the walk is
+// the row of its id.
+TEST_F(DaoTest, SnapshotWalkFollowsTheOrderOfItsIds)
+{
+    const std::vector<std::pair<const char*, LONG>> rows = {{"c", 3}, {"a", 1}, {"d", 4}, {"b", 2}};
+    for (const auto& [name, number] : rows)
+        Add(name, number);
+    for (const char* sql : {"SELECT * FROM Items", "SELECT * FROM Items WHERE Number > 1",
+                            "SELECT * FROM Items ORDER BY Number DESC"}) {
+        // The ids in SQLite's order, then each id's row.
+        std::string ids = std::string("SELECT rowid") + (sql + std::strlen("SELECT *"));
+        std::vector<std::pair<CString, LONG>> expected;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_stmt* row = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db.GetHandle(), ids.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db.GetHandle(), "SELECT Name, Number FROM Items WHERE rowid=?", -1, &row, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_int64(row, 1, sqlite3_column_int64(st, 0));
+            ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+            expected.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), sqlite3_column_int(row, 1));
+            sqlite3_reset(row);
+        }
+        sqlite3_finalize(row);
+        sqlite3_finalize(st);
+        ASSERT_EQ(expected.size(), std::string(sql).find("WHERE") == std::string::npos ? rows.size() : 3u) << sql;
+
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenSnapshot, sql);
+        std::vector<std::pair<CString, LONG>> walked;
+        COleVariant name;
+        for (; !set.IsEOF(); set.MoveNext()) {
+            set.ReadFieldValue(0, name);
+            walked.emplace_back(name.GetText(), set.FieldValueRef(1).lVal);
+        }
+        EXPECT_EQ(walked, expected) << sql;
+    }
 }
 
 // A snapshot walked in order reads its text straight from the statement when the
