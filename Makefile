@@ -12,6 +12,8 @@ RELEASE_DIR := build/release
 # tests run about as fast (they spend their time starting processes and waiting on links).
 TEST_CXX_FLAGS := -O0 -g1 -DNDEBUG
 TEST_DIR    := build/asan
+# The test programs compile as unity builds (batches of 8 files): parsing each module's
+# headers once per batch instead of once per file takes compiling from about 15 to 5 minutes on two cores.
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS := suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
@@ -45,7 +47,7 @@ run: release
 
 build: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" \
-	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF >/dev/null
+	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF -DKS_UNITY_TESTS=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build
