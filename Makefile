@@ -12,8 +12,7 @@ RELEASE_DIR := build/release
 # tests run about as fast (they spend their time starting processes and waiting on links).
 TEST_CXX_FLAGS := -O0 -g1 -DNDEBUG
 TEST_DIR    := build/asan
-# The test programs compile as unity builds (batches of 8 files): parsing each module's
-# headers once per batch instead of once per file takes compiling from about 15 to 5 minutes on two cores.
+# Tests build as unity builds (KS_UNITY_TESTS, 8 files a batch): headers parsed once a batch cut their compile to a third.
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS := suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
