@@ -22,6 +22,14 @@ function(ks_add_test)
     # will not mix with a header made as -fPIE: every test program is -fPIC.
     target_compile_options(${T_NAME} PRIVATE -fPIC)
   endif()
+  # Test files compiled together in small batches: the headers of the modules
+  # under test are parsed once per batch instead of once per file.
+  # A fixture in one file's anonymous namespace is, to GCC, a type from an included
+  # file once batched, and every test derived from it would warn.
+  if(KS_UNITY_TESTS)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KS_UNITY_TESTS_BATCH})
+    target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

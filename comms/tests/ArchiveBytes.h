@@ -1,4 +1,5 @@
-// Helpers of the communications tests: an object's archive bytes and reading them back.
+// Helpers of the communications tests: an object's archive bytes and reading them back,
+// byte arrays to and from vectors.
 #pragma once
 
 #include "afx/afx.h"
@@ -39,6 +40,16 @@ bool ThrowsLibraryException(Fn fn)
         return true;
     }
     return false;
+}
+
+inline Bytes Of(const CByteArray& array) { return Bytes(array.GetData(), array.GetData() + array.GetSize()); }
+
+inline CByteArray Array(const Bytes& bytes)
+{
+    CByteArray array;
+    for (BYTE b : bytes)
+        array.Add(b);
+    return array;
 }
 
 inline void PutLong(Bytes& bytes, LONG v)

@@ -12,20 +12,12 @@
 
 namespace {
 
+using commstest::Array;
 using commstest::Bytes;
+using commstest::Of;
 
 const ProtocolBaseUnit kWord = static_cast<ProtocolBaseUnit>(4);
 const ProtocolBaseUnit kServerConfigured = static_cast<ProtocolBaseUnit>(7);
-
-CByteArray Array(const Bytes& bytes)
-{
-    CByteArray array;
-    for (BYTE b : bytes)
-        array.Add(b);
-    return array;
-}
-
-Bytes Of(const CByteArray& array) { return Bytes(array.GetData(), array.GetData() + array.GetSize()); }
 
 CComBlock WithData(const Bytes& bytes)
 {

@@ -56,7 +56,7 @@ TEST_F(ComPortTest, WritesAndReadsBytes)
     m_pty.Send({0x06, 0x00, 0xFF, 0x13, 0x11});  // XON/XOFF bytes are data on a raw line
     CCombuf reply;
     EXPECT_EQ(port.Read(&reply, 5, &m_stats), COMMS_NO_ERROR);
-    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{0x06, 0x00, 0xFF, 0x13, 0x11}));
+    EXPECT_EQ(commstest::Of(reply), (std::vector<BYTE>{0x06, 0x00, 0xFF, 0x13, 0x11}));
     EXPECT_EQ(m_stats.GetTotalBytesOut(), 6u);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 5u);
     EXPECT_EQ(port.Close(), COMMS_NO_ERROR);
@@ -100,7 +100,7 @@ TEST_F(ComPortTest, ReadCollectsBytesThatArriveInParts)
     CCombuf reply;
     EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
     sender.join();
-    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'A', 'B', 'C', 'D'}));
+    EXPECT_EQ(commstest::Of(reply), (std::vector<BYTE>{'A', 'B', 'C', 'D'}));
     port.Close();
 }
 

@@ -1,6 +1,8 @@
 // Frame buffer: check values, escaping, segments and value conversion on known bytes.
 #include "comms/Combuf.h"
 
+#include "ArchiveBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,9 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using commstest::Array;
+using commstest::Bytes;
+using commstest::Of;
 
 CCombuf Make(const Bytes& bytes)
 {
@@ -16,16 +20,6 @@ CCombuf Make(const Bytes& bytes)
     for (BYTE b : bytes)
         buffer += b;
     return buffer;
-}
-
-Bytes Of(const CByteArray& array) { return Bytes(array.GetData(), array.GetData() + array.GetSize()); }
-
-CByteArray Array(const Bytes& bytes)
-{
-    CByteArray array;
-    for (BYTE b : bytes)
-        array.Add(b);
-    return array;
 }
 
 TEST(Combuf, XorCheck)

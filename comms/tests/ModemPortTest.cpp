@@ -211,7 +211,7 @@ TEST_F(ModemPortTest, CallIsTakenOnceConnectedAndCarriesFrames)
     CCombuf reply;
     EXPECT_EQ(modem.Read(&reply, 3, &m_stats), COMMS_NO_ERROR);
     answer.join();
-    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'A', 'C', 'K'}));
+    EXPECT_EQ(commstest::Of(reply), (std::vector<BYTE>{'A', 'C', 'K'}));
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 3u);
     EXPECT_EQ(modem.Poll(&reply, 1, &m_stats, 50), PROTOCOL_TIMEOUT);
 

@@ -306,7 +306,7 @@ ItemState StateOf(CPollListItem* item)
 {
     CKSMutex lock("ARCKSPollListMutex");
     lock.Lock();
-    ItemState state{item->m_bDataValid, item->m_dwStatus, Bytes(item->m_Data)};
+    ItemState state{item->m_bDataValid, item->m_dwStatus, commstest::Of(item->m_Data)};
     lock.Unlock();
     return state;
 }

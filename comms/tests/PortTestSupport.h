@@ -2,6 +2,7 @@
 // pair standing in for a serial cable, and a capture of the log on standard error.
 #pragma once
 
+#include "ArchiveBytes.h"
 #include "comms/Protocol.h"
 #include "registry/Registry.h"
 
@@ -134,11 +135,6 @@ public:
 private:
     bool m_taken = false;
 };
-
-inline std::vector<BYTE> Bytes(const CByteArray& array)
-{
-    return std::vector<BYTE>(array.GetData(), array.GetData() + array.GetSize());
-}
 
 inline void Fill(CByteArray& array, const std::vector<BYTE>& bytes)
 {

@@ -146,7 +146,7 @@ TEST_F(TCPIPPortTest, MasterExchangesFrames)
     m_listener.Send("OK42");
     CCombuf reply;
     EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
-    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'O', 'K', '4', '2'}));
+    EXPECT_EQ(commstest::Of(reply), (std::vector<BYTE>{'O', 'K', '4', '2'}));
     EXPECT_EQ(m_stats.GetTotalBytesOut(), 6u);
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 4u);
     EXPECT_EQ(port.Close(), COMMS_NO_ERROR);
@@ -191,10 +191,10 @@ TEST_F(TCPIPPortTest, ReadCollectsAReplyThatArrivesInPieces)
     CCombuf reply;
     EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
     peer.join();
-    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'A', 'C', 'K', '1'}));
+    EXPECT_EQ(commstest::Of(reply), (std::vector<BYTE>{'A', 'C', 'K', '1'}));
     m_listener.Send("NEXT");
     EXPECT_EQ(port.Read(&reply, 4, &m_stats), COMMS_NO_ERROR);
-    EXPECT_EQ(Bytes(reply), (std::vector<BYTE>{'N', 'E', 'X', 'T'}));
+    EXPECT_EQ(commstest::Of(reply), (std::vector<BYTE>{'N', 'E', 'X', 'T'}));
     EXPECT_EQ(m_stats.GetTotalBytesIn(), 8u);
     port.Close();
 }

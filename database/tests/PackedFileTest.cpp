@@ -6,6 +6,7 @@
 #include "database/KSPanelRec.h"
 #include "database/PackPrimitives.h"
 #include "database/PackedFile.h"
+#include "screenobjects/tests/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,7 @@ void WriteAll(const fs::path& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes MemBytes(CMemFile& file)
-{
-    return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
-}
+using scripttest::MemBytes;
 
 UINT FileCode(int cause)
 {

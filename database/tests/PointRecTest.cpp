@@ -4,6 +4,7 @@
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
+#include "DriverFixture.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "screenobjects/tests/ScreenTestSupport.h"
 
@@ -13,16 +14,8 @@ using namespace screentest;
 
 namespace {
 
-struct DriverDeleter {
-    void operator()(CProtocolInfo* info) const { DeleteProtocolInfo(info); }
-};
-using DriverPtr = std::unique_ptr<CProtocolInfo, DriverDeleter>;
-
-DriverPtr LoadDriver(const char* dllName)
-{
-    CString name(dllName);
-    return DriverPtr(CProtocolInfo::CreateProtocolInfo(&name));
-}
+using dbtest::DriverPtr;
+using dbtest::LoadDriver;
 
 std::unique_ptr<CKSPointRec> Point(int panelType, const char* device = "Drive", const char* address = "F42")
 {

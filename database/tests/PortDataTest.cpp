@@ -1,6 +1,7 @@
 // Ports and devices: defaults from the protocol registrations, packed layouts of
 // the text and graphic panels, the driver's verdict on a device address, the long
 // command line, older archives, and the settings a run-time protocol takes.
+#include "DriverFixture.h"
 #include "comms/Protocol.h"
 #include "database/KSPanelRec.h"
 #include "database/PortData.h"
@@ -16,10 +17,6 @@
 using namespace screentest;
 
 namespace {
-
-struct DriverDeleter {
-    void operator()(CProtocolInfo* info) const { DeleteProtocolInfo(info); }
-};
 
 std::unique_ptr<CKSPanelRec> Panel(int panelType)
 {
@@ -181,10 +178,7 @@ TEST(PortData, LongCommandLines)
 
 TEST(PortData, DriverJudgesDeviceAddresses)
 {
-    std::unique_ptr<CProtocolInfo, DriverDeleter> driver([] {
-        CString name("Ossaret.dll");
-        return CProtocolInfo::CreateProtocolInfo(&name);
-    }());
+    dbtest::DriverPtr driver = dbtest::LoadDriver("Ossaret.dll");
     ASSERT_NE(driver, nullptr);
     CPortData port;
     port.m_Protocol.m_strName = "Drives";

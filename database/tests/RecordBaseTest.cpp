@@ -2,17 +2,13 @@
 #include "TestRecord.h"
 #include "database/KSDB.h"
 #include "larkpost/UiServices.h"
+#include "screenobjects/tests/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-std::vector<BYTE> Bytes(CMemFile& file)
-{
-    return std::vector<BYTE>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
-}
-
 // Archives a record into `file` and reads it back into a new one.
 template <class Rec>
 void RoundTrip(Rec& in, Rec& out, CMemFile& file)
@@ -52,7 +48,7 @@ TEST_F(RecordBaseTest, PackWritesTheNameAsWordCountAndBytes)
     CKSRecord rec("Pump1");
     CMemFile file;
     EXPECT_EQ(rec.Pack(file, nullptr, nullptr, SRecID::ePoint), 0u);
-    EXPECT_EQ(Bytes(file), (std::vector<BYTE>{0x05, 0x00, 0x50, 0x75, 0x6D, 0x70, 0x31}));
+    EXPECT_EQ(screentest::FileBytes(file), (std::vector<BYTE>{0x05, 0x00, 0x50, 0x75, 0x6D, 0x70, 0x31}));
 }
 
 TEST_F(RecordBaseTest, PackAnnouncesThePrimaryKeysAndReturnsTheCallbacksId)

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace drawscreentest {
 
 constexpr COLORREF kBack = RGB(0, 0, 128);
 constexpr COLORREF kGrid = RGB(200, 200, 0);
@@ -235,9 +235,9 @@ TEST(DrawScreen, DrawSelectedRedrawsTheOverlappingSet)
     EXPECT_EQ(draw.GetFrameCounter(), 21);
 }
 
-}  // namespace
+}  // namespace drawscreentest
 
-namespace {
+namespace drawscreentest {
 
 TEST(DrawScreenRandom, SeriesIsTheSameEverywhere)
 {
@@ -255,9 +255,9 @@ TEST(DrawScreenRandom, SeriesIsTheSameEverywhere)
     }
 }
 
-}  // namespace
+}  // namespace drawscreentest
 
-namespace {
+namespace drawscreentest {
 
 TEST(DrawScreen, EraseCoversADisplayLargerThanTheDevice)
 {
@@ -275,9 +275,9 @@ TEST(DrawScreen, EraseCoversADisplayLargerThanTheDevice)
     EXPECT_TRUE(draw.TakeInvalidRect().IsRectEmpty());
 }
 
-}  // namespace
+}  // namespace drawscreentest
 
-namespace {
+namespace drawscreentest {
 
 TEST(DrawScreen, TextPanelTypesGetNoPicture)
 {
@@ -295,4 +295,4 @@ TEST(DrawScreen, TextPanelTypesGetNoPicture)
     EXPECT_EQ(draw.Image().size(), QSize(480, 280));
 }
 
-}  // namespace
+}  // namespace drawscreentest

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace drawshapestest {
 
 constexpr COLORREF kBack = RGB(0, 0, 128);
 constexpr COLORREF kFill = RGB(0, 200, 0);
@@ -271,4 +271,4 @@ TEST_F(DrawShapes, ArcsAreHalvesFillingTheirRectangle)
     }
 }
 
-} // namespace
+}  // namespace drawshapestest

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace pictorumbitmapstest {
 
 using namespace ks_render_test;
 
@@ -266,4 +266,4 @@ TEST(PictorumImageCache, PackedImageReferencesAreRecognised)
     EXPECT_EQ(PackedImageId("00000000x300010"), 0u);
 }
 
-}  // namespace
+}  // namespace pictorumbitmapstest

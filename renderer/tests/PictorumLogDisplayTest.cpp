@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace pictorumlogdisplaytest {
 
 constexpr COLORREF kPen = RGB(252, 252, 0);
 
@@ -171,9 +171,9 @@ TEST_F(PictorumLogDisplay, ThePagerDrawsOnePageOfEntries)
     }
 }
 
-}  // namespace
+}  // namespace pictorumlogdisplaytest
 
-namespace {
+namespace pictorumlogdisplaytest {
 
 // Every column on a half-screen log: the placeholder row wraps onto a second
 // line, and the rows that fit are counted with their wrapped height. The picture
@@ -199,4 +199,4 @@ TEST_F(PictorumLogDisplay, EveryColumnWrapsWithinTheList)
     m_Draw.PaintWindow().save(folder + "/renderer-log-display.png");
 }
 
-}  // namespace
+}  // namespace pictorumlogdisplaytest

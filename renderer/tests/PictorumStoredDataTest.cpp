@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace pictorumstoreddatatest {
 
 using namespace rendertest;
 
@@ -255,4 +255,4 @@ TEST_F(PictorumStoredData, TheRuntimeReaderCreatesNoIndex)
     EXPECT_EQ(files, 1);
 }
 
-}  // namespace
+}  // namespace pictorumstoreddatatest

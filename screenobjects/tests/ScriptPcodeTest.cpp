@@ -21,7 +21,7 @@ std::unique_ptr<CKSIntInstr> Operand(DWORD kind)
 }
 
 // Answers references with id 9; the helper query with the flag of "Helper".
-Requests Resolver()
+Requests PcodeResolver()
 {
     Requests requests;
     requests.answer = [](const char*, CStringList& keys, SRecID& id) {
@@ -141,7 +141,7 @@ TEST_F(PcodeTest, CallsAskWhetherTheScriptIsAHelper)
     for (const auto& c : cases) {
         const CString name = c.script;
         CKSIntInstr call(BYTE{32}, &name);
-        Requests resolver = Resolver();
+        Requests resolver = PcodeResolver();
         CMemFile file;
         call.Pack(&owner, file, &Requests::Callback, &resolver);
         EXPECT_EQ(MemBytes(file), c.bytes) << c.script;
@@ -161,7 +161,7 @@ TEST_F(PcodeTest, LineInstructionsSetTheLineOfLaterCaptions)
     CKSIntInstr line(BYTE{34}, LONG{12});
     auto point = Operand(CKSPcode::ePointRef);
     point->m_strValue = "Pump1";
-    Requests resolver = Resolver();
+    Requests resolver = PcodeResolver();
     CMemFile file;
     line.Pack(nullptr, file, &Requests::Callback, &resolver);
     EXPECT_EQ(CKSScriptRec::m_CurrentLine, 12);

@@ -1,15 +1,16 @@
 // Script start triggers: the packed start entry, its upload, archive and dump.
 #include "screenobjects/KSScriptTrigger.h"
 
+#include "ScriptTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace {
-using Bytes = std::vector<BYTE>;
-
-Bytes MemBytes(CMemFile& file) { return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()); }
+namespace scripttriggertest {
+using scripttest::Bytes;
+using scripttest::MemBytes;
 
 // Resolves script "S1" to id 3 with the given parameter types, and reads id 3
 // back as "S1"; any other id stays unnamed.
@@ -49,7 +50,6 @@ CKSScriptTrigger FiveMinuteTimer()
     trigger.m_TimerMinute = 5;
     return trigger;
 }
-}  // namespace
 
 TEST(ScriptTriggerTest, PackedStartEntryBytes)
 {
@@ -220,3 +220,5 @@ TEST(ScriptTriggerTest, UnknownParameterLetterIsDamage)
     }
     EXPECT_EQ(cause, CFileException::invalidFile);
 }
+
+}  // namespace scripttriggertest

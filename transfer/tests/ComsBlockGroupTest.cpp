@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace comsblockgrouptest {
 
 using Type = CKSPointRec::eData;
 using Unit = ProtocolBaseUnit;
@@ -643,4 +643,4 @@ TEST_F(ComsBlockGroupTest, ScriptBlocksOwnedByTheirScripts)
     m_database = nullptr;
 }
 
-}  // namespace
+}  // namespace comsblockgrouptest

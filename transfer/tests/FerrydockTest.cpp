@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace ferrydocktest {
 
 namespace fs = std::filesystem;
 
@@ -296,4 +296,4 @@ TEST_F(FerrydockTest, InitExchangeCreatesTheLinksOnce)
     EXPECT_EQ(CFerrydock::m_aupPanelCom.Get(), standard) << "the links stay until the library unloads";
 }
 
-}  // namespace
+}  // namespace ferrydocktest

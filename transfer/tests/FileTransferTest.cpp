@@ -4,7 +4,7 @@
 
 #include "comms/ComBlock.h"
 
-namespace {
+namespace filetransfertest {
 
 using Frames = std::vector<std::string>;
 
@@ -194,4 +194,4 @@ TEST_F(HostTransferFileTransferTest, CancelFromTheCallbackAbortsAndTerminates)
     EXPECT_FALSE(std::filesystem::exists(m_host / "x.pro"));
 }
 
-}  // namespace
+}  // namespace filetransfertest

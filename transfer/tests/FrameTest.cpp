@@ -159,7 +159,7 @@ TEST_F(HostTransferFrameTest, FramesCarryTheirBytesAndCheck)
         CByteArray bytes;
         Fill(bytes, c.data);
         EXPECT_EQ(m_panel->ConstructHostMessage(c.command, c.id, &bytes), 0u);
-        EXPECT_EQ(Bytes(m_panel->TransmitFrame()), c.frame) << int(c.command);
+        EXPECT_EQ(commstest::Of(m_panel->TransmitFrame()), c.frame) << int(c.command);
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(HostTransferFrameTest, ClockFrameCarriesTheLocalTimeFields)
     when.tm_wday = 3;  // Wednesday
     CByteArray data;
     CHostTransferPanel::ClockData(when, data);
-    EXPECT_EQ(Bytes(data), (ByteList{14, 7, 9, 5, 3, 20, 31, 4}));
+    EXPECT_EQ(commstest::Of(data), (ByteList{14, 7, 9, 5, 3, 20, 31, 4}));
 }
 
 // An upload whose panel names a file outside the folder is refused with a

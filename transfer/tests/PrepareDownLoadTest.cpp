@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace preparedownloadtest {
 
 namespace fs = std::filesystem;
 using namespace prepare_project;
@@ -659,4 +659,4 @@ TEST_F(PrepareDownLoadTest, ALanguagePanelGetsItsTextsAndFonts)
         << testing::PrintToString(m_host.texts);
 }
 
-}  // namespace
+}  // namespace preparedownloadtest

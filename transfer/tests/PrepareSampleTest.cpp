@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace preparesampletest {
 
 namespace fs = std::filesystem;
 
@@ -180,9 +180,9 @@ TEST_F(PrepareSampleTest, TheLanguagePanelGetsItsTextsAndFonts)
         EXPECT_TRUE(fs::exists(folder / name)) << name;
 }
 
-}  // namespace
+}  // namespace preparesampletest
 
-namespace {
+namespace preparesampletest {
 
 // 64-bit FNV-1a over a file's bytes: enough to see that not one byte moved.
 unsigned long long Fingerprint(const std::string& bytes)
@@ -286,4 +286,4 @@ TEST_F(PrepareSampleTest, PreparedFoldersKeepTheirBytes)
     }
 }
 
-}  // namespace
+}  // namespace preparesampletest

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-namespace {
+namespace transfercommandtest {
 
 std::string Vantrel() { return std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel"; }
 
@@ -296,4 +296,4 @@ TEST_F(NetCommandTest, KilledUploadLeavesNoNewProject)
     EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
-}  // namespace
+}  // namespace transfercommandtest

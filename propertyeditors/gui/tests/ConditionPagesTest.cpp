@@ -16,8 +16,6 @@ namespace {
 
 using kstest::Find;
 
-bool Checked(QWidget* root, UINT id) { return qobject_cast<QAbstractButton*>(Control(root, id))->isChecked(); }
-
 const UINT kDigital[] = {1135, 1129, 1128};
 const UINT kAnalogue[] = {1136, 1130, 1131, 1132, 1125, 1134, 1127};
 

@@ -13,8 +13,6 @@ namespace {
 
 using kstest::Find;
 
-QString Text(QWidget* root, UINT id) { return qobject_cast<QLineEdit*>(Control(root, id))->text(); }
-
 TEST(ImagePreviewRect, FitsAndCentresInsideTheBorder)
 {
     struct Case {

@@ -9,8 +9,6 @@
 
 namespace {
 
-QString Text(QWidget* root, UINT id) { return qobject_cast<QLineEdit*>(Control(root, id))->text(); }
-
 TEST_F(PageTest, MovePagesStoreTheEndAsAMovementAndCarryTheRest)
 {
     for (bool vertical : {false, true}) {

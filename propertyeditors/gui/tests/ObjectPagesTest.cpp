@@ -18,8 +18,6 @@ namespace {
 
 using kstest::Find;
 
-QString Text(QWidget* root, UINT id) { return qobject_cast<QLineEdit*>(Control(root, id))->text(); }
-bool Checked(QWidget* root, UINT id) { return qobject_cast<QAbstractButton*>(Control(root, id))->isChecked(); }
 void Choose(QWidget* root, UINT id, int index)
 {
     auto* combo = qobject_cast<QComboBox*>(Control(root, id));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 #include <cstdlib>
@@ -83,6 +84,8 @@ inline unsigned RecordingWizard(CDaoDatabase*, CKSPointRec* point, const char* p
 }
 
 inline QWidget* Control(QWidget* root, UINT id) { return kstest::Find<QWidget>(root, QString::number(id)); }
+inline QString Text(QWidget* root, UINT id) { return qobject_cast<QLineEdit*>(Control(root, id))->text(); }
+inline bool Checked(QWidget* root, UINT id) { return qobject_cast<QAbstractButton*>(Control(root, id))->isChecked(); }
 
 class PageTest : public ::testing::Test {
 protected:

@@ -21,9 +21,7 @@ namespace {
 
 using kstest::Find;
 
-bool Checked(QWidget* root, UINT id) { return qobject_cast<QAbstractButton*>(Control(root, id))->isChecked(); }
 bool Visible(QWidget* root, UINT id) { return Control(root, id)->isVisibleTo(root); }
-QString Text(QWidget* root, UINT id) { return Find<QLineEdit>(root, QString::number(id))->text(); }
 void Click(QWidget* root, UINT id) { qobject_cast<QAbstractButton*>(Control(root, id))->click(); }
 
 class TextScreenPageTest : public PageTest {
