@@ -10,6 +10,8 @@
 
 #include "OffscreenApplication.h"
 
+#include <QApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,7 +65,7 @@ int RunLcd(const std::vector<std::string>& args)
     if (*end != '\0' || typeWord.empty() || !((type >= 0 && type <= 5) || type == 9))
         return Fail("'" + typeWord + "' is not a text panel type (0 to 5 or 9)");
     // The picture needs no display: the control draws offscreen.
-    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication<QApplication>();
     CLcdCtrl ctrl;
     ctrl.SetPanelType(static_cast<short>(type));
     if (!itemsPath.empty()) {

@@ -3,12 +3,14 @@
 // out of the command's one-line errors.
 #pragma once
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <memory>
 
-// A new application, or none when one runs already.
-inline std::unique_ptr<QApplication> StartOffscreenApplication()
+// A new application, or none when one runs already. Pictures need only a
+// QGuiApplication; printed pages and pages with widgets a QApplication.
+template <class App>
+inline std::unique_ptr<App> StartOffscreenApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,8 +18,8 @@ inline std::unique_ptr<QApplication> StartOffscreenApplication()
     static int argc = 1;
     static char name[] = "vantrel";
     static char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<App> app;
     if (!QCoreApplication::instance())
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<App>(argc, argv);
     return app;
 }

@@ -17,6 +17,8 @@
 #include "FWGridDoc.h"
 #include "PointSheet.h"
 #include "OffscreenApplication.h"
+
+#include <QApplication>
 #include "plugin/GridPrint.h"
 #endif
 
@@ -382,7 +384,7 @@ int RunPrint(const std::vector<std::string>& args)
     if (failed)
         return failed;
     // The page is drawn with the printer's fonts; no display is needed.
-    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication<QApplication>();
     CPointSheet model(nullptr, document.get());
     CString message;
     long pages = 0;

@@ -1,6 +1,7 @@
 // vantrel render: one screen of a graphic panel drawn over the panel's face, as
 // a picture, so that a screen can be looked at without the editor.
 #include "HostCommand.h"
+#include "OffscreenApplication.h"
 
 #if __has_include("DrawScreen.h")
 #include "DrawScreen.h"
@@ -198,14 +199,8 @@ bool ReadKeyed(CDaoDatabase* db, CKSRecord& record, const std::string& missing, 
 QGuiApplication* StartPictureApp(std::unique_ptr<QGuiApplication>& owner)
 {
     // The picture needs no display: the fonts and images work offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    static int argc = 1;
-    static char name[] = "vantrel";
-    static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
-        owner = std::make_unique<QGuiApplication>(argc, argv);
+        owner = StartOffscreenApplication<QGuiApplication>();
     return owner.get();
 }
 

@@ -15,6 +15,8 @@
 
 #include "OffscreenApplication.h"
 
+#include <QApplication>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -75,7 +77,7 @@ void Printed(const std::string& out, const CKSScreenRec& screen, int type)
 // The text panels' page, through the simple screen editor's printing.
 int PrintTextScreen(CDaoDatabase* db, CKSScreenRec& screen, int type, const std::string& out)
 {
-    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication<QApplication>();
     CString error;
     if (!PrintScreenToPdf(db, screen, static_cast<EScreenType>(type), out.c_str(), error))
         return Fail(error.GetString());
@@ -97,7 +99,7 @@ int PrintGraphicScreen(CDaoDatabase* db, CKSScreenRec& screen, int type, const s
         width = panel.m_XSize;
         height = panel.m_YSize;
     }
-    const std::unique_ptr<QApplication> app = StartOffscreenApplication();
+    const std::unique_ptr<QApplication> app = StartOffscreenApplication<QApplication>();
     CString error;
     if (!PrintGraphicScreenToPdf(db, screen, static_cast<EScreenType>(type), width, height, out.c_str(), error))
         return Fail(error.GetString());
