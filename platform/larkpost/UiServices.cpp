@@ -110,6 +110,15 @@ std::vector<CString> ScriptedUiServices::Texts() const
     return texts;
 }
 
+std::vector<std::string> ScriptedUiServices::TakeTexts()
+{
+    std::vector<std::string> texts;
+    for (const CString& text : Texts())
+        texts.push_back(text.str());
+    Clear();
+    return texts;
+}
+
 int ScriptedUiServices::WaitCursorDepth() const
 {
     std::lock_guard lock(m_mutex);

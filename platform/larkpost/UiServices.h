@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Message box types: buttons, icon and default button, combined with |.
@@ -113,6 +114,8 @@ public:
     std::vector<Request> Requests() const;
     // The texts of every message box so far, in order.
     std::vector<CString> Texts() const;
+    // The same texts as plain strings; then forgets every request and queued answer (Clear).
+    std::vector<std::string> TakeTexts();
     int WaitCursorDepth() const;
     void Clear();
 

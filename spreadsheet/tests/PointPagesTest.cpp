@@ -48,14 +48,7 @@ protected:
         return kstest::Find<W>(m_sheet.get(), QString::number(id));
     }
     void Type(UINT id, const char* text) { Control<QLineEdit>(id)->setText(text); }
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const CString& text : m_ui.Texts())
-            texts.push_back(text.str());
-        m_ui.Clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return m_ui.TakeTexts(); }
 
     CKSPointRec m_point;
     std::vector<std::unique_ptr<CKSProperties>> m_objects;

@@ -276,14 +276,7 @@ protected:
         return m_sheet.CommitTag(row);
     }
     CString Cell(long row, long column) const { return m_grid.GetTextMatrix(row, column); }
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const CString& text : m_ui.Texts())
-            texts.push_back(text.str());
-        m_ui.Clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return m_ui.TakeTexts(); }
     static CClipboardHeader Header(DWORD first, DWORD last, bool global)
     {
         CClipboardHeader header;
