@@ -299,7 +299,10 @@ UINT KSDBReadRecords(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* 
 {
     if (!handle)
         return KSDB_NULL_HANDLE;
-    return WithSet(handle, recordClass, dbOpenSnapshot, where, orderBy,
+    // Without a callback nothing can change the table while its rows are read, and
+    // one statement read once gives them; a callback could write to the same file,
+    // so the rows are then fixed before the first one is read.
+    return WithSet(handle, recordClass, progress ? dbOpenSnapshot : dbOpenForwardOnly, where, orderBy,
                    [&](CKSDBSet& set) { return set.ReadRecords(list, progress, context); });
 }
 

@@ -168,11 +168,11 @@ void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
 {
     MapColumns(record->GetTableInfo());
     auto& values = record->GetFieldValues();
-    for (INT_PTR i = 0; i < values.GetSize(); ++i) {
-        int column = i < static_cast<INT_PTR>(m_keyColumns.size()) ? m_keyColumns[static_cast<size_t>(i)]
-                                                                   : static_cast<int>(i);
-        ReadFieldValue(column, values[i]);
-    }
+    // A value beyond the description's key columns reads the column of its own number.
+    const auto count = static_cast<size_t>(values.GetSize());
+    for (size_t i = m_keyColumns.size(); i < count; ++i)
+        m_keyColumns.push_back(static_cast<int>(i));
+    ReadFieldValues(m_keyColumns.data(), values.GetData(), count);
     if (blob == Blob::Skip)
         return;
     // The blob's bytes are read where the statement holds them (m_blob only takes

@@ -128,8 +128,7 @@ CKSPointRec::CKSPointRec()
 {
     SetCurrentVersion(3);
     m_Protocol.m_dwProtocol = 0xFFFFFFFF;
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    AddKeyField();
 }
 
 void CKSPointRec::SetUpTableInfo()

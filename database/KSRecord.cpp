@@ -85,8 +85,7 @@ CKSRecord::CKSRecord(const char* tagName) : CKSObject(1), m_TagName(tagName)
 {
     // Room for the key columns that derived classes add, so that building a record
     // (thousands of times in a multi-record read) allocates the array once.
-    m_FieldValues.SetSize(4);
-    m_FieldValues.SetSize(1);
+    m_FieldValues.SetSize(1, 4);
 }
 
 void CKSRecord::Serialize(CArchive& ar)
@@ -262,8 +261,7 @@ void CKSRecord::AddIndex(STableInfo& info, const char* name, int primary, int fi
 CKSPanelBasedRec::CKSPanelBasedRec() : m_PanelType(-1)
 {
     SetCurrentVersion(2);
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    AddKeyField();
 }
 
 void CKSPanelBasedRec::Serialize(CArchive& ar)

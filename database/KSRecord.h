@@ -108,6 +108,9 @@ protected:
     static void AddField(STableInfo& info, const char* name, UINT captionId, short daoType, long size, long attributes);
     static void AddFieldIndexInfo(STableInfo& info, const char* name, int descending);
     static void AddIndex(STableInfo& info, const char* name, int primary, int firstIndexField, short fieldCount);
+    // One more (empty) key value: each class's constructor adds the key columns
+    // its description adds.
+    void AddKeyField() { m_FieldValues.SetSize(m_FieldValues.GetSize() + 1); }
 
     CArray<COleVariant, COleVariant&> m_FieldValues;
 

@@ -84,8 +84,7 @@ CKSScreenRec::CKSScreenRec()
     : m_Objects(10), m_ScreenSecurity(0), m_BackgroundColour(0), m_PosX(0), m_PosY(0), m_Order(0)
 {
     SetCurrentVersion(5);
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    AddKeyField();
 }
 
 void CKSScreenRec::SetUpTableInfo()

@@ -14,8 +14,7 @@ const bool registered =
 
 CKSSystemRec::CKSSystemRec(const char* name, const char* version) : CKSRecord(name), m_DatabaseVersion(version)
 {
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    AddKeyField();
 }
 
 void CKSSystemRec::UpdateKeyFields(int direction)

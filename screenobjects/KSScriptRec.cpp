@@ -81,8 +81,7 @@ CKSScriptRec::CKSScriptRec()
     : m_ParamTypes("A"), m_AuxByte(0), m_ErrorCount(0), m_PackPos(0), m_bPackSource(1), m_bHelper(0)
 {
     SetCurrentVersion(3);
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    AddKeyField();
 }
 
 void CKSScriptRec::SetUpTableInfo()

@@ -302,19 +302,56 @@ TEST_F(DatabaseApiTest, ListReadFollowsConditionAndOrder)
     for (const char* name : {"b", "C", "a", "D"})
         ASSERT_EQ(Write(name, "Panel1"), KSDB_OK);
     ASSERT_EQ(Write("E", "Panel2"), KSDB_OK);
+    // With a callback and without (the read without one walks a single statement).
+    for (bool withCallback : {true, false}) {
+        OwnedRecords records;
+        Progress progress;
+        ASSERT_EQ(KSDBReadRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), "PanelName='Panel1'", "TagName",
+                                  withCallback ? &Progress::Callback : nullptr, &progress),
+                  KSDB_OK);
+        std::vector<CString> names;
+        for (POSITION pos = records.list.GetHeadPosition(); pos;) {
+            CKSRecord* rec = records.list.GetNext(pos);
+            EXPECT_TRUE(rec->IsKindOf(RUNTIME_CLASS(CKSTestRec)));
+            EXPECT_EQ(static_cast<CKSTestRec*>(rec)->m_PanelName, "Panel1");
+            names.push_back(rec->m_TagName);
+        }
+        EXPECT_EQ(names, (std::vector<CString>{"a", "b", "C", "D"})) << withCallback;
+        EXPECT_EQ(progress.seen.size(), withCallback ? 4u : 0u);
+    }
+    OwnedRecords none;
+    EXPECT_EQ(KSDBReadRecords(m_db, none.list, RUNTIME_CLASS(CKSTestRec), "PanelName='Panel9'", nullptr, nullptr,
+                              nullptr),
+              KSDB_OK);
+    EXPECT_TRUE(none.list.IsEmpty());
+}
+
+// A callback may write to the file being read: the read still gives the rows that
+// were there when it began, each once.
+TEST_F(DatabaseApiTest, ListReadIsNotChangedByWritesFromItsCallback)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_EQ(Write(name), KSDB_OK);
+    struct Writer {
+        CDaoDatabase* db;
+        int written = 0;
+        static void Callback(unsigned long, CKSRecord* record, void* context)
+        {
+            auto* self = static_cast<Writer*>(context);
+            CKSTestRec added(record->m_TagName + "+", "Panel1");
+            self->written += KSDBWriteRecord(self->db, &added) == KSDB_OK ? 1 : 0;
+        }
+    } writer{m_db};
     OwnedRecords records;
-    Progress progress;
-    ASSERT_EQ(KSDBReadRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), "PanelName='Panel1'", "TagName",
-                              &Progress::Callback, &progress),
+    ASSERT_EQ(KSDBReadRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, &Writer::Callback,
+                              &writer),
               KSDB_OK);
     std::vector<CString> names;
-    for (POSITION pos = records.list.GetHeadPosition(); pos;) {
-        CKSRecord* rec = records.list.GetNext(pos);
-        EXPECT_TRUE(rec->IsKindOf(RUNTIME_CLASS(CKSTestRec)));
-        names.push_back(rec->m_TagName);
-    }
-    EXPECT_EQ(names, (std::vector<CString>{"a", "b", "C", "D"}));
-    EXPECT_EQ(progress.seen.size(), 4u);
+    for (POSITION pos = records.list.GetHeadPosition(); pos;)
+        names.push_back(records.list.GetNext(pos)->m_TagName);
+    EXPECT_EQ(names, (std::vector<CString>{"A", "B", "C"}));
+    EXPECT_EQ(writer.written, 3);
+    EXPECT_EQ(Count(), 6u);
 }
 
 TEST_F(DatabaseApiTest, ListDeleteFreesRecordsAndStopsAtAMissingOne)

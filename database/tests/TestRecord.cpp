@@ -20,8 +20,7 @@ CKSTestRec::CKSTestRec(const char* name, const char* panel, const char* device) 
 {
     m_TagName = name;
     m_PanelName = panel;
-    COleVariant empty;
-    m_FieldValues.Add(empty);
+    AddKeyField();
 }
 
 void CKSTestRec::UpdateKeyFields(int direction)

@@ -44,7 +44,15 @@ public:
     INT_PTR GetCount() const { return GetSize(); }
     BOOL IsEmpty() const { return m_data.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
-    void SetSize(INT_PTR nNewSize, INT_PTR = -1) { m_data.resize(static_cast<size_t>(std::max<INT_PTR>(nNewSize, 0))); }
+    // An array without storage yet takes room for nGrowBy elements at once, as the
+    // class library does, so that the Adds that follow need not move it.
+    void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1)
+    {
+        const auto size = static_cast<size_t>(std::max<INT_PTR>(nNewSize, 0));
+        if (nGrowBy > 0 && m_data.capacity() == 0)
+            m_data.reserve(std::max(size, static_cast<size_t>(nGrowBy)));
+        m_data.resize(size);
+    }
     void FreeExtra() { m_data.shrink_to_fit(); }
     void RemoveAll() { m_data.clear(); }
 

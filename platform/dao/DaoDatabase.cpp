@@ -249,6 +249,15 @@ bool DaoStatement::Step()
 
 COleVariant DaoStatement::Column(int index) const { return DaoColumnValue(m_stmt, index); }
 
+sqlite3_stmt* DaoStatement::Release()
+{
+    if (!m_owned)
+        DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    sqlite3_stmt* stmt = m_stmt;
+    m_stmt = nullptr;
+    return stmt;
+}
+
 COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index)
 {
     COleVariant value;

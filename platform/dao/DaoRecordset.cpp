@@ -112,7 +112,17 @@ void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
     m_strSQL = lpszSQL ? lpszSQL : "";
     if (m_strSQL.IsEmpty())
         DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    // A set whose query fails is not left open on part of it.
+    try {
+        OpenQuery(nOpenType);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
 
+void CDaoRecordset::OpenQuery(int nOpenType)
+{
     std::string table, rest;
     bool overTable = ParseTableSelect(m_strSQL, table, rest);
     if (nOpenType == dbOpenTable) {
@@ -132,8 +142,17 @@ void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
         return;
     }
     OpenOnTable(table.c_str(), nOpenType);
-    // The condition and order are the caller's; the ids are taken once, here.
     const std::string quoted = DaoQuoteIdentifier(m_strTable);
+    if (nOpenType == dbOpenForwardOnly) {
+        // One statement walked once: its rows are those of its own read, so no ids
+        // need taking to keep the set's membership and order.
+        m_cursorSql = "SELECT rowid, * FROM " + quoted + rest;
+        m_cursor = DaoStatement(m_pDatabase, m_cursorSql, false).Release();
+        NoteCursorColumns();
+        StepForward();
+        return;
+    }
+    // The condition and order are the caller's; the ids are taken once, here.
     const std::string idsSql = "SELECT rowid FROM " + quoted + rest;
     DaoStatement keys(m_pDatabase, idsSql, false);
     long long highest = 0;
@@ -241,6 +260,31 @@ void CDaoRecordset::DropCursor()
     m_rowInCursor = false;
 }
 
+void CDaoRecordset::NoteCursorColumns()
+{
+    m_cursorUtf8 = DaoTextIsUtf8(m_pDatabase->GetHandle());
+    m_cursorColumns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
+}
+
+void CDaoRecordset::StepForward()
+{
+    ForgetRow();
+    int rc = sqlite3_step(m_cursor);
+    if (rc == SQLITE_ROW) {
+        m_where = Where::Row;
+        m_cursorPos = m_pos = m_pos + 1;
+        m_rowid = sqlite3_column_int64(m_cursor, 0);
+        m_visited = m_pos + 1;
+        m_rowInCursor = true;
+        return;
+    }
+    m_where = Where::EOF_;
+    m_keysLoaded = m_visited == 0;  // an empty set is at both ends
+    if (rc != SQLITE_DONE)
+        DaoThrowSqlite(m_pDatabase->GetHandle(), rc, m_pDatabase->GetName());
+    DropCursor();
+}
+
 bool CDaoRecordset::ReadFromCursor()
 {
     if (m_cursorSql.empty() || !m_pDatabase->IsOpen())
@@ -251,8 +295,7 @@ bool CDaoRecordset::ReadFromCursor()
             m_cursorSql.clear();
             return false;
         }
-        m_cursorUtf8 = DaoTextIsUtf8(m_pDatabase->GetHandle());
-        m_cursorColumns = std::min<size_t>(static_cast<size_t>(sqlite3_column_count(m_cursor) - 1), m_fields.size());
+        NoteCursorColumns();
     }
     if (!m_cursor || m_cursorPos != m_pos - 1 || sqlite3_step(m_cursor) != SQLITE_ROW ||
         sqlite3_column_int64(m_cursor, 0) != m_rowid) {
@@ -312,7 +355,10 @@ BOOL CDaoRecordset::IsEOF() const
     return m_where == Where::EOF_ || KnownEmpty();
 }
 
-BOOL CDaoRecordset::CanUpdate() const { return m_bOpen && !m_strTable.IsEmpty() && m_nOpenType != dbOpenSnapshot; }
+BOOL CDaoRecordset::CanUpdate() const
+{
+    return m_bOpen && !m_strTable.IsEmpty() && (m_nOpenType == dbOpenTable || m_nOpenType == dbOpenDynaset);
+}
 
 void CDaoRecordset::CheckUpdatable() const
 {
@@ -343,16 +389,20 @@ long CDaoRecordset::RowCount()
 {
     if (m_strTable.IsEmpty())
         return static_cast<long>(m_rows.size());
+    // A forward-only set knows no row but its current one.
+    if (m_nOpenType == dbOpenForwardOnly)
+        DaoThrowError(DAOERR_NOT_SUPPORTED);
     EnsureKeys();
     return static_cast<long>(m_keys.size());
 }
 
 void CDaoRecordset::SetPos(long pos)
 {
+    // The count first: a set that cannot count stays where it was.
+    long n = RowCount();
     m_editMode = EditMode::None;
     ForgetRow();
     m_onDeleted = false;
-    long n = RowCount();
     if (pos < 0) {
         m_where = Where::BOF;
         m_pos = -1;
@@ -375,6 +425,13 @@ void CDaoRecordset::SetPos(long pos)
 void CDaoRecordset::MoveFirst()
 {
     CheckOpen();
+    if (m_nOpenType == dbOpenForwardOnly && !m_strTable.IsEmpty()) {
+        if (KnownEmpty())
+            DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+        if (m_where != Where::Row || m_pos != 0)
+            DaoThrowError(DAOERR_NOT_SUPPORTED);
+        return;
+    }
     if (RowCount() == 0)
         DaoThrowError(DAOERR_NO_CURRENT_RECORD);
     SetPos(0);
@@ -392,6 +449,13 @@ void CDaoRecordset::MoveLast()
 void CDaoRecordset::MoveNext()
 {
     CheckOpen();
+    if (m_nOpenType == dbOpenForwardOnly && !m_strTable.IsEmpty()) {
+        if (m_where != Where::Row || !m_cursor)
+            DaoThrowError(DAOERR_NO_CURRENT_RECORD);
+        m_editMode = EditMode::None;
+        StepForward();
+        return;
+    }
     long n = RowCount();
     if (m_where == Where::EOF_ || (n == 0 && !m_onDeleted))
         DaoThrowError(DAOERR_NO_CURRENT_RECORD);
@@ -515,6 +579,22 @@ void CDaoRecordset::ReadFieldValue(int nIndex, COleVariant& value)
         return;
     }
     value = FieldValueRef(nIndex);
+}
+
+void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, size_t count)
+{
+    CheckOpen();
+    for (size_t i = 0; i < count; ++i) {
+        if (columns[i] < 0 || columns[i] >= static_cast<int>(m_fields.size()))
+            DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    }
+    const bool inCursor = m_editMode == EditMode::None && CurrentRow();
+    for (size_t i = 0; i < count; ++i) {
+        if (inCursor && static_cast<size_t>(columns[i]) < m_cursorColumns)
+            DaoReadColumn(m_cursor, columns[i] + 1, values[i], m_cursorUtf8);
+        else
+            values[i] = FieldValueRef(columns[i]);
+    }
 }
 
 bool CDaoRecordset::ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, COleVariant& value)
@@ -764,7 +844,7 @@ BOOL CDaoRecordset::Seek(const char* lpszComparison, COleVariant* pKey1, COleVar
 BOOL CDaoRecordset::FindFirst(const char* lpszFilter)
 {
     CheckOpen();
-    if (m_nOpenType == dbOpenTable || m_strTable.IsEmpty())
+    if (m_nOpenType == dbOpenTable || m_nOpenType == dbOpenForwardOnly || m_strTable.IsEmpty())
         DaoThrowError(DAOERR_NOT_SUPPORTED);
     std::unordered_set<long long> matching;
     {

@@ -1,6 +1,8 @@
 // CDaoRecordset: a set of rows of one table (table type, dynaset) or of a query
-// (snapshot). Membership and order are fixed when the set opens: the set keeps the
-// row ids in their order, so absolute positions never change between two walks.
+// (snapshot, forward-only). Membership and order are fixed when the set opens: the
+// set keeps the row ids in their order, so absolute positions never change between
+// two walks. A forward-only set is one running statement read once from first to
+// last.
 #pragma once
 
 #include "DaoDatabase.h"
@@ -56,6 +58,8 @@ public:
     // The current row's value into `value`, keeping its storage: a snapshot walked
     // in order hands over its running statement's column without a copy in the set.
     void ReadFieldValue(int nIndex, COleVariant& value);
+    // The same for `count` columns at once (values[i] from columns[i]).
+    void ReadFieldValues(const int* columns, COleVariant* values, size_t count);
     // The current row's byte-array value without a copy (`data` and `size`, valid
     // until the set moves): true. Any other value is read into `value`: false.
     bool ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, COleVariant& value);
@@ -92,6 +96,7 @@ private:
 
     void CheckOpen() const;
     bool KnownEmpty() const;
+    void OpenQuery(int nOpenType);
     void OpenOnTable(const CString& table, int nOpenType);
     void OpenStatic(const CString& sql);
     void EnsureKeys();
@@ -138,6 +143,9 @@ private:
     // of looking each row up by id; any step out of order drops it.
     bool ReadFromCursor();
     void DropCursor();
+    void NoteCursorColumns();
+    // Forward-only: the cursor's next row becomes the current row, or the set ends.
+    void StepForward();
     std::string m_cursorSql;
     sqlite3_stmt* m_cursor = nullptr;
     long m_cursorPos = -1;

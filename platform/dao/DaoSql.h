@@ -27,6 +27,8 @@ public:
     // SQLITE_ROW -> true, SQLITE_DONE -> false, anything else throws.
     bool Step();
     COleVariant Column(int index) const;
+    // A statement prepared without the cache passes to the caller, who finalizes it.
+    sqlite3_stmt* Release();
 
 private:
     CDaoDatabase* m_db;

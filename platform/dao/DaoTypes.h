@@ -10,6 +10,8 @@
 constexpr int dbOpenTable = 1;
 constexpr int dbOpenDynaset = 2;
 constexpr int dbOpenSnapshot = 4;
+// Read once from first to last: no positions, no moving back, no updates.
+constexpr int dbOpenForwardOnly = 8;
 constexpr int AFX_DAO_USE_DEFAULT_TYPE = -1;
 constexpr int dbDenyWrite = 1;
 constexpr int dbDenyRead = 2;

@@ -190,6 +190,60 @@ TEST_F(DaoTest, SnapshotWalkFollowsTheOrderOfItsIds)
     }
 }
 
+// A forward-only set gives the rows of its query in the query's order, once: it
+// starts on the first row, moves only forward, and is read-only.
+TEST_F(DaoTest, ForwardOnlySetWalksItsQueryOnce)
+{
+    for (const auto& [name, number] : std::vector<std::pair<const char*, LONG>>{{"c", 3}, {"a", 1}, {"d", 4}, {"b", 2}})
+        Add(name, number);
+    const std::vector<std::pair<const char*, std::vector<LONG>>> cases = {
+        {"SELECT * FROM Items ORDER BY Number DESC", {4, 3, 2, 1}},
+        {"SELECT * FROM Items WHERE Number > 1 ORDER BY Name", {2, 3, 4}},
+        {"SELECT * FROM Items WHERE Number > 9", {}},
+    };
+    for (const auto& [sql, expected] : cases) {
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenForwardOnly, sql);
+        EXPECT_EQ(set.IsBOF() != FALSE, expected.empty()) << sql;
+        std::vector<LONG> walked;
+        if (!set.IsEOF())
+            set.MoveFirst();  // on the first row: allowed, and stays there
+        for (; !set.IsEOF(); set.MoveNext())
+            walked.push_back(set.FieldValueRef(1).lVal);
+        EXPECT_EQ(walked, expected) << sql;
+        EXPECT_EQ(set.GetRecordCount(), static_cast<long>(expected.size())) << sql;
+        EXPECT_EQ(ErrorOf([&] { set.MoveNext(); }), DAOERR_NO_CURRENT_RECORD) << sql;
+    }
+
+    CDaoRecordset set(&m_db);
+    set.Open(dbOpenForwardOnly, "SELECT * FROM Items ORDER BY Name");
+    set.MoveNext();
+    EXPECT_EQ(set.FieldValueRef(0).GetText(), "b");
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        {"MoveFirst", [&] { set.MoveFirst(); }},
+        {"MovePrev", [&] { set.MovePrev(); }},
+        {"MoveLast", [&] { set.MoveLast(); }},
+        {"Move", [&] { set.Move(1); }},
+        {"GetAbsolutePosition", [&] { set.GetAbsolutePosition(); }},
+        {"SetAbsolutePosition", [&] { set.SetAbsolutePosition(0); }},
+        {"FindFirst", [&] { set.FindFirst("Number = 1"); }},
+    };
+    for (const auto& [what, action] : refused)
+        EXPECT_EQ(ErrorOf(action), DAOERR_NOT_SUPPORTED) << what;
+    EXPECT_FALSE(set.CanUpdate());
+    EXPECT_EQ(ErrorOf([&] { set.Edit(); }), DAOERR_READ_ONLY);
+    EXPECT_EQ(ErrorOf([&] { set.AddNew(); }), DAOERR_READ_ONLY);
+    EXPECT_EQ(ErrorOf([&] { set.Delete(); }), DAOERR_READ_ONLY);
+    // The refusals left the set where it was.
+    EXPECT_EQ(set.FieldValueRef(0).GetText(), "b");
+    set.MoveNext();
+    EXPECT_EQ(set.FieldValueRef(0).GetText(), "c");
+
+    CDaoRecordset bad(&m_db);
+    EXPECT_NE(ErrorOf([&] { bad.Open(dbOpenForwardOnly, "SELECT * FROM Items WHERE Nope = 1"); }), 0);
+    EXPECT_FALSE(bad.IsOpen());
+}
+
 // A snapshot walked in order reads its text straight from the statement when the
 // file keeps UTF-8 and through SQLite's conversion when it keeps UTF-16.
 TEST(DaoTextEncoding, SnapshotWalkReadsTextOfEitherEncoding)
