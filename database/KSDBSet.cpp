@@ -187,14 +187,20 @@ void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
         return;
     if (!isArray)
         ThrowDamaged(record, "the blob is no byte array");
-    // The file only reads the bytes; the archive buffer need not exceed the blob.
-    auto* bytes = const_cast<BYTE*>(blobBytes);
-    UINT size = static_cast<UINT>(blobSize);
+    // The blob is read where it lies, by one memory file and archive that serve
+    // every row of the set in turn.
+    if (!m_blobFile) {
+        m_blobFile = std::make_unique<CKSDatabaseFile>(nullptr, 0);
+        m_blobArchive = std::make_unique<CArchive>(m_blobFile.get(), CArchive::load);
+    }
+    m_blobFile->Attach(const_cast<BYTE*>(blobBytes), static_cast<UINT>(blobSize));
+    m_blobArchive->Restart();
+    struct Release {
+        CKSDatabaseFile* file;
+        ~Release() { file->Detach(); }  // the bytes stay the statement's
+    } release{m_blobFile.get()};
     try {
-        CKSDatabaseFile file(bytes, size);
-        CArchive ar(&file, CArchive::load, static_cast<int>(size < 4096 ? size : 4096));
-        record->Serialize(ar);
-        ar.Close();
+        record->Serialize(*m_blobArchive);
     } catch (CDaoException*) {
         throw;
     } catch (CException* e) {
@@ -335,10 +341,13 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
     return WithSchemaRetry(m_pRecordClass, retried, [&] {
         if (!HasRow())
             return KSDB_OK;
+        // A class makes objects of itself: one check serves every row.
+        if (!m_pRecordClass || !m_pRecordClass->IsDerivedFrom(RUNTIME_CLASS(CKSRecord)))
+            return KSDB_NOT_A_RECORD;
         unsigned long index = 0;
         for (MoveFirst(); !IsEOF(); MoveNext()) {
-            std::unique_ptr<CObject> object(m_pRecordClass ? m_pRecordClass->CreateObject() : nullptr);
-            if (!object || !object->IsKindOf(RUNTIME_CLASS(CKSRecord)))
+            std::unique_ptr<CObject> object(m_pRecordClass->CreateObject());
+            if (!object)
                 return KSDB_NOT_A_RECORD;
             auto* record = static_cast<CKSRecord*>(object.get());
             ReadRow(record, Blob::Read);

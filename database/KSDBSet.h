@@ -5,6 +5,7 @@
 
 #include "KSDB.h"
 
+#include <memory>
 #include <vector>
 
 class CKSDBSet : public CDaoRecordset {
@@ -70,6 +71,9 @@ private:
     std::vector<int> m_keyColumns;
     int m_blobColumn = -1;
     COleVariant m_blob;  // the blob column's value when it is not read in place
+    // The memory file and archive that read each row's blob in turn, made once.
+    std::unique_ptr<CKSDatabaseFile> m_blobFile;
+    std::unique_ptr<CArchive> m_blobArchive;
     // Retries a read once after creating a missing table.
     template <class Body>
     UINT WithSchemaRetry(CRuntimeClass* recordClass, bool retried, Body&& body);

@@ -1,6 +1,7 @@
 // Multi-record writes and reads through the database API beside the same rows
 // written and read with plain prepared SQLite statements in one transaction.
 #include "database/KSDB.h"
+#include "database/KSPointRec.h"
 #include "database/tests/TestRecord.h"
 
 #include <benchmark/benchmark.h>
@@ -125,6 +126,25 @@ void Fill(TempDatabase& temp, long count, long devices = 1)
     FreeList(list);
 }
 
+// Points of a graphic panel as a project holds them: address, description, no
+// events (a blob of about 70 bytes beside the test record's 220).
+void FillPoints(TempDatabase& temp, long count)
+{
+    KSDBRecordList list;
+    for (long i = 0; i < count; ++i) {
+        auto* point = new CKSPointRec;
+        point->m_TagName = Name(i);
+        point->m_PanelName = "Panel1";
+        point->m_PanelType = 5;
+        point->m_DeviceName = "Dev1";
+        point->m_Description = "Pump pressure, line 2";
+        point->SetAddress("D100");
+        list.AddTail(point);
+    }
+    KSDBWriteRecords(temp.db, list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr);
+    FreeList(list);
+}
+
 // range(1): the number of devices (see MakeList).
 void BM_KSDBReadRecords(benchmark::State& state)
 {
@@ -148,11 +168,13 @@ struct PlainRow {
 
 // The project's own plain side: the rows read in one transaction into rows of the
 // class library's strings, kept in memory as the API keeps its records.
-void PlainReadRows(sqlite3* db, std::vector<PlainRow>& rows)
+std::string SelectRows(const char* table) { return std::string("SELECT TagName, PanelName, DeviceName, Blob FROM ") + table; }
+
+void PlainReadRows(sqlite3* db, std::vector<PlainRow>& rows, const char* table = "CKSTestRec")
 {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
+    sqlite3_prepare_v2(db, SelectRows(table).c_str(), -1, &select, nullptr);
     while (sqlite3_step(select) == SQLITE_ROW) {
         PlainRow row;
         row.name = CString(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), sqlite3_column_bytes(select, 0));
@@ -219,10 +241,10 @@ std::string ColumnText(sqlite3_stmt* select, int column)
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, column))) : std::string();
 }
 
-void OutsideReadRows(sqlite3* db, std::vector<OutsideRow>& rows)
+void OutsideReadRows(sqlite3* db, std::vector<OutsideRow>& rows, const char* table = "CKSTestRec")
 {
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT TagName, PanelName, DeviceName, Blob FROM CKSTestRec", -1, &select, nullptr);
+    sqlite3_prepare_v2(db, SelectRows(table).c_str(), -1, &select, nullptr);
     while (sqlite3_step(select) == SQLITE_ROW) {
         OutsideRow row{ColumnText(select, 0), ColumnText(select, 1), ColumnText(select, 2), {}};
         auto blob = static_cast<const unsigned char*>(sqlite3_column_blob(select, 3));
@@ -251,10 +273,17 @@ void BM_PlainReadStructs(benchmark::State& state)
 // The three reads of the same rows in turn, each iteration timing one of each, so
 // that a changing load on a shared machine weighs on every side alike: the counters
 // give the milliseconds of each side and the API's ratio to either plain read.
+// range(1): 0 reads the test records, 1 points.
 void BM_KSDBReadRecordsBesidePlain(benchmark::State& state)
 {
     TempDatabase temp;
-    Fill(temp, state.range(0));
+    const bool points = state.range(1) != 0;
+    if (points)
+        FillPoints(temp, state.range(0));
+    else
+        Fill(temp, state.range(0));
+    CRuntimeClass* recordClass = points ? RUNTIME_CLASS(CKSPointRec) : RUNTIME_CLASS(CKSTestRec);
+    const char* table = recordClass->m_lpszClassName;
     sqlite3* db = temp.db->GetHandle();
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -262,17 +291,17 @@ void BM_KSDBReadRecordsBesidePlain(benchmark::State& state)
     for (auto _ : state) {
         KSDBRecordList list;
         auto start = Clock::now();
-        if (KSDBReadRecords(temp.db, list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, nullptr) != KSDB_OK)
+        if (KSDBReadRecords(temp.db, list, recordClass, nullptr, nullptr, nullptr, nullptr) != KSDB_OK)
             state.SkipWithError("read failed");
         double one = seconds(start);
         FreeList(list);
         std::vector<OutsideRow> structs;
         start = Clock::now();
-        OutsideReadRows(db, structs);
+        OutsideReadRows(db, structs, table);
         outside += seconds(start);
         std::vector<PlainRow> rows;
         start = Clock::now();
-        PlainReadRows(db, rows);
+        PlainReadRows(db, rows, table);
         own += seconds(start);
         state.SetIterationTime(one);
         api += one;
@@ -296,7 +325,10 @@ BENCHMARK(BM_KSDBReadRecords)
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainReadBlobs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainReadStructs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_KSDBReadRecordsBesidePlain)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_KSDBReadRecordsBesidePlain)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 namespace {
 // One record at a time, as the editors read and save them.

@@ -48,6 +48,21 @@ void CArchive::Close()
     m_bClosed = true;
 }
 
+void CArchive::Restart()
+{
+    m_nBufPos = m_nBufEnd = 0;
+    m_pLoad = nullptr;
+    m_pFixedMemory = nullptr;
+    m_bSourceKnown = false;
+    m_bClosed = false;
+    m_nObjectSchema = static_cast<UINT>(-1);
+    m_nMapCount = 1;
+    m_storeMap.clear();
+    m_loadArray.clear();
+    m_classSchema.clear();
+    m_nDepth = 0;
+}
+
 void CArchive::Abort()
 {
     m_nBufPos = m_nBufEnd = 0;
@@ -63,11 +78,12 @@ void CArchive::FillBuffer()
     }
     m_nBufPos = 0;
     if (m_pFixedMemory) {
-        // Memory that cannot move while it is read: the buffer is a window on it,
-        // and the file's position moves past the window as a read would.
+        // Memory that cannot move while it is read: the buffer is a window on all
+        // of it that is left, and the file's position moves past the window as a
+        // read would (Flush gives back what the archive did not take).
         ULONGLONG length = m_pFixedMemory->GetLength();
         ULONGLONG position = std::min(length, m_pFixedMemory->GetPosition());
-        m_nBufEnd = static_cast<size_t>(std::min<ULONGLONG>(length - position, m_nBufSize));
+        m_nBufEnd = static_cast<size_t>(length - position);
         m_pLoad = m_pFixedMemory->GetBuffer() + position;
         m_pFixedMemory->Seek(static_cast<LONGLONG>(m_nBufEnd), CFile::current);
         return;

@@ -40,6 +40,10 @@ public:
     void Flush();
     void Close();
     void Abort();
+    // Loading: starts over from the file's current position as a new archive on
+    // it would (nothing read ahead, no objects or classes known, open again), for a
+    // reader that loads many short archives in turn from one file object.
+    void Restart();
 
     // Raw bytes: Read returns what it got (short at the end); Write throws on failure.
     UINT Read(void* lpBuf, UINT nMax);

@@ -334,6 +334,51 @@ TEST(Archive, OwnedObjectsHaveOneOwnerAndBoundedNesting)
               CArchiveException::badClass);
 }
 
+// One archive over one memory file reads one stored archive after another: each
+// starts as a new archive would, so a class or object tag of an earlier one means
+// nothing in the next, and the file's position ends where the reads ended.
+TEST(Archive, RestartReadsTheNextArchiveAsANewOne)
+{
+    CSample a;
+    a.m_value = 5;
+    a.m_name = CString('n', 6000);  // crosses any window of a fixed memory file
+    const auto first = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&a) << static_cast<LONG>(9); });
+    // A class back-reference (0x8001) and an object back-reference (1) that only
+    // the first archive's tags could satisfy.
+    const std::vector<std::vector<BYTE>> laterBytes = {{0x01, 0x80, 1, 0, 0, 0, 0}, {0x01, 0x00}};
+    CMemFile file(nullptr, 0);
+    CArchive ar(&file, CArchive::load);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<BYTE> copy(first);
+        copy.push_back(0xAB);  // a byte after the archive, left to the file
+        file.Attach(copy.data(), static_cast<UINT>(copy.size()));
+        ar.Restart();
+        std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CSample)));
+        LONG tail = 0;
+        ar >> tail;
+        ar.Close();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(static_cast<CSample*>(object.get())->m_name, a.m_name);
+        EXPECT_EQ(tail, 9);
+        EXPECT_EQ(file.GetPosition(), first.size()) << round;
+        file.Detach();
+    }
+    for (const auto& later : laterBytes) {
+        std::vector<BYTE> copy(later);
+        file.Attach(copy.data(), static_cast<UINT>(copy.size()));
+        ar.Restart();
+        int cause = -1;
+        try {
+            std::unique_ptr<CObject> object(ar.ReadObject(nullptr));
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_NE(cause, -1);
+        file.Detach();
+    }
+}
+
 TEST(Archive, CorruptCountDoesNotAllocateItsClaim)
 {
     // 0xFFFFFFF0 bytes announced, four present: the read fails, it does not reserve 4 GiB.
