@@ -83,9 +83,10 @@ bool KSKeyValueToText(const COleVariant& value, CString& text)
 
 CKSRecord::CKSRecord(const char* tagName) : CKSObject(1), m_TagName(tagName)
 {
-    // Room for the key columns that derived classes add, so that building a record
-    // (thousands of times in a multi-record read) allocates the array once.
-    m_FieldValues.SetSize(1, 4);
+    // Room for the key columns that derived classes add (three at most: name, panel
+    // and one of the class's own), so that building a record (thousands of times in
+    // a multi-record read) allocates the array once.
+    m_FieldValues.SetSize(1, 3);
 }
 
 void CKSRecord::Serialize(CArchive& ar)

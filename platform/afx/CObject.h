@@ -19,7 +19,14 @@ struct CRuntimeClass {
     CRuntimeClass* m_pBaseClass;
 
     CObject* CreateObject() const;
-    bool IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+    bool IsDerivedFrom(const CRuntimeClass* pBaseClass) const
+    {
+        for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
+            if (c == pBaseClass)
+                return true;
+        }
+        return false;
+    }
 
     // A registered class by exact name (archives compare names case-sensitively).
     static CRuntimeClass* FromName(const char* lpszClassName);
@@ -48,7 +55,7 @@ public:
     virtual void AssertValid() const {}
     virtual void Dump(CDumpContext&) const {}
 
-    BOOL IsKindOf(const CRuntimeClass* pClass) const;
+    BOOL IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass) ? TRUE : FALSE; }
     BOOL IsSerializable() const;
 
 protected:
