@@ -344,6 +344,10 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
         // A class makes objects of itself: one check serves every row.
         if (!m_pRecordClass || !m_pRecordClass->IsDerivedFrom(RUNTIME_CLASS(CKSRecord)))
             return KSDB_NOT_A_RECORD;
+        // Building the records touches nothing but the set, so a long walk can
+        // have its rows read ahead.
+        if (CDaoRecordset::GetType() == dbOpenForwardOnly)
+            EnableReadAhead();
         unsigned long index = 0;
         for (MoveFirst(); !IsEOF(); MoveNext()) {
             std::unique_ptr<CObject> object(m_pRecordClass->CreateObject());

@@ -326,6 +326,59 @@ TEST_F(DatabaseApiTest, ListReadFollowsConditionAndOrder)
     EXPECT_TRUE(none.list.IsEmpty());
 }
 
+// A long list (read ahead on a second thread when there is no callback) gives the
+// same records as the read with a callback; a damaged record far into it ends the
+// read with 3049 and the records before it, and the database stays usable.
+TEST_F(DatabaseApiTest, LongListReadsAlikeWithAndWithoutCallbackAndStopAtDamage)
+{
+    constexpr long kCount = 3000;
+    auto name = [](long i) {
+        CString text;
+        text.Format("P%05ld", i);
+        return text;
+    };
+    {
+        OwnedRecords records;
+        for (long i = 0; i < kCount; ++i) {
+            auto* rec = new CKSTestRec(name(i), i % 2 ? "Panel1" : "Panel2", i % 3 ? "Dev1" : "Dev2");
+            rec->m_Value = static_cast<LONG>(i);
+            rec->m_Payload = CString('a' + static_cast<char>(i % 26), static_cast<int>(i % 300));
+            records.list.AddTail(rec);
+        }
+        ASSERT_EQ(KSDBWriteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+    }
+    auto read = [&](bool withCallback, KSDBRecordList& list) {
+        Progress progress;
+        return KSDBReadRecords(m_db, list, RUNTIME_CLASS(CKSTestRec), nullptr, "TagName",
+                               withCallback ? &Progress::Callback : nullptr, &progress);
+    };
+    OwnedRecords plain, called;
+    ASSERT_EQ(read(false, plain.list), KSDB_OK);
+    ASSERT_EQ(read(true, called.list), KSDB_OK);
+    ASSERT_EQ(plain.list.GetCount(), kCount);
+    ASSERT_EQ(called.list.GetCount(), kCount);
+    long i = 0;
+    for (POSITION a = plain.list.GetHeadPosition(), b = called.list.GetHeadPosition(); a && b; ++i) {
+        auto* one = static_cast<CKSTestRec*>(plain.list.GetNext(a));
+        auto* two = static_cast<CKSTestRec*>(called.list.GetNext(b));
+        ASSERT_EQ(one->m_TagName, name(i));
+        EXPECT_EQ(one->m_TagName, two->m_TagName);
+        EXPECT_EQ(one->m_PanelName, i % 2 ? "Panel1" : "Panel2");
+        EXPECT_EQ(one->m_DeviceName, i % 3 ? "Dev1" : "Dev2");
+        EXPECT_EQ(one->m_DeviceName, two->m_DeviceName);
+        EXPECT_EQ(one->m_Value, i);
+        EXPECT_EQ(one->m_Payload, two->m_Payload);
+        EXPECT_EQ(one->m_Payload.GetLength(), i % 300);
+    }
+
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "UPDATE CKSTestRec SET Blob = X'0100' WHERE TagName = 'P02500'", 0), KSDB_OK);
+    OwnedRecords cut;
+    EXPECT_EQ(read(false, cut.list), 3049u);
+    EXPECT_EQ(cut.list.GetCount(), 2500);
+    EXPECT_EQ(Write("After"), KSDB_OK);
+    EXPECT_EQ(Count(), static_cast<UINT>(kCount + 1));
+}
+
 // A callback may write to the file being read: the read still gives the rows that
 // were there when it began, each once.
 TEST_F(DatabaseApiTest, ListReadIsNotChangedByWritesFromItsCallback)

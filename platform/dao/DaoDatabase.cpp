@@ -328,6 +328,7 @@ CDaoDatabase::~CDaoDatabase()
 
 void CDaoDatabase::CheckOpen() const
 {
+    QuiesceReadAhead();
     if (!m_db)
         DaoThrowError(DAOERR_OBJECT_INVALID);
 }
@@ -434,6 +435,7 @@ void CDaoDatabase::ExecSimple(const char* sql)
 
 void CDaoDatabase::Close()
 {
+    QuiesceReadAhead();
     if (!m_db)
         return;
     if (m_nTransDepth > 0)

@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class CDaoRecordset;
 class CDaoWorkspace;
 
 // The columns and indexes of one table as the file declares them.
@@ -61,7 +62,25 @@ public:
     int GetTransactionDepth() const { return m_nTransDepth; }
 
     // The SQLite connection, for the stand-in's own classes and for tests.
-    sqlite3* GetHandle() const { return m_db; }
+    sqlite3* GetHandle() const
+    {
+        QuiesceReadAhead();
+        return m_db;
+    }
+    // A set that reads its rows ahead steps its statement on a second thread: any
+    // other use of the connection (through this object or another set on it) first
+    // stops that thread, so the connection is never used by two threads at once.
+    void QuiesceReadAhead(const CDaoRecordset* pCaller = nullptr) const
+    {
+        if (m_pReadingAhead && m_pReadingAhead != pCaller)
+            StopReadAhead();
+    }
+    void SetReadingAhead(CDaoRecordset* pSet) { m_pReadingAhead = pSet; }
+    void EndReadingAhead(const CDaoRecordset* pSet)
+    {
+        if (m_pReadingAhead == pSet)
+            m_pReadingAhead = nullptr;
+    }
     // A cached prepared statement and whether it is lent out (DaoStatement uses these).
     sqlite3_stmt* CheckOutStatement(const std::string& sql, bool& owned);
     void CheckInStatement(const std::string& sql, sqlite3_stmt* stmt, bool owned);
@@ -83,6 +102,8 @@ public:
     CDaoWorkspace* m_pWorkspace;
 
 private:
+    void StopReadAhead() const;
+    mutable CDaoRecordset* m_pReadingAhead = nullptr;
     static void NoteChangedRow(void* self, int operation, const char* database, const char* table, long long rowid);
     struct HighestRowId {
         CString table;

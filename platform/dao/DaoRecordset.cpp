@@ -6,12 +6,250 @@
 #include "DaoSql.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CDaoRecordset, CObject)
+
+// ---- reading ahead ------------------------------------------------------------------
+
+// A cell of a row read ahead: its SQLite type, and its number or where its bytes
+// lie in the batch.
+struct DaoAheadCell {
+    int type = SQLITE_NULL;
+    long long integer = 0;
+    double real = 0;
+    size_t offset = 0;
+    size_t size = 0;
+};
+
+namespace {
+// Rows a forward-only set walks by itself before the rest are read ahead: a short
+// read is over before a thread would have started.
+constexpr long kReadAheadAfter = 256;
+constexpr size_t kBatchRows = 256;
+constexpr size_t kBatchBytes = 256 * 1024;
+// Batches waiting for the set at most: the thread stays a little ahead, it never
+// copies a whole table.
+constexpr size_t kQueuedBatches = 8;
+
+struct DaoAheadBatch {
+    std::vector<long long> rowids;
+    std::vector<DaoAheadCell> cells;  // a row's cells after another's
+    std::string bytes;
+};
+}  // namespace
+
+// Steps a statement on its own thread and hands its rows over in batches. The
+// statement is the thread's until Stop returns.
+class DaoReadAhead {
+public:
+    DaoReadAhead(sqlite3_stmt* stmt, size_t columns, bool utf8Text)
+        : m_stmt(stmt), m_columns(columns), m_utf8Text(utf8Text), m_thread([this] { Run(); })
+    {
+    }
+    ~DaoReadAhead() { Stop(); }
+    DaoReadAhead(const DaoReadAhead&) = delete;
+    DaoReadAhead& operator=(const DaoReadAhead&) = delete;
+
+    // The next row read (its cells valid until the next call); false once every row
+    // read has been given and the thread has ended.
+    bool Next(long long& rowid, const DaoAheadCell*& cells, const char*& bytes)
+    {
+        if (!m_current || m_next >= m_current->rowids.size()) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_queue.empty() || m_ended; });
+                if (m_queue.empty())
+                    return false;
+                m_current = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_changed.notify_all();
+            m_next = 0;
+        }
+        rowid = m_current->rowids[m_next];
+        cells = m_current->cells.data() + m_next * m_columns;
+        bytes = m_current->bytes.data();
+        ++m_next;
+        return true;
+    }
+    // Ends the thread after the row it is on; the rows it read are still given.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Once Next has given every row: SQLITE_DONE at the end of the rows, SQLITE_ROW
+    // when stopped with rows left in the statement, or SQLite's error.
+    int Result() const { return m_rc; }
+
+private:
+    void Run()
+    {
+        int rc = SQLITE_ROW;
+        try {
+            while (rc == SQLITE_ROW && !m_stop.load()) {
+                auto batch = std::make_unique<DaoAheadBatch>();
+                while (batch->rowids.size() < kBatchRows && batch->bytes.size() < kBatchBytes && !m_stop.load()) {
+                    rc = sqlite3_step(m_stmt);
+                    if (rc != SQLITE_ROW)
+                        break;
+                    CopyRow(*batch);
+                }
+                std::unique_lock<std::mutex> lock(m_mutex);
+                // Rows stepped over are always handed on, also when stopping.
+                m_changed.wait(lock, [&] { return m_queue.size() < kQueuedBatches || m_stop.load(); });
+                if (!batch->rowids.empty())
+                    m_queue.push_back(std::move(batch));
+                lock.unlock();
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            rc = SQLITE_NOMEM;  // a batch could not grow
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_rc = rc;
+            m_ended = true;
+        }
+        m_changed.notify_all();
+    }
+    void CopyRow(DaoAheadBatch& batch)
+    {
+        batch.rowids.push_back(sqlite3_column_int64(m_stmt, 0));
+        for (size_t c = 0; c < m_columns; ++c) {
+            const int index = static_cast<int>(c + 1);
+            sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+            DaoAheadCell cell;
+            cell.type = sqlite3_value_type(value);
+            const void* data = nullptr;
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                cell.integer = sqlite3_value_int64(value);
+                break;
+            case SQLITE_FLOAT:
+                cell.real = sqlite3_value_double(value);
+                break;
+            case SQLITE_TEXT:
+                // Text of a UTF-16 file is converted as the set's own reads convert it.
+                data = m_utf8Text ? sqlite3_value_blob(value) : sqlite3_column_text(m_stmt, index);
+                cell.size = static_cast<size_t>(m_utf8Text ? sqlite3_value_bytes(value) : sqlite3_column_bytes(m_stmt, index));
+                break;
+            case SQLITE_BLOB:
+                data = sqlite3_value_blob(value);
+                cell.size = static_cast<size_t>(sqlite3_value_bytes(value));
+                break;
+            default:
+                break;
+            }
+            cell.offset = batch.bytes.size();
+            if (data && cell.size)
+                batch.bytes.append(static_cast<const char*>(data), cell.size);
+            batch.cells.push_back(cell);
+        }
+    }
+
+    sqlite3_stmt* m_stmt;
+    size_t m_columns;
+    bool m_utf8Text;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<DaoAheadBatch>> m_queue;
+    std::unique_ptr<DaoAheadBatch> m_current;  // the set's side only
+    size_t m_next = 0;
+    std::atomic<bool> m_stop{false};
+    bool m_ended = false;
+    int m_rc = SQLITE_ROW;
+    std::thread m_thread;  // last: it starts once everything above is made
+};
+
+void CDaoDatabase::StopReadAhead() const
+{
+    if (m_pReadingAhead)
+        m_pReadingAhead->StopReadingAhead();
+}
+
+void CDaoRecordset::StartReadAhead()
+{
+    m_readAheadWanted = false;
+    try {
+        m_ahead = std::make_unique<DaoReadAhead>(m_cursor, m_cursorColumns, m_cursorUtf8);
+    } catch (...) {
+        return;  // no thread to be had: the set reads by itself
+    }
+    m_pDatabase->SetReadingAhead(this);
+}
+
+void CDaoRecordset::StopReadingAhead()
+{
+    if (m_ahead)
+        m_ahead->Stop();
+    if (m_pDatabase)
+        m_pDatabase->EndReadingAhead(this);
+}
+
+bool CDaoRecordset::NextAheadRow()
+{
+    ForgetRow();
+    long long rowid = 0;
+    const DaoAheadCell* cells = nullptr;
+    const char* bytes = nullptr;
+    if (m_ahead->Next(rowid, cells, bytes)) {
+        m_where = Where::Row;
+        m_cursorPos = m_pos = m_pos + 1;
+        m_rowid = rowid;
+        m_visited = m_pos + 1;
+        m_aheadCells = cells;
+        m_aheadBytes = bytes;
+        return true;
+    }
+    StopReadingAhead();
+    const int rc = m_ahead->Result();
+    m_ahead.reset();
+    // Stopped by another use of the database: the set steps on by itself.
+    if (rc == SQLITE_ROW)
+        return false;
+    m_where = Where::EOF_;
+    if (rc != SQLITE_DONE)
+        DaoThrowSqlite(m_pDatabase->GetHandle(), rc, m_pDatabase->GetName());
+    DropCursor();
+    return true;
+}
+
+void CDaoRecordset::ReadAheadCell(size_t column, COleVariant& value) const
+{
+    const DaoAheadCell& cell = m_aheadCells[column];
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        value = COleVariant(static_cast<LONG>(cell.integer));
+        break;
+    case SQLITE_FLOAT:
+        value = COleVariant(cell.real);
+        break;
+    case SQLITE_TEXT:
+        value.SetString(m_aheadBytes + cell.offset, cell.size);
+        break;
+    case SQLITE_BLOB:
+        value.SetBytes(reinterpret_cast<const BYTE*>(m_aheadBytes) + cell.offset, cell.size);
+        break;
+    default:
+        value.SetNull();
+        break;
+    }
+}
 
 namespace {
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -98,6 +336,7 @@ void CDaoRecordset::CheckOpen() const
 {
     if (!m_bOpen || !m_pDatabase || !m_pDatabase->IsOpen())
         DaoThrowError(DAOERR_OBJECT_INVALID);
+    m_pDatabase->QuiesceReadAhead(this);
 }
 
 void CDaoRecordset::Open(int nOpenType, const char* lpszSQL, int nOptions)
@@ -253,6 +492,10 @@ void CDaoRecordset::OpenStatic(const CString& sql)
 
 void CDaoRecordset::DropCursor()
 {
+    if (m_ahead) {
+        StopReadingAhead();
+        m_ahead.reset();
+    }
     if (m_cursor)
         sqlite3_finalize(m_cursor);
     m_cursor = nullptr;
@@ -312,6 +555,7 @@ bool CDaoRecordset::ReadFromCursor()
 void CDaoRecordset::Close()
 {
     DropCursor();
+    m_readAheadWanted = false;
     m_cursorSql.clear();
     m_bOpen = false;
     m_strTable.Empty();
@@ -453,6 +697,10 @@ void CDaoRecordset::MoveNext()
         if (m_where != Where::Row || !m_cursor)
             DaoThrowError(DAOERR_NO_CURRENT_RECORD);
         m_editMode = EditMode::None;
+        if (!m_ahead && m_readAheadWanted && m_visited >= kReadAheadAfter)
+            StartReadAhead();
+        if (m_ahead && NextAheadRow())
+            return;
         StepForward();
         return;
     }
@@ -550,6 +798,13 @@ bool CDaoRecordset::CurrentRow()
         DaoThrowError(DAOERR_RECORD_DELETED);
     if (m_rowValid)
         return false;
+    if (m_aheadCells) {
+        m_row.resize(m_cursorColumns);
+        for (size_t i = 0; i < m_cursorColumns; ++i)
+            ReadAheadCell(i, m_row[i]);
+        m_rowValid = true;
+        return false;
+    }
     if (m_rowInCursor || (!m_strTable.IsEmpty() && ReadFromCursor()))
         return true;
     if (m_strTable.IsEmpty()) {
@@ -574,6 +829,10 @@ void CDaoRecordset::ReadFieldValue(int nIndex, COleVariant& value)
     CheckOpen();
     if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
         DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    if (m_aheadCells && m_editMode == EditMode::None && static_cast<size_t>(nIndex) < m_cursorColumns) {
+        ReadAheadCell(static_cast<size_t>(nIndex), value);
+        return;
+    }
     if (m_editMode == EditMode::None && CurrentRow() && static_cast<size_t>(nIndex) < m_cursorColumns) {
         DaoReadColumn(m_cursor, nIndex + 1, value, m_cursorUtf8);
         return;
@@ -587,6 +846,15 @@ void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, siz
     for (size_t i = 0; i < count; ++i) {
         if (columns[i] < 0 || columns[i] >= static_cast<int>(m_fields.size()))
             DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    }
+    if (m_aheadCells && m_editMode == EditMode::None) {
+        for (size_t i = 0; i < count; ++i) {
+            if (static_cast<size_t>(columns[i]) < m_cursorColumns)
+                ReadAheadCell(static_cast<size_t>(columns[i]), values[i]);
+            else
+                values[i] = FieldValueRef(columns[i]);
+        }
+        return;
     }
     const bool inCursor = m_editMode == EditMode::None && CurrentRow();
     for (size_t i = 0; i < count; ++i) {
@@ -602,6 +870,12 @@ bool CDaoRecordset::ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, 
     CheckOpen();
     if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
         DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    if (m_aheadCells && m_editMode == EditMode::None && static_cast<size_t>(nIndex) < m_cursorColumns &&
+        m_aheadCells[nIndex].type == SQLITE_BLOB) {
+        data = reinterpret_cast<const BYTE*>(m_aheadBytes) + m_aheadCells[nIndex].offset;
+        size = m_aheadCells[nIndex].size;
+        return true;
+    }
     if (m_editMode == EditMode::None && CurrentRow() && static_cast<size_t>(nIndex) < m_cursorColumns) {
         sqlite3_value* column = sqlite3_column_value(m_cursor, nIndex + 1);
         if (sqlite3_value_type(column) == SQLITE_BLOB) {

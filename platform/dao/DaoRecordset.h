@@ -9,6 +9,7 @@
 #include "DaoTableDef.h"
 #include "OleVariant.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,14 @@ public:
     // condition; FALSE (position unchanged) when none does.
     BOOL FindFirst(const char* lpszFilter);
 
+    // A forward-only set over a table: once it has walked a few hundred rows, the
+    // rest are read ahead on a second thread and handed over in batches. Any other
+    // use of the database meanwhile stops the thread first (the rows it read are
+    // still given, then the set steps on by itself).
+    void EnableReadAhead() { m_readAheadWanted = true; }
+    // Stops the thread reading ahead, if any (the database calls it).
+    void StopReadingAhead();
+
     CDaoDatabase* m_pDatabase;
     int m_nDefaultType = dbOpenDynaset;
 
@@ -110,6 +119,7 @@ private:
     {
         m_rowValid = false;
         m_rowInCursor = false;
+        m_aheadCells = nullptr;
     }
     int FieldIndex(const char* lpszName) const;
     void CheckUpdatable() const;
@@ -152,6 +162,16 @@ private:
     bool m_cursorUtf8 = false;  // the file keeps text as UTF-8: columns read without conversion
     size_t m_cursorColumns = 0;  // the set's columns that the cursor gives (after the rowid)
     bool m_rowInCursor = false;  // the current row is the cursor's; m_row need not hold it
+
+    // Reading ahead (forward-only): the current row's cells when it came in a batch.
+    bool m_readAheadWanted = false;
+    std::unique_ptr<class DaoReadAhead> m_ahead;
+    const struct DaoAheadCell* m_aheadCells = nullptr;
+    const char* m_aheadBytes = nullptr;
+    void StartReadAhead();
+    // The next row from the thread, or the end; false when the statement must step on here.
+    bool NextAheadRow();
+    void ReadAheadCell(size_t column, COleVariant& value) const;
 
     std::vector<COleVariant> m_row;
     bool m_rowValid = false;

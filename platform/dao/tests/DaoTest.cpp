@@ -244,11 +244,177 @@ TEST_F(DaoTest, ForwardOnlySetWalksItsQueryOnce)
     EXPECT_FALSE(bad.IsOpen());
 }
 
+namespace {
+size_t ThreadCount()
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// A table of every kind of value, with rows long enough to fill many batches of a
+// set reading ahead (some blobs larger than a batch's usual bytes).
+class DaoReadAheadTest : public DaoTest {
+protected:
+    static constexpr int kRows = 20000;
+    void SetUp() override
+    {
+        DaoTest::SetUp();
+        sqlite3* db = m_db.GetHandle();
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Wide (Name TEXT, Number INTEGER, Real REAL, Data BLOB); BEGIN;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO Wide VALUES (?, ?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
+        for (int i = 0; i < kRows; ++i) {
+            const std::string name = "Row" + std::to_string(i);
+            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (i % 7 == 0)
+                sqlite3_bind_null(insert, 2);
+            else
+                sqlite3_bind_int(insert, 2, i);
+            sqlite3_bind_double(insert, 3, i / 4.0);
+            const std::vector<BYTE> blob = Blob(i);
+            if (blob.empty())
+                sqlite3_bind_zeroblob(insert, 4, 0);  // an empty blob, not a null
+            else
+                sqlite3_bind_blob(insert, 4, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    static std::vector<BYTE> Blob(int i)
+    {
+        return std::vector<BYTE>(i % 5000 == 3 ? 300000 : static_cast<size_t>(i % 40), static_cast<BYTE>(i));
+    }
+    // Checks the current row against row i as it was written.
+    static void ExpectRow(CDaoRecordset& set, int i)
+    {
+        COleVariant values[2];
+        const int columns[2] = {0, 1};
+        set.ReadFieldValues(columns, values, 2);
+        EXPECT_EQ(values[0].GetText(), CString(("Row" + std::to_string(i)).c_str()));
+        if (i % 7 == 0)
+            EXPECT_EQ(values[1].vt, VT_NULL) << i;
+        else
+            EXPECT_EQ(values[1].lVal, i);
+        EXPECT_EQ(set.FieldValueRef(2).dblVal, i / 4.0);
+        const BYTE* data = nullptr;
+        size_t size = 0;
+        COleVariant other;
+        ASSERT_TRUE(set.ReadFieldBytes(3, data, size, other)) << i;
+        EXPECT_EQ(std::vector<BYTE>(data, data + size), Blob(i)) << i;
+    }
+};
+}  // namespace
+
+// A forward-only set reading ahead gives every row once, in order, with the values
+// as stored, however the batches fall.
+TEST_F(DaoReadAheadTest, GivesEveryRowInOrder)
+{
+    // (Thread counts compare with the moment before: a sanitizer may start its own.)
+    const size_t threads = ThreadCount();
+    size_t reading = 0;
+    CDaoRecordset set(&m_db);
+    set.Open(dbOpenForwardOnly, "SELECT * FROM Wide");
+    set.EnableReadAhead();
+    int i = 0;
+    for (; !set.IsEOF(); set.MoveNext(), ++i) {
+        ExpectRow(set, i);
+        if (i == 100)
+            EXPECT_EQ(ThreadCount(), threads) << "a short walk reads by itself";
+        if (i == 300) {
+            reading = ThreadCount();
+            EXPECT_GT(reading, threads) << "the rest is read ahead";
+        }
+    }
+    EXPECT_EQ(i, kRows);
+    EXPECT_EQ(ThreadCount(), reading - 1);
+    EXPECT_EQ(set.GetRecordCount(), kRows);
+    EXPECT_EQ(ErrorOf([&] { set.MoveNext(); }), DAOERR_NO_CURRENT_RECORD);
+}
+
+// Another use of the database while a set reads ahead (another set walked, a
+// write, a statement) stops the thread first; the set then gives its remaining
+// rows by itself, none lost and none twice.
+TEST_F(DaoReadAheadTest, OtherUseOfTheDatabaseStopsTheThreadAndLosesNoRow)
+{
+    Add("a", 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+        {"another set", [&] {
+             CDaoRecordset other(&m_db);
+             other.Open(dbOpenSnapshot, "SELECT * FROM Items");
+             for (; !other.IsEOF(); other.MoveNext())
+                 EXPECT_EQ(other.FieldValueRef(0).GetText(), "a");
+         }},
+        {"a write", [&] { m_db.Execute("UPDATE Items SET Number = Number + 1"); }},
+        {"the handle", [&] { EXPECT_NE(m_db.GetHandle(), nullptr); }},
+    };
+    for (const auto& [what, use] : uses) {
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenForwardOnly, "SELECT * FROM Wide");
+        set.EnableReadAhead();
+        int i = 0;
+        for (; !set.IsEOF(); set.MoveNext(), ++i) {
+            if (i == 300 || i == 2500) {
+                const size_t before = ThreadCount();
+                use();
+                // Stopped at the first use; the set then reads by itself.
+                EXPECT_EQ(ThreadCount(), i == 300 ? before - 1 : before) << what;
+            }
+            ExpectRow(set, i);
+        }
+        EXPECT_EQ(i, kRows) << what;
+    }
+}
+
+// A set closed (or destroyed) while its thread reads ahead ends the thread, and a
+// statement that fails on the thread ends the walk with the engine's error.
+TEST_F(DaoReadAheadTest, CloseAndFailureEndTheThread)
+{
+    {
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenForwardOnly, "SELECT * FROM Wide");
+        set.EnableReadAhead();
+        for (int i = 0; i < 600; ++i)
+            set.MoveNext();
+        ExpectRow(set, 600);
+    }  // destroyed with batches waiting
+    CDaoRecordset set(&m_db);
+    set.Open(dbOpenForwardOnly, "SELECT * FROM Wide");
+    set.EnableReadAhead();
+    for (int i = 0; i < 300; ++i)
+        set.MoveNext();
+    set.Close();
+    EXPECT_FALSE(set.IsOpen());
+
+    // Interrupted while it reads ahead: every row before the failure is given, then
+    // the move fails and the set is at its end.
+    sqlite3* handle = m_db.GetHandle();
+    set.Open(dbOpenForwardOnly, "SELECT * FROM Wide");
+    set.EnableReadAhead();
+    for (int i = 0; i < 300; ++i)
+        set.MoveNext();
+    sqlite3_interrupt(handle);
+    LONG error = 0;
+    int i = 300;
+    while (error == 0 && !set.IsEOF()) {
+        ExpectRow(set, i);
+        error = ErrorOf([&] { set.MoveNext(); });
+        ++i;
+    }
+    EXPECT_NE(error, 0);
+    EXPECT_LT(i, kRows);
+    EXPECT_TRUE(set.IsEOF());
+}
+
 // A snapshot walked in order reads its text straight from the statement when the
 // file keeps UTF-8 and through SQLite's conversion when it keeps UTF-16.
 TEST(DaoTextEncoding, SnapshotWalkReadsTextOfEitherEncoding)
 {
     const char* texts[] = {"Pump1", "", "Z\xC3\xBCrich"};
+    constexpr size_t kRounds = 200;  // enough rows for a forward-only set to read ahead
     for (const char* encoding : {"UTF-8", "UTF-16le"}) {
         char pattern[] = "/tmp/dao-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -258,24 +424,32 @@ TEST(DaoTextEncoding, SnapshotWalkReadsTextOfEitherEncoding)
         ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
         std::string setup = std::string("PRAGMA encoding='") + encoding +
                             "'; CREATE TABLE Items (Name TEXT(10), Number INTEGER, Data BLOB);";
-        for (const char* text : texts)
-            setup += std::string("INSERT INTO Items VALUES ('") + text + "', 7, x'00ff');";
+        setup += "BEGIN;";
+        for (size_t round = 0; round < kRounds; ++round) {
+            for (const char* text : texts)
+                setup += std::string("INSERT INTO Items VALUES ('") + text + "', 7, x'00ff');";
+        }
+        setup += "COMMIT;";
         ASSERT_EQ(sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << encoding;
         sqlite3_close(raw);
 
         CDaoDatabase db;
         db.Open(path.c_str());
-        CDaoRecordset set(&db);
-        set.Open(dbOpenSnapshot, "SELECT * FROM Items");
-        size_t row = 0;
-        for (; !set.IsEOF(); set.MoveNext(), ++row) {
-            ASSERT_LT(row, std::size(texts)) << encoding;
-            EXPECT_EQ(set.FieldValueRef(0).GetText(), CString(texts[row])) << encoding;
-            EXPECT_EQ(set.FieldValueRef(1).lVal, 7) << encoding;
-            EXPECT_EQ(set.FieldValueRef(2).GetBytes(), (std::vector<BYTE>{0x00, 0xFF})) << encoding;
+        for (int type : {dbOpenSnapshot, dbOpenForwardOnly}) {
+            CDaoRecordset set(&db);
+            set.Open(type, "SELECT * FROM Items");
+            set.EnableReadAhead();  // only a forward-only set takes it
+            size_t row = 0;
+            COleVariant name;
+            for (; !set.IsEOF(); set.MoveNext(), ++row) {
+                ASSERT_LT(row, std::size(texts) * kRounds) << encoding;
+                set.ReadFieldValue(0, name);
+                EXPECT_EQ(name.GetText(), CString(texts[row % std::size(texts)])) << encoding << " " << row;
+                EXPECT_EQ(set.FieldValueRef(1).lVal, 7) << encoding;
+                EXPECT_EQ(set.FieldValueRef(2).GetBytes(), (std::vector<BYTE>{0x00, 0xFF})) << encoding;
+            }
+            EXPECT_EQ(row, std::size(texts) * kRounds) << encoding;
         }
-        EXPECT_EQ(row, std::size(texts)) << encoding;
-        set.Close();
         db.Close();
         std::filesystem::remove_all(dir);
     }
