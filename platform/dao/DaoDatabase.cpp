@@ -277,37 +277,62 @@ bool DaoTextIsUtf8(sqlite3* db)
     return utf8;
 }
 
-void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8Text)
+DaoColumn DaoTakeColumn(sqlite3_stmt* stmt, int index, bool utf8Text)
 {
     // Every sqlite3_column_* call takes the connection's lock; a multi-row read
     // would spend much of its time there. The column's value is fetched under the
     // lock once and then read in the type it is stored in, which neither converts
     // nor allocates. Text goes through sqlite3_column_text, which may have to
-    // convert and terminate it, unless the caller knows the file keeps UTF-8.
+    // convert it, unless the caller knows the file keeps UTF-8.
     sqlite3_value* column = sqlite3_column_value(stmt, index);
-    switch (sqlite3_value_type(column)) {
+    DaoColumn taken{sqlite3_value_type(column)};
+    switch (taken.type) {
     case SQLITE_INTEGER:
-        value = COleVariant(static_cast<LONG>(sqlite3_value_int64(column)));
+        taken.integer = sqlite3_value_int64(column);
         break;
     case SQLITE_FLOAT:
-        value = COleVariant(sqlite3_value_double(column));
+        taken.real = sqlite3_value_double(column);
         break;
-    case SQLITE_TEXT: {
+    case SQLITE_TEXT:
         // Stored UTF-8 text is the value's bytes as they are (no terminator needed).
-        auto text = utf8Text ? static_cast<const char*>(sqlite3_value_blob(column))
-                             : reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-        value.SetString(text, static_cast<size_t>(sqlite3_value_bytes(column)));
+        taken.data = utf8Text ? sqlite3_value_blob(column) : sqlite3_column_text(stmt, index);
+        taken.size = static_cast<size_t>(sqlite3_value_bytes(column));
+        break;
+    case SQLITE_BLOB:
+        taken.data = sqlite3_value_blob(column);
+        taken.size = static_cast<size_t>(sqlite3_value_bytes(column));
+        break;
+    default:
         break;
     }
-    case SQLITE_BLOB: {
-        auto bytes = static_cast<const BYTE*>(sqlite3_value_blob(column));
-        value.SetBytes(bytes, static_cast<size_t>(sqlite3_value_bytes(column)));
+    return taken;
+}
+
+void DaoSetValue(COleVariant& value, int type, long long integer, double real, const void* data, size_t size)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        value = COleVariant(static_cast<LONG>(integer));
         break;
-    }
+    case SQLITE_FLOAT:
+        value = COleVariant(real);
+        break;
+    case SQLITE_TEXT:
+        value.SetString(static_cast<const char*>(data), size);
+        break;
+    case SQLITE_BLOB:
+        value.SetBytes(static_cast<const BYTE*>(data), size);
+        break;
     default:
         value.SetNull();
         break;
     }
+}
+
+void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8Text)
+{
+    const DaoColumn column = DaoTakeColumn(stmt, index, utf8Text);
+    DaoSetValue(value, column.type, column.integer, column.real, column.data, column.size);
 }
 
 // ---- CDaoDatabase -----------------------------------------------------------------

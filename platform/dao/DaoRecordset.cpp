@@ -131,33 +131,15 @@ private:
     {
         batch.rowids.push_back(sqlite3_column_int64(m_stmt, 0));
         for (size_t c = 0; c < m_columns; ++c) {
-            const int index = static_cast<int>(c + 1);
-            sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+            const DaoColumn column = DaoTakeColumn(m_stmt, static_cast<int>(c + 1), m_utf8Text);
             DaoAheadCell cell;
-            cell.type = sqlite3_value_type(value);
-            const void* data = nullptr;
-            switch (cell.type) {
-            case SQLITE_INTEGER:
-                cell.integer = sqlite3_value_int64(value);
-                break;
-            case SQLITE_FLOAT:
-                cell.real = sqlite3_value_double(value);
-                break;
-            case SQLITE_TEXT:
-                // Text of a UTF-16 file is converted as the set's own reads convert it.
-                data = m_utf8Text ? sqlite3_value_blob(value) : sqlite3_column_text(m_stmt, index);
-                cell.size = static_cast<size_t>(m_utf8Text ? sqlite3_value_bytes(value) : sqlite3_column_bytes(m_stmt, index));
-                break;
-            case SQLITE_BLOB:
-                data = sqlite3_value_blob(value);
-                cell.size = static_cast<size_t>(sqlite3_value_bytes(value));
-                break;
-            default:
-                break;
-            }
+            cell.type = column.type;
+            cell.integer = column.integer;
+            cell.real = column.real;
             cell.offset = batch.bytes.size();
-            if (data && cell.size)
-                batch.bytes.append(static_cast<const char*>(data), cell.size);
+            cell.size = column.size;
+            if (column.data && column.size)
+                batch.bytes.append(static_cast<const char*>(column.data), column.size);
             batch.cells.push_back(cell);
         }
     }
@@ -222,33 +204,14 @@ bool CDaoRecordset::NextAheadRow()
     // Stopped by another use of the database: the set steps on by itself.
     if (rc == SQLITE_ROW)
         return false;
-    m_where = Where::EOF_;
-    if (rc != SQLITE_DONE)
-        DaoThrowSqlite(m_pDatabase->GetHandle(), rc, m_pDatabase->GetName());
-    DropCursor();
+    EndForward(rc);
     return true;
 }
 
 void CDaoRecordset::ReadAheadCell(size_t column, COleVariant& value) const
 {
     const DaoAheadCell& cell = m_aheadCells[column];
-    switch (cell.type) {
-    case SQLITE_INTEGER:
-        value = COleVariant(static_cast<LONG>(cell.integer));
-        break;
-    case SQLITE_FLOAT:
-        value = COleVariant(cell.real);
-        break;
-    case SQLITE_TEXT:
-        value.SetString(m_aheadBytes + cell.offset, cell.size);
-        break;
-    case SQLITE_BLOB:
-        value.SetBytes(reinterpret_cast<const BYTE*>(m_aheadBytes) + cell.offset, cell.size);
-        break;
-    default:
-        value.SetNull();
-        break;
-    }
+    DaoSetValue(value, cell.type, cell.integer, cell.real, m_aheadBytes + cell.offset, cell.size);
 }
 
 namespace {
@@ -521,6 +484,11 @@ void CDaoRecordset::StepForward()
         m_rowInCursor = true;
         return;
     }
+    EndForward(rc);
+}
+
+void CDaoRecordset::EndForward(int rc)
+{
     m_where = Where::EOF_;
     m_keysLoaded = m_visited == 0;  // an empty set is at both ends
     if (rc != SQLITE_DONE)
@@ -824,21 +792,7 @@ bool CDaoRecordset::CurrentRow()
     return false;
 }
 
-void CDaoRecordset::ReadFieldValue(int nIndex, COleVariant& value)
-{
-    CheckOpen();
-    if (nIndex < 0 || nIndex >= static_cast<int>(m_fields.size()))
-        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
-    if (m_aheadCells && m_editMode == EditMode::None && static_cast<size_t>(nIndex) < m_cursorColumns) {
-        ReadAheadCell(static_cast<size_t>(nIndex), value);
-        return;
-    }
-    if (m_editMode == EditMode::None && CurrentRow() && static_cast<size_t>(nIndex) < m_cursorColumns) {
-        DaoReadColumn(m_cursor, nIndex + 1, value, m_cursorUtf8);
-        return;
-    }
-    value = FieldValueRef(nIndex);
-}
+void CDaoRecordset::ReadFieldValue(int nIndex, COleVariant& value) { ReadFieldValues(&nIndex, &value, 1); }
 
 void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, size_t count)
 {
@@ -847,18 +801,14 @@ void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, siz
         if (columns[i] < 0 || columns[i] >= static_cast<int>(m_fields.size()))
             DaoThrowError(DAOERR_ITEM_NOT_FOUND);
     }
-    if (m_aheadCells && m_editMode == EditMode::None) {
-        for (size_t i = 0; i < count; ++i) {
-            if (static_cast<size_t>(columns[i]) < m_cursorColumns)
-                ReadAheadCell(static_cast<size_t>(columns[i]), values[i]);
-            else
-                values[i] = FieldValueRef(columns[i]);
-        }
-        return;
-    }
-    const bool inCursor = m_editMode == EditMode::None && CurrentRow();
+    // A row read ahead, or the running statement's row, gives its columns where they lie.
+    const bool ahead = m_editMode == EditMode::None && m_aheadCells;
+    const bool inCursor = m_editMode == EditMode::None && !ahead && CurrentRow();
     for (size_t i = 0; i < count; ++i) {
-        if (inCursor && static_cast<size_t>(columns[i]) < m_cursorColumns)
+        const auto column = static_cast<size_t>(columns[i]);
+        if (ahead && column < m_cursorColumns)
+            ReadAheadCell(column, values[i]);
+        else if (inCursor && column < m_cursorColumns)
             DaoReadColumn(m_cursor, columns[i] + 1, values[i], m_cursorUtf8);
         else
             values[i] = FieldValueRef(columns[i]);

@@ -156,6 +156,8 @@ private:
     void NoteCursorColumns();
     // Forward-only: the cursor's next row becomes the current row, or the set ends.
     void StepForward();
+    // Forward-only: the walk ended with SQLite's `rc` (SQLITE_DONE or an error, thrown).
+    void EndForward(int rc);
     std::string m_cursorSql;
     sqlite3_stmt* m_cursor = nullptr;
     long m_cursorPos = -1;

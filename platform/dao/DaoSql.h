@@ -43,6 +43,19 @@ COleVariant DaoColumnValue(sqlite3_stmt* stmt, int index);
 // `utf8Text`: the connection keeps its text as UTF-8 (DaoTextIsUtf8), so text can
 // be taken as it is stored, without the conversion call and its lock.
 void DaoReadColumn(sqlite3_stmt* stmt, int index, COleVariant& value, bool utf8Text = false);
+// A result column as the statement holds it: its SQLite type and its number, or its
+// bytes (text as UTF-8), valid until the statement steps again.
+struct DaoColumn {
+    int type;
+    long long integer = 0;
+    double real = 0;
+    const void* data = nullptr;
+    size_t size = 0;
+};
+DaoColumn DaoTakeColumn(sqlite3_stmt* stmt, int index, bool utf8Text);
+// A column's value in the suite's terms: integers as 32-bit longs, reals, text,
+// byte arrays, null.
+void DaoSetValue(COleVariant& value, int type, long long integer, double real, const void* data, size_t size);
 // Whether the file's text encoding is UTF-8 (SQLite's default; a file made
 // elsewhere may hold UTF-16).
 bool DaoTextIsUtf8(sqlite3* db);
