@@ -4,7 +4,7 @@
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
-#include "DriverFixture.h"
+#include "drivers/common/testing/LoadDriver.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "screenobjects/tests/ScreenTestSupport.h"
 
@@ -14,8 +14,8 @@ using namespace screentest;
 
 namespace {
 
-using dbtest::DriverPtr;
-using dbtest::LoadDriver;
+using driver_test::DriverPtr;
+using driver_test::LoadDriver;
 
 std::unique_ptr<CKSPointRec> Point(int panelType, const char* device = "Drive", const char* address = "F42")
 {

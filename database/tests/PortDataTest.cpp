@@ -1,7 +1,7 @@
 // Ports and devices: defaults from the protocol registrations, packed layouts of
 // the text and graphic panels, the driver's verdict on a device address, the long
 // command line, older archives, and the settings a run-time protocol takes.
-#include "DriverFixture.h"
+#include "drivers/common/testing/LoadDriver.h"
 #include "comms/Protocol.h"
 #include "database/KSPanelRec.h"
 #include "database/PortData.h"
@@ -178,7 +178,7 @@ TEST(PortData, LongCommandLines)
 
 TEST(PortData, DriverJudgesDeviceAddresses)
 {
-    dbtest::DriverPtr driver = dbtest::LoadDriver("Ossaret.dll");
+    driver_test::DriverPtr driver = driver_test::LoadDriver("Ossaret.dll");
     ASSERT_NE(driver, nullptr);
     CPortData port;
     port.m_Protocol.m_strName = "Drives";

@@ -2,6 +2,7 @@
 // a private registry folder, regdriver runs, and checks of registered values.
 #pragma once
 
+#include "LoadDriver.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "registry/KSRegAccess.h"
 
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace driver_test {
-
-struct DriverDeleter {
-    void operator()(CProtocolInfo* info) const { DeleteProtocolInfo(info); }
-};
-using DriverPtr = std::unique_ptr<CProtocolInfo, DriverDeleter>;
-
-// Run by hand a test program finds the build's drivers; CTest sets the folder.
-inline DriverPtr LoadDriver(const char* dllName)
-{
-    setenv("KS_DRIVER_DIR", KS_TEST_DRIVER_DIR, 0);
-    CString name(dllName);
-    return DriverPtr(CProtocolInfo::CreateProtocolInfo(&name));
-}
 
 inline std::vector<CString> TableNames(CProtocolInfo& info)
 {
