@@ -3,7 +3,6 @@
 #include "FunctionKeys.h"
 
 #include "ScreenObjectStrings.h"
-#include "database/KSScreenRec.h"
 #include "database/PackPrimitives.h"
 
 IMPLEMENT_SERIAL(CFunctionKey, COperationObj, 1)
@@ -299,9 +298,18 @@ void CFNDriveValue::Serialize(CArchive& ar)
         ar >> m_fResetValue;
 }
 
+namespace {
+// The screen record holds screen objects, so it sits above them; they know it by its
+// registered class name (a screen group is a screen too).
+bool OwnedByScreen(const CKSRecord* owner)
+{
+    return owner && owner->GetRuntimeClass()->IsDerivedFrom(CRuntimeClass::FromName("CKSScreenRec"));
+}
+}  // namespace
+
 bool CFNDriveValue::PacksResetValue(const CKSRecord* owner) const
 {
-    if (m_eOpCode != eContinuousDrive || !owner || !owner->IsKindOf(RUNTIME_CLASS(CKSScreenRec)))
+    if (m_eOpCode != eContinuousDrive || !OwnedByScreen(owner))
         return false;
     const int panelType = OwnerPanelType(owner);
     return (panelType >= 0 && panelType <= 4) || panelType == 6 || panelType == 7 || panelType == 8 ||
@@ -310,7 +318,7 @@ bool CFNDriveValue::PacksResetValue(const CKSRecord* owner) const
 
 bool CFNDriveValue::ReadsResetValue(const CKSRecord* owner) const
 {
-    if (m_eOpCode != eContinuousDrive || !owner || !owner->IsKindOf(RUNTIME_CLASS(CKSScreenRec)))
+    if (m_eOpCode != eContinuousDrive || !OwnedByScreen(owner))
         return false;
     const bool laterRevision = CKSPanelBasedRec::m_Revision != eRevA;
     const DWORD version = CKSPanelBasedRec::m_dwPanelVersion;

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -160,5 +162,29 @@ TEST_F(CommandTest, PointsAndRecordTables)
         CommandRun run = RunVantrel(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.output;
         EXPECT_NE(run.output.find(c.text), std::string::npos) << c.args << "\n" << run.output;
+    }
+}
+
+// The program's help lists every command with one indentation (command lines at two
+// spaces, their continuations at four, descriptions at six), and each command answers
+// `--help` with its usage and exit code 0.
+TEST_F(CommandTest, EveryCommandAnswersHelpAlike)
+{
+    const CommandRun help = RunVantrel("--help");
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    std::istringstream lines(help.output.substr(help.output.find("Commands:\n") + 10));
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t text = line.find_first_not_of(' ');
+        ASSERT_NE(text, std::string::npos) << "an empty line in the command list";
+        EXPECT_TRUE(text == 2 || (text == 4 && line[4] == '[') || text == 6) << "indented by " << text << ": " << line;
+        if (text == 2 && line[2] != '-' && line[2] != '[')
+            names.insert(line.substr(2, line.find(' ', 2) - 2));
+    }
+    EXPECT_GE(names.size(), 10u) << help.output;
+    for (const std::string& name : names) {
+        const CommandRun run = RunVantrel(name + " --help");
+        EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("usage: vantrel " + name, 0), 0u) << name << "\n" << run.output;
     }
 }

@@ -23,7 +23,7 @@ namespace {
 const char kUsage[] =
     "lcd <panel type> [items file] -o <file.png>\n"
     "      draws the face of a text panel (type 0 to 5 or 9) with its character grid and\n"
-    "      the items of the items file (see README: text, extext, region, box, graph,\n"
+    "      the items of the items file (see docs/commands.md: text, extext, region, box, graph,\n"
     "      bitmap, legend, key, snap; one per line) into a PNG picture";
 
 int Fail(const std::string& message)
