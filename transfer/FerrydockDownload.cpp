@@ -329,7 +329,7 @@ CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
     int major = 0;
     int minor = 0;
     if (!panel.UploadSoftwareVersion(major, minor))
-        return FailTransfer(m_aupPanelCom, panel.Cancelled() ? HT_CANCELLED : PROTOCOL_TIMEOUT,
+        return FailTransfer(m_aupPanelCom, panel.Cancelled() ? UINT{HT_CANCELLED} : UINT{PROTOCOL_TIMEOUT},
                             IDS_DOWNLOAD_UNKNOWN_ERROR);
     ReportProgress(mtInformation, static_cast<UINT>(IDS_FIRMWARE_VERSION), major, minor);
     GrowProgressRange(kNetProgressUnits);

@@ -166,7 +166,7 @@ CFerrydock::EState CFerrydock::UpLoadNetwork(BYTE id, const CString& uploadFolde
         if (panel.OverBounds())
             ReportOverBounds();
         else if (linkText || panel.Cancelled())
-            return FailTransfer(m_aupPanelCom, panel.Cancelled() ? HT_CANCELLED : PROTOCOL_TIMEOUT,
+            return FailTransfer(m_aupPanelCom, panel.Cancelled() ? UINT{HT_CANCELLED} : UINT{PROTOCOL_TIMEOUT},
                                 IDS_UPLOAD_UNKNOWN_ERROR);
         ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
         return EState::Failed;

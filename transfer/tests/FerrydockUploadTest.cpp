@@ -187,8 +187,9 @@ TEST_F(UploadTest, UnpackFailures)
         const std::vector<std::string> warnings = Texts(mtWarning);
         EXPECT_EQ(warnings.empty() ? std::string() : warnings.front(), c.warning ? c.warning : "") << c.name;
         EXPECT_EQ(!Texts(mtError).empty(), c.errorReported) << c.name;
-        if (c.result == CFerrydock::EState::Failed)
+        if (c.result == CFerrydock::EState::Failed) {
             EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << c.name;
+        }
     }
 }
 

@@ -93,8 +93,9 @@ protected:
 
     void UnpackIntoFreshProject(const char* name)
     {
-        if (!m_back)
+        if (!m_back) {
             ASSERT_EQ(KSDBCreateDatabase(m_back, (m_work / "back.mdb").c_str()), KSDB_OK);
+        }
         CKSPanelRec panel;
         ReadPanel(name, panel);
         CString panelName = name;
@@ -132,8 +133,9 @@ TEST_F(SampleUploadTest, EveryRecordOfEachPanelComesBackAsItWasSent)
         // holds only its panel, points and screens.
         const bool fullPanel = std::string(panel) != kSampleLanguagePanel;
         for (const upload_compare::SClassResult& result : results)
-            if (result.kind != "screen groups" && fullPanel)
+            if (result.kind != "screen groups" && fullPanel) {
                 EXPECT_GT(result.sent, 0) << result.file << " " << result.kind;
+            }
     }
 }
 
