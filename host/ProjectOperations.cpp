@@ -127,6 +127,12 @@ bool ReadScreens(CDaoDatabase* db, const char* panel, SOwnedRecords& screens, CS
     return true;
 }
 
+bool ReadPanelScreens(CDaoDatabase* db, const char* panel, CKSPanelRec& record, SOwnedRecords& screens,
+                      CString& error)
+{
+    return ReadPanel(db, panel, record, error) && ReadScreens(db, record.m_TagName, screens, error);
+}
+
 CKSScreenRec* FindScreen(const SOwnedRecords& screens, const char* name, const CKSScreenRec* besides = nullptr)
 {
     for (POSITION pos = screens.GetHeadPosition(); pos;) {
@@ -462,7 +468,7 @@ bool CProjectOperations::AddScreen(const char* panel, const char* name, LONG num
     return InOneTransaction(m_pDb, error, [&] {
         CKSPanelRec record;
         SOwnedRecords screens;
-        if (!ReadPanel(m_pDb, panel, record, error) || !ReadScreens(m_pDb, record.m_TagName, screens, error))
+        if (!ReadPanelScreens(m_pDb, panel, record, screens, error))
             return false;
         if (record.m_PanelType < 0 || record.m_PanelType > kLastPanelType) {
             error = "the panel " + Quoted(record.m_TagName) + " has no panel type, so no kind of screen";
@@ -501,7 +507,7 @@ bool CProjectOperations::RenameScreen(const char* panel, const char* name, const
     return InOneTransaction(m_pDb, error, [&] {
         CKSPanelRec record;
         SOwnedRecords screens;
-        if (!ReadPanel(m_pDb, panel, record, error) || !ReadScreens(m_pDb, record.m_TagName, screens, error))
+        if (!ReadPanelScreens(m_pDb, panel, record, screens, error))
             return false;
         CKSScreenRec* screen = FindScreen(screens, name);
         if (!screen || screen->IsKindOf(RUNTIME_CLASS(CKSScreenGroupRec))) {

@@ -116,24 +116,22 @@ int Usage(const char* command, const std::string& problem)
     return kExitUsage;
 }
 
-// The project a command changes, open for the command's run.
-struct SOpenProject {
+// Opens the command's project and runs `work` on it (the project's operations, the
+// project, the error to fill); the exit code, after the one line of a refusal.
+template <class Work>
+int OnProject(const char* command, const std::string& path, Work&& work)
+{
+    if (const UINT code = KSDBInit())
+        return Fail(command, "the project database cannot start: " + CHostProject::ErrorText(code));
     CHostProject project;
+    if (const UINT code = project.Open(path.c_str()))
+        return Fail(command, CString(path.c_str()) + ": " + CHostProject::ErrorText(code));
+    CProjectOperations operations(project.Database());
     CString error;
-    bool Open(const std::string& path)
-    {
-        if (const UINT code = KSDBInit()) {
-            error = "the project database cannot start: " + CHostProject::ErrorText(code);
-            return false;
-        }
-        if (const UINT code = project.Open(path.c_str())) {
-            error = CString(path.c_str()) + ": " + CHostProject::ErrorText(code);
-            return false;
-        }
-        return true;
-    }
-    CProjectOperations Operations() { return CProjectOperations(project.Database()); }
-};
+    if (!work(operations, project, error))
+        return Fail(command, error);
+    return kExitOk;
+}
 
 // ---- panel -----------------------------------------------------------------------------
 
@@ -155,47 +153,41 @@ int AddPanel(const SArguments& a)
             return Fail("panel", "'" + CString(revision->second.c_str()) + "' is no hardware revision: give A or B");
         panel.revision = (revision->second == "A" || revision->second == "a") ? 0 : 1;
     }
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("panel", open.error);
-    CString error;
-    if (!open.Operations().AddPanel(panel, error))
-        return Fail("panel", error);
-    std::printf("panel '%s' added: type %d (%s), revision %c\n", TextForTerminal(panel.name).c_str(), panel.type,
-                PanelTypeDescription(panel.type).GetString(), panel.revision == 0 ? 'A' : 'B');
-    return kExitOk;
+    return OnProject("panel", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        if (!operations.AddPanel(panel, error))
+            return false;
+        std::printf("panel '%s' added: type %d (%s), revision %c\n", TextForTerminal(panel.name).c_str(), panel.type,
+                    PanelTypeDescription(panel.type).GetString(), panel.revision == 0 ? 'A' : 'B');
+        return true;
+    });
 }
 
 int ListPanels(const SArguments& a)
 {
     if (a.words.size() != 1)
         return Usage("panel", "list needs the project");
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("panel", open.error);
-    std::vector<SPanelSummary> panels;
-    CString error;
-    if (!open.Operations().ListPanels(panels, error))
-        return Fail("panel", error);
-    std::printf("Panel\tType\tRevision\tPorts\tDevices\tScreens\tPoints\n");
-    for (const SPanelSummary& panel : panels)
-        std::printf("%s\t%d\t%c\t%d\t%d\t%u\t%u\n", TextForTerminal(panel.name).c_str(), panel.type,
-                    panel.revision == 0 ? 'A' : 'B', panel.ports, panel.devices, panel.screens, panel.points);
-    return kExitOk;
+    return OnProject("panel", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        std::vector<SPanelSummary> panels;
+        if (!operations.ListPanels(panels, error))
+            return false;
+        std::printf("Panel\tType\tRevision\tPorts\tDevices\tScreens\tPoints\n");
+        for (const SPanelSummary& panel : panels)
+            std::printf("%s\t%d\t%c\t%d\t%d\t%u\t%u\n", TextForTerminal(panel.name).c_str(), panel.type,
+                        panel.revision == 0 ? 'A' : 'B', panel.ports, panel.devices, panel.screens, panel.points);
+        return true;
+    });
 }
 
 int RemovePanel(const SArguments& a)
 {
     if (a.words.size() != 2)
         return Usage("panel", "remove needs a project and a panel name");
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("panel", open.error);
-    CString error;
-    if (!open.Operations().RemovePanel(a.words[1].c_str(), error))
-        return Fail("panel", error);
-    std::printf("panel '%s' removed with its records\n", a.words[1].c_str());
-    return kExitOk;
+    return OnProject("panel", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        if (!operations.RemovePanel(a.words[1].c_str(), error))
+            return false;
+        std::printf("panel '%s' removed with its records\n", a.words[1].c_str());
+        return true;
+    });
 }
 
 int ListPanelTypes(const SArguments& a)
@@ -230,35 +222,31 @@ int AddDevice(const SArguments& a)
             return Fail("device", "'" + CString(model->second.c_str()) + "' is no model number");
         device.model = static_cast<int>(value);
     }
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("device", open.error);
-    CString error;
-    if (!open.Operations().AddDevice(device, error))
-        return Fail("device", error);
-    std::printf("device '%s' added to port %d of the panel '%s' (%s, address %s)\n",
-                TextForTerminal(device.name).c_str(), device.port, TextForTerminal(device.panel).c_str(),
-                device.protocol.GetString(), TextForTerminal(device.address).c_str());
-    return kExitOk;
+    return OnProject("device", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        if (!operations.AddDevice(device, error))
+            return false;
+        std::printf("device '%s' added to port %d of the panel '%s' (%s, address %s)\n",
+                    TextForTerminal(device.name).c_str(), device.port, TextForTerminal(device.panel).c_str(),
+                    device.protocol.GetString(), TextForTerminal(device.address).c_str());
+        return true;
+    });
 }
 
 int ListDevices(const SArguments& a)
 {
     if (a.words.empty() || a.words.size() > 2)
         return Usage("device", "list needs the project (and may name a panel)");
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("device", open.error);
-    std::vector<SDeviceSummary> devices;
-    CString error;
-    if (!open.Operations().ListDevices(a.words.size() == 2 ? a.words[1].c_str() : "", devices, error))
-        return Fail("device", error);
-    std::printf("Panel\tPort\tProtocol\tDevice\tAddress\tModel\n");
-    for (const SDeviceSummary& device : devices)
-        std::printf("%s\t%d\t%s\t%s\t%s\t%d\n", TextForTerminal(device.panel).c_str(), device.port,
-                    device.protocol.GetString(), TextForTerminal(device.name).c_str(),
-                    TextForTerminal(device.address).c_str(), device.model);
-    return kExitOk;
+    return OnProject("device", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        std::vector<SDeviceSummary> devices;
+        if (!operations.ListDevices(a.words.size() == 2 ? a.words[1].c_str() : "", devices, error))
+            return false;
+        std::printf("Panel\tPort\tProtocol\tDevice\tAddress\tModel\n");
+        for (const SDeviceSummary& device : devices)
+            std::printf("%s\t%d\t%s\t%s\t%s\t%d\n", TextForTerminal(device.panel).c_str(), device.port,
+                        device.protocol.GetString(), TextForTerminal(device.name).c_str(),
+                        TextForTerminal(device.address).c_str(), device.model);
+        return true;
+    });
 }
 
 // ---- screen ----------------------------------------------------------------------------
@@ -271,48 +259,41 @@ int AddScreen(const SArguments& a)
     if (const auto given = a.options.find("--number"); given != a.options.end() &&
                                                        !ReadNumber(given->second, 1, 0x7FFFFFFF, number))
         return Fail("screen", "'" + CString(given->second.c_str()) + "' is no screen number: numbers start at 1");
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("screen", open.error);
-    CProjectOperations operations = open.Operations();
-    CString error;
-    if (number == 0)
-        number = operations.NextScreenNumber(a.words[1].c_str());
-    if (!operations.AddScreen(a.words[1].c_str(), a.words[2].c_str(), number, error))
-        return Fail("screen", error);
-    const int type = open.project.ScreenType(a.words[1].c_str());
-    std::printf("screen '%s' (number %ld, %s) added to the panel '%s'\n", a.words[2].c_str(), number,
-                IsGraphicScreenType(static_cast<EScreenType>(type)) ? "graphic" : "text", a.words[1].c_str());
-    return kExitOk;
+    return OnProject("screen", a.words[0], [&](CProjectOperations& operations, CHostProject& project, CString& error) {
+        if (number == 0)
+            number = operations.NextScreenNumber(a.words[1].c_str());
+        if (!operations.AddScreen(a.words[1].c_str(), a.words[2].c_str(), number, error))
+            return false;
+        const int type = project.ScreenType(a.words[1].c_str());
+        std::printf("screen '%s' (number %ld, %s) added to the panel '%s'\n", a.words[2].c_str(), number,
+                    IsGraphicScreenType(static_cast<EScreenType>(type)) ? "graphic" : "text", a.words[1].c_str());
+        return true;
+    });
 }
 
 int RenameScreen(const SArguments& a)
 {
     if (a.words.size() != 4)
         return Usage("screen", "rename needs a project, a panel, the screen and its new name");
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("screen", open.error);
-    CString error;
-    if (!open.Operations().RenameScreen(a.words[1].c_str(), a.words[2].c_str(), a.words[3].c_str(), error))
-        return Fail("screen", error);
-    std::printf("screen '%s' of the panel '%s' renamed '%s'\n", a.words[2].c_str(), a.words[1].c_str(),
-                a.words[3].c_str());
-    return kExitOk;
+    return OnProject("screen", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        if (!operations.RenameScreen(a.words[1].c_str(), a.words[2].c_str(), a.words[3].c_str(), error))
+            return false;
+        std::printf("screen '%s' of the panel '%s' renamed '%s'\n", a.words[2].c_str(), a.words[1].c_str(),
+                    a.words[3].c_str());
+        return true;
+    });
 }
 
 int RemoveScreen(const SArguments& a)
 {
     if (a.words.size() != 3)
         return Usage("screen", "remove needs a project, a panel and a screen name");
-    SOpenProject open;
-    if (!open.Open(a.words[0]))
-        return Fail("screen", open.error);
-    CString error;
-    if (!open.Operations().RemoveScreen(a.words[1].c_str(), a.words[2].c_str(), error))
-        return Fail("screen", error);
-    std::printf("screen '%s' removed from the panel '%s'\n", a.words[2].c_str(), a.words[1].c_str());
-    return kExitOk;
+    return OnProject("screen", a.words[0], [&](CProjectOperations& operations, CHostProject&, CString& error) {
+        if (!operations.RemoveScreen(a.words[1].c_str(), a.words[2].c_str(), error))
+            return false;
+        std::printf("screen '%s' removed from the panel '%s'\n", a.words[2].c_str(), a.words[1].c_str());
+        return true;
+    });
 }
 
 // ---- dispatch --------------------------------------------------------------------------

@@ -9,9 +9,6 @@
 #include "database/KSScreenRec.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace projectcommandstest {
 
@@ -36,26 +33,12 @@ protected:
     int Run(const std::vector<std::string>& args)
     {
         const std::string out = m_work / "out.txt", err = m_work / "err.txt";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            std::vector<std::string> all{Vantrel()};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        std::vector<std::string> all{Vantrel()};
+        all.insert(all.end(), args.begin(), args.end());
+        const int code = WaitProgram(StartProgram(all, out, err));
         m_out = ReadWhole(out);
         m_err = ReadWhole(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     // The CSV point file of one point, as the point export writes it.
@@ -111,14 +94,7 @@ TEST_F(ProjectCommandsTest, AProjectMadeByAScriptReachesThePanelByteForByte)
     PanelSim sim({"--software", "2.4", "--revision", "B"}, 5, panelFiles.Path(), std::string());
     ASSERT_TRUE(sim.Ready());
     ASSERT_EQ(Run({"download", m_project, "Road", "--port", "COM5"}), 0) << m_err;
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(m_work / "Road")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("DB", 0) != 0)
-            continue;
-        ++files;
-        EXPECT_EQ(ReadWhole(entry.path()), ReadWhole(std::string(panelFiles.Path()) + "/" + name)) << name;
-    }
+    const int files = ExpectFilesArrived(m_work / "Road", std::string(panelFiles.Path()));
     EXPECT_GT(files, 4);
 }
 

@@ -1,5 +1,6 @@
 // What a project holds, as text: every record of every table dumped, so that a test
-// can tell that a refused change left the project as it was.
+// can tell that a refused change left the project as it was; and the prepared files
+// of a panel compared with those the stand-in panel received.
 #pragma once
 
 #include "RoadFixture.h"
@@ -11,6 +12,9 @@
 #include "screenobjects/KSScriptRec.h"
 #include "toolmere/AutoPtr.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 
 // Every record of every table, dumped, with each screen's number.
@@ -43,4 +47,19 @@ inline std::string AllRecords(const std::string& path)
     std::string all = AllRecords(db);
     KSDBDisconnectFromDatabase(db);
     return all;
+}
+
+// Every packed file ("DB...") of the prepared folder is at the panel, byte for byte;
+// the number of files compared.
+inline int ExpectFilesArrived(const std::filesystem::path& prepared, const std::string& atPanel)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(prepared)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("DB", 0) != 0)
+            continue;
+        ++files;
+        EXPECT_EQ(ReadWhole(entry.path()), ReadWhole(atPanel + "/" + name)) << name;
+    }
+    return files;
 }

@@ -270,14 +270,7 @@ TEST_F(ProjectWindowTest, AProjectMadeByHandReachesThePanelByteForByte)
     STransferTarget target;
     target.port = "COM5";
     EXPECT_TRUE(Window().DownloadPanel("Road", &target)) << ::testing::PrintToString(ReportLines(Window().Reports()));
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(m_work / "Road")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("DB", 0) != 0)
-            continue;
-        ++files;
-        EXPECT_EQ(ReadWhole(entry.path()), ReadWhole(std::string(panelFiles.Path()) + "/" + name)) << name;
-    }
+    const int files = ExpectFilesArrived(m_work / "Road", std::string(panelFiles.Path()));
     EXPECT_GT(files, 4);
 }
 
