@@ -86,8 +86,10 @@ step "$BIN/vantrel" points import "$ROAD" "$WORK/road-points.csv" --panel Road -
 step "$BIN/vantrel" screen add "$ROAD" Road Main | sed 's/^/     /'
 step "$BIN/vantrel" panel list "$ROAD" | sed 's/^/     /'
 step "$BIN/vantrel" device list "$ROAD" | sed 's/^/     /'
-step "$BIN/vantrel" prepare "$ROAD" Road | tail -n 1 | sed 's/^/     /'
-step "$BIN/vantrel" download "$ROAD" Road --port "$SERIAL_PORT" | tail -n 1 | sed 's/^/     /'
+printf '   $ vantrel prepare road.mdb Road\n'
+"$BIN/vantrel" prepare "$ROAD" Road | tail -n 1 | sed 's/^/     /'
+printf '   $ vantrel download road.mdb Road --port %s\n' "$SERIAL_PORT"
+"$BIN/vantrel" download "$ROAD" Road --port "$SERIAL_PORT" | tail -n 1 | sed 's/^/     /'
 same=0
 for sent in "$WORK/Road"/DB*; do
     if ! cmp -s "$sent" "$WORK/panels/serial/$(basename "$sent")"; then
