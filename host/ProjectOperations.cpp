@@ -389,7 +389,8 @@ bool CProjectOperations::ListDevices(const char* panel, std::vector<SDeviceSumma
             return false;
         records.AddTail(record.release());
     } else {
-        const UINT code = KSDBReadRecords(m_pDb, records, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
+        const UINT code =
+            KSDBReadRecords(m_pDb, records, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
         if (code != KSDB_OK && code != KSDB_NO_RECORD)
             return Stored(code, error);
     }

@@ -146,7 +146,8 @@ int AddPanel(const SArguments& a)
     if (type == a.options.end())
         return Usage("panel", "add needs the panel type: --type N");
     if (!ReadNumber(type->second, 0, 10, value))
-        return Fail("panel", "'" + CString(type->second.c_str()) + "' is no panel type: the types are 0 to 10 (see 'vantrel panel types')");
+        return Fail("panel", "'" + CString(type->second.c_str()) +
+                                 "' is no panel type: the types are 0 to 10 (see 'vantrel panel types')");
     panel.type = static_cast<int>(value);
     if (const auto revision = a.options.find("--revision"); revision != a.options.end()) {
         if (revision->second != "A" && revision->second != "B" && revision->second != "a" && revision->second != "b")

@@ -1,6 +1,7 @@
-// vantrel screen print: the printed page of one screen as a PDF file, by the
-// panel's screen type: the text panels' page comes from the simple screen
-// editor, the graphic panels' page from the graphic screen editor.
+// vantrel screen print (the screen command hands it its "print"): the printed page
+// of one screen as a PDF file, by the panel's screen type: the text panels' page
+// comes from the simple screen editor, the graphic panels' page from the graphic
+// screen editor.
 #include "ScreenPrint.h"
 
 #include <cstdio>
@@ -19,18 +20,9 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
-}  // namespace
 
 const char kScreenPrintUsage[] =
     "screen print <project> <panel> <screen> <file.pdf>\n"
@@ -39,6 +31,10 @@ const char kScreenPrintUsage[] =
     "      panel (types 6, 7, 8 and 10) the page holds panel and name and the display's picture";
 
 namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 int Fail(const std::string& message)
 {

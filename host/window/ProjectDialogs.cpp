@@ -327,7 +327,10 @@ bool CProjectCommands::NewPanel()
         &m_window);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    Done(QString("Panel '%1' added (type %2, %3)").arg(ToQString(made.name)).arg(made.type).arg(ToQString(PanelTypeDescription(made.type))),
+    Done(QString("Panel '%1' added (type %2, %3)")
+             .arg(ToQString(made.name))
+             .arg(made.type)
+             .arg(ToQString(PanelTypeDescription(made.type))),
          QString());
     return true;
 }
