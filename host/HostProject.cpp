@@ -160,7 +160,19 @@ void CHostProject::ForgetPanels()
     // The drivers go before the records they were lent to.
     for (auto& [name, entry] : m_Panels)
         entry->drivers.reset();
+    for (auto& entry : m_Retired)
+        entry->drivers.reset();
     m_Panels.clear();
+    m_Retired.clear();
+}
+
+void CHostProject::ForgetPanel(const char* name)
+{
+    const auto found = m_Panels.find(Key(name));
+    if (found == m_Panels.end())
+        return;
+    m_Retired.push_back(std::move(found->second));
+    m_Panels.erase(found);
 }
 
 std::vector<CString> CHostProject::DeviceNames(const char* panel)

@@ -73,6 +73,10 @@ public:
     // Forgets the panel records and drivers read for the answers (after a panel
     // changed, or before the project closes).
     void ForgetPanels();
+    // Forgets one panel's record after it changed, so that the next answer reads it
+    // afresh. The drivers it lent stay until the project closes: an open editor may
+    // still hold one.
+    void ForgetPanel(const char* name);
 
 private:
     struct SPanelEntry;
@@ -83,4 +87,5 @@ private:
     CDaoDatabase* m_pDb = nullptr;
     CString m_strPath;
     std::map<std::string, std::unique_ptr<SPanelEntry>> m_Panels;
+    std::vector<std::unique_ptr<SPanelEntry>> m_Retired;
 };

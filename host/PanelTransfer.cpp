@@ -92,7 +92,7 @@ void UseModelMemory(CFerrydock& dock, int panelType)
     dock.m_dwIndexLimit = std::max(dock.m_dwIndexLimit, static_cast<DWORD>(std::max(model.m_nLimit2, 0)));
 }
 
-UINT DeletePanelRecords(CDaoDatabase* db, const char* panel)
+UINT DeletePanelRecords(CDaoDatabase* db, const char* panel, bool withSystemPoints)
 {
     CRuntimeClass* classes[] = {RUNTIME_CLASS(CKSPointRec),       RUNTIME_CLASS(CKSScreenRec),
                                 RUNTIME_CLASS(CKSScreenGroupRec), RUNTIME_CLASS(CKSScriptRec),
@@ -101,7 +101,7 @@ UINT DeletePanelRecords(CDaoDatabase* db, const char* panel)
     const CString where = "PanelName=" + KSDBQuoteLiteral(panel);
     // The system points are the panel's own and an upload never brings them back:
     // they stay, or the next preparation numbers every other point differently.
-    const CString points = where + " AND DeviceName<>" + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    const CString points = withSystemPoints ? where : where + " AND DeviceName<>" + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
     for (CRuntimeClass* recordClass : classes) {
         const UINT code = KSDBDeleteRecords(db, recordClass, recordClass == RUNTIME_CLASS(CKSPointRec) ? points : where);
         if (code != KSDB_OK && code != KSDB_NO_RECORD && code != KSDB_DELETE_NOT_FOUND)

@@ -57,9 +57,10 @@ const char* MessageTypeName(eMessageType type);
 // a large panel is not cut short; a smaller model keeps the defaults.
 void UseModelMemory(CFerrydock& dock, int panelType);
 
-// The panel's records in a project give way to the uploaded ones (its system
-// points stay: an upload never brings them back).
-UINT DeletePanelRecords(CDaoDatabase* db, const char* panel);
+// The records of a panel (points, screens, groups, scripts, recipes, templates,
+// images), but not the panel record itself. Its system points stay unless asked
+// for: an upload never brings them back, only a panel that goes takes them along.
+UINT DeletePanelRecords(CDaoDatabase* db, const char* panel, bool withSystemPoints = false);
 
 // Stores an upload's records as the panel's, in one transaction. With
 // errorsReported (the count of error reports so far), an unpack that reported an

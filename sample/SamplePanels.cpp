@@ -4,10 +4,10 @@
 
 #include "database/KSEvent.h"
 #include "database/KSPanelRec.h"
+#include "database/SystemPoints.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/KSScriptTrigger.h"
 
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -116,29 +116,11 @@ MadePoints AddPoints(CSampleRecords& records, const char* panel, EScreenType typ
     return made;
 }
 
-// A panel's firmware keeps as many system points at the head of its point file as
-// its model says; the project holds all of them, so the numbers the panel gives the
-// engineer's points are the numbers the project gives them, and an upload, which
-// leaves the model's count of system points out, takes none of the engineer's.
+// Every panel holds its model's system points, as a new panel of the host gets them.
 void AddSystemPoints(CSampleRecords& records, const char* panel, EScreenType type)
 {
-    static const char* const clock[][2] = {
-        {"SYS__CK_SECONDS", "Clock seconds"}, {"SYS__CK_MINUTES", "Clock minutes"}, {"SYS__CK_HOURS", "Clock hours"}};
-    SPanelInfo model;
-    model.SetPanelType(type);
-    for (int i = 0; i < model.m_nLimit4; ++i) {
-        CString name;
-        CString description;
-        if (i < static_cast<int>(std::size(clock))) {
-            name = clock[i][0];
-            description = clock[i][1];
-        } else {
-            name.Format("SYS__%02d", i);
-            description.Format("System value %d", i);
-        }
-        records.Add(MakePoint(name.GetString(), panel, type, KS_SYSTEM_DEVICE, CKSPointRec::e16Unsigned, "",
-                               description.GetString()));
-    }
+    for (std::unique_ptr<CKSPointRec>& point : KSMakeSystemPoints(panel, type))
+        records.Add(std::move(point));
 }
 
 void AddTextPanelPoints(CSampleRecords& records)

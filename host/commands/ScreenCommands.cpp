@@ -1,7 +1,10 @@
-// vantrel screen print: the printed page of one screen as a PDF file, by the
-// panel's screen type: the text panels' page comes from the simple screen
-// editor, the graphic panels' page from the graphic screen editor.
-#include "HostCommand.h"
+// vantrel screen print (the screen command hands it its "print"): the printed page
+// of one screen as a PDF file, by the panel's screen type: the text panels' page
+// comes from the simple screen editor, the graphic panels' page from the graphic
+// screen editor.
+#include "ScreenPrint.h"
+
+#include <cstdio>
 
 #ifdef KS_HAVE_PLAINVALE
 #include "PlainvaleLcd.h"
@@ -17,22 +20,21 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+const char kScreenPrintUsage[] =
+    "screen print <project> <panel> <screen> <file.pdf>\n"
+    "      prints the page of a screen (panel and name, the panel face in black and white,\n"
+    "      its event scripts, function keys and points) into a PDF file; for a graphic\n"
+    "      panel (types 6, 7, 8 and 10) the page holds panel and name and the display's picture";
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-const char kUsage[] =
-    "screen print <project> <panel> <screen> <file.pdf>\n"
-    "      prints the page of a screen (panel and name, the panel face in black and white,\n"
-    "      its event scripts, function keys and points) into a PDF file; for a graphic\n"
-    "      panel (types 6, 7, 8 and 10) the page holds panel and name and the display's picture";
 
 int Fail(const std::string& message)
 {
@@ -44,7 +46,7 @@ int Usage(const std::string& problem)
 {
     if (!problem.empty())
         std::fprintf(stderr, "vantrel screen: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
+    std::fprintf(stderr, "usage: vantrel %s\n", kScreenPrintUsage);
     return kExitUsage;
 }
 
@@ -157,20 +159,20 @@ int RunPrint(const std::vector<std::string>& args)
     return print(open.db, screen, type, out);
 }
 
-int RunScreen(const std::vector<std::string>& args)
-{
-    if (args.empty())
-        return Usage("");
-    if (args[0] == "--help" || args[0] == "-h") {
-        std::printf("usage: vantrel %s\n", kUsage);
-        return kExitOk;
-    }
-    if (args[0] != "print")
-        return Usage("unknown action '" + args[0] + "'");
-    return RunPrint(std::vector<std::string>(args.begin() + 1, args.end()));
-}
-
 }  // namespace
 
-KS_HOST_COMMAND("screen", kUsage, RunScreen);
+int RunScreenPrint(const std::vector<std::string>& args) { return RunPrint(args); }
+
+#else
+
+const char kScreenPrintUsage[] =
+    "screen print <project> <panel> <screen> <file.pdf>\n"
+    "      prints the page of a screen into a PDF file (needs the simple screen editor)";
+
+int RunScreenPrint(const std::vector<std::string>&)
+{
+    std::fprintf(stderr, "vantrel screen print: the screen's page needs the simple screen editor, which is not built\n");
+    return 1;
+}
+
 #endif

@@ -2,6 +2,7 @@
 // panel stand-in on a pseudo-terminal with the progress dialog, its Cancel, an
 // upload back into the project, and the communications status of the panel.
 #include "HostFixture.h"
+#include "ProjectRecords.h"
 #include "TransferDialogs.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/gui/CommsStatusDlg.h"
@@ -89,15 +90,7 @@ TEST_F(WindowTransferTest, TheTextPanelIsPreparedAndDownloadedWithProgress)
     EXPECT_TRUE(HasReport(window.Reports(), "information: Finished downloading to panel 'TextPanel', Id '1'"));
     EXPECT_TRUE(HasReport(window.Reports(), "information: Download TextPanel: done"));
     // Every packed file the preparation wrote is at the panel, byte for byte.
-    const std::filesystem::path prepared = std::filesystem::path(m_work.Path()) / "TextPanel";
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(prepared)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("DB", 0) != 0)
-            continue;
-        ++files;
-        EXPECT_EQ(ReadWhole(entry.path()), ReadWhole(std::string(m_panelFiles.Path()) + "/" + name)) << name;
-    }
+    const int files = ExpectFilesArrived(std::filesystem::path(m_work.Path()) / "TextPanel", m_panelFiles.Path());
     EXPECT_GT(files, 4);
 
     // The panel's link statistics, in the communications status dialog.

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "EditorWindows.h"
+#include "ProjectDialogs.h"
 #include "TransferDialogs.h"
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
@@ -181,6 +182,9 @@ void CHostMainWindow::BuildMenus()
     m_pRecentMenu->setObjectName("RecentProjects");
     file->addSeparator();
     add(file, ID_APP_EXIT, "E&xit", [this] { close(); });
+
+    m_pProjectCommands = new CProjectCommands(*this);
+    m_pProjectCommands->AddMenu(menuBar());
 
     QMenu* panel = menuBar()->addMenu("&Panel");
     add(panel, ID_PANEL_PREPARE, "&Prepare", [this] { OnPanelCommand(ETransfer::Prepare); });
@@ -467,6 +471,18 @@ void CHostMainWindow::RefreshTree()
     UpdateActions();
 }
 
+CHostMainWindow::STreeSelection CHostMainWindow::TreeSelection() const
+{
+    STreeSelection selected;
+    const QTreeWidgetItem* item = m_pTree ? m_pTree->currentItem() : nullptr;
+    if (!item)
+        return selected;
+    selected.node = static_cast<ENode>(item->data(0, kNodeRole).toInt());
+    selected.panel = item->data(0, kPanelRole).toString();
+    selected.name = item->data(0, kNameRole).toString();
+    return selected;
+}
+
 QString CHostMainWindow::SelectedPanel() const
 {
     const QTreeWidgetItem* item = m_pTree ? m_pTree->currentItem() : nullptr;
@@ -510,6 +526,7 @@ void CHostMainWindow::OnTreeMenu(const QPoint& where)
         for (UINT id : {ID_PANEL_PREPARE, ID_PANEL_DOWNLOAD, ID_PANEL_UPLOAD})
             menu.addAction(m_actions[id]);
     }
+    m_pProjectCommands->AddTreeEntries(menu);
     menu.exec(m_pTree->viewport()->mapToGlobal(where));
 }
 

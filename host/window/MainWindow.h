@@ -20,6 +20,7 @@
 
 class CEditorWindows;
 class CFerrydock;
+class CProjectCommands;
 class CKSPanelRec;
 class QAction;
 class QDockWidget;
@@ -99,6 +100,15 @@ public:
     void StartPointWizard(const QString& panel = QString());
 
     QTreeWidget* Tree() const { return m_pTree; }
+    // What the tree's current item stands for: its kind, its panel and its name.
+    struct STreeSelection {
+        ENode node = ENode::Project;
+        QString panel;
+        QString name;
+    };
+    STreeSelection TreeSelection() const;
+    // The commands that make and delete panels, devices, screens and points.
+    CProjectCommands* ProjectCommands() const { return m_pProjectCommands; }
     QListWidget* Reports() const { return m_pReports; }
     QListWidget* NetworkPanels() const { return m_pNetwork; }
     QMdiArea* MdiArea() const { return m_pMdi; }
@@ -148,6 +158,7 @@ private:
     CHostProject m_project;
     CRecentProjects m_recent;
     std::unique_ptr<CEditorWindows> m_pEditors;
+    CProjectCommands* m_pProjectCommands = nullptr;
     QMdiArea* m_pMdi = nullptr;
     QTreeWidget* m_pTree = nullptr;
     QListWidget* m_pReports = nullptr;

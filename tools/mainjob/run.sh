@@ -2,7 +2,8 @@
 # The main job of the suite, end to end on this machine: the sample project, its text
 # panel and its graphic panel prepared, downloaded to two stand-in panels (one on a
 # pseudo-terminal, one on the loopback network), uploaded back into a fresh project,
-# and the upload checked against what was sent.
+# and the upload checked against what was sent; then a project made from an empty
+# one on the command line, downloaded to the serial panel.
 #
 #   tools/mainjob/run.sh <build folder> [<work folder>]
 #
@@ -73,9 +74,35 @@ echo "   every record, file by file, as the panel keeps it (system points are th
 echo "   a script comes back uncompiled, so its names, texts and source are compared, not its code):"
 step "$BIN/uploadcheck" "$WORK/sample.mdb" "$WORK/uploaded.mdb" TextPanel GraphicPanel | sed 's/^/     /'
 
+say "A project made from an empty one, as a script makes it: a panel, a device, a point, a screen"
+ROAD=$WORK/road.mdb
+step "$BIN/vantrel" db create "$ROAD" | sed 's/^/     /'
+step "$BIN/vantrel" panel add "$ROAD" Road --type 4 --revision B | sed 's/^/     /'
+step "$BIN/vantrel" device add "$ROAD" Road Drive1 --protocol Ossaret --port 1 --address 1 | sed 's/^/     /'
+# The point: the sample's drive speed, exported and taken in for the new panel's device.
+"$BIN/vantrel" points export "$WORK/sample.mdb" "$WORK/sample-points.csv" --panel TextPanel > /dev/null
+{ head -n 1 "$WORK/sample-points.csv"; grep '^[^,]*,Speed,' "$WORK/sample-points.csv"; } > "$WORK/road-points.csv"
+step "$BIN/vantrel" points import "$ROAD" "$WORK/road-points.csv" --panel Road --device Drive1 | sed 's/^/     /'
+step "$BIN/vantrel" screen add "$ROAD" Road Main | sed 's/^/     /'
+step "$BIN/vantrel" panel list "$ROAD" | sed 's/^/     /'
+step "$BIN/vantrel" device list "$ROAD" | sed 's/^/     /'
+printf '   $ vantrel prepare road.mdb Road\n'
+"$BIN/vantrel" prepare "$ROAD" Road | tail -n 1 | sed 's/^/     /'
+printf '   $ vantrel download road.mdb Road --port %s\n' "$SERIAL_PORT"
+"$BIN/vantrel" download "$ROAD" Road --port "$SERIAL_PORT" | tail -n 1 | sed 's/^/     /'
+same=0
+for sent in "$WORK/Road"/DB*; do
+    if ! cmp -s "$sent" "$WORK/panels/serial/$(basename "$sent")"; then
+        echo "   DIFFERS: Road/$(basename "$sent")"; exit 1
+    fi
+    same=$((same + 1))
+done
+echo "   $same files at the panel, byte for byte"
+
 say "Done"
 cat <<EOF
-   The projects stay in $WORK: sample.mdb (what was sent) and uploaded.mdb (what came back).
+   The projects stay in $WORK: sample.mdb (what was sent), uploaded.mdb (what came back)
+   and road.mdb (the project made from an empty one).
    To open them:
      export KS_REGISTRY_DIR=$KS_REGISTRY_DIR KS_DRIVER_DIR=$KS_DRIVER_DIR
      $BIN/vantrel points $WORK/uploaded.mdb

@@ -3,11 +3,39 @@
 #pragma once
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// Starts a program (argv[0] its path) with its standard output and error in the
+// files named; its process id.
+inline pid_t StartProgram(std::vector<std::string> argv, const std::string& out, const std::string& err)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+// Waits for a started program to end; its exit code, -1 when it did not exit by itself.
+inline int WaitProgram(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // One panelsim process; it ends with the object.
 class PanelSim {

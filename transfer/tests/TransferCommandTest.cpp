@@ -36,30 +36,12 @@ protected:
     // Starts vantrel with its output in files; the process id.
     pid_t Start(const std::vector<std::string>& args)
     {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open((m_work / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open((m_work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            std::vector<std::string> all{Vantrel()};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return pid;
+        std::vector<std::string> all{Vantrel()};
+        all.insert(all.end(), args.begin(), args.end());
+        return StartProgram(all, m_work / "out.txt", m_work / "err.txt");
     }
 
-    int Wait(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Wait(pid_t pid) { return WaitProgram(pid); }
 
     int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
