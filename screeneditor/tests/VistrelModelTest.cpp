@@ -56,7 +56,7 @@ TEST(VistrelModel, DescribeObject)
     CWinObjBarGraph bar(1, 2);
     EXPECT_EQ(DescribeObject(&bar), " Bar Graph(1,2) ");
     CGDIObjData other(COperationObj::eTouch, 3, 4);
-    EXPECT_EQ(DescribeObject(&other), " ?""???(3,4) ");  // split so that no trigraph is read
+    EXPECT_EQ(DescribeObject(&other), " \?\?\?\?(3,4) ");  // escaped so that no trigraph is read
 }
 
 TEST(VistrelModel, DisplayRowsKeepTheirObjects)

@@ -70,9 +70,11 @@ TEST_F(TransferCommandTest, DownloadThenUploadIntoAFreshProject)
     EXPECT_EQ(Run({"download", m_project, kPanel, "--port", "COM5"}), 0) << ReadWhole(m_work / "err.txt");
     EXPECT_NE(ReadWhole(m_work / "out.txt").find("information: Finished downloading to panel 'Line1', Id '1'"),
               std::string::npos);
-    for (const std::string& name : PreparedFiles())
-        if (name != "SUCCESS.OK")
+    for (const std::string& name : PreparedFiles()) {
+        if (name != "SUCCESS.OK") {
             EXPECT_EQ(ReadWhole(m_panelFiles / name), ReadWhole(PanelFolder() + "/" + name)) << name;
+        }
+    }
 
     const std::string fresh = m_base / "fresh.mdb";
     EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5", "--into", fresh}), 0)

@@ -150,8 +150,9 @@ TEST_F(ShiploftTest, FirmwareAndClockFollowThePanelType)
         OpenDialog(c.type);
         m_dialog->OnDownload();
         EXPECT_EQ(m_dialog->GetStatusText(), c.status);
-        if (c.firmware)
+        if (c.firmware) {
             EXPECT_EQ(ReadWhole(m_panel / c.firmware), ReadWhole(m_work / c.firmware));
+        }
         EXPECT_EQ(std::filesystem::exists(m_panel / "LowA.frm") || std::filesystem::exists(m_panel / "MidB.frm"),
                   c.firmware != nullptr);
         EXPECT_EQ(Sent("26"), c.clock);  // the clock packet
