@@ -2,6 +2,10 @@
 // every field of every line for range and form before a single point is handed out.
 #include "PointCsv.h"
 
+#include "GridRecords.h"
+#include "database/KSDB.h"
+#include "database/KSDBErrors.h"
+#include "database/KSDBSet.h"
 #include "database/KSEvent.h"
 #include "database/KSPointRec.h"
 #include "toolmere/KSString.h"
@@ -13,6 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char kPointCsvHeader[] =
     "Origin,Tagname,PanelName,Device name,Data type,Description,Remote Address,Reserved,Reserved,Read Only,"
@@ -29,6 +39,13 @@ constexpr long long kMaxMessageAlarms = kMessageFields;
 constexpr long long kMaxSimpleActionType = CAction::eDriveOut;
 constexpr long long kMaxActionType = CAction::ePollOnce;
 constexpr long long kMaxThresholdType = CThreshHold::eLess;
+// What one event of the point record holds, and the states a message alarm takes
+// (none, alarm, alarm and print, event).
+constexpr long long kMaxActionsPerEvent = 3;
+constexpr long long kMaxThresholdsPerEvent = 2;
+constexpr long long kMaxAlarmState = 3;
+// The tag the sheet keeps for itself and the device of the panel's own points.
+constexpr const char* kReservedTag = "Tag";
 
 CString FileError(const char* path, int error)
 {
@@ -205,14 +222,14 @@ bool ReadEvents(CFieldCursor& fields, CKSPointRec& point)
     for (long long e = 0; e < events; ++e) {
         auto event = std::make_unique<CKSEvent>();
         long long actions = 0;
-        if (!fields.Count("number of actions", 0x7FFFFFFF, 2, actions))
+        if (!fields.Count("number of actions", kMaxActionsPerEvent, 2, actions))
             return false;
         for (long long a = 0; a < actions; ++a) {
             if (!ReadAction(fields, *event))
                 return false;
         }
         long long thresholds = 0;
-        if (!fields.Count("number of thresholds", 0x7FFFFFFF, 2, thresholds))
+        if (!fields.Count("number of thresholds", kMaxThresholdsPerEvent, 2, thresholds))
             return false;
         for (long long t = 0; t < thresholds; ++t) {
             long long type = 0;
@@ -233,8 +250,7 @@ bool ReadMessageAlarms(CFieldCursor& fields, CKSPointRec& point)
         return false;
     for (long long i = 0; i < count; ++i) {
         long long value = 0;
-        // Written as "%d" of a 32-bit value: either reading of the bits is accepted.
-        if (!fields.Integer("message alarm", -2147483648LL, 4294967295LL, value))
+        if (!fields.Integer("message alarm", 0, kMaxAlarmState, value))
             return false;
         point.m_MessageAlarms.Add(static_cast<DWORD>(value));
     }
@@ -259,12 +275,18 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
     CString nameError;
     if (!CKSRecord::ValidateName(tag, nameError, false))
         return fields.Fail("Tagname", "'" + tag + "': " + nameError);
+    // The sheet refuses this tag when it is typed; a file may not bring it in either.
+    if (tag == kReservedTag)
+        return fields.Fail("Tagname", "'" + tag + "' is reserved");
     if (!fields.Name("PanelName", panel, "PanelName", !target.panel.IsEmpty()) ||
         !fields.Name("Device name", device, "DeviceName", !target.device.IsEmpty()))
         return FALSE;
     point.m_TagName = tag;
     point.m_PanelName = target.panel.IsEmpty() ? panel : target.panel;
     point.m_DeviceName = target.device.IsEmpty() ? device : target.device;
+    // The panel's own points come with the panel and are never made from a file.
+    if (point.m_DeviceName == KS_SYSTEM_DEVICE)
+        return fields.FailAt(4, "Device name", "'" + point.m_DeviceName + "' is the panel's system device");
 
     long long value = 0;
     if (!fields.Integer("Data type", CKSPointRec::eBit, CKSPointRec::e8Unsigned, value))
@@ -340,98 +362,307 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
     return TRUE;
 }
 
+namespace {
+
+// The file being written: the header first, then one line at a time, each ended by
+// CR LF; the first failure is kept and named at the end.
+class CCsvWriter {
+public:
+    CCsvWriter(const char* path, CString& error) : m_path(path), m_error(error)
+    {
+        m_file = std::fopen(path, "wb");
+        if (!m_file) {
+            Failed(errno);
+            return;
+        }
+        Line(kPointCsvHeader, std::strlen(kPointCsvHeader));
+    }
+    ~CCsvWriter()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    CCsvWriter(const CCsvWriter&) = delete;
+    CCsvWriter& operator=(const CCsvWriter&) = delete;
+
+    bool Good() const { return m_file && m_good; }
+    void Line(const char* text, size_t length)
+    {
+        if (!Good())
+            return;
+        if (std::fwrite(text, 1, length, m_file) != length || std::fwrite("\r\n", 1, 2, m_file) != 2)
+            Failed(errno);
+    }
+    void Line(const CString& text) { Line(text.GetString(), static_cast<size_t>(text.GetLength())); }
+    // Closes the file; FALSE with the error when any write or the close failed.
+    BOOL Finish()
+    {
+        if (!m_file)
+            return FALSE;
+        std::FILE* file = std::exchange(m_file, nullptr);
+        if (std::fclose(file) != 0 && m_good)
+            Failed(errno);
+        return m_good ? TRUE : FALSE;
+    }
+
+private:
+    void Failed(int error)
+    {
+        if (m_good)
+            m_error = FileError(m_path, error ? error : EIO);
+        m_good = false;
+    }
+
+    const char* m_path;
+    CString& m_error;
+    std::FILE* m_file = nullptr;
+    bool m_good = true;
+};
+
+}  // namespace
+
 BOOL WritePointCsv(const char* path, const std::vector<const CKSPointRec*>& points, CString& error)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        error = FileError(path, errno);
-        return FALSE;
-    }
-    bool ok = std::fputs(kPointCsvHeader, file) >= 0 && std::fputs("\r\n", file) >= 0;
+    CCsvWriter writer(path, error);
     CString line;
-    for (size_t i = 0; ok && i < points.size(); ++i) {
+    for (size_t i = 0; writer.Good() && i < points.size(); ++i) {
         points[i]->GetExport(line);
-        ok = std::fwrite(line.GetString(), 1, line.GetLength(), file) == static_cast<size_t>(line.GetLength()) &&
-             std::fputs("\r\n", file) >= 0;
+        writer.Line(line);
     }
-    int writeError = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        writeError = errno;
+    return writer.Finish();
+}
+
+BOOL WriteStoredPointCsv(CDaoDatabase* db, const char* where, const char* order,
+                         const std::function<LONG(const CString& panel)>& panelType, const char* path, long& written,
+                         CString& error, const std::function<void(long written)>& progress)
+{
+    written = 0;
+    const auto failed = [&](UINT code) {
+        CString text;
+        if (!KSDBGetErrCodeMessage(text, code) || text.IsEmpty())
+            text.Format("database error %u", code);
+        error = text;
+        return FALSE;
+    };
+    CKSDBSet set(db);
+    if (UINT code = set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenForwardOnly, where, order))
+        return failed(code);
+    CCsvWriter writer(path, error);
+    // Between two rows only the set is touched, so the rows can be read ahead.
+    set.EnableReadAhead();
+    CString line, typedPanel;
+    LONG type = -1;
+    bool typeKnown = false;
+    UINT code = KSDB_OK;
+    auto point = std::make_unique<CKSPointRec>();
+    for (code = set.GetFirstRec(point.get()); code == KSDB_OK && writer.Good(); code = set.GetNextRec(point.get())) {
+        // As the sheet's load: the point fitted to its panel's type, asked once a run
+        // of points of one panel.
+        if (!typeKnown || point->m_PanelName != typedPanel) {
+            typedPanel = point->m_PanelName;
+            type = panelType ? panelType(typedPanel) : -1;
+            typeKnown = true;
+        }
+        point->SetPanelType(static_cast<EScreenType>(type));
+        point->GetExport(line);
+        writer.Line(line);
+        ++written;
+        if (progress && written % 100 == 0)
+            progress(written);
+        point = std::make_unique<CKSPointRec>();
     }
-    if (!ok)
-        error = FileError(path, writeError ? writeError : EIO);
-    return ok;
+    set.Close();
+    if (code != KSDB_OK && code != KSDB_NO_RECORD) {
+        writer.Finish();
+        return failed(code);
+    }
+    return writer.Finish();
 }
 
 namespace {
 
-// Splits the file's bytes into lines at LF (a CR before it dropped). A line break
-// inside a quoted field belongs to the field, its CR included, so that a text holding
-// CR LF comes back as it was written.
-class CRecordSplitter {
+// Reads the file's records one at a time, never more than one record and a buffer in
+// memory. A record ends at an unquoted LF, CR LF or lone CR (the dropped line end); a
+// line break inside a quoted field belongs to the field, so that a text holding CR LF
+// comes back as it was written.
+class CRecordReader {
 public:
-    explicit CRecordSplitter(const std::string& bytes) : m_bytes(bytes) {}
+    enum class EStatus { eRecord, eEnd, eTooLong, eError };
 
-    // FALSE at the end; `tooLong` when the line passes the limit.
-    bool Next(std::string& record, bool& tooLong)
+    explicit CRecordReader(std::FILE* file) : m_file(file) {}
+
+    EStatus Next(std::string& record)
     {
-        tooLong = false;
-        if (m_pos >= m_bytes.size())
-            return false;
-        const size_t start = m_pos;
-        bool inside = false;
-        do {
-            size_t end = m_bytes.find('\n', m_pos);
-            if (end == std::string::npos)
-                end = m_bytes.size();
-            ++m_lines;
-            // A line longer than the limit is not scanned any further.
-            if (end - start > kPointCsvMaxLine + 1) {
-                tooLong = true;
-                m_pos = end + 1;
-                break;
+        record.clear();
+        bool inside = false, fieldStart = true, consumed = false;
+        for (;;) {
+            const int c = Get();
+            if (c == EOF) {
+                if (m_error)
+                    return EStatus::eError;
+                if (!consumed)
+                    return EStatus::eEnd;
+                ++m_lines;
+                return EStatus::eRecord;
             }
-            inside = CKSString(CString(m_bytes.substr(m_pos, end - m_pos))).EndsInsideQuotes(inside);
-            m_pos = end + 1;
-        } while (inside && m_pos < m_bytes.size());
-        size_t end = std::min(m_pos, m_bytes.size());
-        if (end > start && m_bytes[end - 1] == '\n')
-            --end;
-        if (end > start && m_bytes[end - 1] == '\r')
-            --end;
-        tooLong = tooLong || end - start > kPointCsvMaxLine;
-        record.assign(m_bytes, start, tooLong ? 0 : end - start);
-        return true;
+            consumed = true;
+            if (c == '\n' || c == '\r') {
+                // A lone CR ends a line as LF and CR LF do.
+                const bool pair = c == '\r' && Peek() == '\n';
+                if (!inside) {
+                    if (pair)
+                        Get();
+                    ++m_lines;
+                    return m_error ? EStatus::eError : EStatus::eRecord;
+                }
+                if (!pair)
+                    ++m_lines;
+            }
+            if (inside) {
+                if (c == '"' && Peek() == '"') {
+                    record += static_cast<char>(Get());
+                } else if (c == '"') {
+                    inside = false;
+                }
+            } else {
+                // A quote opens a field only at its start, as the field reader reads it.
+                inside = fieldStart && c == '"';
+                fieldStart = c == ',';
+            }
+            record += static_cast<char>(c);
+            if (record.size() > kPointCsvMaxLine)
+                return EStatus::eTooLong;
+        }
     }
     int LinesRead() const { return m_lines; }
+    int Error() const { return m_error; }
 
 private:
-    const std::string& m_bytes;
+    int Peek()
+    {
+        if (m_pos == m_len && !Fill())
+            return EOF;
+        return static_cast<unsigned char>(m_buffer[m_pos]);
+    }
+    int Get()
+    {
+        const int c = Peek();
+        if (c != EOF)
+            ++m_pos;
+        return c;
+    }
+    bool Fill()
+    {
+        if (m_end)
+            return false;
+        m_pos = 0;
+        m_len = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        if (m_len == 0) {
+            m_end = true;
+            if (std::ferror(m_file))
+                m_error = errno ? errno : EIO;
+        }
+        return m_len > 0;
+    }
+
+    std::FILE* m_file;
+    char m_buffer[65536];
+    size_t m_len = 0;
     size_t m_pos = 0;
+    bool m_end = false;
+    int m_error = 0;
     int m_lines = 0;
 };
 
-bool ReadWholeFile(const char* path, std::string& bytes, CString& error)
+struct SFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, SFileCloser>;
+
+// Opens a regular file for reading. Anything else is refused before a byte is read:
+// a FIFO would block the reader and a device such as /dev/zero never ends.
+UniqueFile OpenRegularFile(const char* path, CString& error)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    // Without O_NONBLOCK the open of a FIFO itself waits for a writer.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = FileError(path, errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = FileError(path, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            error = FileError(path, EISDIR);
+        else
+            error.Format("%s: not a regular file", path);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    UniqueFile file(::fdopen(fd, "rb"));
     if (!file) {
         error = FileError(path, errno);
-        return false;
+        ::close(fd);
     }
+    return file;
+}
+
+// The lines of the file as the reader will count them, for the progress range.
+int CountLines(std::FILE* file)
+{
     char buffer[65536];
+    int lines = 0;
+    char last = '\n';
+    bool pendingCr = false;
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file);
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        error = FileError(path, readError ? readError : EIO);
-        error += " (read error after " + CFieldCursor::Number(static_cast<long long>(bytes.size())) + " bytes)";
-        return false;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (pendingCr && c != '\n')
+                ++lines;
+            pendingCr = c == '\r';
+            if (c == '\n')
+                ++lines;
+        }
+        last = buffer[got - 1];
     }
-    return true;
+    if (pendingCr)
+        ++lines;
+    else if (last != '\n')
+        ++lines;
+    std::rewind(file);
+    return lines;
+}
+
+// The field (1-based) of the first control character a field may not hold, 0 when
+// there is none. Names hold none at all; texts may hold tabs and line breaks.
+int FieldWithControlCharacter(const std::string& record)
+{
+    int field = 1;
+    bool inside = false, fieldStart = true;
+    for (size_t i = 0; i < record.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(record[i]);
+        const bool name = field >= 2 && field <= 4;
+        if (c == 0x7F || (c < 0x20 && (name || (c != '\t' && c != '\r' && c != '\n'))))
+            return field;
+        if (inside) {
+            if (c == '"' && i + 1 < record.size() && record[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                inside = false;
+            continue;
+        }
+        inside = fieldStart && c == '"';
+        fieldStart = c == ',';
+        if (c == ',')
+            ++field;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -440,33 +671,48 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
                   CString& error, const std::function<void(int, int)>& lineRead)
 {
     points.clear();
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes, error))
+    UniqueFile file = OpenRegularFile(path, error);
+    if (!file)
         return FALSE;
-    const int lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) +
-                      (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
-    CRecordSplitter splitter(bytes);
+    const int lines = lineRead ? CountLines(file.get()) : 0;
+    CRecordReader reader(file.get());
     std::string record;
-    bool tooLong = false;
     std::vector<std::unique_ptr<CKSPointRec>> read;
-    for (int first = 1; splitter.Next(record, tooLong); first = splitter.LinesRead() + 1) {
+    // The line each key came on, folded as the database folds its keys.
+    std::map<CString, int> keyLines;
+    for (int first = 1;; first = reader.LinesRead() + 1) {
+        const CRecordReader::EStatus status = reader.Next(record);
+        if (status == CRecordReader::EStatus::eEnd)
+            break;
+        if (status == CRecordReader::EStatus::eError) {
+            error = FileError(path, reader.Error());
+            error += " (read error after line " + CFieldCursor::Number(reader.LinesRead()) + ")";
+            return FALSE;
+        }
         CString reason;
-        if (tooLong) {
+        if (status == CRecordReader::EStatus::eTooLong) {
             reason.Format("is longer than %d bytes", static_cast<int>(kPointCsvMaxLine));
-        } else if (first > 1) {
+        } else if (first > 1 && !record.empty()) {
             // The header line is not examined; an empty line holds no point.
-            if (record.empty())
-                continue;
             auto point = std::make_unique<CKSPointRec>();
-            if (ParsePointLine(CString(record), target, *point, reason))
-                read.push_back(std::move(point));
+            if (const int field = FieldWithControlCharacter(record)) {
+                reason.Format("field %d holds a control character", field);
+            } else if (ParsePointLine(CString(record.data(), static_cast<int>(record.size())), target, *point, reason) &&
+                       (!target.check || target.check(*point, reason))) {
+                const auto [at, added] = keyLines.emplace(MakeRowKey(point->m_PanelName, point->m_TagName), first);
+                if (added)
+                    read.push_back(std::move(point));
+                else
+                    reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
+                                  point->m_TagName.GetString(), point->m_PanelName.GetString(), at->second);
+            }
         }
         if (!reason.IsEmpty()) {
             error.Format("%s: line %d: %s; nothing was imported", path, first, reason.GetString());
             return FALSE;
         }
         if (lineRead)
-            lineRead(splitter.LinesRead(), lines);
+            lineRead(reader.LinesRead(), lines);
     }
     points = std::move(read);
     return TRUE;
