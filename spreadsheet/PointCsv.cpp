@@ -2,7 +2,7 @@
 // every field of every line for range and form before a single point is handed out.
 #include "PointCsv.h"
 
-#include "GridRecords.h"
+#include "dao/DaoFold.h"
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
 #include "database/KSDBSet.h"
@@ -17,7 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -33,6 +34,8 @@ const char kPointCsvHeader[] =
 namespace {
 
 constexpr int kMessageFields = 16;
+// The fixed fields and the counts of a line without events.
+constexpr size_t kTypicalFields = 40;
 // Message alarms are kept one per message value.
 constexpr long long kMaxMessageAlarms = kMessageFields;
 // The panels of types 0 and 1 keep one event; the action types they know.
@@ -54,36 +57,74 @@ CString FileError(const char* path, int error)
     return text;
 }
 
+// Splits a line into its fields as CKSString::ParseLineQuotes does: a field that
+// starts with a quote runs to its closing quote (a doubled quote stands for one) and
+// then on to the separator; a separator at the very end opens no further field.
+// Unquoted fields are views into the line; quoted ones into `unquoted`, which is
+// given room for the whole line first so that no view moves.
+void SplitFields(const std::string& line, std::vector<std::string_view>& fields, std::string& unquoted)
+{
+    fields.clear();
+    unquoted.clear();
+    unquoted.reserve(line.size());
+    const size_t size = line.size();
+    for (size_t i = 0; i < size;) {
+        size_t end = 0;
+        if (line[i] != '"') {
+            end = std::min(line.find(',', i), size);
+            fields.emplace_back(line.data() + i, end - i);
+        } else {
+            const size_t start = unquoted.size();
+            for (++i; i < size; ++i) {
+                if (line[i] != '"') {
+                    unquoted += line[i];
+                } else if (i + 1 < size && line[i + 1] == '"') {
+                    unquoted += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            end = std::min(line.find(',', i), size);
+            unquoted.append(line, i, end - i);
+            fields.emplace_back(unquoted.data() + start, unquoted.size() - start);
+        }
+        i = end < size ? end + 1 : size;
+    }
+}
+
 // The fields of one line, read in order; every read names the field when it fails.
 class CFieldCursor {
 public:
     CFieldCursor(const CString& line, CString& error) : m_error(error)
     {
-        CList<CString, CString&> list;
-        CKSString(line).ParseLineQuotes(&list, ',');
-        for (POSITION pos = list.GetHeadPosition(); pos;)
-            m_fields.push_back(list.GetNext(pos));
+        // The views and the unquoted texts serve every line a thread reads: their
+        // room is kept between lines, so a line makes no allocations of its own.
+        thread_local std::vector<std::string_view> fields;
+        thread_local std::string unquoted;
+        SplitFields(line.str(), fields, unquoted);
+        m_fields = &fields;
     }
 
-    size_t Left() const { return m_next < m_fields.size() ? m_fields.size() - m_next : 0; }
-    size_t Count() const { return m_fields.size(); }
+    size_t Left() const { return m_next < m_fields->size() ? m_fields->size() - m_next : 0; }
+    size_t Count() const { return m_fields->size(); }
 
     bool Text(const char* name, CString& out)
     {
-        m_current = static_cast<int>(m_next) + 1;
-        if (m_next >= m_fields.size())
-            return Fail(name, "is missing");
-        out = m_fields[m_next++];
+        std::string_view text;
+        if (!View(name, text))
+            return false;
+        out = CString(text);
         return true;
     }
     // A name no wider than its database column; empty or not as allowEmpty says.
-    bool Name(const char* name, CString& out, const char* column, bool allowEmpty)
+    bool Name(const char* name, CString& out, long width, bool allowEmpty)
     {
         if (!Text(name, out))
             return false;
         if (out.IsEmpty())
             return allowEmpty || Fail(name, "is empty");
-        const long width = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), column);
         if (width > 0 && out.GetLength() > width)
             return Fail(name, "is longer than " + Number(width) + " characters");
         return true;
@@ -91,10 +132,10 @@ public:
     // A decimal integer, digits only after an optional minus, within low .. high.
     bool Integer(const char* name, long long low, long long high, long long& out)
     {
-        CString text;
-        if (!Text(name, text))
+        std::string_view text;
+        if (!View(name, text))
             return false;
-        const char* s = text.GetString();
+        const char* s = Terminated(text);
         char* end = nullptr;
         errno = 0;
         const long long value = std::strtoll(s, &end, 10);
@@ -108,10 +149,10 @@ public:
     }
     bool Real(const char* name, double& out)
     {
-        CString text;
-        if (!Text(name, text))
+        std::string_view text;
+        if (!View(name, text))
             return false;
-        const char* s = text.GetString();
+        const char* s = Terminated(text);
         char* end = nullptr;
         const double value = std::strtod(s, &end);
         if (!*s || std::isspace(static_cast<unsigned char>(*s)) || *end || !std::isfinite(value))
@@ -122,16 +163,17 @@ public:
     // "0" or "1" (and, where emptyMeans is given, an empty field standing for it).
     bool Flag(const char* name, long long& out, int emptyMeans = -1)
     {
-        CString text;
-        if (!Text(name, text))
+        std::string_view text;
+        if (!View(name, text))
             return false;
-        if (text.IsEmpty() && emptyMeans >= 0) {
+        if (text.empty() && emptyMeans >= 0) {
             out = emptyMeans;
             return true;
         }
-        if (text != "0" && text != "1")
+        using namespace std::string_view_literals;
+        if (text != "0"sv && text != "1"sv)
             return Fail(name, "'" + Shorten(text) + "' is neither 0 nor 1");
-        out = text == "1";
+        out = text == "1"sv;
         return true;
     }
     // A count of entries that each take at least `fieldsEach` of the fields still left.
@@ -158,9 +200,27 @@ public:
     }
 
 private:
-    static CString Shorten(const CString& text) { return text.GetLength() > 40 ? text.Left(40) + "..." : text; }
+    bool View(const char* name, std::string_view& out)
+    {
+        m_current = static_cast<int>(m_next) + 1;
+        if (m_next >= m_fields->size())
+            return Fail(name, "is missing");
+        out = (*m_fields)[m_next++];
+        return true;
+    }
+    // The field's text ended by a NUL, for the C library's number readers.
+    const char* Terminated(std::string_view text)
+    {
+        m_number.assign(text.data(), text.size());
+        return m_number.c_str();
+    }
+    static CString Shorten(std::string_view text)
+    {
+        return text.size() > 40 ? CString(text.substr(0, 40)) + "..." : CString(text);
+    }
 
-    std::vector<CString> m_fields;
+    std::vector<std::string_view>* m_fields = nullptr;
+    std::string m_number;
     size_t m_next = 0;
     int m_current = 0;
     CString& m_error;
@@ -269,8 +329,12 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         return fields.Fail("Origin", "'" + origin.Left(40) + "' is neither L nor M");
     const bool simpleLine = origin == "L";
 
+    // The widths of the point table's key columns, looked up once.
+    static const long tagWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "TagName");
+    static const long panelWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "PanelName");
+    static const long deviceWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "DeviceName");
     CString tag, panel, device;
-    if (!fields.Name("Tagname", tag, "TagName", false))
+    if (!fields.Name("Tagname", tag, tagWidth, false))
         return FALSE;
     CString nameError;
     if (!CKSRecord::ValidateName(tag, nameError, false))
@@ -278,8 +342,8 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
     // The sheet refuses this tag when it is typed; a file may not bring it in either.
     if (tag == kReservedTag)
         return fields.Fail("Tagname", "'" + tag + "' is reserved");
-    if (!fields.Name("PanelName", panel, "PanelName", !target.panel.IsEmpty()) ||
-        !fields.Name("Device name", device, "DeviceName", !target.device.IsEmpty()))
+    if (!fields.Name("PanelName", panel, panelWidth, !target.panel.IsEmpty()) ||
+        !fields.Name("Device name", device, deviceWidth, !target.device.IsEmpty()))
         return FALSE;
     point.m_TagName = tag;
     point.m_PanelName = target.panel.IsEmpty() ? panel : target.panel;
@@ -327,25 +391,25 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         return FALSE;
     point.m_Ordering = static_cast<BYTE>(value);
 
-    CStringArray messages;
+    static const char* const kMessageNames[kMessageFields] = {
+        "Message1",  "Message2",  "Message3",  "Message4",  "Message5",  "Message6",  "Message7",  "Message8",
+        "Message9",  "Message10", "Message11", "Message12", "Message13", "Message14", "Message15", "Message16"};
+    point.m_Messages.SetSize(kMessageFields);
     bool anyMessage = false;
     for (int i = 0; i < kMessageFields; ++i) {
-        CString message;
-        CString name;
-        name.Format("Message%d", i + 1);
-        if (!fields.Text(name, message))
+        if (!fields.Text(kMessageNames[i], point.m_Messages[i]))
             return FALSE;
-        anyMessage = anyMessage || !message.IsEmpty();
-        messages.Add(message);
+        anyMessage = anyMessage || !point.m_Messages[i].IsEmpty();
     }
-    if (anyMessage)
-        point.m_Messages.Copy(messages);
+    if (!anyMessage)
+        point.m_Messages.RemoveAll();
 
     // The event part follows the line's own origin, so that every line is checked
     // whole; it is kept only where the sheet's panels are of the line's kind.
-    CKSPointRec parsed;
-    const bool read = simpleLine ? ReadSimpleEvents(fields, parsed) : ReadEvents(fields, parsed);
-    if (!read || !ReadMessageAlarms(fields, parsed))
+    point.m_Events.RemoveAll();
+    point.m_MessageAlarms.RemoveAll();
+    const bool read = simpleLine ? ReadSimpleEvents(fields, point) : ReadEvents(fields, point);
+    if (!read || !ReadMessageAlarms(fields, point))
         return FALSE;
     if (fields.Left() > 0)
         return fields.FailAt(static_cast<int>(fields.Count() - fields.Left()) + 1, "after the message alarms", CFieldCursor::Number(fields.Left()) + " fields too many");
@@ -353,11 +417,9 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
     // A panel the project does not know takes the line's own kind.
     if (type < 0)
         type = simpleLine ? 0 : 2;
-    if ((type < 2) == simpleLine) {
+    if ((type < 2) != simpleLine) {
         point.m_Events.RemoveAll();
-        while (parsed.m_Events.GetSize() > 0)
-            point.m_Events.Add(parsed.m_Events.Detach(0));
-        point.m_MessageAlarms.Copy(parsed.m_MessageAlarms);
+        point.m_MessageAlarms.RemoveAll();
     }
     return TRUE;
 }
@@ -489,47 +551,75 @@ class CRecordReader {
 public:
     enum class EStatus { eRecord, eEnd, eTooLong, eError };
 
-    explicit CRecordReader(std::FILE* file) : m_file(file) {}
+    explicit CRecordReader(std::FILE* file) : m_file(file), m_buffer(new char[kBufferSize]) {}
 
     EStatus Next(std::string& record)
     {
         record.clear();
-        bool inside = false, fieldStart = true, consumed = false;
+        bool consumed = false;
+        // Where the scan stands in the quoting, as the field reader reads it: a quote
+        // opens a field only at its start, and a doubled quote inside stays inside.
+        enum { eFieldStart, eOutside, eInside, eAfterQuote } quote = eFieldStart;
+        bool crInside = false;
         for (;;) {
-            const int c = Get();
-            if (c == EOF) {
+            if (m_pos == m_len && !Fill()) {
                 if (m_error)
                     return EStatus::eError;
                 if (!consumed)
                     return EStatus::eEnd;
                 ++m_lines;
-                return EStatus::eRecord;
+                return record.size() > kPointCsvMaxLine ? EStatus::eTooLong : EStatus::eRecord;
             }
+            // The LF of a CR LF that ended the last record.
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (m_buffer[m_pos] == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+            }
+            // Most lines hold no quote: such a line within the buffer is taken whole.
+            if (!consumed && FastLine(record))
+                return record.size() > kPointCsvMaxLine ? EStatus::eTooLong : EStatus::eRecord;
             consumed = true;
-            if (c == '\n' || c == '\r') {
+            const size_t start = m_pos;
+            size_t i = m_pos;
+            bool ended = false;
+            for (; i < m_len; ++i) {
+                const char c = m_buffer[i];
+                if (quote == eAfterQuote) {
+                    if (c == '"') {
+                        quote = eInside;
+                        continue;
+                    }
+                    quote = eOutside;
+                }
+                if (quote == eInside) {
+                    // A line break inside a quoted field belongs to the field; it
+                    // still counts as a line of the file.
+                    if (c == '"')
+                        quote = eAfterQuote;
+                    else if (c == '\r' || (c == '\n' && !crInside))
+                        ++m_lines;
+                    crInside = c == '\r';
+                    continue;
+                }
+                if (c == '\n' || c == '\r') {
+                    ended = true;
+                    break;
+                }
+                quote = c == '"' && quote == eFieldStart ? eInside : c == ',' ? eFieldStart : eOutside;
+            }
+            record.append(m_buffer.get() + start, i - start);
+            if (ended) {
                 // A lone CR ends a line as LF and CR LF do.
-                const bool pair = c == '\r' && Peek() == '\n';
-                if (!inside) {
-                    if (pair)
-                        Get();
-                    ++m_lines;
-                    return m_error ? EStatus::eError : EStatus::eRecord;
-                }
-                if (!pair)
-                    ++m_lines;
+                m_skipLf = m_buffer[i] == '\r';
+                m_pos = i + 1;
+                ++m_lines;
+                return record.size() > kPointCsvMaxLine ? EStatus::eTooLong : EStatus::eRecord;
             }
-            if (inside) {
-                if (c == '"' && Peek() == '"') {
-                    record += static_cast<char>(Get());
-                } else if (c == '"') {
-                    inside = false;
-                }
-            } else {
-                // A quote opens a field only at its start, as the field reader reads it.
-                inside = fieldStart && c == '"';
-                fieldStart = c == ',';
-            }
-            record += static_cast<char>(c);
+            m_pos = i;
+            // Never more than the bound and one buffer of a line in memory.
             if (record.size() > kPointCsvMaxLine)
                 return EStatus::eTooLong;
         }
@@ -538,25 +628,28 @@ public:
     int Error() const { return m_error; }
 
 private:
-    int Peek()
+    bool FastLine(std::string& record)
     {
-        if (m_pos == m_len && !Fill())
-            return EOF;
-        return static_cast<unsigned char>(m_buffer[m_pos]);
-    }
-    int Get()
-    {
-        const int c = Peek();
-        if (c != EOF)
-            ++m_pos;
-        return c;
+        const char* begin = m_buffer.get() + m_pos;
+        const size_t left = m_len - m_pos;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', left));
+        size_t span = lf ? static_cast<size_t>(lf - begin) : left;
+        if (const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', span)))
+            span = static_cast<size_t>(cr - begin);
+        if (span == left || std::memchr(begin, '"', span))
+            return false;
+        record.assign(begin, span);
+        m_skipLf = begin[span] == '\r';
+        m_pos += span + 1;
+        ++m_lines;
+        return true;
     }
     bool Fill()
     {
         if (m_end)
             return false;
         m_pos = 0;
-        m_len = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        m_len = std::fread(m_buffer.get(), 1, kBufferSize, m_file);
         if (m_len == 0) {
             m_end = true;
             if (std::ferror(m_file))
@@ -565,11 +658,13 @@ private:
         return m_len > 0;
     }
 
+    static constexpr size_t kBufferSize = 65536;
     std::FILE* m_file;
-    char m_buffer[65536];
+    std::unique_ptr<char[]> m_buffer;
     size_t m_len = 0;
     size_t m_pos = 0;
     bool m_end = false;
+    bool m_skipLf = false;
     int m_error = 0;
     int m_lines = 0;
 };
@@ -678,8 +773,13 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
     CRecordReader reader(file.get());
     std::string record;
     std::vector<std::unique_ptr<CKSPointRec>> read;
-    // The line each key came on, folded as the database folds its keys.
-    std::map<CString, int> keyLines;
+    // The line each key came on, folded as the database folds its keys: the panel's
+    // folded name (made once a run of its points), a line break (which no checked
+    // name holds), the folded tag.
+    std::unordered_map<std::string, int> keyLines;
+    CString keyPanel;
+    std::string keyPrefix;
+    std::string key;
     for (int first = 1;; first = reader.LinesRead() + 1) {
         const CRecordReader::EStatus status = reader.Next(record);
         if (status == CRecordReader::EStatus::eEnd)
@@ -699,7 +799,13 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
                 reason.Format("field %d holds a control character", field);
             } else if (ParsePointLine(CString(record.data(), static_cast<int>(record.size())), target, *point, reason) &&
                        (!target.check || target.check(*point, reason))) {
-                const auto [at, added] = keyLines.emplace(MakeRowKey(point->m_PanelName, point->m_TagName), first);
+                if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
+                    keyPanel = point->m_PanelName;
+                    keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
+                }
+                key = keyPrefix;
+                key += DaoFoldNoCase(point->m_TagName).str();
+                const auto [at, added] = keyLines.emplace(key, first);
                 if (added)
                     read.push_back(std::move(point));
                 else

@@ -720,9 +720,11 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         m_strLastPanel = point->m_PanelName;
         const CString tag = point->m_TagName;
         const CString panel = point->m_PanelName;
-        const std::string key = MakeRowKey(panel, tag).str();
-        if (keys.stored.count(key) && !leaving.count(key))
-            continue;
+        if (!keys.stored.empty()) {
+            const std::string key = MakeRowKey(panel, tag).str();
+            if (keys.stored.count(key) && !leaving.count(key))
+                continue;
+        }
         // A key that is a row already keeps its row.
         if (!AddPoint(tag, panel, m_pOwner, point, -1, point->m_PanelType))
             continue;
@@ -737,13 +739,20 @@ bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::functi
                                      SImportKeys& keys, CString& reason)
 {
     const CString& panel = point.m_PanelName;
-    const std::string folded = MakeRowKey(panel, "").str();
+    // A file holds runs of points of one panel: the panel's folded name is made once a run.
+    if (!keys.panelKnown || panel != keys.lastPanel) {
+        keys.lastPanel = panel;
+        keys.lastFolded = MakeRowKey(panel, "").str();
+        keys.panelKnown = true;
+    }
+    const std::string& folded = keys.lastFolded;
     // A panel the project does not have would hold points that belong to nothing.
     if (panelType && panelType(panel) < 0) {
         reason.Format("field 3 (PanelName) no panel '%s' in the project", panel.GetString());
         return false;
     }
-    if (!point.IsInternal()) {
+    // A run of points of one device is checked once.
+    if (!point.IsInternal() && !(folded == keys.lastDevicePanel && point.m_DeviceName == keys.lastDevice)) {
         auto it = keys.devices.find(folded);
         if (it == keys.devices.end()) {
             SAppNameList list;
@@ -761,6 +770,8 @@ bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::functi
                           point.m_DeviceName.GetString());
             return false;
         }
+        keys.lastDevicePanel = folded;
+        keys.lastDevice = point.m_DeviceName;
     }
     // The stored keys of a panel are read once, when its first point comes.
     if (keys.panels.insert(folded).second) {
@@ -777,6 +788,8 @@ bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::functi
             return false;
         }
     }
+    if (keys.stored.empty())
+        return true;
     auto stored = keys.stored.find(MakeRowKey(panel, point.m_TagName).str());
     if (stored != keys.stored.end() && stored->second) {
         reason.Format("field 2 (Tagname) '%s' is a system point of the panel '%s'", point.m_TagName.GetString(),

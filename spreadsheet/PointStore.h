@@ -110,6 +110,12 @@ private:
         std::unordered_map<std::string, std::vector<CString>> devices;
         std::unordered_set<std::string> panels;
         std::unordered_map<std::string, bool> stored;
+        CString lastPanel;
+        std::string lastFolded;
+        bool panelKnown = false;
+        // The last device found on a panel (the folded panel name).
+        std::string lastDevicePanel;
+        CString lastDevice;
     };
     bool CheckImportedPoint(const CKSPointRec& point, const std::function<LONG(const CString&)>& panelType,
                             SImportKeys& keys, CString& reason);

@@ -167,6 +167,31 @@ void BM_PointsImport(benchmark::State& state)
 }
 BENCHMARK(BM_PointsImport)->Unit(benchmark::kMillisecond);
 
+// The import's first half alone: the file read and checked and every point a row of
+// the store, without the save.
+void BM_PointsImportRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Target target;
+            CommandOwner owner;
+            owner.record.database = target.Db();
+            state.ResumeTiming();
+            CPointStore store(&owner);
+            int added = 0;
+            CString error;
+            store.ImportPointsFrom(TheFiles().Csv().c_str(), nullptr, -1, "", "", added, error);
+            if (added != kPoints)
+                state.SkipWithError(error.IsEmpty() ? "not every point was read" : error.GetString());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_PointsImportRead)->Unit(benchmark::kMillisecond);
+
 // The file's lines read, and each inserted under its first three fields with the
 // line as the blob, by one prepared statement in one transaction.
 void BM_PointsImportPlain(benchmark::State& state)
