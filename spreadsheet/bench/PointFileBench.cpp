@@ -142,8 +142,10 @@ void BM_PointsExportPlain(benchmark::State& state)
 }
 BENCHMARK(BM_PointsExportPlain)->Unit(benchmark::kMillisecond);
 
-// The command's import into a project that has the panel and none of the points.
-void BM_PointsImport(benchmark::State& state)
+// Runs the import (as the command does, into a store of the command's frame) on a
+// fresh copy of the empty project once an iteration; the copy is made and the store
+// and the copy dropped outside the timing. `save` adds the save to the timed part.
+void ImportRuns(benchmark::State& state, bool save)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -156,7 +158,7 @@ void BM_PointsImport(benchmark::State& state)
             int added = 0;
             CString error;
             store.ImportPointsFrom(TheFiles().Csv().c_str(), nullptr, -1, "", "", added, error);
-            const UINT code = store.SavePoints(nullptr);
+            const UINT code = save ? store.SavePoints(nullptr) : KSDB_OK;
             if (added != kPoints || code != KSDB_OK)
                 state.SkipWithError(error.IsEmpty() ? "not every point was imported" : error.GetString());
             state.PauseTiming();
@@ -165,31 +167,14 @@ void BM_PointsImport(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
+
+// The command's import into a project that has the panel and none of the points.
+void BM_PointsImport(benchmark::State& state) { ImportRuns(state, true); }
 BENCHMARK(BM_PointsImport)->Unit(benchmark::kMillisecond);
 
 // The import's first half alone: the file read and checked and every point a row of
 // the store, without the save.
-void BM_PointsImportRead(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            Target target;
-            CommandOwner owner;
-            owner.record.database = target.Db();
-            state.ResumeTiming();
-            CPointStore store(&owner);
-            int added = 0;
-            CString error;
-            store.ImportPointsFrom(TheFiles().Csv().c_str(), nullptr, -1, "", "", added, error);
-            if (added != kPoints)
-                state.SkipWithError(error.IsEmpty() ? "not every point was read" : error.GetString());
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
-}
+void BM_PointsImportRead(benchmark::State& state) { ImportRuns(state, false); }
 BENCHMARK(BM_PointsImportRead)->Unit(benchmark::kMillisecond);
 
 // The file's lines read, and each inserted under its first three fields with the
