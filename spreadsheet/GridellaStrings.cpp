@@ -12,6 +12,8 @@ const CModuleStrings& Table()
     static const CModuleStrings table("Gridella", {
         {IDS_INTERNAL_LIMIT, "Panel ' %s' is limited to %d internal points. Limit Exceeded by %d\n"},
         {IDS_SAVE_PROBLEM, "Save Problem"},
+        {IDS_SYSTEM_POINT_KEY, "The point '%s' of the panel '%s' would replace a system point of the panel.\n"},
+        {IDS_NOTHING_SAVED, "Nothing was saved."},
         {IDS_SAVE_CHANGES, "Do you want to save the changes made to the Points"},
         {IDS_TAG_RESERVED, "Unable to use the tag '%s' because it is reserved for system use."},
         {IDS_COL_TAG, "Tag"},

@@ -2,6 +2,10 @@
 // every field of every line for range and form before a single point is handed out.
 #include "PointCsv.h"
 
+#include "dao/DaoFold.h"
+#include "database/KSDB.h"
+#include "database/KSDBErrors.h"
+#include "database/KSDBSet.h"
 #include "database/KSEvent.h"
 #include "database/KSPointRec.h"
 #include "toolmere/KSString.h"
@@ -13,6 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char kPointCsvHeader[] =
     "Origin,Tagname,PanelName,Device name,Data type,Description,Remote Address,Reserved,Reserved,Read Only,"
@@ -23,12 +34,21 @@ const char kPointCsvHeader[] =
 namespace {
 
 constexpr int kMessageFields = 16;
+// The fixed fields and the counts of a line without events.
+constexpr size_t kTypicalFields = 40;
 // Message alarms are kept one per message value.
 constexpr long long kMaxMessageAlarms = kMessageFields;
 // The panels of types 0 and 1 keep one event; the action types they know.
 constexpr long long kMaxSimpleActionType = CAction::eDriveOut;
 constexpr long long kMaxActionType = CAction::ePollOnce;
 constexpr long long kMaxThresholdType = CThreshHold::eLess;
+// What one event of the point record holds, and the states a message alarm takes
+// (none, alarm, alarm and print, event).
+constexpr long long kMaxActionsPerEvent = 3;
+constexpr long long kMaxThresholdsPerEvent = 2;
+constexpr long long kMaxAlarmState = 3;
+// The tag the sheet keeps for itself and the device of the panel's own points.
+constexpr const char* kReservedTag = "Tag";
 
 CString FileError(const char* path, int error)
 {
@@ -37,36 +57,74 @@ CString FileError(const char* path, int error)
     return text;
 }
 
+// Splits a line into its fields as CKSString::ParseLineQuotes does: a field that
+// starts with a quote runs to its closing quote (a doubled quote stands for one) and
+// then on to the separator; a separator at the very end opens no further field.
+// Unquoted fields are views into the line; quoted ones into `unquoted`, which is
+// given room for the whole line first so that no view moves.
+void SplitFields(const std::string& line, std::vector<std::string_view>& fields, std::string& unquoted)
+{
+    fields.clear();
+    unquoted.clear();
+    unquoted.reserve(line.size());
+    const size_t size = line.size();
+    for (size_t i = 0; i < size;) {
+        size_t end = 0;
+        if (line[i] != '"') {
+            end = std::min(line.find(',', i), size);
+            fields.emplace_back(line.data() + i, end - i);
+        } else {
+            const size_t start = unquoted.size();
+            for (++i; i < size; ++i) {
+                if (line[i] != '"') {
+                    unquoted += line[i];
+                } else if (i + 1 < size && line[i + 1] == '"') {
+                    unquoted += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            end = std::min(line.find(',', i), size);
+            unquoted.append(line, i, end - i);
+            fields.emplace_back(unquoted.data() + start, unquoted.size() - start);
+        }
+        i = end < size ? end + 1 : size;
+    }
+}
+
 // The fields of one line, read in order; every read names the field when it fails.
 class CFieldCursor {
 public:
     CFieldCursor(const CString& line, CString& error) : m_error(error)
     {
-        CList<CString, CString&> list;
-        CKSString(line).ParseLineQuotes(&list, ',');
-        for (POSITION pos = list.GetHeadPosition(); pos;)
-            m_fields.push_back(list.GetNext(pos));
+        // The views and the unquoted texts serve every line a thread reads: their
+        // room is kept between lines, so a line makes no allocations of its own.
+        thread_local std::vector<std::string_view> fields;
+        thread_local std::string unquoted;
+        SplitFields(line.str(), fields, unquoted);
+        m_fields = &fields;
     }
 
-    size_t Left() const { return m_next < m_fields.size() ? m_fields.size() - m_next : 0; }
-    size_t Count() const { return m_fields.size(); }
+    size_t Left() const { return m_next < m_fields->size() ? m_fields->size() - m_next : 0; }
+    size_t Count() const { return m_fields->size(); }
 
     bool Text(const char* name, CString& out)
     {
-        m_current = static_cast<int>(m_next) + 1;
-        if (m_next >= m_fields.size())
-            return Fail(name, "is missing");
-        out = m_fields[m_next++];
+        std::string_view text;
+        if (!View(name, text))
+            return false;
+        out = CString(text);
         return true;
     }
     // A name no wider than its database column; empty or not as allowEmpty says.
-    bool Name(const char* name, CString& out, const char* column, bool allowEmpty)
+    bool Name(const char* name, CString& out, long width, bool allowEmpty)
     {
         if (!Text(name, out))
             return false;
         if (out.IsEmpty())
             return allowEmpty || Fail(name, "is empty");
-        const long width = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), column);
         if (width > 0 && out.GetLength() > width)
             return Fail(name, "is longer than " + Number(width) + " characters");
         return true;
@@ -74,10 +132,10 @@ public:
     // A decimal integer, digits only after an optional minus, within low .. high.
     bool Integer(const char* name, long long low, long long high, long long& out)
     {
-        CString text;
-        if (!Text(name, text))
+        std::string_view text;
+        if (!View(name, text))
             return false;
-        const char* s = text.GetString();
+        const char* s = Terminated(text);
         char* end = nullptr;
         errno = 0;
         const long long value = std::strtoll(s, &end, 10);
@@ -91,10 +149,10 @@ public:
     }
     bool Real(const char* name, double& out)
     {
-        CString text;
-        if (!Text(name, text))
+        std::string_view text;
+        if (!View(name, text))
             return false;
-        const char* s = text.GetString();
+        const char* s = Terminated(text);
         char* end = nullptr;
         const double value = std::strtod(s, &end);
         if (!*s || std::isspace(static_cast<unsigned char>(*s)) || *end || !std::isfinite(value))
@@ -105,16 +163,17 @@ public:
     // "0" or "1" (and, where emptyMeans is given, an empty field standing for it).
     bool Flag(const char* name, long long& out, int emptyMeans = -1)
     {
-        CString text;
-        if (!Text(name, text))
+        std::string_view text;
+        if (!View(name, text))
             return false;
-        if (text.IsEmpty() && emptyMeans >= 0) {
+        if (text.empty() && emptyMeans >= 0) {
             out = emptyMeans;
             return true;
         }
-        if (text != "0" && text != "1")
+        using namespace std::string_view_literals;
+        if (text != "0"sv && text != "1"sv)
             return Fail(name, "'" + Shorten(text) + "' is neither 0 nor 1");
-        out = text == "1";
+        out = text == "1"sv;
         return true;
     }
     // A count of entries that each take at least `fieldsEach` of the fields still left.
@@ -141,9 +200,27 @@ public:
     }
 
 private:
-    static CString Shorten(const CString& text) { return text.GetLength() > 40 ? text.Left(40) + "..." : text; }
+    bool View(const char* name, std::string_view& out)
+    {
+        m_current = static_cast<int>(m_next) + 1;
+        if (m_next >= m_fields->size())
+            return Fail(name, "is missing");
+        out = (*m_fields)[m_next++];
+        return true;
+    }
+    // The field's text ended by a NUL, for the C library's number readers.
+    const char* Terminated(std::string_view text)
+    {
+        m_number.assign(text.data(), text.size());
+        return m_number.c_str();
+    }
+    static CString Shorten(std::string_view text)
+    {
+        return text.size() > 40 ? CString(text.substr(0, 40)) + "..." : CString(text);
+    }
 
-    std::vector<CString> m_fields;
+    std::vector<std::string_view>* m_fields = nullptr;
+    std::string m_number;
     size_t m_next = 0;
     int m_current = 0;
     CString& m_error;
@@ -205,14 +282,14 @@ bool ReadEvents(CFieldCursor& fields, CKSPointRec& point)
     for (long long e = 0; e < events; ++e) {
         auto event = std::make_unique<CKSEvent>();
         long long actions = 0;
-        if (!fields.Count("number of actions", 0x7FFFFFFF, 2, actions))
+        if (!fields.Count("number of actions", kMaxActionsPerEvent, 2, actions))
             return false;
         for (long long a = 0; a < actions; ++a) {
             if (!ReadAction(fields, *event))
                 return false;
         }
         long long thresholds = 0;
-        if (!fields.Count("number of thresholds", 0x7FFFFFFF, 2, thresholds))
+        if (!fields.Count("number of thresholds", kMaxThresholdsPerEvent, 2, thresholds))
             return false;
         for (long long t = 0; t < thresholds; ++t) {
             long long type = 0;
@@ -233,8 +310,7 @@ bool ReadMessageAlarms(CFieldCursor& fields, CKSPointRec& point)
         return false;
     for (long long i = 0; i < count; ++i) {
         long long value = 0;
-        // Written as "%d" of a 32-bit value: either reading of the bits is accepted.
-        if (!fields.Integer("message alarm", -2147483648LL, 4294967295LL, value))
+        if (!fields.Integer("message alarm", 0, kMaxAlarmState, value))
             return false;
         point.m_MessageAlarms.Add(static_cast<DWORD>(value));
     }
@@ -253,18 +329,28 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         return fields.Fail("Origin", "'" + origin.Left(40) + "' is neither L nor M");
     const bool simpleLine = origin == "L";
 
+    // The widths of the point table's key columns, looked up once.
+    static const long tagWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "TagName");
+    static const long panelWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "PanelName");
+    static const long deviceWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "DeviceName");
     CString tag, panel, device;
-    if (!fields.Name("Tagname", tag, "TagName", false))
+    if (!fields.Name("Tagname", tag, tagWidth, false))
         return FALSE;
     CString nameError;
     if (!CKSRecord::ValidateName(tag, nameError, false))
         return fields.Fail("Tagname", "'" + tag + "': " + nameError);
-    if (!fields.Name("PanelName", panel, "PanelName", !target.panel.IsEmpty()) ||
-        !fields.Name("Device name", device, "DeviceName", !target.device.IsEmpty()))
+    // The sheet refuses this tag when it is typed; a file may not bring it in either.
+    if (tag == kReservedTag)
+        return fields.Fail("Tagname", "'" + tag + "' is reserved");
+    if (!fields.Name("PanelName", panel, panelWidth, !target.panel.IsEmpty()) ||
+        !fields.Name("Device name", device, deviceWidth, !target.device.IsEmpty()))
         return FALSE;
     point.m_TagName = tag;
     point.m_PanelName = target.panel.IsEmpty() ? panel : target.panel;
     point.m_DeviceName = target.device.IsEmpty() ? device : target.device;
+    // The panel's own points come with the panel and are never made from a file.
+    if (point.m_DeviceName == KS_SYSTEM_DEVICE)
+        return fields.FailAt(4, "Device name", "'" + point.m_DeviceName + "' is the panel's system device");
 
     long long value = 0;
     if (!fields.Integer("Data type", CKSPointRec::eBit, CKSPointRec::e8Unsigned, value))
@@ -305,25 +391,25 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         return FALSE;
     point.m_Ordering = static_cast<BYTE>(value);
 
-    CStringArray messages;
+    static const char* const kMessageNames[kMessageFields] = {
+        "Message1",  "Message2",  "Message3",  "Message4",  "Message5",  "Message6",  "Message7",  "Message8",
+        "Message9",  "Message10", "Message11", "Message12", "Message13", "Message14", "Message15", "Message16"};
+    point.m_Messages.SetSize(kMessageFields);
     bool anyMessage = false;
     for (int i = 0; i < kMessageFields; ++i) {
-        CString message;
-        CString name;
-        name.Format("Message%d", i + 1);
-        if (!fields.Text(name, message))
+        if (!fields.Text(kMessageNames[i], point.m_Messages[i]))
             return FALSE;
-        anyMessage = anyMessage || !message.IsEmpty();
-        messages.Add(message);
+        anyMessage = anyMessage || !point.m_Messages[i].IsEmpty();
     }
-    if (anyMessage)
-        point.m_Messages.Copy(messages);
+    if (!anyMessage)
+        point.m_Messages.RemoveAll();
 
     // The event part follows the line's own origin, so that every line is checked
     // whole; it is kept only where the sheet's panels are of the line's kind.
-    CKSPointRec parsed;
-    const bool read = simpleLine ? ReadSimpleEvents(fields, parsed) : ReadEvents(fields, parsed);
-    if (!read || !ReadMessageAlarms(fields, parsed))
+    point.m_Events.RemoveAll();
+    point.m_MessageAlarms.RemoveAll();
+    const bool read = simpleLine ? ReadSimpleEvents(fields, point) : ReadEvents(fields, point);
+    if (!read || !ReadMessageAlarms(fields, point))
         return FALSE;
     if (fields.Left() > 0)
         return fields.FailAt(static_cast<int>(fields.Count() - fields.Left()) + 1, "after the message alarms", CFieldCursor::Number(fields.Left()) + " fields too many");
@@ -331,107 +417,347 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
     // A panel the project does not know takes the line's own kind.
     if (type < 0)
         type = simpleLine ? 0 : 2;
-    if ((type < 2) == simpleLine) {
+    if ((type < 2) != simpleLine) {
         point.m_Events.RemoveAll();
-        while (parsed.m_Events.GetSize() > 0)
-            point.m_Events.Add(parsed.m_Events.Detach(0));
-        point.m_MessageAlarms.Copy(parsed.m_MessageAlarms);
+        point.m_MessageAlarms.RemoveAll();
     }
     return TRUE;
 }
 
+namespace {
+
+// The file being written: the header first, then one line at a time, each ended by
+// CR LF; the first failure is kept and named at the end.
+class CCsvWriter {
+public:
+    CCsvWriter(const char* path, CString& error) : m_path(path), m_error(error)
+    {
+        m_file = std::fopen(path, "wb");
+        if (!m_file) {
+            Failed(errno);
+            return;
+        }
+        Line(kPointCsvHeader, std::strlen(kPointCsvHeader));
+    }
+    ~CCsvWriter()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    CCsvWriter(const CCsvWriter&) = delete;
+    CCsvWriter& operator=(const CCsvWriter&) = delete;
+
+    bool Good() const { return m_file && m_good; }
+    void Line(const char* text, size_t length)
+    {
+        if (!Good())
+            return;
+        if (std::fwrite(text, 1, length, m_file) != length || std::fwrite("\r\n", 1, 2, m_file) != 2)
+            Failed(errno);
+    }
+    void Line(const CString& text) { Line(text.GetString(), static_cast<size_t>(text.GetLength())); }
+    // Closes the file; FALSE with the error when any write or the close failed.
+    BOOL Finish()
+    {
+        if (!m_file)
+            return FALSE;
+        std::FILE* file = std::exchange(m_file, nullptr);
+        if (std::fclose(file) != 0 && m_good)
+            Failed(errno);
+        return m_good ? TRUE : FALSE;
+    }
+
+private:
+    void Failed(int error)
+    {
+        if (m_good)
+            m_error = FileError(m_path, error ? error : EIO);
+        m_good = false;
+    }
+
+    const char* m_path;
+    CString& m_error;
+    std::FILE* m_file = nullptr;
+    bool m_good = true;
+};
+
+}  // namespace
+
 BOOL WritePointCsv(const char* path, const std::vector<const CKSPointRec*>& points, CString& error)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        error = FileError(path, errno);
-        return FALSE;
-    }
-    bool ok = std::fputs(kPointCsvHeader, file) >= 0 && std::fputs("\r\n", file) >= 0;
+    CCsvWriter writer(path, error);
     CString line;
-    for (size_t i = 0; ok && i < points.size(); ++i) {
+    for (size_t i = 0; writer.Good() && i < points.size(); ++i) {
         points[i]->GetExport(line);
-        ok = std::fwrite(line.GetString(), 1, line.GetLength(), file) == static_cast<size_t>(line.GetLength()) &&
-             std::fputs("\r\n", file) >= 0;
+        writer.Line(line);
     }
-    int writeError = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        writeError = errno;
+    return writer.Finish();
+}
+
+BOOL WriteStoredPointCsv(CDaoDatabase* db, const char* where, const char* order,
+                         const std::function<LONG(const CString& panel)>& panelType, const char* path, long& written,
+                         CString& error, const std::function<void(long written)>& progress)
+{
+    written = 0;
+    const auto failed = [&](UINT code) {
+        CString text;
+        if (!KSDBGetErrCodeMessage(text, code) || text.IsEmpty())
+            text.Format("database error %u", code);
+        error = text;
+        return FALSE;
+    };
+    CKSDBSet set(db);
+    if (UINT code = set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenForwardOnly, where, order))
+        return failed(code);
+    CCsvWriter writer(path, error);
+    // Between two rows only the set is touched, so the rows can be read ahead.
+    set.EnableReadAhead();
+    CString line, typedPanel;
+    LONG type = -1;
+    bool typeKnown = false;
+    UINT code = KSDB_OK;
+    auto point = std::make_unique<CKSPointRec>();
+    for (code = set.GetFirstRec(point.get()); code == KSDB_OK && writer.Good(); code = set.GetNextRec(point.get())) {
+        // As the sheet's load: the point fitted to its panel's type, asked once a run
+        // of points of one panel.
+        if (!typeKnown || point->m_PanelName != typedPanel) {
+            typedPanel = point->m_PanelName;
+            type = panelType ? panelType(typedPanel) : -1;
+            typeKnown = true;
+        }
+        point->SetPanelType(static_cast<EScreenType>(type));
+        point->GetExport(line);
+        writer.Line(line);
+        ++written;
+        if (progress && written % 100 == 0)
+            progress(written);
+        point = std::make_unique<CKSPointRec>();
     }
-    if (!ok)
-        error = FileError(path, writeError ? writeError : EIO);
-    return ok;
+    set.Close();
+    if (code != KSDB_OK && code != KSDB_NO_RECORD) {
+        writer.Finish();
+        return failed(code);
+    }
+    return writer.Finish();
 }
 
 namespace {
 
-// Splits the file's bytes into lines at LF (a CR before it dropped). A line break
-// inside a quoted field belongs to the field, its CR included, so that a text holding
-// CR LF comes back as it was written.
-class CRecordSplitter {
+// Reads the file's records one at a time, never more than one record and a buffer in
+// memory. A record ends at an unquoted LF, CR LF or lone CR (the dropped line end); a
+// line break inside a quoted field belongs to the field, so that a text holding CR LF
+// comes back as it was written.
+class CRecordReader {
 public:
-    explicit CRecordSplitter(const std::string& bytes) : m_bytes(bytes) {}
+    enum class EStatus { eRecord, eEnd, eTooLong, eError };
 
-    // FALSE at the end; `tooLong` when the line passes the limit.
-    bool Next(std::string& record, bool& tooLong)
+    explicit CRecordReader(std::FILE* file) : m_file(file), m_buffer(new char[kBufferSize]) {}
+
+    EStatus Next(std::string& record)
     {
-        tooLong = false;
-        if (m_pos >= m_bytes.size())
-            return false;
-        const size_t start = m_pos;
-        bool inside = false;
-        do {
-            size_t end = m_bytes.find('\n', m_pos);
-            if (end == std::string::npos)
-                end = m_bytes.size();
-            ++m_lines;
-            // A line longer than the limit is not scanned any further.
-            if (end - start > kPointCsvMaxLine + 1) {
-                tooLong = true;
-                m_pos = end + 1;
-                break;
+        record.clear();
+        bool consumed = false;
+        // Where the scan stands in the quoting, as the field reader reads it: a quote
+        // opens a field only at its start, and a doubled quote inside stays inside.
+        enum { eFieldStart, eOutside, eInside, eAfterQuote } quote = eFieldStart;
+        bool crInside = false;
+        for (;;) {
+            if (m_pos == m_len && !Fill()) {
+                if (m_error)
+                    return EStatus::eError;
+                if (!consumed)
+                    return EStatus::eEnd;
+                ++m_lines;
+                return record.size() > kPointCsvMaxLine ? EStatus::eTooLong : EStatus::eRecord;
             }
-            inside = CKSString(CString(m_bytes.substr(m_pos, end - m_pos))).EndsInsideQuotes(inside);
-            m_pos = end + 1;
-        } while (inside && m_pos < m_bytes.size());
-        size_t end = std::min(m_pos, m_bytes.size());
-        if (end > start && m_bytes[end - 1] == '\n')
-            --end;
-        if (end > start && m_bytes[end - 1] == '\r')
-            --end;
-        tooLong = tooLong || end - start > kPointCsvMaxLine;
-        record.assign(m_bytes, start, tooLong ? 0 : end - start);
-        return true;
+            // The LF of a CR LF that ended the last record.
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (m_buffer[m_pos] == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+            }
+            // Most lines hold no quote: such a line within the buffer is taken whole.
+            if (!consumed && FastLine(record))
+                return record.size() > kPointCsvMaxLine ? EStatus::eTooLong : EStatus::eRecord;
+            consumed = true;
+            const size_t start = m_pos;
+            size_t i = m_pos;
+            bool ended = false;
+            for (; i < m_len; ++i) {
+                const char c = m_buffer[i];
+                if (quote == eAfterQuote) {
+                    if (c == '"') {
+                        quote = eInside;
+                        continue;
+                    }
+                    quote = eOutside;
+                }
+                if (quote == eInside) {
+                    // A line break inside a quoted field belongs to the field; it
+                    // still counts as a line of the file.
+                    if (c == '"')
+                        quote = eAfterQuote;
+                    else if (c == '\r' || (c == '\n' && !crInside))
+                        ++m_lines;
+                    crInside = c == '\r';
+                    continue;
+                }
+                if (c == '\n' || c == '\r') {
+                    ended = true;
+                    break;
+                }
+                quote = c == '"' && quote == eFieldStart ? eInside : c == ',' ? eFieldStart : eOutside;
+            }
+            record.append(m_buffer.get() + start, i - start);
+            if (ended) {
+                // A lone CR ends a line as LF and CR LF do.
+                m_skipLf = m_buffer[i] == '\r';
+                m_pos = i + 1;
+                ++m_lines;
+                return record.size() > kPointCsvMaxLine ? EStatus::eTooLong : EStatus::eRecord;
+            }
+            m_pos = i;
+            // Never more than the bound and one buffer of a line in memory.
+            if (record.size() > kPointCsvMaxLine)
+                return EStatus::eTooLong;
+        }
     }
     int LinesRead() const { return m_lines; }
+    int Error() const { return m_error; }
 
 private:
-    const std::string& m_bytes;
+    bool FastLine(std::string& record)
+    {
+        const char* begin = m_buffer.get() + m_pos;
+        const size_t left = m_len - m_pos;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', left));
+        size_t span = lf ? static_cast<size_t>(lf - begin) : left;
+        if (const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', span)))
+            span = static_cast<size_t>(cr - begin);
+        if (span == left || std::memchr(begin, '"', span))
+            return false;
+        record.assign(begin, span);
+        m_skipLf = begin[span] == '\r';
+        m_pos += span + 1;
+        ++m_lines;
+        return true;
+    }
+    bool Fill()
+    {
+        if (m_end)
+            return false;
+        m_pos = 0;
+        m_len = std::fread(m_buffer.get(), 1, kBufferSize, m_file);
+        if (m_len == 0) {
+            m_end = true;
+            if (std::ferror(m_file))
+                m_error = errno ? errno : EIO;
+        }
+        return m_len > 0;
+    }
+
+    static constexpr size_t kBufferSize = 65536;
+    std::FILE* m_file;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_len = 0;
     size_t m_pos = 0;
+    bool m_end = false;
+    bool m_skipLf = false;
+    int m_error = 0;
     int m_lines = 0;
 };
 
-bool ReadWholeFile(const char* path, std::string& bytes, CString& error)
+struct SFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, SFileCloser>;
+
+// Opens a regular file for reading. Anything else is refused before a byte is read:
+// a FIFO would block the reader and a device such as /dev/zero never ends.
+UniqueFile OpenRegularFile(const char* path, CString& error)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    // Without O_NONBLOCK the open of a FIFO itself waits for a writer.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = FileError(path, errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = FileError(path, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            error = FileError(path, EISDIR);
+        else
+            error.Format("%s: not a regular file", path);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    UniqueFile file(::fdopen(fd, "rb"));
     if (!file) {
         error = FileError(path, errno);
-        return false;
+        ::close(fd);
     }
+    return file;
+}
+
+// The lines of the file as the reader will count them, for the progress range.
+int CountLines(std::FILE* file)
+{
     char buffer[65536];
+    int lines = 0;
+    char last = '\n';
+    bool pendingCr = false;
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file);
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        error = FileError(path, readError ? readError : EIO);
-        error += " (read error after " + CFieldCursor::Number(static_cast<long long>(bytes.size())) + " bytes)";
-        return false;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (pendingCr && c != '\n')
+                ++lines;
+            pendingCr = c == '\r';
+            if (c == '\n')
+                ++lines;
+        }
+        last = buffer[got - 1];
     }
-    return true;
+    if (pendingCr)
+        ++lines;
+    else if (last != '\n')
+        ++lines;
+    std::rewind(file);
+    return lines;
+}
+
+// The field (1-based) of the first control character a field may not hold, 0 when
+// there is none. Names hold none at all; texts may hold tabs and line breaks.
+int FieldWithControlCharacter(const std::string& record)
+{
+    int field = 1;
+    bool inside = false, fieldStart = true;
+    for (size_t i = 0; i < record.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(record[i]);
+        const bool name = field >= 2 && field <= 4;
+        if (c == 0x7F || (c < 0x20 && (name || (c != '\t' && c != '\r' && c != '\n'))))
+            return field;
+        if (inside) {
+            if (c == '"' && i + 1 < record.size() && record[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                inside = false;
+            continue;
+        }
+        inside = fieldStart && c == '"';
+        fieldStart = c == ',';
+        if (c == ',')
+            ++field;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -440,33 +766,59 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
                   CString& error, const std::function<void(int, int)>& lineRead)
 {
     points.clear();
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes, error))
+    UniqueFile file = OpenRegularFile(path, error);
+    if (!file)
         return FALSE;
-    const int lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) +
-                      (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
-    CRecordSplitter splitter(bytes);
+    const int lines = lineRead ? CountLines(file.get()) : 0;
+    CRecordReader reader(file.get());
     std::string record;
-    bool tooLong = false;
     std::vector<std::unique_ptr<CKSPointRec>> read;
-    for (int first = 1; splitter.Next(record, tooLong); first = splitter.LinesRead() + 1) {
+    // The line each key came on, folded as the database folds its keys: the panel's
+    // folded name (made once a run of its points), a line break (which no checked
+    // name holds), the folded tag.
+    std::unordered_map<std::string, int> keyLines;
+    CString keyPanel;
+    std::string keyPrefix;
+    std::string key;
+    for (int first = 1;; first = reader.LinesRead() + 1) {
+        const CRecordReader::EStatus status = reader.Next(record);
+        if (status == CRecordReader::EStatus::eEnd)
+            break;
+        if (status == CRecordReader::EStatus::eError) {
+            error = FileError(path, reader.Error());
+            error += " (read error after line " + CFieldCursor::Number(reader.LinesRead()) + ")";
+            return FALSE;
+        }
         CString reason;
-        if (tooLong) {
+        if (status == CRecordReader::EStatus::eTooLong) {
             reason.Format("is longer than %d bytes", static_cast<int>(kPointCsvMaxLine));
-        } else if (first > 1) {
+        } else if (first > 1 && !record.empty()) {
             // The header line is not examined; an empty line holds no point.
-            if (record.empty())
-                continue;
             auto point = std::make_unique<CKSPointRec>();
-            if (ParsePointLine(CString(record), target, *point, reason))
-                read.push_back(std::move(point));
+            if (const int field = FieldWithControlCharacter(record)) {
+                reason.Format("field %d holds a control character", field);
+            } else if (ParsePointLine(CString(record.data(), static_cast<int>(record.size())), target, *point, reason) &&
+                       (!target.check || target.check(*point, reason))) {
+                if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
+                    keyPanel = point->m_PanelName;
+                    keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
+                }
+                key = keyPrefix;
+                key += DaoFoldNoCase(point->m_TagName).str();
+                const auto [at, added] = keyLines.emplace(key, first);
+                if (added)
+                    read.push_back(std::move(point));
+                else
+                    reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
+                                  point->m_TagName.GetString(), point->m_PanelName.GetString(), at->second);
+            }
         }
         if (!reason.IsEmpty()) {
             error.Format("%s: line %d: %s; nothing was imported", path, first, reason.GetString());
             return FALSE;
         }
         if (lineRead)
-            lineRead(splitter.LinesRead(), lines);
+            lineRead(reader.LinesRead(), lines);
     }
     points = std::move(read);
     return TRUE;

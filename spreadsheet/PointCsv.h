@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class CDaoDatabase;
 class CKSPointRec;
 
 extern const char kPointCsvHeader[];
@@ -23,14 +24,29 @@ struct SPointCsvTarget {
     CString device;
     // The sheet's panel type; in the global view the type of a line's own panel.
     std::function<LONG(const CString& panel)> panelType;
+    // The checks of a read point against the project (its panel, its device, the keys
+    // stored already); FALSE with the reason, which names the field.
+    std::function<bool(const CKSPointRec& point, CString& reason)> check;
 };
 
 // Writes the header and one line per point, each ended by CR LF. FALSE with the file's
 // error in `error` when the file cannot be created or written.
 BOOL WritePointCsv(const char* path, const std::vector<const CKSPointRec*>& points, CString& error);
 
-// Reads every point line of the file. FALSE, with nothing in `points`, when the file
-// cannot be read or any line is not a valid point line; `error` then names the line.
+// Writes the header and one line per stored point that `where` selects, in `order`,
+// reading one record at a time (the points are never all in memory). Each point is
+// fitted to its panel's type (panelType) as the sheet's load fits it. FALSE with the
+// database's or the file's error; `written` counts the point lines, `progress` is
+// called after every 100th.
+BOOL WriteStoredPointCsv(CDaoDatabase* db, const char* where, const char* order,
+                         const std::function<LONG(const CString& panel)>& panelType, const char* path, long& written,
+                         CString& error, const std::function<void(long written)>& progress = {});
+
+// Reads every point line of a regular file, one line in memory at a time. FALSE, with
+// nothing in `points`, when the file cannot be read, is no regular file, or any line
+// is not a valid point line, is longer than kPointCsvMaxLine or repeats the key
+// (panel and tag, without regard to case) of an earlier line; `error` then names the
+// line. Lines end with LF, CR LF or CR.
 // `lineRead` is called with the line number and the count of lines after each line.
 BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<std::unique_ptr<CKSPointRec>>& points,
                   CString& error, const std::function<void(int line, int lines)>& lineRead = {});

@@ -850,7 +850,26 @@ void CPointSheet::FillTags(long firstRow, long lastRow, CKSPointRec* first, CKSP
     for (size_t i = 0; i < names.size(); ++i) {
         const long r = firstRow + 2 + static_cast<long>(i);
         const CString& name = names[i];
-        if (CKSPointRec* standing = PointAt(r - 1)) {
+        CKSPointRec* standing = PointAt(r - 1);
+        CKSPointRec* above = standing ? nullptr : PointAt(r - 2);
+        if (!standing && !above) {
+            if (m_pDocument && m_pDocument->m_pProgress)
+                m_pDocument->m_pProgress->StepIt();
+            continue;
+        }
+        // The sheet does not show every stored point (never the panel's system
+        // points), so a name free in the sheet may still be taken in the project.
+        const CString& namePanel = standing ? standing->m_PanelName : above->m_PanelName;
+        if (!IsGlobal() &&
+            GetOpenSheetRegistry().IsTagUsedElsewhere(m_pDocument->m_dwSheetKey, name, store, namePanel)) {
+            Message(IDS_FILL_OTHER_SHEET);
+            return;
+        }
+        if (store->ExistsInDatabase(name, namePanel)) {
+            Message(IDS_FILL_IN_DATABASE);
+            return;
+        }
+        if (standing) {
             // A point in the way moves down below the generated ones.
             const CString standingPanel = standing->m_PanelName;
             if (Frame())
@@ -865,18 +884,7 @@ void CPointSheet::FillTags(long firstRow, long lastRow, CKSPointRec* first, CKSP
                 row.release();
                 store->ClearStoredMark(name, standingPanel);
             }
-        } else if (CKSPointRec* above = PointAt(r - 2)) {
-            if (!IsGlobal()) {
-                if (GetOpenSheetRegistry().IsTagUsedElsewhere(m_pDocument->m_dwSheetKey, name, store,
-                                                              above->m_PanelName)) {
-                    Message(IDS_FILL_OTHER_SHEET);
-                    return;
-                }
-                if (store->ExistsInDatabase(name, above->m_PanelName)) {
-                    Message(IDS_FILL_IN_DATABASE);
-                    return;
-                }
-            }
+        } else {
             auto copy = CopyOf(*above);
             copy->m_TagName = name;
             const CString abovePanel = above->m_PanelName;
@@ -1054,7 +1062,10 @@ bool CPointSheet::TagTaken(const CString& tag, const CString& panel)
     CPointStore* store = Store();
     if (store->FindPoint(tag, panel) || m_pasteNames.count(MakeRowKey(panel, tag)))
         return true;
-    return !IsGlobal() && GetOpenSheetRegistry().IsTagUsedElsewhere(m_pDocument->m_dwSheetKey, tag, store, panel);
+    if (!IsGlobal() && GetOpenSheetRegistry().IsTagUsedElsewhere(m_pDocument->m_dwSheetKey, tag, store, panel))
+        return true;
+    // A stored point the sheet does not show (a system point) keeps its name.
+    return store->ExistsInDatabase(tag, panel) != FALSE;
 }
 
 void CPointSheet::MakeUniqueTag(CKSPointRec& point, const CString& base, bool copiesOnly)

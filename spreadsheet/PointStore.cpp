@@ -4,8 +4,10 @@
 
 #include "GridellaStrings.h"
 #include "PointCsv.h"
+#include "dao/DaoFold.h"
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
+#include "database/KSDBSet.h"
 #include "database/KSPointRec.h"
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -40,6 +44,27 @@ UINT DaoStep(Step&& step)
         return KSDBCodeFromException(e);
     }
 }
+
+// Reads the key columns (no blob) of the stored points the condition selects; calls
+// `take` with the tag, panel and device of each.
+template <class Take>
+UINT ReadStoredKeys(CDaoDatabase* db, const CString& where, Take&& take)
+{
+    if (!db)
+        return KSDB_NULL_HANDLE;
+    CKSDBSet set(db);
+    const CString statement = "SELECT TagName, PanelName, DeviceName FROM CKSPointRec WHERE " + where;
+    if (UINT code = set.OpenSQL(RUNTIME_CLASS(CKSPointRec), dbOpenForwardOnly, statement))
+        return code;
+    UINT code = DaoStep([&] {
+        for (; !set.IsEOF(); set.MoveNext())
+            take(set.GetFieldValue(0).GetText(), set.GetFieldValue(1).GetText(), set.GetFieldValue(2).GetText());
+    });
+    set.Close();
+    return code;
+}
+
+bool SameNameNoCase(const CString& a, const CString& b) { return DaoFoldNoCase(a) == DaoFoldNoCase(b); }
 
 }  // namespace
 
@@ -414,6 +439,16 @@ UINT CPointStore::SavePoints(CSheetProgress* progress)
     }
     auto rollback = [&] { DaoStep([&] { db->Rollback(); }); };
 
+    // Before the deletions, so that a system point deleted by this save is still
+    // one that no row may take the place of.
+    bool systemKept = true;
+    status = CheckSystemPoints(db, systemKept);
+    if (status != KSDB_OK || !systemKept) {
+        rollback();
+        if (status != KSDB_OK)
+            ShowError(status);
+        return status;
+    }
     status = DeleteListed(db);
     if (status != KSDB_OK) {
         rollback();
@@ -435,6 +470,47 @@ UINT CPointStore::SavePoints(CSheetProgress* progress)
         return status;
     }
     MarkAllStored();
+    return KSDB_OK;
+}
+
+UINT CPointStore::CheckSystemPoints(CDaoDatabase* db, bool& kept)
+{
+    kept = true;
+    std::unordered_set<std::string> system;
+    const UINT code =
+        ReadStoredKeys(db, "DeviceName = " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE),
+                       [&](const CString& tag, const CString& panel, const CString&) {
+                           system.insert(MakeRowKey(panel, tag).str());
+                       });
+    if (code != KSDB_OK || system.empty())
+        return code;
+    // The sheet of every panel but the system's never shows these points, so a row
+    // of the same key (imported, pasted, filled or typed) would silently replace one.
+    constexpr int kLinesShown = 10;
+    CString message;
+    int found = 0;
+    for (CItemContainer* row : m_rows.Rows()) {
+        CAnPointContainer* pointRow = AsPointRow(row);
+        CKSPointRec* point = pointRow ? pointRow->GetPoint() : nullptr;
+        if (!point || point->IsSystem() || !system.count(MakeRowKey(point->m_PanelName, point->m_TagName).str()))
+            continue;
+        if (++found <= kLinesShown) {
+            CString line;
+            line.Format(GridellaString(IDS_SYSTEM_POINT_KEY), point->m_TagName.GetString(),
+                        point->m_PanelName.GetString());
+            message += line;
+        }
+    }
+    if (found == 0)
+        return KSDB_OK;
+    if (found > kLinesShown) {
+        CString more;
+        more.Format("... and %d more\n", found - kLinesShown);
+        message += more;
+    }
+    message += GridellaString(IDS_NOTHING_SAVED);
+    GetUiServices().MessageBox(message, kGridellaCaption, MB_OK | MB_ICONEXCLAMATION);
+    kept = false;
     return KSDB_OK;
 }
 
@@ -605,6 +681,10 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         NotifyHost(APPN_GETSCREENTYPE, &query);
         return types[panel.str()] = query.screenType;
     };
+    SImportKeys keys;
+    target.check = [&](const CKSPointRec& point, CString& reason) {
+        return CheckImportedPoint(point, sheetPanel.IsEmpty() ? target.panelType : nullptr, keys, reason);
+    };
     bool ranged = false;
     int lastLine = 0;
     const auto lineRead = [&](int line, int lines) {
@@ -615,16 +695,23 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
             progress->SetStep(1);
             ranged = true;
         }
-        progress->SetPos(line - 1);
-        lastLine = lines - 1;
-        ProcessWindowMessages();
+        if (line - lastLine >= kProgressStep || line >= lines) {
+            progress->SetPos(line - 1);
+            ProcessWindowMessages();
+            lastLine = line;
+        }
     };
     std::vector<std::unique_ptr<CKSPointRec>> points;
     if (!ReadPointCsv(path, target, points, error, lineRead))
         return FALSE;
-    if (progress)
-        progress->SetPos(lastLine);
+    if (progress && ranged)
+        progress->SetPos(std::max(lastLine - 1, 0));
 
+    // A stored point counts as present whether the sheet shows it or not, unless the
+    // save deletes it (the sheet was emptied before the import).
+    std::unordered_set<std::string> leaving;
+    for (const auto& point : m_deleteList)
+        leaving.insert(MakeRowKey(point->m_PanelName, point->m_TagName).str());
     m_nLoadedCount = static_cast<LONG>(points.size());
     m_bTypeKnown = false;
     for (auto& owned : points) {
@@ -633,7 +720,12 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         m_strLastPanel = point->m_PanelName;
         const CString tag = point->m_TagName;
         const CString panel = point->m_PanelName;
-        // A key that is a row already (or came earlier in the file) keeps its row.
+        if (!keys.stored.empty()) {
+            const std::string key = MakeRowKey(panel, tag).str();
+            if (keys.stored.count(key) && !leaving.count(key))
+                continue;
+        }
+        // A key that is a row already keeps its row.
         if (!AddPoint(tag, panel, m_pOwner, point, -1, point->m_PanelType))
             continue;
         owned.release();
@@ -641,4 +733,68 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         ++added;
     }
     return TRUE;
+}
+
+bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::function<LONG(const CString&)>& panelType,
+                                     SImportKeys& keys, CString& reason)
+{
+    const CString& panel = point.m_PanelName;
+    // A file holds runs of points of one panel: the panel's folded name is made once a run.
+    if (!keys.panelKnown || panel != keys.lastPanel) {
+        keys.lastPanel = panel;
+        keys.lastFolded = MakeRowKey(panel, "").str();
+        keys.panelKnown = true;
+    }
+    const std::string& folded = keys.lastFolded;
+    // A panel the project does not have would hold points that belong to nothing.
+    if (panelType && panelType(panel) < 0) {
+        reason.Format("field 3 (PanelName) no panel '%s' in the project", panel.GetString());
+        return false;
+    }
+    // A run of points of one device is checked once.
+    if (!point.IsInternal() && !(folded == keys.lastDevicePanel && point.m_DeviceName == keys.lastDevice)) {
+        auto it = keys.devices.find(folded);
+        if (it == keys.devices.end()) {
+            SAppNameList list;
+            list.name = panel;
+            NotifyHost(APPN_GETDEVICES, &list);
+            std::vector<CString> names;
+            for (POSITION pos = list.names.GetHeadPosition(); pos;)
+                names.push_back(list.names.GetNext(pos));
+            it = keys.devices.emplace(folded, std::move(names)).first;
+        }
+        const auto& names = it->second;
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const CString& name) { return SameNameNoCase(name, point.m_DeviceName); })) {
+            reason.Format("field 4 (Device name) the panel '%s' has no device '%s'", panel.GetString(),
+                          point.m_DeviceName.GetString());
+            return false;
+        }
+        keys.lastDevicePanel = folded;
+        keys.lastDevice = point.m_DeviceName;
+    }
+    // The stored keys of a panel are read once, when its first point comes.
+    if (keys.panels.insert(folded).second) {
+        const UINT code =
+            ReadStoredKeys(Database(), "PanelName = " + KSDBQuoteLiteral(panel),
+                           [&](const CString& tag, const CString& storedPanel, const CString& device) {
+                               keys.stored[MakeRowKey(storedPanel, tag).str()] = device == KS_SYSTEM_DEVICE;
+                           });
+        if (code != KSDB_OK) {
+            CString text;
+            if (!KSDBGetErrCodeMessage(text, code) || text.IsEmpty())
+                text.Format("database error %u", code);
+            reason = "the stored points of the panel '" + panel + "' cannot be read: " + text;
+            return false;
+        }
+    }
+    if (keys.stored.empty())
+        return true;
+    auto stored = keys.stored.find(MakeRowKey(panel, point.m_TagName).str());
+    if (stored != keys.stored.end() && stored->second) {
+        reason.Format("field 2 (Tagname) '%s' is a system point of the panel '%s'", point.m_TagName.GetString(),
+                      panel.GetString());
+        return false;
+    }
+    return true;
 }

@@ -6,9 +6,13 @@
 #include "GridRecords.h"
 #include "SheetOwner.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/KSPointRec.h"
@@ -87,9 +91,12 @@ public:
                       const CString& sheetDevice);
     // Under the store's lock: reads the whole file first, so that a file holding a bad
     // line adds nothing; then each point, fitted to its panel's type, becomes a row at
-    // the end unless its (panel, tag) is a row already. sheetPanel and sheetDevice are
-    // empty in the global view, where each line is read against its own panel's type.
-    // `added` is the number of rows made (the read ones are GetLoadedCount()).
+    // the end unless its (panel, tag) is a row already or a stored point that the
+    // next save does not delete. sheetPanel and sheetDevice are empty in the global
+    // view, where each line is read against its own panel's type. A line is refused
+    // for a panel the host does not know (global view), a device its panel does not
+    // have, or the tag of one of the panel's system points. `added` is the number of
+    // rows made (the read ones are GetLoadedCount()).
     BOOL ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
                           const CString& sheetDevice, int& added, CString& error);
 
@@ -97,6 +104,23 @@ public:
     static void ReadProgress(unsigned long index, CKSRecord* record, void* context);
 
 private:
+    // What an import has learnt of the project: the devices of each panel and the
+    // stored keys (true for a system point) of the panels read so far.
+    struct SImportKeys {
+        std::unordered_map<std::string, std::vector<CString>> devices;
+        std::unordered_set<std::string> panels;
+        std::unordered_map<std::string, bool> stored;
+        CString lastPanel;
+        std::string lastFolded;
+        bool panelKnown = false;
+        // The last device found on a panel (the folded panel name).
+        std::string lastDevicePanel;
+        CString lastDevice;
+    };
+    bool CheckImportedPoint(const CKSPointRec& point, const std::function<LONG(const CString&)>& panelType,
+                            SImportKeys& keys, CString& reason);
+    // `kept` false (the reason shown) when a row would be written over a stored system point.
+    UINT CheckSystemPoints(CDaoDatabase* db, bool& kept);
     CAnPointContainer* FindRow(const CString& tag, const CString& panel) const;
     BOOL MarkRow(const CString& tag, const CString& panel, DWORD stored);
     // Re-keys a row, keeping a copy of its point under the old key for deletion.

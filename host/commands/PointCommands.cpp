@@ -4,7 +4,9 @@
 #include "GuiHost.h"
 #include "HostCommand.h"
 #include "HostProject.h"
+#include "PointCsv.h"
 #include "PointStore.h"
+#include "dao/DaoFold.h"
 #include "larkpost/UiServices.h"
 #include "database/KSDB.h"
 #include "dao/DaoException.h"
@@ -26,6 +28,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -143,9 +146,10 @@ public:
         if (code == APPN_GETSCREENTYPE && payload) {
             auto* query = static_cast<SAppScreenTypeQuery*>(payload);
             query->screenType = m_project.ScreenType(query->panel);
-            UINT status = KSDB_OK;
-            if (query->screenType < 0 && !PanelExists(m_project.Database(), query->panel.str(), status))
-                unknownPanels.insert(query->panel.str());
+        } else if (code == APPN_GETDEVICES && payload) {
+            auto* list = static_cast<SAppNameList*>(payload);
+            for (const CString& name : m_project.DeviceNames(list->name))
+                list->names.AddTail(CString(name));
         }
         return 0;
     }
@@ -163,8 +167,6 @@ public:
 
     CZELSimple record;
     std::vector<std::string> messages;
-    // Panels asked for that the project does not have.
-    std::set<std::string> unknownPanels;
 
 private:
     CHostProject& m_project;
@@ -271,8 +273,42 @@ CString JoinMessages(const std::vector<std::string>& messages)
     return text;
 }
 
-// The project opened and the sheet's points loaded as the spreadsheet loads them:
-// every panel's (the system points left out) or one panel's. Nonzero: the exit code.
+// The project opened, and the panel (and device) the options name checked.
+// Nonzero: the exit code.
+int OpenProject(const SCsvArgs& csv, CHostProject& project)
+{
+    if (KSDBInit() != KSDB_OK)
+        return Fail("the database library did not start");
+    if (const UINT code = project.Open(csv.project.c_str()); code != KSDB_OK)
+        return Fail(CString(csv.project.c_str()) + ": " + ErrorText(code));
+    if (csv.panel.empty())
+        return 0;
+    UINT code = KSDB_OK;
+    if (!PanelExists(project.Database(), csv.panel, code))
+        return Fail(code == KSDB_OK ? CString("no panel '") + csv.panel.c_str() + "' in " + csv.project.c_str()
+                                    : ErrorText(code));
+    if (csv.device.empty() || csv.device == KS_INTERNAL_DEVICE)
+        return 0;
+    const std::vector<CString> devices = project.DeviceNames(csv.panel.c_str());
+    const bool found = std::any_of(devices.begin(), devices.end(),
+                                   [&](const CString& name) { return name.CompareNoCase(csv.device.c_str()) == 0; });
+    if (!found)
+        return Fail(CString("no device '") + csv.device.c_str() + "' on the panel '" + csv.panel.c_str() + "' in " +
+                    csv.project.c_str());
+    return 0;
+}
+
+// The points the spreadsheet shows: every panel's (the system points left out) or one panel's.
+CString SheetFilter(const SCsvArgs& csv)
+{
+    CString filter = "DeviceName <> " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    if (!csv.panel.empty())
+        filter = "PanelName = " + KSDBQuoteLiteral(csv.panel.c_str()) + " AND " + filter;
+    return filter;
+}
+
+// The project opened and the sheet's points loaded as the spreadsheet loads them.
+// Nonzero: the exit code.
 struct SLoadedSheet {
     CHostProject project;
     std::unique_ptr<CCommandSheet> sheet;
@@ -283,24 +319,14 @@ struct SLoadedSheet {
 
 int LoadSheet(const SCsvArgs& csv, SLoadedSheet& loaded, const std::function<CPointStore*(CSheetOwner*)>& makeStore)
 {
-    if (KSDBInit() != KSDB_OK)
-        return Fail("the database library did not start");
     CHostProject& project = loaded.project;
-    if (const UINT code = project.Open(csv.project.c_str()); code != KSDB_OK)
-        return Fail(CString(csv.project.c_str()) + ": " + ErrorText(code));
-    if (!csv.panel.empty()) {
-        UINT code = KSDB_OK;
-        if (!PanelExists(project.Database(), csv.panel, code))
-            return Fail(code == KSDB_OK ? CString("no panel '") + csv.panel.c_str() + "' in " + csv.project.c_str()
-                                        : ErrorText(code));
-    }
+    if (const int failed = OpenProject(csv, project))
+        return failed;
     loaded.sheet = std::make_unique<CCommandSheet>(project);
     CCommandSheet& sheet = *loaded.sheet;
     loaded.ui = std::make_unique<UiServicesScope>(sheet);
-    if (!csv.panel.empty()) {
-        sheet.record.pointFilter = "PanelName = " + KSDBQuoteLiteral(csv.panel.c_str()) + " AND DeviceName <> " +
-                                   KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
-    }
+    if (!csv.panel.empty())
+        sheet.record.pointFilter = SheetFilter(csv);
     sheet.record.sortOrder = "PanelName, TagName";
     loaded.store = makeStore ? makeStore(&sheet) : nullptr;
     if (!loaded.store) {
@@ -316,32 +342,51 @@ int LoadSheet(const SCsvArgs& csv, SLoadedSheet& loaded, const std::function<CPo
     return 0;
 }
 
-int RunCsv(const std::vector<std::string>& args)
+// The sheet's rows written as they are read, one point in memory at a time.
+int ExportPoints(const SCsvArgs& csv)
 {
-    const bool import = args[0] == "import";
-    SCsvArgs csv;
-    std::string error;
-    if (!ParseCsvArgs(args, import, csv, error)) {
-        std::fprintf(stderr, "vantrel points %s: %s\nusage: vantrel %s\n", args[0].c_str(), error.c_str(), kUsage);
-        return 2;
-    }
-    SLoadedSheet loaded;
-    if (const int failed = LoadSheet(csv, loaded, nullptr))
+    CHostProject project;
+    if (const int failed = OpenProject(csv, project))
         return failed;
-    CHostProject& project = loaded.project;
-    CCommandSheet& sheet = *loaded.sheet;
-    CPointStore& store = *loaded.store;
-
+    CDaoDatabase* db = project.Database();
+    const CString filter = SheetFilter(csv);
+    UINT total = 0;
+    KSDBCountRecords(db, total, RUNTIME_CLASS(CKSPointRec), filter);
+    // The panel types are asked before the walk: the rows are read ahead meanwhile.
+    std::map<std::string, LONG> types;
+    for (const CString& panel : project.PanelNames())
+        types[DaoFoldNoCase(panel).str()] = project.ScreenType(panel);
+    const auto panelType = [&types](const CString& panel) -> LONG {
+        auto it = types.find(DaoFoldNoCase(panel).str());
+        return it == types.end() ? -1 : it->second;
+    };
+    CTerminalProgress progress("writing the points");
+    progress.SetRange32(0, static_cast<int>(total));
+    long written = 0;
     CString message;
-    if (!import) {
-        if (!store.ExportPointsTo(csv.file.c_str(), message))
-            return Fail(message);
-        std::printf("%d points written to %s\n", store.GetCount(), TextForTerminal(csv.file.c_str()).c_str());
-        return 0;
-    }
+    if (!WriteStoredPointCsv(db, filter, "PanelName, TagName", panelType, csv.file.c_str(), written, message,
+                             [&progress](long done) { progress.SetPos(static_cast<int>(done)); }))
+        return Fail(message);
+    progress.SetPos(static_cast<int>(written));
+    std::printf("%ld points written to %s\n", written, TextForTerminal(csv.file.c_str()).c_str());
+    return 0;
+}
+
+// The file's points added as the spreadsheet imports them, checked against the
+// stored keys rather than a loaded sheet, and saved in one transaction.
+int ImportPoints(const SCsvArgs& csv)
+{
+    CHostProject project;
+    if (const int failed = OpenProject(csv, project))
+        return failed;
+    CCommandSheet sheet(project);
+    UiServicesScope ui(sheet);
+    if (!csv.panel.empty())
+        sheet.record.pointFilter = SheetFilter(csv);
+    CPointStore store(&sheet);
     const LONG panelType = csv.panel.empty() ? -1 : project.ScreenType(csv.panel.c_str());
-    sheet.unknownPanels.clear();
     int added = 0;
+    CString message;
     {
         CTerminalProgress progress("reading the file");
         if (!store.ImportPointsFrom(csv.file.c_str(), &progress, panelType, csv.panel.c_str(), csv.device.c_str(),
@@ -349,10 +394,6 @@ int RunCsv(const std::vector<std::string>& args)
             return Fail(message);
     }
     const int read = static_cast<int>(store.GetLoadedCount());
-    // Points of a panel the project lacks would belong to nothing.
-    if (!sheet.unknownPanels.empty())
-        return Fail(CString("nothing was imported: no panel '") + sheet.unknownPanels.begin()->c_str() + "' in " +
-                    csv.project.c_str());
     if (added > 0) {
         CTerminalProgress progress("writing the points");
         const UINT code = store.SavePoints(&progress);
@@ -363,6 +404,18 @@ int RunCsv(const std::vector<std::string>& args)
     }
     std::printf("%d points read, %d added, %d already in the project\n", read, added, read - added);
     return 0;
+}
+
+int RunCsv(const std::vector<std::string>& args)
+{
+    const bool import = args[0] == "import";
+    SCsvArgs csv;
+    std::string error;
+    if (!ParseCsvArgs(args, import, csv, error)) {
+        std::fprintf(stderr, "vantrel points %s: %s\nusage: vantrel %s\n", args[0].c_str(), error.c_str(), kUsage);
+        return 2;
+    }
+    return import ? ImportPoints(csv) : ExportPoints(csv);
 }
 
 // The spreadsheet's printed point list of the loaded sheet, into a PDF file.

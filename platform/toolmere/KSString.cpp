@@ -1,9 +1,14 @@
 // The export field rule and the line splitter.
 #include "KSString.h"
 
+#include <algorithm>
+
 void CKSString::PadEntry(CString& field)
 {
-    if (field.FindOneOf(",\"\r\n") < 0)
+    // Most fields need no quotes: one pass over the bytes tells (an export calls this
+    // for every field of every point).
+    const std::string& text = field.str();
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }))
         return;
     CString quoted = "\"";
     for (char c : field.str()) {
@@ -69,12 +74,13 @@ bool CKSString::NextField(int& pos, CString& field, char separator) const
         }
     }
     // Unquoted text, or whatever follows a closing quote, runs to the separator.
-    while (i < size && line[i] != separator)
-        text += line[i++];
+    const size_t end = std::min(line.find(separator, i), size);
+    text.append(line, i, end - i);
+    i = end;
     if (i < size)
         ++i;  // the separator
     pos = static_cast<int>(i);
-    field = CString(text);
+    field = CString(std::move(text));
     return true;
 }
 

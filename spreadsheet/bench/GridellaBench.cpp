@@ -27,7 +27,12 @@ struct BenchOwner : CSheetOwner {
     BOOL IsGlobalView() const override { return FALSE; }
     CString GetNewPointPanel() const override { return "Line1"; }
     CString GetNewPointDevice() const override { return "Plc1"; }
-    int NotifyHost(int, void*) override { return 0; }
+    int NotifyHost(int code, void* payload) override
+    {
+        if (code == APPN_GETDEVICES)
+            static_cast<SAppNameList*>(payload)->names.AddTail(CString("Plc1"));
+        return 0;
+    }
 };
 
 // One project of 10,000 points for the whole run.

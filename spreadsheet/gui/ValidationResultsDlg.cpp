@@ -53,7 +53,11 @@ CValidationResultsDlg::CValidationResultsDlg(QWidget* view) : QDialog(view), m_p
     m_pResults = new CResultsEdit(this);
     m_pResults->setObjectName(QString::number(IDC_VALIDATION_RESULTS));
     m_pResults->setReadOnly(true);
-    m_pResults->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A finding ends with the reason the user needs; a line wider than the window
+    // wraps (at word boundaries, or anywhere in a long address) rather than running
+    // out of sight past the right edge.
+    m_pResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_pResults->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QString::number(IDC_VALIDATION_PROGRESS));
     m_pProgress->setTextVisible(false);

@@ -4,12 +4,19 @@
 #include "SheetFixture.h"
 #include "database/KSEvent.h"
 #include "database/KSPanelRec.h"
+#include "database/PortData.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +42,21 @@ protected:
     {
         SheetTest::SetUp();
         m_owner.screenTypes = {{"Mono", 1}, {"Touch", 7}, {"Text", 3}};
+        for (const char* panel : {"Mono", "Touch", "Text"})
+            m_owner.devices[panel] = {"Plc1", "Plc2", "Drive"};
+    }
+    // Imports the file's bytes into the store; the error when it refused the file.
+    std::string Import(CPointStore& store, const std::string& bytes, int& added, const char* panel = "",
+                       const char* device = "", LONG panelType = -1)
+    {
+        const std::string path = m_dir + "/import.csv";
+        WriteBytes(path, bytes);
+        CString error;
+        added = -1;
+        if (store.ImportPointsFrom(path.c_str(), nullptr, panelType, panel, device, added, error))
+            return "";
+        EXPECT_NE(std::string::npos, error.str().find("nothing was imported")) << error.str();
+        return error.str();
     }
 
     // A store holding the points (taken over) at the panel types the host gives.
@@ -180,14 +202,13 @@ TEST_F(PointCsvTest, LinesReadIntoOnePanelAndAgainstTheSheetsKind)
     WriteBytes(path, "anything at all\n"
                      "L,A,Mono,Plc1" + fixed + "1,0,Main,1.000000,0,\n" +
                      "M,B,Touch,Plc1,1,,,,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "1,1,0,S,0,1,1,\n" +
-                     "M,A,Other,Plc9" + fixed + "0,0,\r\n" + "\n");
+                     "M,C,Other,Plc9" + fixed + "0,0,\r\n" + "\n");
     CPointStore store(&m_owner);
     int added = 0;
     CString error;
     ASSERT_TRUE(store.ImportPointsFrom(path.c_str(), nullptr, 7, "Touch", "Drive", added, error)) << error.str();
-    // The third line's key is the first's once the panel is replaced: it is dropped.
-    EXPECT_EQ(2, added);
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Tags(store));
+    EXPECT_EQ(3, added);
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), Tags(store));
     CKSPointRec *a = nullptr, *b = nullptr;
     store.GetRowPoint(0, a);
     store.GetRowPoint(1, b);
@@ -222,7 +243,10 @@ TEST_F(PointCsvTest, HostileFilesImportNothingAndNameTheLine)
          "line 3: field 38 (after the message alarms) 1 fields too many"},
         {"a quote inside a name", "M,\"P\"\"2\",Touch,Plc1,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n",
          "line 3: field 2 (Tagname) 'P\"2': Name contains invalid character \""},
-        {"a line break in a quoted field, then junk", "M,P2,Touch,\"Plc\n1\",x\n", "line 3: field 5 (Data type) 'x'"},
+        // The quoted line break belongs to the name (which may not hold one), not to a line of its own.
+        {"a line break in a quoted name", "M,P2,Touch,\"Plc\n1\",x\n", "line 3: field 4 holds a control character"},
+        {"a line break in a quoted text, then junk", "M,P2,Touch,Plc1,1,\"de\r\nsc\",\"x\ny\",z\n",
+         "line 3: field 8 (Reserved (poll always)) 'z' is neither 0 nor 1"},
         {"a quote inside a number", "M,P2,Touch,Plc1,1\"2,\n", "line 3: field 5 (Data type) '1\"2' is not a whole number"},
         {"a megabyte line", "M,P2,Touch,Plc1,1," + std::string(1 << 20, 'x') + ",\n", "line 3: is longer than 65536 bytes"},
         {"an unknown origin", "X" + fixed19.substr(1) + kNoMessages + "0,0,\n", "line 3: field 1 (Origin) 'X'"},
@@ -235,6 +259,30 @@ TEST_F(PointCsvTest, HostileFilesImportNothingAndNameTheLine)
          "field 15 (Ext L) 'abc' is not a number"},
         {"a bit offset of 300", "M,P2,Touch,Plc1,0,,,0,0,0,1,0,300,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n",
          "field 13 (Bit offset) 300 is outside 0 to 255"},
+        // A NUL once cut the field short and the line was taken.
+        {"a NUL in a description", "M,P2,Touch,Plc1,1,de" + std::string(1, '\0') + "sc,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," +
+             kNoMessages + "0,0,\n",
+         "line 3: field 6 holds a control character"},
+        {"a control character in a tag", "M,P\x01" "2,Touch,Plc1,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n",
+         "line 3: field 2 holds a control character"},
+        {"a tab in a quoted device name", "M,P2,Touch,\"Pl\tc1\",1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n",
+         "line 3: field 4 holds a control character"},
+        {"the reserved tag", "M,Tag,Touch,Plc1,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n",
+         "line 3: field 2 (Tagname) 'Tag' is reserved"},
+        {"the system's device", "M,P2,Touch,__System__,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n",
+         "line 3: field 4 (Device name) '__System__' is the panel's system device"},
+        {"the same tag twice", good, "line 3: field 2 (Tagname) 'P1' of the panel 'Touch' is on line 2 already"},
+        {"the same tag in other letters", "M,p1" + fixed19.substr(4) + kNoMessages + "0,0,\n",
+         "line 3: field 2 (Tagname) 'p1' of the panel 'Touch' is on line 2 already"},
+        {"21 characters of a tag", "M," + std::string(21, '\xC4') + fixed19.substr(4) + kNoMessages + "0,0,\n",
+         "line 3: field 2 (Tagname) is longer than 20 characters"},
+        {"a message alarm state of 4", fixed19.substr(0, 3) + "2" + fixed19.substr(4) + kNoMessages + "0,1,4,\n",
+         "line 3: field 38 (message alarm) 4 is outside 0 to 3"},
+        {"four actions in an event", fixed19.substr(0, 3) + "2" + fixed19.substr(4) + kNoMessages + "1,4,0,A,0,B,0,C,0,D,0,0,\n",
+         "line 3: field 37 (number of actions) 4 is outside 0 to 3"},
+        {"three thresholds in an event", fixed19.substr(0, 3) + "2" + fixed19.substr(4) + kNoMessages +
+             "1,0,3,0,1.0,0,2.0,0,3.0,0,\n",
+         "line 3: field 38 (number of thresholds) 3 is outside 0 to 2"},
     };
     CPointStore store(&m_owner);
     store.AddPoint("Kept", "Touch", &m_owner, NewPoint("Kept", "Touch"), -1, 7);
@@ -297,6 +345,11 @@ TEST_F(PointCsvTest, TheVantrelCommandsExportAndImportAProject)
             CKSPanelRec panel;
             panel.m_TagName = name;
             panel.m_PanelType = type;
+            auto* port = new CPortData;
+            auto* device = new CDeviceData;
+            device->m_DeviceName = "Plc1";
+            port->m_Devices.AddTail(device);
+            panel.m_Ports.Add(port);
             ASSERT_EQ(KSDB_OK, KSDBWriteRecord(db, &panel));
         }
     };
@@ -320,7 +373,8 @@ TEST_F(PointCsvTest, TheVantrelCommandsExportAndImportAProject)
     KSDBDisconnectFromDatabase(db);
     // A project without the file's panels takes none of its points.
     EXPECT_EQ(1, run("import " + copy + " " + all));
-    EXPECT_NE(std::string::npos, ReadBytes(err).find("nothing was imported: no panel 'Line1'")) << ReadBytes(err);
+    EXPECT_NE(std::string::npos, ReadBytes(err).find("line 2: field 3 (PanelName) no panel 'Line1' in the project"))
+        << ReadBytes(err);
     ASSERT_EQ(KSDB_OK, KSDBConnectToDatabase(db, copy.c_str()));
     writePanels(db);
     KSDBDisconnectFromDatabase(db);
@@ -345,12 +399,169 @@ TEST_F(PointCsvTest, TheVantrelCommandsExportAndImportAProject)
         {"import " + copy + " " + m_dir + "/none.csv", 1, "No such file or directory"},
         {"import " + copy + " " + all + " --device D", 2, "--device needs --panel"},
         {"import " + copy + " " + all + " --panel Nowhere", 1, "no panel 'Nowhere'"},
+        {"import " + copy + " " + one + " --panel Line2 --device NoSuchDevice", 1,
+         "no device 'NoSuchDevice' on the panel 'Line2'"},
+        {"import " + copy + " /dev/zero", 1, "/dev/zero: not a regular file"},
         {"export " + m_path, 2, "expects <project> <file.csv>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.exit, run(c.args)) << c.args;
         EXPECT_NE(std::string::npos, ReadBytes(err).find(c.says)) << c.args << ": " << ReadBytes(err);
     }
+}
+
+TEST_F(PointCsvTest, LineEndsOfEveryKindAndTagsCountedInCharacters)
+{
+    const std::string rest = ",Touch,Plc1,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> tags;
+    } cases[] = {
+        {"CR only", "header\rM,A" + rest + "\rM,B" + rest + "\r", {"A", "B"}},
+        {"CR only, no end on the last line", "header\rM,A" + rest + "\rM,B" + rest, {"A", "B"}},
+        {"LF, CR LF and CR mixed", "header\nM,A" + rest + "\r\nM,B" + rest + "\rM,C" + rest + "\n", {"A", "B", "C"}},
+        // Twenty characters of the project's code page fill the tag's column exactly.
+        {"a tag of twenty letters", "header\r\nM," + std::string(20, '\xC4') + rest + "\r\n",
+         {std::string(20, '\xC4')}},
+    };
+    for (const Case& c : cases) {
+        CPointStore store(&m_owner);
+        int added = 0;
+        EXPECT_EQ("", Import(store, c.bytes, added)) << c.name;
+        EXPECT_EQ(c.tags, Tags(store)) << c.name;
+    }
+    // A line break inside a quoted field stays in the field, a lone CR as well.
+    CPointStore store(&m_owner);
+    int added = 0;
+    ASSERT_EQ("", Import(store, "h\rM,A,Touch,Plc1,1,\"one\rtwo\",,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r",
+                         added));
+    CKSPointRec* point = nullptr;
+    ASSERT_TRUE(store.GetRowPoint(0, point));
+    EXPECT_EQ(CString("one\rtwo"), point->m_Description);
+}
+
+TEST_F(PointCsvTest, OnlyARegularFileIsReadAndNeverWaitedFor)
+{
+    const std::string fifo = m_dir + "/fifo.csv";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    // The import runs aside: a reader that waited for a writer of the FIFO is let
+    // go by opening the other end, so that the test ends either way.
+    auto reading = std::async(std::launch::async, [this, fifo] {
+        CPointStore store(&m_owner);
+        int added = 0;
+        CString error;
+        const BOOL read = store.ImportPointsFrom(fifo.c_str(), nullptr, -1, "", "", added, error);
+        return std::make_pair(read, error.str());
+    });
+    if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        ADD_FAILURE() << "the import waited for a writer of the FIFO";
+    }
+    const auto [read, error] = reading.get();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(fifo + ": not a regular file", error);
+
+    // A device that never ends is not read at all.
+    CPointStore store(&m_owner);
+    int added = 0;
+    CString message;
+    EXPECT_FALSE(store.ImportPointsFrom("/dev/zero", nullptr, -1, "", "", added, message));
+    EXPECT_EQ(CString("/dev/zero: not a regular file"), message);
+
+    // The reading stops at the first line over the bound: what follows it (here a
+    // second long line, then a valid point) is never looked at.
+    const std::string path = m_dir + "/long.csv";
+    WriteBytes(path, "h\n" + std::string(kPointCsvMaxLine + 1, 'x') + "\n" + std::string(kPointCsvMaxLine * 4, 'y') +
+                         "\nM,A,Touch,Plc1,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\n");
+    EXPECT_FALSE(store.ImportPointsFrom(path.c_str(), nullptr, -1, "", "", added, message));
+    EXPECT_NE(std::string::npos, message.str().find("line 2: is longer than 65536 bytes")) << message.str();
+    EXPECT_EQ(0, store.GetCount());
+}
+
+TEST_F(PointCsvTest, TheWindowsImportRefusesPanelsAndDevicesTheProjectLacks)
+{
+    const std::string rest = ",1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* panel;
+        const char* device;
+        const char* says;  // empty: imported
+    } cases[] = {
+        {"a panel the project does not have", "M,A,Nowhere,Plc1" + rest, "", "",
+         "line 2: field 3 (PanelName) no panel 'Nowhere' in the project"},
+        {"a device of no panel", "M,A,Touch,Plc9" + rest, "", "",
+         "line 2: field 4 (Device name) the panel 'Touch' has no device 'Plc9'"},
+        {"the sheet's device not on its panel", "M,A,Mono,Plc1" + rest, "Touch", "NoSuchDevice",
+         "line 2: field 4 (Device name) the panel 'Touch' has no device 'NoSuchDevice'"},
+        {"a device named in other letters", "M,A,Touch,plc2" + rest, "", "", ""},
+        {"an internal point", "M,A,Touch,__Internal__" + rest, "", "", ""},
+        {"the sheet's panel and device", "M,A,Nowhere,Plc9" + rest, "Touch", "Drive", ""},
+    };
+    for (const Case& c : cases) {
+        CPointStore store(&m_owner);
+        WriteBytes(m_dir + "/window.csv", "header\r\n" + c.line);
+        m_ui.QueueText(CString((m_dir + "/window.csv").c_str()));
+        store.ImportPoints(nullptr, *c.panel ? 7 : -1, c.panel, c.device);
+        const std::vector<CString> texts = m_ui.Texts();
+        if (!*c.says) {
+            EXPECT_TRUE(texts.empty()) << c.name << ": " << texts.front().str();
+            EXPECT_EQ((std::vector<std::string>{"A"}), Tags(store)) << c.name;
+        } else {
+            ASSERT_EQ(1u, texts.size()) << c.name;
+            EXPECT_NE(std::string::npos, texts[0].str().find(c.says)) << c.name << ": " << texts[0].str();
+            EXPECT_EQ(0, store.GetCount()) << c.name;
+        }
+        m_ui.TakeTexts();
+    }
+}
+
+TEST_F(PointCsvTest, StoredPointsCountAsPresentAndSystemPointsAreNeverReplaced)
+{
+    WritePoint("SYS__45", "Touch", KS_SYSTEM_DEVICE, "seconds");
+    WritePoint("Stored", "Touch", "Plc1", "kept");
+    const std::string rest = ",Touch,Plc1,1,new,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
+    // In key order, which ignores case.
+    const std::vector<std::string> stored{"Touch/Stored/Plc1/kept", "Touch/SYS__45/__System__/seconds"};
+
+    // The global view never shows the system point, and this sheet not the other.
+    CPointStore store(&m_owner);
+    int added = 0;
+    EXPECT_EQ("", Import(store, "h\r\nM,Stored" + rest + "M,Fresh" + rest, added));
+    EXPECT_EQ(1, added);
+    EXPECT_EQ((std::vector<std::string>{"Fresh"}), Tags(store));
+    for (const char* tag : {"SYS__45", "sys__45"}) {
+        CPointStore other(&m_owner);
+        const std::string error = Import(other, "h\r\nM,Fresh" + rest + "M," + tag + rest, added);
+        EXPECT_NE(std::string::npos,
+                  error.find("line 3: field 2 (Tagname) '" + std::string(tag) + "' is a system point of the panel 'Touch'"))
+            << error;
+        EXPECT_EQ(0, other.GetCount());
+    }
+    ASSERT_EQ(0u, store.SavePoints(nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Touch/Fresh/Plc1/new", stored[0], stored[1]}), Stored());
+
+    // Emptied first (the window's Import), the sheet takes the file's points again.
+    CPointStore emptied(&m_owner);
+    emptied.LoadPoints(nullptr);
+    emptied.ClearAllRows();
+    EXPECT_EQ("", Import(emptied, "h\r\nM,Stored" + rest, added));
+    EXPECT_EQ(1, added);
+
+    // Whatever put the row there, the save never writes it over the system point.
+    CPointStore over(&m_owner);
+    ASSERT_TRUE(over.AddPoint("Sys__45", "Touch", &m_owner, NewPoint("Sys__45", "Touch", "Plc1", "plain"), -1, 7));
+    ASSERT_TRUE(over.AddPoint("Other", "Touch", &m_owner, NewPoint("Other", "Touch", "Plc1"), -1, 7));
+    EXPECT_EQ(0u, over.SavePoints(nullptr));
+    EXPECT_FALSE(over.GetSaveAccepted());
+    EXPECT_TRUE(over.IsModified());
+    EXPECT_EQ((std::vector<std::string>{"Touch/Fresh/Plc1/new", stored[0], stored[1]}), Stored());
+    ASSERT_FALSE(m_ui.Texts().empty());
+    EXPECT_EQ("The point 'Sys__45' of the panel 'Touch' would replace a system point of the panel.\nNothing was saved.",
+              m_ui.Texts().back().str());
 }
 
 }  // namespace

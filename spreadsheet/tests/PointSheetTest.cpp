@@ -324,6 +324,46 @@ TEST_F(PointSheetTest, FillTags)
     EXPECT_EQ(3, Store().GetCount());
 }
 
+TEST_F(PointSheetTest, FilledNamesAreCheckedAgainstTheProjectInEveryView)
+{
+    // The sheets never show the panel's system points; the fill must not take their names.
+    WritePoint("Pump3", "Line1", KS_SYSTEM_DEVICE);
+    const std::vector<std::string> stopped{"A generated name exists in the database\nNo more replication beyond this point"};
+    struct Case {
+        bool global;
+        std::vector<const char*> tags;
+        std::vector<std::string> rows;
+    } cases[] = {
+        // A copy of the point above would be appended as Pump3.
+        {true, {"Pump1", "Pump2"}, {"Pump1", "Pump2"}},
+        // A new point would be put before the one standing in the selection.
+        {true, {"Pump1", "Pump2", "Old"}, {"Pump1", "Pump2", "Old"}},
+        {false, {"Pump1", "Pump2"}, {"Pump1", "Pump2"}},
+        {false, {"Pump1", "Pump2", "Old"}, {"Pump1", "Pump2", "Old"}},
+    };
+    // The global cases first: opening a panel's sheet sets the host's filter.
+    for (const Case& c : cases) {
+        Store().ClearAllRows();
+        for (const char* tag : c.tags)
+            Add(tag);
+        Open(c.global);
+        m_sheet.Fill(CRect(1, 1, 1, 4));
+        EXPECT_EQ(c.rows, Rows()) << c.global << " " << c.tags.size();
+        EXPECT_EQ(stopped, Boxes()) << c.global << " " << c.tags.size();
+    }
+}
+
+TEST_F(PointSheetTest, APasteNeverTakesTheNameOfAStoredSystemPoint)
+{
+    WritePoint("SYS__44", "Line1", KS_SYSTEM_DEVICE);
+    Open(true);
+    CTypedPtrList<CObList, CKSPointRec*> points;
+    points.AddTail(NewPoint("SYS__44", "Line1", "Plc1", "copied"));
+    CClipboardHeader header = Header(1, 4, true);
+    EXPECT_TRUE(m_sheet.Paste(points, header, 1, 1));
+    EXPECT_EQ((std::vector<std::string>{"Copy 1 of SYS__44"}), Rows());
+}
+
 TEST_F(PointSheetTest, FillAddresses)
 {
     for (const char* tag : {"A", "B", "C", "D"})

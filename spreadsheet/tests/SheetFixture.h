@@ -68,6 +68,8 @@ struct FakeGrid : CGridControl {
 struct FakeOwner : CSheetOwner {
     CZELSimple record;
     std::map<std::string, int> screenTypes;
+    // The devices of each panel, as APPN_GETDEVICES answers them.
+    std::map<std::string, std::vector<const char*>> devices;
     std::vector<int> codes;
 
     CZELSimple* GetRecord() const override { return const_cast<CZELSimple*>(&record); }
@@ -82,6 +84,10 @@ struct FakeOwner : CSheetOwner {
             auto it = screenTypes.find(query->panel.str());
             if (it != screenTypes.end())
                 query->screenType = it->second;
+        } else if (code == APPN_GETDEVICES) {
+            auto* list = static_cast<SAppNameList*>(payload);
+            for (const char* device : devices[list->name.str()])
+                list->names.AddTail(CString(device));
         }
         return 0;
     }
@@ -194,7 +200,7 @@ struct HostOwner : FakeOwner {
             if (code == APPN_GETPANELS)
                 for (const CString& panel : panels)
                     list->names.AddTail(panel);
-            else
+            else if (list->names.IsEmpty())
                 list->names.AddTail(CString("Plc1"));
         } else if (code == APPN_CHECKTAG) {
             auto* query = static_cast<SAppTagQuery*>(payload);

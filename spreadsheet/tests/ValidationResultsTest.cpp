@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -68,6 +71,22 @@ TEST_F(ValidationResultsTest, TheFindingsInOrderBetweenStartAndEnd)
     EXPECT_EQ(3, bar->maximum());
     EXPECT_EQ(3, bar->value());
     kstest::SaveScreenshot(m_dialog.get(), KS_TEST_BINARY_DIR, "validation_results");
+}
+
+TEST_F(ValidationResultsTest, ALongFindingWrapsSoItsReasonCanBeRead)
+{
+    AddWithAddress("A_rather_long_tag_1", "X1 with a long and detailed address text");
+    ASSERT_FALSE(Validate());
+    ASSERT_NE(nullptr, m_dialog);
+    QApplication::processEvents();
+    auto* results = m_dialog->GetResults();
+    // Nothing lies beyond the right edge: the window never scrolls sideways, and the
+    // end of the finding (the driver's reason) lies inside the visible width.
+    EXPECT_EQ(0, results->horizontalScrollBar()->maximum());
+    const QTextCursor reason = results->document()->find("File type expected");
+    ASSERT_FALSE(reason.isNull());
+    EXPECT_LE(results->cursorRect(reason).right(), results->viewport()->width());
+    kstest::SaveScreenshot(m_dialog.get(), KS_TEST_BINARY_DIR, "validation_results_wrapped");
 }
 
 TEST_F(ValidationResultsTest, ExitThenAFreshRunShowsOnlyTheNewFindings)
