@@ -158,14 +158,21 @@ UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) c
     counts.clear();
     if (!m_pDb)
         return KSDB_NULL_HANDLE;
-    // The key columns compare without regard to case, so the groups do too.
-    const CString sql = "SELECT PanelName, DeviceName = " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE) +
-                        ", Count(*) FROM CKSPointRec GROUP BY PanelName, DeviceName = " +
-                        KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    // One query over the panels: each panel's points counted on the key index and
+    // its system points on the device index. A grouping of every point would sort
+    // them all first, which is most of the time on a large project.
+    const CString system = KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    const CString sql = "SELECT P.TagName, (SELECT Count(*) FROM CKSPointRec WHERE PanelName = P.TagName), "
+                        "(SELECT Count(*) FROM CKSPointRec WHERE DeviceName = " + system +
+                        " AND PanelName = P.TagName) FROM CKSPanelRec AS P";
     return Query(m_pDb, sql, [&](CDaoRecordset& set) {
+        const UINT all = static_cast<UINT>(set.GetFieldValue(1).lVal);
+        const UINT systemPoints = static_cast<UINT>(set.GetFieldValue(2).lVal);
+        if (all == 0)
+            return;
         SHostPointCount& count = counts[PanelKey(set.GetFieldValue(0).GetText())];
-        const UINT n = static_cast<UINT>(set.GetFieldValue(2).lVal);
-        (set.GetFieldValue(1).lVal ? count.system : count.user) += n;
+        count.system = systemPoints;
+        count.user = all - systemPoints;
     });
 }
 

@@ -66,7 +66,8 @@ public:
     // The panels with their screens, by name; read afresh.
     UINT ReadTree(std::vector<SHostPanel>& panels) const;
     // Every panel's points counted in one query, by the panel's name in upper case
-    // (PanelKey); a panel without points is not listed.
+    // (PanelKey); a panel without points is not listed, nor are points of a panel
+    // the project does not hold.
     UINT CountPoints(std::map<std::string, SHostPointCount>& counts) const;
     // The tags of a panel's own points, or of its system points, in tag order.
     UINT ReadPointNames(const char* panel, bool system, std::vector<CString>& names) const;
