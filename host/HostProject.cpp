@@ -222,7 +222,7 @@ void CHostProject::ForgetPanels()
 
 void CHostProject::ForgetPanel(const char* name)
 {
-    const auto found = m_Panels.find(Key(name));
+    const auto found = m_Panels.find(PanelKey(name));
     if (found == m_Panels.end())
         return;
     m_Retired.push_back(std::move(found->second));
