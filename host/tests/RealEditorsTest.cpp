@@ -146,7 +146,11 @@ protected:
         EXPECT_EQ(grid->GetTextMatrix(0, 2), CString("Description"));
         QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 2).center());
         QTest::keyClick(grid, static_cast<Qt::Key>(QChar(text[0]).toUpper().unicode()), Qt::NoModifier);
-        auto* edit = frame->findChild<CInPlaceEdit*>(QString::number(IDC_INPLACE_EDIT));
+        // The edit just opened: one closed before may still wait for its deletion.
+        CInPlaceEdit* edit = nullptr;
+        for (CInPlaceEdit* open : frame->findChildren<CInPlaceEdit*>(QString::number(IDC_INPLACE_EDIT)))
+            if (!open->isHidden())
+                edit = open;
         EXPECT_NE(edit, nullptr);
         if (!edit)
             return CString();
@@ -158,8 +162,8 @@ protected:
 };
 
 // The graphic editor and the point spreadsheet on the sample: edited, saved, closed
-// and opened again hold the edit; the graphic screen edited again and closed asks:
-// No keeps what was stored, Yes stores the edit.
+// and opened again hold the edit; edited again, closing asks (the screen's close box,
+// Exit, Close Project): No keeps what was stored, Yes stores the edit.
 TEST_F(RealEditsTest, EditsOfEachEditorAreStoredOrDroppedAsThePersonSays)
 {
     const std::string graphic = FirstScreen(0);
@@ -197,9 +201,22 @@ TEST_F(RealEditsTest, EditsOfEachEditorAreStoredOrDroppedAsThePersonSays)
     ASSERT_FALSE(tag.IsEmpty());
     Window().findChild<QAction*>(save)->trigger();
     EXPECT_EQ(Description(tag), CString("Edited in the window"));
-    EXPECT_TRUE(Window().CloseProject());
+    // Edited again: Exit asks (the sheet's own question); No keeps the stored text.
+    TypeDescription("Not kept");
+    ASSERT_TRUE(Editors().AnyModified());
+    m_ui.QueueAnswer(IDNO);
+    Window().findChild<QAction*>("57665")->trigger();
+    EXPECT_EQ(Editors().Count(), 0);
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"Do you want to save the changes made to the Points"});
     ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
     EXPECT_EQ(Description(tag), CString("Edited in the window"));
+    // Yes on Close Project stores it.
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    TypeDescription("Kept at last");
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(Window().CloseProject());
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    EXPECT_EQ(Description(tag), CString("Kept at last"));
 }
 #endif
 
