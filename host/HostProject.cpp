@@ -2,7 +2,9 @@
 // contents, and the answers the editors get through the host callback.
 #include "HostProject.h"
 
+#include "dao/DaoRecordset.h"
 #include "database/KSDB.h"
+#include "database/KSDBErrors.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
 #include "database/KSScreenRec.h"
@@ -19,22 +21,36 @@ using SOwnedRecords = CAuTypedPtrList<CObList, CKSRecord*>;
 
 CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
 
-UINT ReadNames(CDaoDatabase* db, CRuntimeClass* recordClass, const char* where, std::vector<CString>& names)
+// Runs one query of the tree's own over the project and hands each row to `row`.
+// Only the key columns are read: a screen's objects or a point's settings are not
+// needed to list them. A table the project does not hold yet has no rows.
+template <class Row>
+UINT Query(CDaoDatabase* db, const CString& sql, Row&& row)
 {
-    SOwnedRecords records;
-    const UINT code = KSDBReadRecords(db, records, recordClass, where, "TagName", nullptr, nullptr);
-    if (code != KSDB_OK && code != KSDB_NO_RECORD)
-        return code;
-    for (POSITION pos = records.GetHeadPosition(); pos;)
-        names.push_back(records.GetNext(pos)->m_TagName);
-    return KSDB_OK;
+    return KSDBGuard([&] {
+        try {
+            CDaoRecordset set(db);
+            set.Open(dbOpenSnapshot, sql, 0);
+            for (; !set.IsEOF(); set.MoveNext())
+                row(set);
+            return KSDB_OK;
+        } catch (CDaoException* e) {
+            if (e->m_pErrorInfo && e->m_pErrorInfo->m_lErrorCode == DAOERR_NO_INPUT_TABLE) {
+                e->Delete();
+                return KSDB_OK;
+            }
+            throw;
+        }
+    });
 }
 
-std::string Key(const char* name)
+UINT ReadNames(CDaoDatabase* db, CRuntimeClass* recordClass, const char* where, std::vector<CString>& names)
 {
-    CString upper = name ? name : "";
-    upper.MakeUpper();
-    return upper.GetString();
+    CString sql = CString("SELECT TagName FROM ") + recordClass->m_lpszClassName;
+    if (where && *where)
+        sql += CString(" WHERE ") + where;
+    sql += " ORDER BY TagName";
+    return Query(db, sql, [&](CDaoRecordset& set) { names.push_back(set.GetFieldValue(0).GetText()); });
 }
 
 }  // namespace
@@ -125,11 +141,49 @@ UINT CHostProject::ReadTree(std::vector<SHostPanel>& panels) const
         const CString where = PanelWhere(record->m_TagName);
         if ((code = ReadNames(m_pDb, RUNTIME_CLASS(CKSScreenRec), where, panel.screens)) != KSDB_OK)
             return code;
-        if ((code = ReadNames(m_pDb, RUNTIME_CLASS(CKSPointRec), where, panel.points)) != KSDB_OK)
-            return code;
         panels.push_back(std::move(panel));
     }
     return KSDB_OK;
+}
+
+std::string CHostProject::PanelKey(const char* panel)
+{
+    CString upper = panel ? panel : "";
+    upper.MakeUpper();
+    return upper.GetString();
+}
+
+UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) const
+{
+    counts.clear();
+    if (!m_pDb)
+        return KSDB_NULL_HANDLE;
+    // One query over the panels: each panel's points counted on the key index and
+    // its system points on the device index. A grouping of every point would sort
+    // them all first, which is most of the time on a large project.
+    const CString system = KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    const CString sql = "SELECT P.TagName, (SELECT Count(*) FROM CKSPointRec WHERE PanelName = P.TagName), "
+                        "(SELECT Count(*) FROM CKSPointRec WHERE DeviceName = " + system +
+                        " AND PanelName = P.TagName) FROM CKSPanelRec AS P";
+    return Query(m_pDb, sql, [&](CDaoRecordset& set) {
+        const UINT all = static_cast<UINT>(set.GetFieldValue(1).lVal);
+        const UINT systemPoints = static_cast<UINT>(set.GetFieldValue(2).lVal);
+        if (all == 0)
+            return;
+        SHostPointCount& count = counts[PanelKey(set.GetFieldValue(0).GetText())];
+        count.system = systemPoints;
+        count.user = all - systemPoints;
+    });
+}
+
+UINT CHostProject::ReadPointNames(const char* panel, bool system, std::vector<CString>& names) const
+{
+    names.clear();
+    if (!m_pDb)
+        return KSDB_NULL_HANDLE;
+    const CString where = PanelWhere(panel) + " AND DeviceName " + (system ? "= " : "<> ") +
+                          KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
+    return ReadNames(m_pDb, RUNTIME_CLASS(CKSPointRec), where, names);
 }
 
 std::vector<CString> CHostProject::PanelNames() const
@@ -144,7 +198,7 @@ CHostProject::SPanelEntry* CHostProject::Panel(const char* name)
 {
     if (!m_pDb || !name || !*name)
         return nullptr;
-    const std::string key = Key(name);
+    const std::string key = PanelKey(name);
     if (auto found = m_Panels.find(key); found != m_Panels.end())
         return found->second.get();
     auto entry = std::make_unique<SPanelEntry>();
@@ -168,7 +222,7 @@ void CHostProject::ForgetPanels()
 
 void CHostProject::ForgetPanel(const char* name)
 {
-    const auto found = m_Panels.find(Key(name));
+    const auto found = m_Panels.find(PanelKey(name));
     if (found == m_Panels.end())
         return;
     m_Retired.push_back(std::move(found->second));

@@ -18,12 +18,19 @@ class CKSPanelRec;
 class CPanelDrivers;
 class CProtocolInfo;
 
-// One panel as the tree shows it.
+// One panel as the tree shows it; its points are counted and read apart, when
+// the tree opens their branch.
 struct SHostPanel {
     CString name;
     int panelType = -1;
     std::vector<CString> screens;
-    std::vector<CString> points;
+};
+
+// A panel's points: the person's own, and the system points (device __System__)
+// that every panel holds.
+struct SHostPointCount {
+    UINT user = 0;
+    UINT system = 0;
 };
 
 // What the host tells an editor about a panel's device and its protocol.
@@ -56,8 +63,15 @@ public:
     // The host's open database; the editors and the transfer library borrow it.
     CDaoDatabase*& Database() { return m_pDb; }
 
-    // The panels with their screens and points, by name; read afresh.
+    // The panels with their screens, by name; read afresh.
     UINT ReadTree(std::vector<SHostPanel>& panels) const;
+    // Every panel's points counted in one query, by the panel's name in upper case
+    // (PanelKey); a panel without points is not listed, nor are points of a panel
+    // the project does not hold.
+    UINT CountPoints(std::map<std::string, SHostPointCount>& counts) const;
+    // The tags of a panel's own points, or of its system points, in tag order.
+    UINT ReadPointNames(const char* panel, bool system, std::vector<CString>& names) const;
+    static std::string PanelKey(const char* panel);
     // The callback answers. Empty, -1 or false when the project does not say.
     std::vector<CString> PanelNames() const;
     std::vector<CString> DeviceNames(const char* panel);

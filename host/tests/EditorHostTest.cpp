@@ -1,6 +1,7 @@
 // The host's side of the editor plug-in interface, driven by a stand-in editor built
 // under each editor's name: windows opened from the tree, every callback answered
-// from the project, edits, saves through APPC_SAVE, the modified question on closing.
+// from the project, edits, saves through APPC_SAVE with the host storing the screen
+// records it lent, the modified question on every way out, one window per screen.
 #include "EditorWindows.h"
 #include "HostFixture.h"
 #include "qtui/MDIChildWnd.h"
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -54,6 +56,40 @@ protected:
 
     QMdiSubWindow* Active() { return Window().MdiArea()->currentSubWindow(); }
     QPlainTextEdit* ActiveText() { return kstest::Find<QPlainTextEdit>(Active(), "probe-text"); }
+
+    // The text panel's first screen, its stored security value (the stand-in
+    // steps the lent record's value at each edit) and its editor's title.
+    std::string Screen()
+    {
+        std::vector<SHostPanel> panels;
+        EXPECT_EQ(Window().Project().ReadTree(panels), KSDB_OK);
+        return panels.at(2).screens.at(0).GetString();
+    }
+    DWORD StoredValue()
+    {
+        CKSScreenRec stored;
+        stored.m_TagName = Screen().c_str();
+        stored.m_PanelName = "TextPanel";
+        EXPECT_EQ(KSDBReadRecord(Window().Project().Database(), &stored), KSDB_OK);
+        return stored.m_ScreenSecurity;
+    }
+    std::string Title() { return "Screen " + Screen() + ": TextPanel"; }
+    // The screen's editor opened and edited twice; the colour it now holds.
+    DWORD OpenAndEdit()
+    {
+        const DWORD before = StoredValue();
+        EXPECT_TRUE(Window().OpenScreenEditor("TextPanel", QString::fromStdString(Screen())));
+        ActiveText()->appendPlainText("one");
+        ActiveText()->appendPlainText("two");
+        return before + 2;
+    }
+    void RefuseScreenWrites(bool refuse)
+    {
+        const char* sql = refuse ? "CREATE TRIGGER refuse_screens BEFORE UPDATE ON CKSScreenRec BEGIN "
+                                   "SELECT RAISE(ABORT, 'the screens are locked'); END"
+                                 : "DROP TRIGGER refuse_screens";
+        ASSERT_EQ(KSDBExecuteSQL(Window().Project().Database(), sql, 0), KSDB_OK);
+    }
 };
 
 TEST_F(EditorHostTest, ThePointEditorAsksEveryQuestionAndGetsTheProjectsAnswers)
@@ -173,7 +209,7 @@ TEST_F(EditorHostTest, UnsavedEditsAreOfferedForSavingBeforeADownloadAndBlockAnU
     m_ui.QueueAnswer(IDCANCEL);
     EXPECT_FALSE(Window().DownloadPanel("TextPanel", &target));
     ASSERT_EQ(m_ui.Texts().size(), 1u);
-    EXPECT_NE(std::string(m_ui.Texts()[0].GetString()).find("not saved"), std::string::npos);
+    EXPECT_EQ(m_ui.Texts()[0], "Save changes to Points: TextPanel?");
     EXPECT_FALSE(std::filesystem::exists(m_work / "TextPanel"));
     // Yes saves the editors, then the panel is prepared (the port is not there).
     m_ui.QueueAnswer(IDYES);
@@ -185,6 +221,216 @@ TEST_F(EditorHostTest, UnsavedEditsAreOfferedForSavingBeforeADownloadAndBlockAnU
     EXPECT_FALSE(Window().UploadPanel("TextPanel", &target));
     ASSERT_EQ(m_ui.Texts().size(), 1u);
     EXPECT_EQ(m_ui.Texts()[0], "Close the editors before an upload: it replaces records they may show.");
+}
+
+// The screen editors save nothing themselves: the host stores the record it lent
+// when the editor says it saved, on every way a save is asked for.
+TEST_F(EditorHostTest, TheHostStoresTheScreenItLentWhenItsEditorSaved)
+{
+    const struct {
+        const char* way;
+        std::function<void(CHostMainWindow&, ScriptedUiServices&)> save;
+        bool closes;
+    } ways[] = {
+        {"Save Editor", [](CHostMainWindow& w, ScriptedUiServices&) { w.findChild<QAction*>("57603")->trigger(); }, false},
+        {"Save All", [](CHostMainWindow& w, ScriptedUiServices&) { w.findChild<QAction*>("34002")->trigger(); }, false},
+        {"close answered Yes",
+         [](CHostMainWindow& w, ScriptedUiServices& ui) {
+             ui.QueueAnswer(IDYES);
+             w.MdiArea()->currentSubWindow()->close();
+         },
+         true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const DWORD edited = OpenAndEdit();
+        EXPECT_NE(StoredValue(), edited);
+        way.save(Window(), m_ui);
+        EXPECT_EQ(StoredValue(), edited);
+        EXPECT_FALSE(Editors().AnyModified());
+        EXPECT_EQ(Editors().Count(), way.closes ? 0 : 1);
+        EXPECT_TRUE(HasReport(Window().Reports(), "information: " + Title() + " saved"));
+        QApplication::processEvents();
+        if (!way.closes) {
+            EXPECT_EQ(Active()->windowTitle().toStdString(), Title());
+            EXPECT_TRUE(Window().CloseProject());
+            ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+        }
+        EXPECT_TRUE(m_ui.TakeTexts().size() == (way.closes ? 1u : 0u));
+    }
+}
+
+TEST_F(EditorHostTest, AScreenThatCannotBeStoredKeepsItsMarkAndItsWindow)
+{
+    const DWORD before = StoredValue();
+    const DWORD edited = OpenAndEdit();
+    ASSERT_NO_FATAL_FAILURE(RefuseScreenWrites(true));
+    // Save Editor: the reason is told, the mark stays.
+    EXPECT_FALSE(Editors().SaveActive());
+    ASSERT_EQ(m_ui.Texts().size(), 1u);
+    EXPECT_EQ(std::string(m_ui.Texts()[0].GetString()).rfind(Title() + " could not be saved: ", 0), 0u)
+        << m_ui.Texts()[0].GetString();
+    EXPECT_TRUE(HasReport(Window().Reports(), "error: " + Title() + " could not be saved"));
+    EXPECT_TRUE(Editors().AnyModified());
+    QApplication::processEvents();
+    EXPECT_EQ(Active()->windowTitle().toStdString(), Title() + " *");
+    // Save All and a close answered Yes fail alike; the window stays open.
+    EXPECT_FALSE(Editors().SaveAll());
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_FALSE(Active()->close());
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_FALSE(Window().close());
+    EXPECT_EQ(Editors().Count(), 1);
+    EXPECT_EQ(StoredValue(), before);
+    // Once the project takes writes again, the edits are all there.
+    m_ui.Clear();
+    ASSERT_NO_FATAL_FAILURE(RefuseScreenWrites(false));
+    EXPECT_TRUE(Editors().SaveAll());
+    EXPECT_EQ(StoredValue(), edited);
+    EXPECT_TRUE(m_ui.Texts().empty());
+}
+
+// Every way out of a modified screen editor asks; No leaves the stored screen as it
+// was, Cancel keeps the window with its changes.
+TEST_F(EditorHostTest, EveryWayOutOfAModifiedScreenAsks)
+{
+    const struct {
+        const char* way;
+        std::function<bool(CHostMainWindow&)> close;
+    } ways[] = {
+        {"its close box", [](CHostMainWindow& w) { return w.MdiArea()->currentSubWindow()->close(); }},
+        {"Close Project", [](CHostMainWindow& w) { return w.CloseProject(); }},
+        {"opening a project", [this](CHostMainWindow& w) { return w.OpenProject(QString::fromStdString(m_project)); }},
+        {"Exit", [](CHostMainWindow& w) {
+             w.findChild<QAction*>("57665")->trigger();
+             return w.Editors()->Count() == 0;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        if (!Window().Project().IsOpen()) {
+            ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+        }
+        const DWORD before = StoredValue();
+        OpenAndEdit();
+        m_ui.QueueAnswer(IDCANCEL);
+        EXPECT_FALSE(way.close(Window()));
+        EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"Save changes to " + Title() + "?"});
+        EXPECT_EQ(Editors().Count(), 1);
+        EXPECT_TRUE(Editors().AnyModified());
+        m_ui.QueueAnswer(IDNO);
+        way.close(Window());
+        EXPECT_EQ(m_ui.TakeTexts().size(), 1u);
+        EXPECT_EQ(Editors().Count(), 0);
+        if (!Window().Project().IsOpen()) {
+            ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+        }
+        EXPECT_EQ(StoredValue(), before);
+    }
+}
+
+// Before a panel gets the project, only the editors that show that panel are asked.
+TEST_F(EditorHostTest, APreparationAsksOnlyTheEditorsOfItsPanel)
+{
+    const DWORD edited = OpenAndEdit();
+    ASSERT_TRUE(Window().OpenPointEditor("GraphicPanel"));
+    ActiveText()->appendPlainText("an edit");
+    EXPECT_TRUE(Window().PreparePanel("LanguagePanel"));
+    EXPECT_TRUE(m_ui.Texts().empty());
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(Window().PreparePanel("TextPanel"));
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"Save changes to " + Title() + "?"});
+    EXPECT_EQ(StoredValue(), edited);
+    // The points of every panel show the graphic panel too.
+    ASSERT_TRUE(Window().OpenPointEditor(QString()));
+    ActiveText()->appendPlainText("an edit");
+    m_ui.QueueAnswer(IDNO);
+    m_ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(Window().PreparePanel("GraphicPanel"));
+    EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{"Save changes to Points: GraphicPanel?",
+                                                          "Save changes to Points: all panels?"}));
+    // No leaves the changes in their windows.
+    EXPECT_TRUE(Editors().AnyModified());
+}
+
+TEST_F(EditorHostTest, AScreenOrPointsViewOpenedAgainComesToTheFront)
+{
+    std::vector<SHostPanel> panels;
+    ASSERT_EQ(Window().Project().ReadTree(panels), KSDB_OK);
+    ASSERT_GE(panels[0].screens.size(), 2u);
+    const QString first = panels[0].screens[0].GetString();
+    const QString second = panels[0].screens[1].GetString();
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", first));
+    QMdiSubWindow* firstWindow = Active();
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", second));
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    QMdiSubWindow* points = Active();
+    EXPECT_EQ(Editors().Count(), 3);
+    // Names compare without regard to case, as the project's keys do.
+    ASSERT_TRUE(Window().OpenScreenEditor("graphicpanel", first.toLower()));
+    EXPECT_EQ(Active(), firstWindow);
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    EXPECT_EQ(Active(), points);
+    EXPECT_EQ(Editors().Count(), 3);
+    EXPECT_EQ(Window().MdiArea()->subWindowList().size(), 3);
+    // The window a panel's removal closes: only that screen's, or all of the panel's.
+    EXPECT_TRUE(Window().CloseScreenEditor("GraphicPanel", second));
+    EXPECT_EQ(Editors().Count(), 2);
+    EXPECT_TRUE(Window().ClosePanelEditors("TextPanel"));
+    EXPECT_EQ(Editors().Count(), 1);
+    EXPECT_EQ(Active(), firstWindow);
+}
+
+// The editors' menus stand between the host's own and Window and Help; one Help
+// menu holds the editor's help entries while it is open; commands that cannot act
+// are disabled.
+TEST_F(EditorHostTest, TheMenuBarMergesTheEditorsMenusBeforeWindowAndHelp)
+{
+    auto titles = [this] {
+        QStringList shown;
+        for (QAction* menu : Window().menuBar()->actions())
+            if (menu->isVisible())
+                shown << menu->text();
+        return shown;
+    };
+    auto enabled = [this](const char* id) { return Window().findChild<QAction*>(id)->isEnabled(); };
+    const QStringList host{"&File", "P&roject", "&Panel", "&Editors", "&Window", "&Help"};
+    EXPECT_EQ(titles(), host);
+    // Nothing open in the tree but the project: no panel, no screen, no editor.
+    EXPECT_FALSE(enabled("34023"));  // Point Wizard
+    EXPECT_FALSE(enabled("34022"));  // Screen
+    EXPECT_FALSE(enabled("34024"));  // Read Only
+    EXPECT_FALSE(enabled("57603"));  // Save Editor
+    EXPECT_TRUE(enabled("34021"));   // Points of All Panels
+    QTreeWidgetItem* panel = Window().Tree()->topLevelItem(0)->child(2);
+    Window().Tree()->setCurrentItem(panel);
+    EXPECT_TRUE(enabled("34023"));
+    EXPECT_FALSE(enabled("34022"));
+    Window().Tree()->setCurrentItem(panel->child(0)->child(0));
+    EXPECT_TRUE(enabled("34022"));
+    // The keys of the panel commands and of Save All.
+    EXPECT_EQ(Window().findChild<QAction*>("34010")->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_EQ(Window().findChild<QAction*>("34011")->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(Window().findChild<QAction*>("34012")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    EXPECT_EQ(Window().findChild<QAction*>("34002")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    EXPECT_EQ(titles(), QStringList({"&File", "P&roject", "&Panel", "&Editors", "&Probe", "&Window", "&Help"}));
+    EXPECT_TRUE(enabled("34024"));
+    EXPECT_TRUE(enabled("57603"));
+    QMenu* help = Window().menuBar()->actions().last()->menu();
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(help->findChild<QAction*>("57667"), nullptr);
+    const QList<QAction*> entries = help->actions();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.first()->objectName(), "probe-help");
+    EXPECT_TRUE(Window().CloseProject());
+    QApplication::processEvents();
+    EXPECT_EQ(titles(), host);
+    for (QAction* entry : help->actions())
+        EXPECT_NE(entry->objectName(), "probe-help");
+    EXPECT_EQ(help->actions().size(), 2);
+    EXPECT_FALSE(enabled("34024"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "HostSettings.h"
 #include "protocolinfo/ProtocolInfo.h"
 
+#include <algorithm>
+
 namespace {
 
 using HostProjectTest = HostFixture;
@@ -26,9 +28,44 @@ TEST_F(HostProjectTest, TheTreeHoldsEveryPanelWithItsScreensAndPoints)
         KSDBCountRecords(project.Database(), screens, RUNTIME_CLASS(CKSScreenRec), where);
         KSDBCountRecords(project.Database(), points, RUNTIME_CLASS(CKSPointRec), where);
         EXPECT_EQ(panel.screens.size(), screens) << panel.name.GetString();
-        EXPECT_EQ(panel.points.size(), points) << panel.name.GetString();
         EXPECT_GT(points, 0u);
     }
+}
+
+// The points are counted in one query, by panel, apart from the system points, and
+// read by panel and kind in tag order; a project without points counts none.
+TEST_F(HostProjectTest, PointsAreCountedAndReadByPanelAndKind)
+{
+    CHostProject project;
+    ASSERT_EQ(project.Open(m_project.c_str()), KSDB_OK);
+    std::map<std::string, SHostPointCount> counts;
+    ASSERT_EQ(project.CountPoints(counts), KSDB_OK);
+    for (const CString& panel : project.PanelNames()) {
+        SCOPED_TRACE(panel.GetString());
+        const CString where = "PanelName = " + KSDBQuoteLiteral(panel);
+        UINT all = 0;
+        KSDBCountRecords(project.Database(), all, RUNTIME_CLASS(CKSPointRec), where);
+        std::vector<CString> user;
+        std::vector<CString> system;
+        ASSERT_EQ(project.ReadPointNames(panel, false, user), KSDB_OK);
+        // Panel names compare without regard to case.
+        CString lower = panel;
+        lower.MakeLower();
+        ASSERT_EQ(project.ReadPointNames(lower, true, system), KSDB_OK);
+        const SHostPointCount count = counts[CHostProject::PanelKey(panel)];
+        EXPECT_EQ(count.user, user.size());
+        EXPECT_EQ(count.system, system.size());
+        EXPECT_EQ(count.user + count.system, all);
+        EXPECT_GT(count.system, 0u);
+        EXPECT_TRUE(std::is_sorted(user.begin(), user.end(),
+                                   [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; }));
+        for (const CString& tag : system)
+            EXPECT_TRUE(project.IsReservedTag(tag, panel)) << tag.GetString();
+    }
+    CHostProject empty;
+    ASSERT_EQ(empty.Create((m_work / "empty.mdb").c_str()), KSDB_OK);
+    ASSERT_EQ(empty.CountPoints(counts), KSDB_OK);
+    EXPECT_TRUE(counts.empty());
 }
 
 // What the editors rely on: the project's panels, a panel's devices, a device's

@@ -6,7 +6,12 @@
 #include "propertyeditors/PointWizard.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -28,7 +33,6 @@ TEST_F(MainWindowTest, OpensTheSampleAndShowsItsPanelsScreensAndPoints)
     EXPECT_EQ(tree.rfind("sample.mdb\n", 0), 0u) << tree;
     EXPECT_NE(tree.find("\n  TextPanel (type 4, text 40 x 8)\n"), std::string::npos) << tree;
     EXPECT_NE(tree.find("\n  GraphicPanel (type 8, graphic)\n"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("\n      SYS__CK_SECONDS\n"), std::string::npos) << tree;
     std::vector<SHostPanel> panels;
     ASSERT_EQ(window.Project().ReadTree(panels), KSDB_OK);
     for (const SHostPanel& panel : panels) {
@@ -43,6 +47,140 @@ TEST_F(MainWindowTest, OpensTheSampleAndShowsItsPanelsScreensAndPoints)
     screens->setExpanded(true);
     window.Tree()->setCurrentItem(screens->child(0));
     EXPECT_FALSE(kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_main_window").isEmpty());
+}
+
+// A panel's points are listed apart from its system points, and read only when their
+// branch opens; every kind of item has its icon.
+TEST_F(MainWindowTest, PointsComeWhenTheirBranchOpensApartFromTheSystemPoints)
+{
+    CHostMainWindow& window = Window();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    QTreeWidgetItem* panel = window.Tree()->topLevelItem(0)->child(2);
+    ASSERT_EQ(panel->childCount(), 3);
+    auto count = [&](const char* where) {
+        UINT n = 0;
+        EXPECT_EQ(KSDBCountRecords(window.Project().Database(), n, RUNTIME_CLASS(CKSPointRec), where), KSDB_OK);
+        return static_cast<int>(n);
+    };
+    const int user = count("PanelName = 'TextPanel' AND DeviceName <> '__System__'");
+    const int system = count("PanelName = 'TextPanel' AND DeviceName = '__System__'");
+    ASSERT_GT(user, 0);
+    ASSERT_GT(system, 0);
+    QTreeWidgetItem* points = panel->child(1);
+    QTreeWidgetItem* systemPoints = panel->child(2);
+    EXPECT_EQ(points->text(0), QString("Points (%1)").arg(user));
+    EXPECT_EQ(systemPoints->text(0), QString("System points (%1)").arg(system));
+    EXPECT_EQ(points->childCount(), 0);
+    EXPECT_EQ(points->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    points->setExpanded(true);
+    systemPoints->setExpanded(true);
+    EXPECT_EQ(points->childCount(), user);
+    EXPECT_EQ(systemPoints->childCount(), system);
+    QStringList systemNames;
+    for (int i = 0; i < systemPoints->childCount(); ++i)
+        systemNames << systemPoints->child(i)->text(0);
+    EXPECT_TRUE(systemNames.contains("SYS__CK_SECONDS"));
+    for (int i = 0; i < points->childCount(); ++i)
+        EXPECT_FALSE(points->child(i)->text(0).startsWith("SYS__")) << points->child(i)->text(0).toStdString();
+    // Each kind of item has its icon; the point kinds differ from the others.
+    const QTreeWidgetItem* root = window.Tree()->topLevelItem(0);
+    const QTreeWidgetItem* screen = panel->child(0)->child(0);
+    for (const QTreeWidgetItem* item : {root, static_cast<const QTreeWidgetItem*>(panel), screen,
+                                        static_cast<const QTreeWidgetItem*>(points->child(0))})
+        EXPECT_FALSE(item->icon(0).isNull()) << item->text(0).toStdString();
+    const auto key = [](const QTreeWidgetItem* item) { return item->icon(0).pixmap(16).toImage(); };
+    EXPECT_NE(key(root), key(panel));
+    EXPECT_NE(key(panel), key(screen));
+    EXPECT_NE(key(screen), key(points->child(0)));
+    window.Tree()->setCurrentItem(systemPoints->child(0));
+    window.Tree()->scrollToItem(points);
+    EXPECT_FALSE(kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_tree_icons").isEmpty());
+}
+
+// A refresh (after a save, a new point) keeps what was open and chosen.
+TEST_F(MainWindowTest, TheTreeKeepsItsOpenBranchesAndSelectionWhenRefreshed)
+{
+    CHostMainWindow& window = Window();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    QTreeWidgetItem* graphic = window.Tree()->topLevelItem(0)->child(0);
+    graphic->child(1)->setExpanded(true);
+    graphic->child(0)->setExpanded(true);
+    window.Tree()->topLevelItem(0)->child(1)->setExpanded(false);
+    const QString chosen = graphic->child(1)->child(1)->text(0);
+    window.Tree()->setCurrentItem(graphic->child(1)->child(1));
+    const std::string before = TreeText(window.Tree());
+    window.RefreshTree();
+    EXPECT_EQ(TreeText(window.Tree()), before);
+    QTreeWidgetItem* current = window.Tree()->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), chosen);
+    EXPECT_TRUE(window.Tree()->topLevelItem(0)->child(0)->child(0)->isExpanded());
+    EXPECT_FALSE(window.Tree()->topLevelItem(0)->child(1)->isExpanded());
+}
+
+// The reports filtered by text and level, copied as shown, cleared; a long one
+// shows whole in its tool tip.
+TEST_F(MainWindowTest, TheReportsFilterCopyAndClear)
+{
+    CHostMainWindow& window = Window();
+    QListWidget* reports = window.Reports();
+    reports->clear();
+    const QString longText = QString("a long line ").repeated(40);
+    window.AddReport("information", "Download TextPanel started");
+    window.AddReport("warning", "The panel answered late");
+    window.AddReport("error", "Download GraphicPanel failed");
+    window.AddReport("information", longText);
+    auto* filter = kstest::Find<QLineEdit>(&window, "1103");
+    auto* level = kstest::Find<QComboBox>(&window, "1104");
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(level, nullptr);
+    const struct {
+        const char* text;
+        int level;
+        const char* shown;
+    } rows[] = {
+        {"", 0, "information: Download TextPanel started\nwarning: The panel answered late\nerror: Download GraphicPanel failed\n"},
+        {"download", 0, "information: Download TextPanel started\nerror: Download GraphicPanel failed\n"},
+        {"", 1, "warning: The panel answered late\nerror: Download GraphicPanel failed\n"},
+        {"DOWNLOAD", 2, "error: Download GraphicPanel failed\n"},
+        {"nothing like it", 0, ""},
+    };
+    for (const auto& row : rows) {
+        filter->setText(row.text);
+        level->setCurrentIndex(row.level);
+        QString shown = window.ShownReports();
+        shown.remove("information: " + longText + "\n");
+        EXPECT_EQ(shown.toStdString(), row.shown) << row.text << " " << row.level;
+    }
+    filter->clear();
+    level->setCurrentIndex(0);
+    EXPECT_EQ(reports->item(3)->toolTip(), "information: " + longText);
+    EXPECT_TRUE(reports->wordWrap());
+    // A new line under a filter is filtered too.
+    filter->setText("panel answered");
+    window.AddReport("information", "Another line");
+    EXPECT_TRUE(reports->item(4)->isHidden());
+    kstest::Click(&window, "1105");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "warning: The panel answered late\n");
+    kstest::Click(&window, "1106");
+    EXPECT_EQ(reports->count(), 0);
+}
+
+// A window kept on a larger screen, or off every screen, comes back on this one.
+TEST_F(MainWindowTest, ThePlacementIsHeldToTheScreen)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    SWindowPlacement kept;
+    kept.valid = true;
+    kept.left = room.right() + 3000;
+    kept.top = room.bottom() + 2000;
+    kept.width = room.width() + 900;
+    kept.height = std::max(room.height() / 2, 300);
+    kept.Save();
+    CHostMainWindow& window = Window();
+    EXPECT_TRUE(room.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y() << " "
+                                                   << window.geometry().width() << "x" << window.geometry().height();
+    EXPECT_EQ(window.geometry().height(), kept.height);
 }
 
 TEST_F(MainWindowTest, AMissingProjectIsReportedAndLeavesTheRecentList)
@@ -162,6 +300,8 @@ TEST_F(MainWindowTest, ThePointWizardWritesANewPointOfThePanel)
     ASSERT_EQ(m_ui.Texts().size(), 1u);
     EXPECT_NE(std::string(m_ui.Texts()[0].GetString()).find("Select the panel"), std::string::npos);
 
+    // The panel's points shown: the refresh after the wizard keeps them open.
+    window.Tree()->topLevelItem(0)->child(2)->child(1)->setExpanded(true);
     SetPointWizardFunction(&ScriptedWizard);
     window.StartPointWizard("TextPanel");
     SetPointWizardFunction(nullptr);

@@ -184,12 +184,9 @@ TEST_F(ProjectWindowTest, DevicesScreensAndPointsAreMadeAndDeletedFromTheTree)
     level.m_TagName = "Level";
     level.m_PanelName = "TextPanel";
     EXPECT_EQ(KSDBReadRecord(db, &level), KSDB_READ_NOT_FOUND);
-    ASSERT_TRUE(Select(ENode::Point, "TextPanel", "SYS__03"));
-    const std::string before = Stored();
-    m_ui.QueueAnswer(IDYES);
-    Action(CProjectCommands::ID_PROJECT_DELETE_POINT)->trigger();
-    EXPECT_EQ(Stored(), before);
-    EXPECT_NE(std::string(m_ui.Texts().back().GetString()).find("'SYS__03' is a system point"), std::string::npos);
+    // The system points stand on their own branch, where Delete Point is off.
+    ASSERT_TRUE(Select(ENode::SystemPoint, "TextPanel", "SYS__03"));
+    EXPECT_FALSE(Action(CProjectCommands::ID_PROJECT_DELETE_POINT)->isEnabled());
 
     // A panel goes with everything it holds.
     ASSERT_TRUE(Select(ENode::Panel, "LanguagePanel"));

@@ -1,12 +1,25 @@
 // The window with the suite's own editors loaded from the build's plug-in folder:
 // each opens on the sample project through the plug-in interface, answers a save as
-// the interface fixes, and closes with the project.
+// the interface fixes, and closes with the project; an edit made in each is stored
+// by its save and asked about when the window goes without one.
 #include "EditorWindows.h"
 #include "HostFixture.h"
 #include "qtui/MDIChildWnd.h"
+#include "screenobjects/TextItems.h"
+#ifdef KS_HOST_TESTS_DRIVE_EDITORS
+#include "spreadsheet/plugin/FWGridFrame.h"
+#include "spreadsheet/plugin/GridView.h"
+#include "spreadsheet/plugin/GridWidget.h"
+#include "spreadsheet/gui/InPlaceEdit.h"
+#endif
 
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,5 +87,137 @@ TEST_F(RealEditorsTest, EachEditorOpensOnTheSampleProjectAndClosesWithIt)
     EXPECT_EQ(Editors().Count(), 0);
     EXPECT_TRUE(m_ui.Texts().empty());
 }
+
+#ifdef KS_HOST_TESTS_DRIVE_EDITORS
+// Where each object of a stored screen stands.
+using SPlaces = std::vector<std::pair<int, int>>;
+
+class RealEditsTest : public RealEditorsTest {
+protected:
+    SPlaces Places(const char* panel, const std::string& screen)
+    {
+        CKSScreenRec stored;
+        stored.m_TagName = screen.c_str();
+        stored.m_PanelName = panel;
+        EXPECT_EQ(KSDBReadRecord(Window().Project().Database(), &stored), KSDB_OK);
+        SPlaces places;
+        for (POSITION pos = stored.m_Objects.GetHeadPosition(); pos;)
+            if (auto* item = dynamic_cast<CGDIObjData*>(stored.m_Objects.GetNext(pos)))
+                places.emplace_back(item->m_wX, item->m_wY);
+        return places;
+    }
+    CString Description(const CString& tag)
+    {
+        CKSPointRec point;
+        point.m_TagName = tag;
+        point.m_PanelName = "TextPanel";
+        EXPECT_EQ(KSDBReadRecord(Window().Project().Database(), &point), KSDB_OK);
+        return point.m_Description;
+    }
+    std::string FirstScreen(size_t panel)
+    {
+        std::vector<SHostPanel> panels;
+        EXPECT_EQ(Window().Project().ReadTree(panels), KSDB_OK);
+        return panels.at(panel).screens.at(0).GetString();
+    }
+    QWidget* Active() { return Window().MdiArea()->currentSubWindow()->widget(); }
+
+    // One object of the graphic screen selected with the mouse and moved a pixel
+    // right with the arrow key.
+    void MoveGraphicObject(const SPlaces& places)
+    {
+        auto* view = Active()->findChild<QAbstractScrollArea*>("59648");
+        ASSERT_NE(view, nullptr);
+        const QRect display = view->property("displayRect").toRect();
+        const QPoint at(display.left() + places.front().first + 2 - view->horizontalScrollBar()->value(),
+                        display.top() + places.front().second + 2 - view->verticalScrollBar()->value());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::keyClick(view, Qt::Key_Right);
+    }
+    // The description of the sheet's first point typed over; its tag.
+    CString TypeDescription(const char* text)
+    {
+        auto* frame = dynamic_cast<CFWGridFrame*>(Active());
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return CString();
+        EXPECT_TRUE(kstest::WaitFor([frame] { return frame->IsLoaded() != FALSE; }, 60000));
+        CGridWidget* grid = frame->GetView()->GetGrid();
+        EXPECT_EQ(grid->GetTextMatrix(0, 2), CString("Description"));
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 2).center());
+        QTest::keyClick(grid, static_cast<Qt::Key>(QChar(text[0]).toUpper().unicode()), Qt::NoModifier);
+        // The edit just opened: one closed before may still wait for its deletion.
+        CInPlaceEdit* edit = nullptr;
+        for (CInPlaceEdit* open : frame->findChildren<CInPlaceEdit*>(QString::number(IDC_INPLACE_EDIT)))
+            if (!open->isHidden())
+                edit = open;
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return CString();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        return grid->GetTextMatrix(1, 1);
+    }
+};
+
+// The graphic editor and the point spreadsheet on the sample: edited, saved, closed
+// and opened again hold the edit; edited again, closing asks (the screen's close box,
+// Exit, Close Project): No keeps what was stored, Yes stores the edit.
+TEST_F(RealEditsTest, EditsOfEachEditorAreStoredOrDroppedAsThePersonSays)
+{
+    const std::string graphic = FirstScreen(0);
+    const SPlaces graphicStart = Places("GraphicPanel", graphic);
+    ASSERT_FALSE(graphicStart.empty());
+    const QString save = "57603";
+
+    // The graphic editor: a move saved, closed, opened again.
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
+    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(graphicStart));
+    ASSERT_TRUE(Editors().AnyModified());
+    Window().findChild<QAction*>(save)->trigger();
+    const SPlaces graphicSaved = Places("GraphicPanel", graphic);
+    EXPECT_NE(graphicSaved, graphicStart);
+    EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+    EXPECT_TRUE(m_ui.Texts().empty());
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
+    // Moved again: No leaves the stored screen, Yes stores the move.
+    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(graphicSaved));
+    m_ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+    EXPECT_EQ(Places("GraphicPanel", graphic), graphicSaved);
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
+    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(graphicSaved));
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+    const SPlaces graphicAgain = Places("GraphicPanel", graphic);
+    EXPECT_NE(graphicAgain, graphicSaved);
+    EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{"Save changes to Screen " + graphic + ": GraphicPanel?",
+                                                          "Save changes to Screen " + graphic + ": GraphicPanel?"}));
+
+    // The point spreadsheet: a description typed and saved by the sheet itself.
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    const CString tag = TypeDescription("Edited in the window");
+    ASSERT_FALSE(tag.IsEmpty());
+    Window().findChild<QAction*>(save)->trigger();
+    EXPECT_EQ(Description(tag), CString("Edited in the window"));
+    // Edited again: Exit asks (the sheet's own question); No keeps the stored text.
+    TypeDescription("Not kept");
+    ASSERT_TRUE(Editors().AnyModified());
+    m_ui.QueueAnswer(IDNO);
+    Window().findChild<QAction*>("57665")->trigger();
+    EXPECT_EQ(Editors().Count(), 0);
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"Do you want to save the changes made to the Points"});
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    EXPECT_EQ(Description(tag), CString("Edited in the window"));
+    // Yes on Close Project stores it.
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    TypeDescription("Kept at last");
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(Window().CloseProject());
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    EXPECT_EQ(Description(tag), CString("Kept at last"));
+}
+#endif
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -23,10 +26,10 @@ constexpr int kCom = 5;
 
 class WindowTransferTest : public HostFixture {
 protected:
-    void StartPanel(std::vector<std::string> args = {})
+    void StartPanel(std::vector<std::string> args = {}, const std::string& capture = std::string())
     {
         args.insert(args.end(), {"--software", "2.4", "--revision", "B"});
-        m_sim = std::make_unique<PanelSim>(args, kCom, m_panelFiles.Path(), std::string());
+        m_sim = std::make_unique<PanelSim>(args, kCom, m_panelFiles.Path(), capture);
         ASSERT_TRUE(m_sim->Ready());
         m_target.id = 1;
         m_target.port = "COM" + std::to_string(kCom);
@@ -39,16 +42,17 @@ protected:
 
     // Runs `action` on the progress dialog at every turn of the transfer's pump
     // until it answers true.
-    void WhileTransferring(std::function<bool(CTransferProgressDlg&)> action)
+    QTimer* WhileTransferring(std::function<bool(CTransferProgressDlg&)> action, int interval = 5)
     {
         auto* timer = new QTimer(&Window());
-        timer->setInterval(5);
+        timer->setInterval(interval);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
             CTransferProgressDlg* dialog = Window().ProgressDialog();
             if (dialog && action(*dialog))
                 timer->stop();
         });
         timer->start();
+        return timer;
     }
 
     std::string ProjectBytes() const
@@ -255,6 +259,109 @@ TEST_F(WindowTransferTest, TheTargetDialogRefusesWhatIsNoPortOrAddress)
         EXPECT_EQ(target.address, row.address);
         EXPECT_EQ(target.socketPort, row.socketPort);
     }
+}
+
+// The frames the panel heard from the host that ask it to abort (command 8).
+int AbortsHeard(const std::string& capture)
+{
+    std::istringstream lines(ReadWhole(capture));
+    int aborts = 0;
+    for (std::string line; std::getline(lines, line);)
+        aborts += line.rfind("RX 10 08 ", 0) == 0 ? 1 : 0;
+    return aborts;
+}
+
+// Whatever way a transfer ends, its progress dialog goes with it, no cancel goes
+// to a panel that has finished, and Exit still ends the window.
+TEST_F(WindowTransferTest, TheProgressDialogEndsWithEveryTransfer)
+{
+    const std::string capture = m_work / "frames.txt";
+    StartPanel({}, capture);
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    STransferTarget absent;
+    absent.id = 1;
+    absent.port = "COM250";
+    const std::filesystem::path folder = std::filesystem::path(m_work.Path()) / "TextPanel";
+    enum class EEnd { Done, Failed, Cancelled };
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        EEnd end;
+    } rows[] = {
+        {"prepare", [&] { return window.PreparePanel("TextPanel"); }, EEnd::Done},
+        {"download", [&] { return window.DownloadPanel("TextPanel", &m_target); }, EEnd::Done},
+        {"upload",
+         [&] {
+             m_ui.QueueAnswer(IDYES);
+             return window.UploadPanel("TextPanel", &m_target);
+         },
+         EEnd::Done},
+        {"download to no panel", [&] { return window.DownloadPanel("TextPanel", &absent); }, EEnd::Failed},
+        {"upload from no panel",
+         [&] {
+             m_ui.QueueAnswer(IDYES);
+             return window.UploadPanel("TextPanel", &absent);
+         },
+         EEnd::Failed},
+        {"prepare where a file stands",
+         [&] {
+             std::filesystem::remove_all(folder);
+             WriteWhole(folder, "not a folder");
+             const bool done = window.PreparePanel("TextPanel");
+             std::filesystem::remove(folder);
+             return done;
+         },
+         EEnd::Failed},
+        {"prepare cancelled", [&] { return window.PreparePanel("TextPanel"); }, EEnd::Cancelled},
+        {"download cancelled", [&] { return window.DownloadPanel("TextPanel", &m_target); }, EEnd::Cancelled},
+        {"upload cancelled",
+         [&] {
+             m_ui.QueueAnswer(IDYES);
+             return window.UploadPanel("TextPanel", &m_target);
+         },
+         EEnd::Cancelled},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int abortsBefore = AbortsHeard(capture);
+        QPointer<CTransferProgressDlg> seen;
+        bool pressed = false;
+        std::unique_ptr<QTimer> watch(WhileTransferring(
+            [&](CTransferProgressDlg& dialog) {
+                seen = &dialog;
+                if (row.end == EEnd::Cancelled && !pressed) {
+                    kstest::Click(&dialog, "2");
+                    pressed = true;
+                }
+                return row.end != EEnd::Cancelled || pressed;
+            },
+            0));
+        EXPECT_EQ(row.run(), row.end == EEnd::Done) << ::testing::PrintToString(ReportLines(window.Reports()));
+        watch.reset();
+        m_ui.Clear();
+        EXPECT_FALSE(window.IsTransferring());
+        EXPECT_EQ(window.ProgressDialog(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
+        EXPECT_TRUE(window.findChildren<CTransferProgressDlg*>().isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (row.end == EEnd::Cancelled) {
+            EXPECT_TRUE(pressed);
+        }
+        if (row.end == EEnd::Done) {
+            // A Cancel pressed after the end (the dialog's close) sends nothing.
+            if (seen)
+                seen->close();
+            EXPECT_EQ(AbortsHeard(capture), abortsBefore);
+        }
+        abortsBefore = AbortsHeard(capture);
+    }
+    kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_window_after_transfers");
+    // After all of them Exit ends the window.
+    window.findChild<QAction*>("57665")->trigger();
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

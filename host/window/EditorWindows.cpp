@@ -1,5 +1,6 @@
 // The host's side of the editor plug-in interface: the plug-ins loaded by name, one
-// record per editor window, the callback's answers and the host's notices.
+// record per editor window, the callback's answers, the host's notices, and the
+// screen records stored when their editors report them saved.
 #include "EditorWindows.h"
 
 #include "MainWindow.h"
@@ -8,8 +9,10 @@
 #include "database/KSScreenRec.h"
 #include "qtui/EditorPluginLibrary.h"
 #include "qtui/MDIChildWnd.h"
+#include "larkpost/UiServices.h"
 #include "qtui/QtText.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -22,13 +25,41 @@
 struct CEditorWindows::SWindow {
     CEditorWindows* owner = nullptr;
     CEditorPluginLibrary* plugin = nullptr;
+    SRequest request;
     CZELSimple record;
     std::unique_ptr<CKSScreenRec> screen;
     QPointer<CMDIChildWnd> frame;
     bool closing = false;
     bool modified = false;
     bool readOnly = false;
+    bool saveFailed = false;  // the last APPN_SAVED could not be stored
+    bool answered = false;    // the person has answered the question for this close
     CString title;  // the record's title without the mark of unsaved changes
+};
+
+// The screen editors close without a question of their own: every edit was made in
+// the host's record, so the host asks before the frame hears of the close, whether
+// the sub-window's close box, the frame itself or the host closes it.
+class CEditorWindows::CCloseGuard : public QObject {
+public:
+    explicit CCloseGuard(CEditorWindows& owner) : m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        SWindow* window = m_owner.FindFrame(watched);
+        if (!window || !window->screen || window->answered || !window->modified)
+            return false;
+        if (m_owner.AskToSave(*window))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    CEditorWindows& m_owner;
 };
 
 namespace {
@@ -60,7 +91,7 @@ void Fill(CStringList& list, const std::vector<CString>& names)
 
 }  // namespace
 
-CEditorWindows::CEditorWindows(CHostMainWindow& host) : m_host(host) {}
+CEditorWindows::CEditorWindows(CHostMainWindow& host) : m_host(host), m_pGuard(std::make_unique<CCloseGuard>(*this)) {}
 
 CEditorWindows::~CEditorWindows()
 {
@@ -142,8 +173,26 @@ bool CEditorWindows::FillRecord(const SRequest& request, SWindow& window, CStrin
     return true;
 }
 
+CEditorWindows::SWindow* CEditorWindows::FindOpen(const SRequest& request) const
+{
+    for (SWindow* window : OpenWindows()) {
+        const SRequest& open = window->request;
+        if (open.kind == request.kind && open.panel.CompareNoCase(request.panel) == 0 &&
+            open.screen.CompareNoCase(request.screen) == 0)
+            return window;
+    }
+    return nullptr;
+}
+
 bool CEditorWindows::Open(const SRequest& request, CString& problem)
 {
+    if (SWindow* open = FindOpen(request)) {
+        QMdiSubWindow* sub = open->frame->GetSubWindow();
+        if (sub->isMinimized())
+            sub->showNormal();
+        m_host.MdiArea()->setActiveSubWindow(sub);
+        return true;
+    }
     const char* name = PluginName(request.kind);
     CEditorPluginLibrary* plugin = Plugin(name, problem);
     if (!plugin)
@@ -152,6 +201,7 @@ bool CEditorWindows::Open(const SRequest& request, CString& problem)
     SWindow* window = owned.get();
     window->owner = this;
     window->plugin = plugin;
+    window->request = request;
     if (!FillRecord(request, *window, problem))
         return false;
     m_windows.push_back(std::move(owned));
@@ -186,7 +236,9 @@ LRESULT CEditorWindows::OnCreateChild(WPARAM wParam, LPARAM lParam)
     window->frame = frame;
     record->frame = frame;
     record->accepted = 1;
+    frame->installEventFilter(m_pGuard.get());
     QObject::connect(frame, &QObject::destroyed, frame, [this, window] { Forget(window); });
+    m_host.UpdateActions();
     return 1;
 }
 
@@ -198,16 +250,66 @@ void CEditorWindows::Forget(SWindow* window)
                     m_windows.end());
 }
 
-bool CEditorWindows::CloseAll()
+std::vector<CEditorWindows::SWindow*> CEditorWindows::OpenWindows() const
 {
-    std::vector<QPointer<CMDIChildWnd>> frames;
+    std::vector<SWindow*> open;
     for (const auto& window : m_windows)
         if (window->frame && !window->closing)
-            frames.emplace_back(window->frame);
-    for (const QPointer<CMDIChildWnd>& frame : frames)
+            open.push_back(window.get());
+    return open;
+}
+
+CEditorWindows::SWindow* CEditorWindows::FindFrame(const QObject* frame) const
+{
+    for (const auto& window : m_windows)
+        if (window->frame && window->frame.data() == frame && !window->closing)
+            return window.get();
+    return nullptr;
+}
+
+bool CEditorWindows::CloseWindows(const std::function<bool(const SWindow&)>& which)
+{
+    std::vector<SWindow*> chosen;
+    for (SWindow* window : OpenWindows())
+        if (which(*window))
+            chosen.push_back(window);
+    // Every question first: a Cancel on the last leaves every window as it was.
+    bool go = true;
+    for (SWindow* window : chosen) {
+        if (!window->screen || !window->modified)
+            continue;
+        if (!AskToSave(*window)) {
+            go = false;
+            break;
+        }
+        window->answered = true;
+    }
+    std::vector<QPointer<CMDIChildWnd>> frames;
+    for (SWindow* window : chosen)
+        frames.emplace_back(window->frame);
+    for (const QPointer<CMDIChildWnd>& frame : frames) {
+        if (!go)
+            break;
         if (frame && !frame->CloseFrame())
+            go = false;
+    }
+    for (SWindow* window : OpenWindows())
+        window->answered = false;
+    return go;
+}
+
+bool CEditorWindows::CloseAll()
+{
+    return CloseWindows([](const SWindow&) { return true; });
+}
+
+bool CEditorWindows::CloseEditorsOf(const CString& panel, const CString& screen)
+{
+    return CloseWindows([&](const SWindow& window) {
+        if (window.request.panel.CompareNoCase(panel) != 0)
             return false;
-    return true;
+        return screen.IsEmpty() || (window.screen && window.request.screen.CompareNoCase(screen) == 0);
+    });
 }
 
 int CEditorWindows::Count() const
@@ -237,18 +339,117 @@ bool CEditorWindows::Notify(int code, LPARAM param, QMdiSubWindow* subWindow)
 
 void CEditorWindows::NotifyAll(int code, LPARAM param)
 {
-    std::vector<SWindow*> open;
-    for (const auto& window : m_windows)
-        if (window->frame && !window->closing)
-            open.push_back(window.get());
-    for (SWindow* window : open)
+    for (SWindow* window : OpenWindows())
         if (LiveWindows().count(window) && !window->closing)
             window->plugin->NotifyApp(code, param, &window->record);
 }
 
-bool CEditorWindows::SaveActive() { return Notify(APPC_SAVE, 0); }
+bool CEditorWindows::Save(SWindow& window)
+{
+    window.saveFailed = false;
+    window.plugin->NotifyApp(APPC_SAVE, 0, &window.record);
+    return LiveWindows().count(&window) && !window.saveFailed && !IsModified(window);
+}
 
-void CEditorWindows::SaveAll() { NotifyAll(APPC_SAVE, 0); }
+bool CEditorWindows::SaveActive()
+{
+    SWindow* window = Find(nullptr);
+    return window && Save(*window);
+}
+
+// Every editor saves; the screen records come back as the editors answer and are
+// stored together, so that the project never holds half of a Save All. The
+// spreadsheet stores its points itself, in its own transaction, as it answers.
+bool CEditorWindows::SaveAll()
+{
+    std::vector<SWindow*> screens;
+    m_pSaveBatch = &screens;
+    const std::vector<SWindow*> open = OpenWindows();
+    for (SWindow* window : open) {
+        window->saveFailed = false;
+        if (LiveWindows().count(window) && !window->closing)
+            window->plugin->NotifyApp(APPC_SAVE, 0, &window->record);
+    }
+    m_pSaveBatch = nullptr;
+    if (!screens.empty()) {
+        KSDBRecordList list;
+        for (SWindow* window : screens)
+            list.AddTail(window->screen.get());
+        const UINT code = KSDBWriteRecords(m_host.Project().Database(), list, RUNTIME_CLASS(CKSScreenRec), nullptr,
+                                           nullptr);
+        if (code != KSDB_OK) {
+            SaveFailed(screens, code);
+        } else {
+            for (SWindow* window : screens)
+                Saved(*window);
+        }
+    }
+    bool all = true;
+    for (SWindow* window : OpenWindows())
+        all = all && !window->saveFailed && !IsModified(*window);
+    return all;
+}
+
+bool CEditorWindows::AskToSave(SWindow& window)
+{
+    const CString question = "Save changes to " + window.title + "?";
+    switch (GetUiServices().MessageBox(question, "Vantrel", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return Save(window);
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CEditorWindows::OfferToSave(const CString& panel)
+{
+    for (SWindow* window : OpenWindows()) {
+        const bool shows = window->request.panel.IsEmpty() || window->request.panel.CompareNoCase(panel) == 0;
+        if (shows && IsModified(*window) && !AskToSave(*window))
+            return false;
+    }
+    return true;
+}
+
+void CEditorWindows::StoreScreen(SWindow& window)
+{
+    if (m_pSaveBatch) {
+        m_pSaveBatch->push_back(&window);
+        return;
+    }
+    const UINT code = KSDBWriteRecord(m_host.Project().Database(), window.screen.get());
+    if (code != KSDB_OK) {
+        SaveFailed({&window}, code);
+        return;
+    }
+    Saved(window);
+}
+
+void CEditorWindows::Saved(SWindow& window)
+{
+    window.modified = false;
+    window.saveFailed = false;
+    m_host.AddReport("information", ToQString(window.title) + " saved");
+    Retitle(window);
+    // What was saved shows in the tree once the editor's call is over. The drivers
+    // lent to the editors stay: another editor may be using one.
+    QTimer::singleShot(0, &m_host, [host = &m_host] { host->RefreshTree(); });
+}
+
+// The windows keep their mark and stay open: their changes are still only theirs.
+void CEditorWindows::SaveFailed(const std::vector<SWindow*>& windows, UINT code)
+{
+    CString names;
+    for (SWindow* window : windows) {
+        window->saveFailed = true;
+        names += (names.IsEmpty() ? "" : ", ") + window->title;
+    }
+    const CString text = names + " could not be saved: " + CHostProject::ErrorText(code);
+    m_host.AddReport("error", ToQString(text));
+    GetUiServices().MessageBox(text, "Save", MB_OK | MB_ICONEXCLAMATION);
+}
 
 bool CEditorWindows::SetActiveReadOnly(bool readOnly)
 {
@@ -266,16 +467,22 @@ bool CEditorWindows::IsActiveReadOnly() const
     return window && window->readOnly;
 }
 
+bool CEditorWindows::HasActive() const { return Find(nullptr) != nullptr; }
+
+bool CEditorWindows::IsModified(SWindow& window)
+{
+    if (window.modified)
+        return true;
+    BOOL modified = FALSE;
+    window.plugin->NotifyApp(APPC_QUERYMODIFIED, reinterpret_cast<LPARAM>(&modified), &window.record);
+    return modified != FALSE;
+}
+
 bool CEditorWindows::AnyModified()
 {
-    for (const auto& window : m_windows) {
-        if (!window->frame || window->closing)
-            continue;
-        BOOL modified = FALSE;
-        window->plugin->NotifyApp(APPC_QUERYMODIFIED, reinterpret_cast<LPARAM>(&modified), &window->record);
-        if (modified || window->modified)
+    for (SWindow* window : OpenWindows())
+        if (IsModified(*window))
             return true;
-    }
     return false;
 }
 
@@ -337,13 +544,13 @@ int CEditorWindows::Answer(SWindow& window, int code, void* payload)
         Retitle(window);
         break;
     case APPN_SAVED:
-        window.modified = false;
         line = "APPN_SAVED " + std::string(window.title.GetString());
-        m_host.AddReport("information", ToQString(window.title) + " saved");
-        Retitle(window);
-        // What the editor saved shows in the tree once the editor's call is over. The
-        // drivers lent to the editors stay: another editor may be using one.
-        QTimer::singleShot(0, &m_host, [host = &m_host] { host->RefreshTree(); });
+        // A screen editor saves nothing itself: its edits are in the record the host
+        // lent it, and the host stores that.
+        if (window.screen)
+            StoreScreen(window);
+        else
+            Saved(window);
         break;
     case APPN_GETPROTOCOL:
     case APPN_GETPROTOCOLNAME: {

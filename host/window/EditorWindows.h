@@ -1,12 +1,16 @@
 // CEditorWindows: the host's side of the editor plug-in interface. It loads each
 // editor by name once, gives every editor window its record, answers the editors'
-// callback from the open project and hands the host's notices to the windows.
+// callback from the open project, hands the host's notices to the windows, stores
+// the screen records it lent when an editor reports them saved, and asks about
+// unsaved changes before a window goes.
 #pragma once
 
 #include "EditorPlugin.h"
 #include "afx/afx.h"
 
 #include <QPointer>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -18,6 +22,7 @@ class CHostMainWindow;
 class CKSScreenRec;
 class CMDIChildWnd;
 class QMdiSubWindow;
+class QObject;
 
 class CEditorWindows {
 public:
@@ -37,23 +42,35 @@ public:
 
     // The editor's module name: "Gridella", "Vistrel", "Plainvale".
     static const char* PluginName(EKind kind);
-    // False with the reason when no window opened.
+    // False with the reason when no window opened. A screen or points view that is
+    // open already is brought to the front instead: one window, one copy.
     bool Open(const SRequest& request, CString& problem);
-    // Closes every editor window; each may refuse (its unsaved changes kept). False
-    // when one is still open.
+    // Closes every editor window. The screen editors holding unsaved changes are
+    // asked about first ("Save changes to ...?"), all before any window closes; the
+    // point spreadsheet asks its own question as it closes. False when the person
+    // cancelled or a save failed: the windows not closed keep their changes.
     bool CloseAll();
+    // The same for the windows of one panel (a screen of it, or every window that
+    // shows it when `screen` is empty).
+    bool CloseEditorsOf(const CString& panel, const CString& screen);
     // The windows open and not closing.
     int Count() const;
     // The host's commands on the editor windows: save the active one (APPC_SAVE), or
     // every one; switch the active one between read-only and editable
-    // (APPC_SETACCESS). False when there is no editor window to do it to.
+    // (APPC_SETACCESS). False when there is no editor window to do it to, or (the
+    // saves) when a save failed.
     bool SaveActive();
-    void SaveAll();
+    bool SaveAll();
     bool SetActiveReadOnly(bool readOnly);
     bool IsActiveReadOnly() const;
+    bool HasActive() const;
     // Whether an editor holds changes it has not saved (APPC_QUERYMODIFIED, and the
     // editors' own reports).
     bool AnyModified();
+    // Before the project goes to a panel: each editor showing that panel and holding
+    // unsaved changes is asked about. Yes saves it, No leaves its changes in the
+    // window only; false when the person cancelled or a save failed.
+    bool OfferToSave(const CString& panel);
     // "MICREATECHILD": creates the frame's window in the host's MDI area.
     LRESULT OnCreateChild(WPARAM wParam, LPARAM lParam);
 
@@ -68,7 +85,21 @@ public:
 
 private:
     struct SWindow;
+    class CCloseGuard;
     static int HostCallback(int code, SAppNotice* notice);
+    std::vector<SWindow*> OpenWindows() const;
+    SWindow* FindOpen(const SRequest& request) const;
+    SWindow* FindFrame(const QObject* frame) const;
+    bool IsModified(SWindow& window);
+    // APPC_SAVE to one window; true when it holds no unsaved changes afterwards.
+    bool Save(SWindow& window);
+    // "Save changes to ...?": false for Cancel, or for Yes when the save failed.
+    bool AskToSave(SWindow& window);
+    bool CloseWindows(const std::function<bool(const SWindow&)>& which);
+    // The screen editor's record stored (APPN_SAVED), or its failure reported.
+    void StoreScreen(SWindow& window);
+    void Saved(SWindow& window);
+    void SaveFailed(const std::vector<SWindow*>& windows, UINT code);
     int Answer(SWindow& window, int code, void* payload);
     SWindow* Find(QMdiSubWindow* subWindow) const;
     CEditorPluginLibrary* Plugin(const char* name, CString& problem);
@@ -81,4 +112,7 @@ private:
     std::vector<std::unique_ptr<SWindow>> m_windows;
     DWORD m_dwNextSheetKey = 1;
     std::vector<std::string> m_log;
+    std::unique_ptr<CCloseGuard> m_pGuard;
+    // Save All: the screen editors that answered, stored together afterwards.
+    std::vector<SWindow*>* m_pSaveBatch = nullptr;
 };

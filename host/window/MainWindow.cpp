@@ -5,6 +5,7 @@
 #include "EditorWindows.h"
 #include "ProjectDialogs.h"
 #include "TransferDialogs.h"
+#include "TreeIcons.h"
 #include "database/KSDB.h"
 #include "database/KSPanelRec.h"
 #include "database/KSPointRec.h"
@@ -19,22 +20,34 @@
 #include "transfer/gui/CommsStatusDlg.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QThread>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -43,6 +56,17 @@ const char kProjectFilter[] = "Project databases (*.mdb)|*.mdb|All files (*.*)|*
 constexpr int kNodeRole = Qt::UserRole;
 constexpr int kPanelRole = Qt::UserRole + 1;
 constexpr int kNameRole = Qt::UserRole + 2;
+// A point branch whose points have been read.
+constexpr int kLoadedRole = Qt::UserRole + 3;
+// A report line's level: 0 information and the like, 1 warning, 2 error.
+constexpr int kLevelRole = Qt::UserRole + 4;
+
+int ReportLevel(const QString& kind)
+{
+    if (kind == "error" || kind == "severe error")
+        return 2;
+    return kind == "warning" ? 1 : 0;
+}
 
 // The panel's communications status window, as the serial link shows it for a panel.
 class CHostCommsStatusView : public CCommsStatusView {
@@ -78,6 +102,19 @@ CTime ProjectTime(const CString& path)
     return ::stat(path, &st) == 0 ? CTime(st.st_mtime) : CTime(time(nullptr));
 }
 
+ETreeIcon IconOf(CHostMainWindow::ENode node)
+{
+    using N = CHostMainWindow::ENode;
+    switch (node) {
+    case N::Project: return ETreeIcon::Project;
+    case N::Panel: return ETreeIcon::Panel;
+    case N::Screen: return ETreeIcon::Screen;
+    case N::Point: return ETreeIcon::Point;
+    case N::SystemPoint: return ETreeIcon::SystemPoint;
+    default: return ETreeIcon::Folder;
+    }
+}
+
 QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, CHostMainWindow::ENode node, const QString& text,
                          const QString& panel, const QString& name)
 {
@@ -85,7 +122,25 @@ QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, CHostMainWindow::ENode node, c
     item->setData(0, kNodeRole, static_cast<int>(node));
     item->setData(0, kPanelRole, panel);
     item->setData(0, kNameRole, name);
+    item->setIcon(0, TreeIcon(IconOf(node)));
     return item;
+}
+
+// A window kept for a larger screen, or one that is gone, still opens where it can
+// be seen and reached.
+QRect HeldToScreen(QRect wanted)
+{
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    const QRect room = screen->availableGeometry();
+    wanted.setWidth(std::min(wanted.width(), room.width()));
+    wanted.setHeight(std::min(wanted.height(), room.height()));
+    wanted.moveLeft(std::clamp(wanted.left(), room.left(), room.right() + 1 - wanted.width()));
+    wanted.moveTop(std::clamp(wanted.top(), room.top(), room.bottom() + 1 - wanted.height()));
+    return wanted;
 }
 
 }  // namespace
@@ -101,6 +156,7 @@ CHostMainWindow::CHostMainWindow(bool watchNetwork, QWidget* parent)
     statusBar()->setObjectName(QString::number(IDW_STATUS_BAR));
     BuildDocks();
     BuildMenus();
+    menuBar()->installEventFilter(this);
     m_recent.Load();
     UpdateRecentMenu();
     RestorePlacement();
@@ -136,16 +192,15 @@ void CHostMainWindow::BuildDocks()
     connect(m_pTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { OnTreeActivated(item); });
     connect(m_pTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) { OnTreeMenu(at); });
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(m_pTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { LoadPoints(item); });
     auto* treeDock = new QDockWidget("Project", this);
     treeDock->setObjectName("ProjectDock");
     treeDock->setWidget(m_pTree);
     addDockWidget(Qt::LeftDockWidgetArea, treeDock);
 
-    m_pReports = new QListWidget(this);
-    m_pReports->setObjectName(QString::number(IDC_REPORTS));
     auto* reportDock = new QDockWidget("Reports", this);
     reportDock->setObjectName("ReportsDock");
-    reportDock->setWidget(m_pReports);
+    reportDock->setWidget(BuildReports());
     addDockWidget(Qt::BottomDockWidgetArea, reportDock);
 
     m_pNetwork = new QListWidget(this);
@@ -159,64 +214,92 @@ void CHostMainWindow::BuildDocks()
     resizeDocks({reportDock}, {170}, Qt::Vertical);
 }
 
+QAction* CHostMainWindow::AddCommand(QMenu* menu, UINT id, const QString& text, std::function<void()> handler,
+                                     const QKeySequence& keys)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::number(id));
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, std::move(handler));
+    m_actions[id] = action;
+    return action;
+}
+
 void CHostMainWindow::BuildMenus()
 {
-    auto add = [this](QMenu* menu, UINT id, const QString& text, auto handler, const QKeySequence& keys = {}) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(QString::number(id));
-        action->setShortcut(keys);
-        connect(action, &QAction::triggered, this, handler);
-        m_actions[id] = action;
-        return action;
-    };
+    BuildFileMenu();
+    // The project's own commands: panels, devices, screens and points made and removed.
+    m_pProjectCommands = new CProjectCommands(*this);
+    m_pProjectCommands->AddMenu(menuBar());
+    BuildPanelMenu();
+    BuildEditorsMenu();
+    BuildWindowAndHelpMenus();
+}
+
+void CHostMainWindow::BuildFileMenu()
+{
     QMenu* file = menuBar()->addMenu("&File");
-    add(file, ID_FILE_NEW, "&New Project...", [this] { OnNew(); }, QKeySequence::New);
-    add(file, ID_FILE_OPEN, "&Open Project...", [this] { OnOpen(); }, QKeySequence::Open);
-    add(file, ID_FILE_CLOSE, "&Close Project", [this] { CloseProject(); });
+    AddCommand(file, ID_FILE_NEW, "&New Project...", [this] { OnNew(); }, QKeySequence::New);
+    AddCommand(file, ID_FILE_OPEN, "&Open Project...", [this] { OnOpen(); }, QKeySequence::Open);
+    AddCommand(file, ID_FILE_CLOSE, "&Close Project", [this] { CloseProject(); });
     file->addSeparator();
-    add(file, ID_FILE_SAVE, "&Save Editor", [this] { m_pEditors->SaveActive(); }, QKeySequence::Save);
-    add(file, ID_FILE_SAVE_ALL, "Save &All Editors", [this] { m_pEditors->SaveAll(); });
-    add(file, ID_FILE_COMPACT, "Co&mpact Project...", [this] { OnCompact(); });
+    AddCommand(file, ID_FILE_SAVE, "&Save Editor", [this] { m_pEditors->SaveActive(); }, QKeySequence::Save);
+    AddCommand(file, ID_FILE_SAVE_ALL, "Save &All Editors", [this] { m_pEditors->SaveAll(); },
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    AddCommand(file, ID_FILE_COMPACT, "Co&mpact Project...", [this] { OnCompact(); });
     file->addSeparator();
     m_pRecentMenu = file->addMenu("Recent &Projects");
     m_pRecentMenu->setObjectName("RecentProjects");
     file->addSeparator();
-    add(file, ID_APP_EXIT, "E&xit", [this] { close(); });
+    AddCommand(file, ID_APP_EXIT, "E&xit", [this] { close(); });
+}
 
-    m_pProjectCommands = new CProjectCommands(*this);
-    m_pProjectCommands->AddMenu(menuBar());
-
+void CHostMainWindow::BuildPanelMenu()
+{
     QMenu* panel = menuBar()->addMenu("&Panel");
-    add(panel, ID_PANEL_PREPARE, "&Prepare", [this] { OnPanelCommand(ETransfer::Prepare); });
-    add(panel, ID_PANEL_DOWNLOAD, "&Download...", [this] { OnPanelCommand(ETransfer::Download); });
-    add(panel, ID_PANEL_UPLOAD, "&Upload...", [this] { OnPanelCommand(ETransfer::Upload); });
+    AddCommand(panel, ID_PANEL_PREPARE, "&Prepare", [this] { OnPanelCommand(ETransfer::Prepare); },
+               QKeySequence(Qt::Key_F7));
+    AddCommand(panel, ID_PANEL_DOWNLOAD, "&Download...", [this] { OnPanelCommand(ETransfer::Download); },
+               QKeySequence(Qt::Key_F8));
+    AddCommand(panel, ID_PANEL_UPLOAD, "&Upload...", [this] { OnPanelCommand(ETransfer::Upload); },
+               QKeySequence(Qt::SHIFT | Qt::Key_F8));
     panel->addSeparator();
-    add(panel, ID_PANEL_COMMS_STATUS, "&Communications Status...", [this] { ShowCommsStatus(); });
+    AddCommand(panel, ID_PANEL_COMMS_STATUS, "&Communications Status...", [this] { ShowCommsStatus(); });
+}
 
+void CHostMainWindow::BuildEditorsMenu()
+{
     QMenu* editors = menuBar()->addMenu("&Editors");
-    add(editors, ID_EDIT_POINTS, "&Points of the Panel", [this] { OpenPointEditor(SelectedPanel()); });
-    add(editors, ID_EDIT_ALL_POINTS, "Points of &All Panels", [this] { OpenPointEditor(QString()); });
-    add(editors, ID_EDIT_SCREEN, "&Screen", [this] {
+    AddCommand(editors, ID_EDIT_POINTS, "&Points of the Panel", [this] { OpenPointEditor(SelectedPanel()); });
+    AddCommand(editors, ID_EDIT_ALL_POINTS, "Points of &All Panels", [this] { OpenPointEditor(QString()); });
+    AddCommand(editors, ID_EDIT_SCREEN, "&Screen", [this] {
         if (QTreeWidgetItem* item = m_pTree->currentItem())
             OnTreeActivated(item);
     });
-    QAction* readOnly = add(editors, ID_EDIT_READ_ONLY, "&Read Only", [this](bool checked) {
-        if (!m_pEditors->SetActiveReadOnly(checked))
-            m_actions[ID_EDIT_READ_ONLY]->setChecked(false);
-    });
+    QAction* readOnly = AddCommand(editors, ID_EDIT_READ_ONLY, "&Read Only", [] {});
     readOnly->setCheckable(true);
-    connect(m_pMdi, &QMdiArea::subWindowActivated, readOnly,
-            [this, readOnly] { readOnly->setChecked(m_pEditors && m_pEditors->IsActiveReadOnly()); });
+    connect(readOnly, &QAction::triggered, this, [this, readOnly](bool checked) {
+        if (!m_pEditors->SetActiveReadOnly(checked))
+            readOnly->setChecked(false);
+    });
+    connect(m_pMdi, &QMdiArea::subWindowActivated, readOnly, [this, readOnly] {
+        readOnly->setChecked(m_pEditors && m_pEditors->IsActiveReadOnly());
+        UpdateActions();
+    });
     editors->addSeparator();
-    add(editors, ID_POINT_WIZARD, "Point &Wizard...", [this] { StartPointWizard(); });
+    AddCommand(editors, ID_POINT_WIZARD, "Point &Wizard...", [this] { StartPointWizard(); });
+}
 
-    QMenu* window = menuBar()->addMenu("&Window");
-    add(window, ID_WINDOW_CASCADE, "&Cascade", [this] { m_pMdi->cascadeSubWindows(); });
-    add(window, ID_WINDOW_TILE_HORZ, "&Tile", [this] { m_pMdi->tileSubWindows(); });
+void CHostMainWindow::BuildWindowAndHelpMenus()
+{
+    m_pWindowMenu = menuBar()->addMenu("&Window");
+    AddCommand(m_pWindowMenu, ID_WINDOW_CASCADE, "&Cascade", [this] { m_pMdi->cascadeSubWindows(); });
+    AddCommand(m_pWindowMenu, ID_WINDOW_TILE_HORZ, "&Tile", [this] { m_pMdi->tileSubWindows(); });
 
-    QMenu* help = menuBar()->addMenu("&Help");
-    add(help, ID_HELP_INDEX, "&Help Topics", [this] { LaunchHelp("Vantrel.chm", kHelpContext); }, QKeySequence::HelpContents);
-    add(help, ID_APP_ABOUT, "&About Vantrel...", [] {
+    m_pHelpMenu = menuBar()->addMenu("&Help");
+    AddCommand(m_pHelpMenu, ID_HELP_INDEX, "&Help Topics", [] { LaunchHelp("Vantrel.chm", kHelpContext); },
+               QKeySequence::HelpContents);
+    AddCommand(m_pHelpMenu, ID_APP_ABOUT, "&About Vantrel...", [] {
         GetUiServices().MessageBox("Vantrel engineering suite\nThe host of the project tree, the editors and the "
                                    "panel transfers.",
                                    "About Vantrel", MB_OK | MB_ICONINFORMATION);
@@ -249,15 +332,20 @@ void CHostMainWindow::UpdateActions()
     const bool open = m_project.IsOpen();
     const bool idle = !m_bTransferring;
     const bool panel = open && !SelectedPanel().isEmpty();
+    const QTreeWidgetItem* item = m_pTree ? m_pTree->currentItem() : nullptr;
+    const bool screen = open && item && static_cast<ENode>(item->data(0, kNodeRole).toInt()) == ENode::Screen;
+    const bool editor = m_pEditors && m_pEditors->HasActive();
+    const bool editors = m_pEditors && m_pEditors->Count() > 0;
     for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_COMPACT})
         m_actions[id]->setEnabled(idle);
     m_actions[ID_FILE_CLOSE]->setEnabled(open && idle);
-    m_actions[ID_FILE_SAVE]->setEnabled(open && idle);
-    m_actions[ID_FILE_SAVE_ALL]->setEnabled(open && idle);
-    for (UINT id : {ID_PANEL_PREPARE, ID_PANEL_DOWNLOAD, ID_PANEL_UPLOAD, ID_EDIT_POINTS, ID_EDIT_SCREEN})
+    m_actions[ID_FILE_SAVE]->setEnabled(editor && idle);
+    m_actions[ID_FILE_SAVE_ALL]->setEnabled(editors && idle);
+    for (UINT id : {ID_PANEL_PREPARE, ID_PANEL_DOWNLOAD, ID_PANEL_UPLOAD, ID_EDIT_POINTS, ID_POINT_WIZARD})
         m_actions[id]->setEnabled(panel && idle);
+    m_actions[ID_EDIT_SCREEN]->setEnabled(screen && idle);
+    m_actions[ID_EDIT_READ_ONLY]->setEnabled(editor && idle);
     m_actions[ID_EDIT_ALL_POINTS]->setEnabled(open && idle);
-    m_actions[ID_POINT_WIZARD]->setEnabled(open && idle);
     m_pRecentMenu->setEnabled(idle && !m_recent.Entries().empty());
 }
 
@@ -268,14 +356,16 @@ void CHostMainWindow::RestorePlacement()
         resize(1100, 760);
         return;
     }
-    setGeometry(placement.left, placement.top, placement.width, placement.height);
+    setGeometry(HeldToScreen(QRect(placement.left, placement.top, placement.width, placement.height)));
     if (placement.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void CHostMainWindow::SavePlacement() const
 {
-    const QRect shown = isMaximized() ? normalGeometry() : geometry();
+    // A maximised (or minimised) window keeps the place it comes back to.
+    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    const QRect shown = normal || normalGeometry().isEmpty() ? geometry() : normalGeometry();
     SWindowPlacement placement;
     placement.valid = true;
     placement.left = shown.left();
@@ -286,17 +376,92 @@ void CHostMainWindow::SavePlacement() const
     placement.Save();
 }
 
+QWidget* CHostMainWindow::BuildReports()
+{
+    auto* pane = new QWidget(this);
+    m_pReportFilter = new QLineEdit(pane);
+    m_pReportFilter->setObjectName(QString::number(IDC_REPORT_FILTER));
+    m_pReportFilter->setPlaceholderText("Filter");
+    m_pReportFilter->setClearButtonEnabled(true);
+    m_pReportLevel = new QComboBox(pane);
+    m_pReportLevel->setObjectName(QString::number(IDC_REPORT_LEVEL));
+    m_pReportLevel->addItems({"All reports", "Warnings and errors", "Errors"});
+    auto* copy = new QToolButton(pane);
+    copy->setObjectName(QString::number(IDC_REPORT_COPY));
+    copy->setText("Copy");
+    copy->setToolTip("Copy the reports shown (the selected ones, if any)");
+    auto* clear = new QToolButton(pane);
+    clear->setObjectName(QString::number(IDC_REPORT_CLEAR));
+    clear->setText("Clear");
+    m_pReports = new QListWidget(pane);
+    m_pReports->setObjectName(QString::number(IDC_REPORTS));
+    // A long report shows whole: wrapped in the list, and in its tool tip.
+    m_pReports->setWordWrap(true);
+    m_pReports->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(m_pReportFilter, &QLineEdit::textChanged, this, [this] { ApplyReportFilter(); });
+    connect(m_pReportLevel, &QComboBox::currentIndexChanged, this, [this] { ApplyReportFilter(); });
+    connect(copy, &QToolButton::clicked, this, [this] { CopyReports(); });
+    connect(clear, &QToolButton::clicked, m_pReports, &QListWidget::clear);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(m_pReportFilter, 1);
+    bar->addWidget(m_pReportLevel);
+    bar->addWidget(copy);
+    bar->addWidget(clear);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(bar);
+    layout->addWidget(m_pReports);
+    return pane;
+}
+
 void CHostMainWindow::AddReport(const QString& kind, const QString& text)
 {
-    auto* item = new QListWidgetItem(kind + ": " + text);
+    const QString line = kind + ": " + text;
+    auto* item = new QListWidgetItem(line);
+    item->setToolTip(line);
+    item->setData(kLevelRole, ReportLevel(kind));
     // Failures and warnings stand out among the many lines of a transfer.
     if (kind == "error" || kind == "severe error")
         item->setForeground(Qt::darkRed);
     else if (kind == "warning")
         item->setForeground(QColor(0x99, 0x66, 0x00));
     m_pReports->addItem(item);
+    ApplyReportFilter(item);
     m_pReports->scrollToBottom();
 }
+
+void CHostMainWindow::ApplyReportFilter(QListWidgetItem* item) const
+{
+    const QString text = m_pReportFilter->text().trimmed();
+    const bool shown = item->data(kLevelRole).toInt() >= m_pReportLevel->currentIndex() &&
+                       (text.isEmpty() || item->text().contains(text, Qt::CaseInsensitive));
+    item->setHidden(!shown);
+}
+
+void CHostMainWindow::ApplyReportFilter()
+{
+    for (int row = 0; row < m_pReports->count(); ++row)
+        ApplyReportFilter(m_pReports->item(row));
+}
+
+QString CHostMainWindow::ShownReports() const
+{
+    QStringList lines;
+    bool selection = false;
+    for (int row = 0; row < m_pReports->count() && !selection; ++row)
+        selection = !m_pReports->item(row)->isHidden() && m_pReports->item(row)->isSelected();
+    for (int row = 0; row < m_pReports->count(); ++row) {
+        const QListWidgetItem* item = m_pReports->item(row);
+        if (!item->isHidden() && (!selection || item->isSelected()))
+            lines << item->text();
+    }
+    return lines.isEmpty() ? QString() : lines.join('\n') + '\n';
+}
+
+void CHostMainWindow::CopyReports() { QGuiApplication::clipboard()->setText(ShownReports()); }
 
 void CHostMainWindow::Fail(const QString& caption, const QString& text)
 {
@@ -440,34 +605,57 @@ void CHostMainWindow::OnCompact()
         CompactProject(ToQString(path));
 }
 
+QString CHostMainWindow::NodeKey(const QTreeWidgetItem* item)
+{
+    return QString("%1|%2|%3")
+        .arg(item->data(0, kNodeRole).toInt())
+        .arg(item->data(0, kPanelRole).toString().toUpper(), item->data(0, kNameRole).toString().toUpper());
+}
+
 void CHostMainWindow::RefreshTree()
 {
+    // What the person had open and chosen comes back where it is still there.
+    std::set<QString> expanded;
+    QString current;
+    if (m_pTree->currentItem())
+        current = NodeKey(m_pTree->currentItem());
+    const bool keep = m_pTree->topLevelItemCount() > 0;
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(NodeKey(*it));
+    const int scrolled = m_pTree->verticalScrollBar() ? m_pTree->verticalScrollBar()->value() : 0;
+
     m_pTree->clear();
     if (!m_project.IsOpen())
         return;
     std::vector<SHostPanel> panels;
-    const UINT code = m_project.ReadTree(panels);
+    UINT code = m_project.ReadTree(panels);
+    std::map<std::string, SHostPointCount> counts;
+    if (code == KSDB_OK)
+        code = m_project.CountPoints(counts);
     const QString projectName = QFileInfo(ToQString(m_project.Path())).fileName();
     auto* root = new QTreeWidgetItem(m_pTree, QStringList{projectName});
     root->setData(0, kNodeRole, static_cast<int>(ENode::Project));
+    root->setIcon(0, TreeIcon(ETreeIcon::Project));
     if (code)
         AddReport("error", QString("The project's panels cannot be read: %1").arg(ToQString(CHostProject::ErrorText(code))));
-    for (const SHostPanel& panel : panels) {
-        const QString name = ToQString(panel.name);
-        QTreeWidgetItem* item =
-            AddNode(root, ENode::Panel, QString("%1 (%2)").arg(name, PanelTypeText(panel.panelType)), name, name);
-        QTreeWidgetItem* screens =
-            AddNode(item, ENode::Screens, QString("Screens (%1)").arg(panel.screens.size()), name, QString());
-        for (const CString& screen : panel.screens)
-            AddNode(screens, ENode::Screen, ToQString(screen), name, ToQString(screen));
-        QTreeWidgetItem* points =
-            AddNode(item, ENode::Points, QString("Points (%1)").arg(panel.points.size()), name, QString());
-        for (const CString& point : panel.points)
-            AddNode(points, ENode::Point, ToQString(point), name, ToQString(point));
-        item->setExpanded(true);
-    }
+    for (const SHostPanel& panel : panels)
+        AddPanelNode(root, panel, counts[CHostProject::PanelKey(panel.name)]);
     root->setExpanded(true);
-    m_pTree->setCurrentItem(root);
+    QTreeWidgetItem* chosen = root;
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const QString key = NodeKey(item);
+        // A fresh tree opens its panels; a refreshed one opens what was open.
+        const auto node = static_cast<ENode>(item->data(0, kNodeRole).toInt());
+        if (keep ? expanded.count(key) > 0 : node == ENode::Panel)
+            item->setExpanded(true);
+        if (keep && key == current)
+            chosen = item;
+    }
+    m_pTree->setCurrentItem(chosen);
+    if (keep && m_pTree->verticalScrollBar())
+        m_pTree->verticalScrollBar()->setValue(scrolled);
     UpdateActions();
 }
 
@@ -481,6 +669,57 @@ CHostMainWindow::STreeSelection CHostMainWindow::TreeSelection() const
     selected.panel = item->data(0, kPanelRole).toString();
     selected.name = item->data(0, kNameRole).toString();
     return selected;
+}
+
+void CHostMainWindow::AddPanelNode(QTreeWidgetItem* root, const SHostPanel& panel, const SHostPointCount& count)
+{
+    const QString name = ToQString(panel.name);
+    QTreeWidgetItem* item =
+        AddNode(root, ENode::Panel, QString("%1 (%2)").arg(name, PanelTypeText(panel.panelType)), name, name);
+    QTreeWidgetItem* screens =
+        AddNode(item, ENode::Screens, QString("Screens (%1)").arg(panel.screens.size()), name, QString());
+    for (const CString& screen : panel.screens)
+        AddNode(screens, ENode::Screen, ToQString(screen), name, ToQString(screen));
+    // The points come when their branch opens: a panel may hold a great many.
+    const struct {
+        ENode node;
+        const char* text;
+        UINT count;
+    } branches[] = {{ENode::Points, "Points", count.user}, {ENode::SystemPoints, "System points", count.system}};
+    for (const auto& branch : branches) {
+        QTreeWidgetItem* points =
+            AddNode(item, branch.node, QString("%1 (%2)").arg(branch.text).arg(branch.count), name, QString());
+        points->setChildIndicatorPolicy(branch.count ? QTreeWidgetItem::ShowIndicator
+                                                     : QTreeWidgetItem::DontShowIndicator);
+    }
+}
+
+void CHostMainWindow::LoadPoints(QTreeWidgetItem* branch)
+{
+    const auto node = static_cast<ENode>(branch->data(0, kNodeRole).toInt());
+    if ((node != ENode::Points && node != ENode::SystemPoints) || branch->data(0, kLoadedRole).toBool())
+        return;
+    branch->setData(0, kLoadedRole, true);
+    const QString panel = branch->data(0, kPanelRole).toString();
+    const bool system = node == ENode::SystemPoints;
+    std::vector<CString> names;
+    if (const UINT code = m_project.ReadPointNames(FromQString(panel), system, names)) {
+        AddReport("error", QString("The points of the panel '%1' cannot be read: %2")
+                               .arg(panel, ToQString(CHostProject::ErrorText(code))));
+        return;
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const CString& point : names) {
+        auto* item = new QTreeWidgetItem(QStringList{ToQString(point)});
+        item->setData(0, kNodeRole, static_cast<int>(system ? ENode::SystemPoint : ENode::Point));
+        item->setData(0, kPanelRole, panel);
+        item->setData(0, kNameRole, ToQString(point));
+        item->setIcon(0, TreeIcon(system ? ETreeIcon::SystemPoint : ETreeIcon::Point));
+        items.append(item);
+    }
+    branch->addChildren(items);
+    branch->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 QString CHostMainWindow::SelectedPanel() const
@@ -501,6 +740,8 @@ void CHostMainWindow::OnTreeActivated(QTreeWidgetItem* item)
         break;
     case ENode::Points:
     case ENode::Point:
+    case ENode::SystemPoints:
+    case ENode::SystemPoint:
         OpenPointEditor(panel);
         break;
     default:
@@ -588,6 +829,16 @@ void CHostMainWindow::StartPointWizard(const QString& chosen)
     }
 }
 
+bool CHostMainWindow::CloseScreenEditor(const QString& panel, const QString& screen)
+{
+    return screen.isEmpty() || m_pEditors->CloseEditorsOf(FromQString(panel), FromQString(screen));
+}
+
+bool CHostMainWindow::ClosePanelEditors(const QString& panel)
+{
+    return m_pEditors->CloseEditorsOf(FromQString(panel), CString());
+}
+
 // ---- transfers ---------------------------------------------------------------------------
 
 void CHostMainWindow::OnPanelCommand(ETransfer kind)
@@ -673,6 +924,10 @@ bool CHostMainWindow::OnTransferReport(eMessageType type, const char* text, long
         ++m_nTransferErrors;
     if (type != mtProgressStep && type != mtProgressRange && type != mtUploadEnd)
         AddReport(MessageTypeName(type), shown);
+    // A preparation runs on this thread: between its reports the dialog is drawn and
+    // its Cancel heard.
+    if (QThread::currentThread() == thread())
+        QCoreApplication::processEvents();
     return m_bCancel.load();
 }
 
@@ -681,27 +936,13 @@ bool CHostMainWindow::OnTransferReport(eMessageType type, const char* text, long
 // hears it in the callback's answer.
 void CHostMainWindow::OnCancelTransfer()
 {
+    // A panel that has finished its transfer is sent nothing.
+    if (!m_bTransferring)
+        return;
     m_bCancel = true;
     if (!m_bCancelSent && !m_activeTarget.IsNetwork() && CFerrydock::m_aupPanelCom) {
         m_bCancelSent = true;
         CFerrydock::m_aupPanelCom->CancelOperation(m_activeTarget.id);
-    }
-}
-
-bool CHostMainWindow::SaveEditorsFirst(const QString& caption)
-{
-    if (!m_pEditors->AnyModified())
-        return true;
-    const CString question = "An editor holds changes that are not saved; the panel gets the project as it was last "
-                             "saved.\nDo you want to save the editors first?";
-    switch (GetUiServices().MessageBox(question, FromQString(caption), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-        m_pEditors->SaveAll();
-        return true;
-    case IDNO:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -725,7 +966,9 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
         return false;
     }
     const QString folder = QFileInfo(ToQString(m_project.Path())).absolutePath();
-    if (kind != ETransfer::Upload && !SaveEditorsFirst(caption))
+    // The panel gets the project as stored: the editors of the panel say first
+    // whether their unsaved changes go with it.
+    if (kind != ETransfer::Upload && !m_pEditors->OfferToSave(record.m_TagName))
         return false;
 
     m_bTransferring = true;
@@ -786,9 +1029,9 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
         }
     }
     const bool cancelled = m_bCancel.load();
-    m_pProgress = nullptr;
-    progress->close();
     m_bTransferring = false;
+    m_pProgress = nullptr;
+    progress->Finish();
     UpdateActions();
 
     if (cancelled) {
@@ -872,6 +1115,58 @@ void CHostMainWindow::OnPanelHeard(int id, bool reachable)
     item->setData(kNameRole, ToQString(address));
     m_pNetwork->addItem(item);
     m_pNetwork->sortItems();
+}
+
+// ---- the editors' menus --------------------------------------------------------------------
+
+bool CHostMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuBar() && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
+        OnMenuBarChanged(event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CHostMainWindow::OnMenuBarChanged(QEvent* event)
+{
+    if (m_bMovingMenus || !m_pWindowMenu || !m_pHelpMenu)
+        return;
+    QAction* action = static_cast<QActionEvent*>(event)->action();
+    if (event->type() == QEvent::ActionRemoved) {
+        auto lent = m_lentHelp.find(action);
+        if (lent == m_lentHelp.end())
+            return;
+        for (const QPointer<QAction>& entry : lent->second) {
+            if (!entry)
+                continue;
+            m_pHelpMenu->removeAction(entry);
+            // The separator was the host's own.
+            if (entry->parent() == m_pHelpMenu)
+                entry->deleteLater();
+        }
+        m_lentHelp.erase(lent);
+        return;
+    }
+    QMenu* menu = action->menu();
+    if (!menu || menu == m_pWindowMenu || menu == m_pHelpMenu)
+        return;
+    // One Help menu: an editor's own goes into the host's, above the host's entries.
+    if (QString(menu->title()).remove('&').compare("Help", Qt::CaseInsensitive) == 0) {
+        action->setVisible(false);
+        std::vector<QPointer<QAction>>& lent = m_lentHelp[action];
+        QAction* first = m_pHelpMenu->actions().value(0);
+        for (QAction* entry : menu->actions()) {
+            m_pHelpMenu->insertAction(first, entry);
+            lent.emplace_back(entry);
+        }
+        lent.emplace_back(m_pHelpMenu->insertSeparator(first));
+    }
+    // The editors' menus stand between the host's own and Window and Help.
+    m_bMovingMenus = true;
+    for (QMenu* last : {m_pWindowMenu, m_pHelpMenu}) {
+        menuBar()->removeAction(last->menuAction());
+        menuBar()->addAction(last->menuAction());
+    }
+    m_bMovingMenus = false;
 }
 
 // ---- closing ------------------------------------------------------------------------------

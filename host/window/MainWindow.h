@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,7 +25,10 @@ class CProjectCommands;
 class CKSPanelRec;
 class QAction;
 class QDockWidget;
+class QComboBox;
+class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMdiArea;
 class QMenu;
 class QTreeWidget;
@@ -59,6 +63,10 @@ public:
         IDC_PROJECT_TREE = 1100,
         IDC_REPORTS = 1101,
         IDC_NETWORK_PANELS = 1102,
+        IDC_REPORT_FILTER = 1103,
+        IDC_REPORT_LEVEL = 1104,
+        IDC_REPORT_COPY = 1105,
+        IDC_REPORT_CLEAR = 1106,
         IDR_MAINFRAME = 128,
         IDW_STATUS_BAR = 59393,
         // The help context of the window itself.
@@ -66,7 +74,7 @@ public:
     };
 
     // What a tree item stands for (its data in the first column's UserRole).
-    enum class ENode { Project, Panel, Screens, Screen, Points, Point };
+    enum class ENode { Project, Panel, Screens, Screen, Points, Point, SystemPoints, SystemPoint };
 
     // `watchNetwork`: hear the panels' announcements (every panel id is watched as a
     // networked panel while nothing is transferred).
@@ -98,6 +106,11 @@ public:
     bool OpenScreenEditor(const QString& panel, const QString& screen);
     // A new point of the panel (empty: the one selected in the tree).
     void StartPointWizard(const QString& panel = QString());
+    // Before a screen or a panel goes from the project: closes the editor of that
+    // screen, or every editor showing the panel, asking about unsaved changes first.
+    // False when the person cancelled (or a save failed): the editors stay open.
+    bool CloseScreenEditor(const QString& panel, const QString& screen);
+    bool ClosePanelEditors(const QString& panel);
 
     QTreeWidget* Tree() const { return m_pTree; }
     // What the tree's current item stands for: its kind, its panel and its name.
@@ -115,21 +128,45 @@ public:
     CEditorWindows* Editors() const { return m_pEditors.get(); }
     // Adds one line to the report list ("<kind>: <text>").
     void AddReport(const QString& kind, const QString& text);
-    // Refills the tree from the project.
+    // The report lines shown under the filter, as text (what Copy copies).
+    QString ShownReports() const;
+    // Enables the commands that can act now (the tree's choice, the editors open).
+    void UpdateActions();
+    // Refills the tree from the project, keeping the branches open and the item
+    // selected that are still there. A panel's points are read when its branch opens.
     void RefreshTree();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class ETransfer { Prepare, Download, Upload };
 
+    // The menu bar, one function a menu: File, Panel, Editors, then the editors'
+    // merged menus, then Window and Help.
+    QAction* AddCommand(QMenu* menu, UINT id, const QString& text, std::function<void()> handler,
+                        const QKeySequence& keys = {});
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildPanelMenu();
+    void BuildEditorsMenu();
+    void BuildWindowAndHelpMenus();
+    // An editor's menu joined the bar: Window and Help stay last, and an editor's
+    // own Help menu lends its entries to the host's one.
+    void OnMenuBarChanged(QEvent* event);
     void BuildDocks();
+    QWidget* BuildReports();
+    void ApplyReportFilter(QListWidgetItem* item) const;
+    void ApplyReportFilter();
+    void CopyReports();
+    // The tree's parts.
+    void AddPanelNode(QTreeWidgetItem* root, const SHostPanel& panel, const SHostPointCount& count);
+    void LoadPoints(QTreeWidgetItem* branch);
+    static QString NodeKey(const QTreeWidgetItem* item);
     void UpdateRecentMenu();
     // The project just opened or created: recent list, title, report and tree.
     void ShowOpened(const char* verb);
-    void UpdateActions();
     void RestorePlacement();
     void SavePlacement() const;
     void Fail(const QString& caption, const QString& text);
@@ -142,9 +179,6 @@ private:
     void OnPanelCommand(ETransfer kind);
     bool AskTarget(const QString& caption, STransferTarget& target);
     bool RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target);
-    // Before the project goes to a panel: editors with unsaved changes are saved
-    // first if the person wants; false when the person cancels.
-    bool SaveEditorsFirst(const QString& caption);
     bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder);
     static bool TransferCallback(eMessageType type, const char* text, long value, void* user);
     bool OnTransferReport(eMessageType type, const char* text, long value);
@@ -164,6 +198,13 @@ private:
     QListWidget* m_pReports = nullptr;
     QListWidget* m_pNetwork = nullptr;
     QMenu* m_pRecentMenu = nullptr;
+    QMenu* m_pWindowMenu = nullptr;
+    QMenu* m_pHelpMenu = nullptr;
+    bool m_bMovingMenus = false;
+    // An editor's hidden Help menu and the entries it lent to the host's.
+    std::map<QAction*, std::vector<QPointer<QAction>>> m_lentHelp;
+    QLineEdit* m_pReportFilter = nullptr;
+    QComboBox* m_pReportLevel = nullptr;
     std::map<UINT, QAction*> m_actions;
     QPointer<CTransferProgressDlg> m_pProgress;
     bool m_bTransferring = false;

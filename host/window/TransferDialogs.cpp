@@ -201,10 +201,21 @@ void CTransferProgressDlg::UpdateBar()
     m_pBar->setValue(static_cast<int>(std::min(m_lDone, m_lRange) * kBarScale / m_lRange));
 }
 
+// Closing the dialog is its Cancel (QDialog's close runs reject): the end of the
+// transfer takes another way out, so that a finished transfer is never cancelled.
+void CTransferProgressDlg::Finish()
+{
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    m_pCancel->setEnabled(false);
+    done(QDialog::Accepted);
+}
+
 // The transfer ends by itself once it has heard the cancel: the dialog stays until then.
 void CTransferProgressDlg::reject()
 {
-    if (m_bCancelled)
+    if (m_bCancelled || m_bFinished)
         return;
     m_bCancelled = true;
     m_pCancel->setEnabled(false);

@@ -69,7 +69,10 @@ public:
     // One report of the transfer library: a range grows the bar, a step moves it,
     // a text is shown.
     void Take(eMessageType type, const QString& text, long value);
+    // The transfer has ended, whatever its outcome: the dialog goes without a cancel.
+    void Finish();
     bool IsCancelled() const { return m_bCancelled; }
+    bool IsFinished() const { return m_bFinished; }
     long Range() const { return m_lRange; }
     long Done() const { return m_lDone; }
 
@@ -84,6 +87,7 @@ private:
     QPushButton* m_pCancel = nullptr;
     std::function<void()> m_cancel;
     bool m_bCancelled = false;
+    bool m_bFinished = false;
     long m_lRange = 0;
     long m_lDone = 0;
 };

@@ -1,7 +1,9 @@
 // A stand-in editor plug-in for the host's tests, built once under each editor's
 // name: its window asks the host every question of the callback and shows the
-// answers, reports edits, saves on APPC_SAVE and asks about unsaved changes when
-// it closes.
+// answers and reports edits. As the suite's editors do, a screen editor edits the
+// host's screen record in place and only answers APPC_SAVE with APPN_SAVED (the
+// host stores the record), while the point editor saves and asks about unsaved
+// changes itself.
 #include "EditorPlugin.h"
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
@@ -68,10 +70,6 @@ public:
 
     void Save()
     {
-        CZELSimple* record = GetRecord();
-        // A screen goes back to the project as the editor holds it.
-        if (record->screenRecord && record->database)
-            KSDBWriteRecord(record->database, record->screenRecord);
         m_bModified = false;
         NotifyHost(APPN_SAVED);
     }
@@ -86,7 +84,13 @@ protected:
         m_pText->setObjectName("probe-text");
         setCentralWidget(m_pText);
         connect(m_pText, &QPlainTextEdit::textChanged, this, [this] {
-            if (m_bFilling || m_bModified)
+            if (m_bFilling)
+                return;
+            // Every edit of a screen changes the host's record: one step of its
+            // security value, so that a test sees what was stored.
+            if (CKSScreenRec* screen = GetRecord()->screenRecord)
+                ++screen->m_ScreenSecurity;
+            if (m_bModified)
                 return;
             m_bModified = true;
             NotifyHost(APPN_MODIFIED);
@@ -96,6 +100,9 @@ protected:
         probe->addAction(sheet);
         sheet->setObjectName("probe-sheet");
         connect(sheet, &QAction::triggered, this, [this] { NotifyHost(APPN_SHEETCLOSED); });
+        // Its own Help menu, as the spreadsheet has: the host shows one Help menu.
+        QMenu* help = m_menu.addMenu("&Help");
+        help->addAction("Probe Help")->setObjectName("probe-help");
 
         SetWindowText(GetRecord()->title);
         return 0;
@@ -103,7 +110,8 @@ protected:
 
     bool CanCloseFrame() override
     {
-        if (!m_bModified)
+        // A screen editor leaves the question to the host, whose record it edits.
+        if (!m_bModified || GetRecord()->screenRecord)
             return true;
         const CString question = "Do you want to save the changes made to " + GetRecord()->title;
         switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
