@@ -266,7 +266,10 @@ void CDialogPen::OnColour(UINT swatch)
     COLORREF colour = 0;  // the dialog opens on black
     if (!GetUiServices().ColourDialog(colour))
         return;
-    (swatch == IDC_PEN_COLOUR ? m_Colour : m_Colour3D) = colour;
+    if (swatch == IDC_PEN_COLOUR)
+        m_Colour = colour;
+    else
+        m_Colour3D = colour;
     SetModified();
     Repaint();
 }

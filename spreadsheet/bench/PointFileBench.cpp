@@ -56,7 +56,7 @@ public:
         KSDBCreateDatabase(empty, EmptyProject().c_str());
         // The point table made as the first write makes it.
         CKSPointRec point;
-        point.m_TagName = "X";
+        point.m_TagName = CString("X");  // a temporary: GCC 12 at -O3 misreads the literal assignment as overlapping
         point.m_PanelName = "Line1";
         KSDBWriteRecord(empty, &point);
         KSDBDeleteRecord(empty, &point);

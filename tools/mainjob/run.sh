@@ -103,8 +103,10 @@ say "Done"
 cat <<EOF
    The projects stay in $WORK: sample.mdb (what was sent), uploaded.mdb (what came back)
    and road.mdb (the project made from an empty one).
-   To open them:
-     export KS_REGISTRY_DIR=$KS_REGISTRY_DIR KS_DRIVER_DIR=$KS_DRIVER_DIR
-     $BIN/vantrel points $WORK/uploaded.mdb
-     $BIN/vantrel browse $WORK/uploaded.mdb CKSScreenRec     # the record browser (display needed)
+   To open the sample project in the main window (a display is needed), with the panels'
+   editors, this run's registry and drivers:
+     cd $WORK
+     export KS_REGISTRY_DIR=\$PWD/registry KS_DRIVER_DIR=\$PWD/../drivers KS_PLUGIN_DIR=\$PWD/../plugins
+     ../bin/vantrel sample.mdb
+   The README's examples run from that folder too.
 EOF
