@@ -2,6 +2,7 @@
 #include "KeyActions.h"
 
 #include "AttrimonStrings.h"
+#include "PointWizardRules.h"
 #include "database/KSPointRec.h"
 #include "database/KSScreenRec.h"
 #include "screenobjects/KSScriptRec.h"
@@ -32,16 +33,9 @@ CString FormatG(double value)
     return text;
 }
 
-bool IsNumber(const CString& text)
-{
-    CString trimmed = text;
-    trimmed.Trim();
-    if (trimmed.IsEmpty())
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.GetString(), &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
+// The values are stored as single-precision floats: a number beyond their range
+// is refused as the event's Action dialog refuses it, not stored as infinity.
+bool IsNumber(const CString& text) { return ReadSingleNumber(text).has_value(); }
 
 float ToFloat(const CString& text) { return static_cast<float>(std::strtod(text.GetString(), nullptr)); }
 

@@ -182,6 +182,8 @@ std::optional<double> ReadNumber(const CString& text, double low, double high)
     return value;
 }
 
+std::optional<double> ReadSingleNumber(const CString& text) { return ReadNumber(text, -kFloatLimit, kFloatLimit); }
+
 bool CommitSimpleAction(CKSPointRec& point, const SSimpleActionInput& input)
 {
     if (input.type < 0 || input.type > 2) {
@@ -194,7 +196,7 @@ bool CommitSimpleAction(CKSPointRec& point, const SSimpleActionInput& input)
     const std::optional<double> activation = ReadNumber(input.activation, low, high);
     std::optional<double> raw;
     if (input.type == CAction::eDriveOut)
-        raw = ReadNumber(input.raw, -kFloatLimit, kFloatLimit);
+        raw = ReadSingleNumber(input.raw);
     // Stored only once every value is accepted: a refused value keeps the step and
     // the point's action as it was.
     if (!activation || (input.type == CAction::eDriveOut && !raw))

@@ -79,6 +79,9 @@ void StoreMessageRows(CKSPointRec& point, const std::vector<CString>& texts, con
 
 // Reads a number within [low, high]; nullopt when it is empty, no number or outside.
 std::optional<double> ReadNumber(const CString& text, double low, double high);
+// Reads a number that a single-precision value holds (a drive value, a toggle
+// state): beyond its range the panel would be sent infinity.
+std::optional<double> ReadSingleNumber(const CString& text);
 
 // The simple action of panel types 0 and 1 (type 3 = none). Stores it only when every
 // value was accepted; answers false (the point unchanged) otherwise.

@@ -76,7 +76,7 @@ public:
 // the context in this form, with the key number its operations carry.
 struct STouchContext {
     CDaoDatabase* database = nullptr;
-    DWORD keyNumber = 999;
+    DWORD keyNumber = static_cast<DWORD>(kTouchKey);
     CString panelName;
     EScreenType screenType = EScreenType::eNone;
     CStringList* devices = nullptr;

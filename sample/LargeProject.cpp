@@ -82,7 +82,7 @@ void AddLargeScreens(CSampleRecords& records, unsigned count, unsigned points)
         auto* next = new CWinObjButton(500, 430);
         next->m_PropButton.m_strText = "Next";
         next->m_PropTouch.m_TouchItems[0].m_pKeyOperation =
-            new CFNGotoScreen(CFunctionKey::eF1, NumberedName("Screen", (s + 1) % count + 1).c_str());
+            new CFNGotoScreen(kTouchKey, NumberedName("Screen", (s + 1) % count + 1).c_str());
         screen.m_Objects.AddTail(next);
     }
 }

@@ -156,10 +156,10 @@ void FillPlantScreen(CKSScreenRec& screen)
     Label(screen, "Plant overview", 20, 10);
     AddPlantShapes(screen);
     AddPlantDisplays(screen);
-    Button(screen, "Trends", 20, 430, new CFNGotoScreen(CFunctionKey::eF1, "Trends"));
-    Button(screen, "Alarms", 140, 430, new CFNGotoScreen(CFunctionKey::eF2, "Alarms"));
-    Button(screen, "Valve", 260, 430, new CFNDriveToggle(COperationObj::eToggle, CFunctionKey::eF3, "ValveOpen", 0, 1));
-    Button(screen, "Scale", 380, 430, new CFNRunScript(CFunctionKey::eF4, "Scale", "2, 0.25"));
+    Button(screen, "Trends", 20, 430, new CFNGotoScreen(kTouchKey, "Trends"));
+    Button(screen, "Alarms", 140, 430, new CFNGotoScreen(kTouchKey, "Alarms"));
+    Button(screen, "Valve", 260, 430, new CFNDriveToggle(COperationObj::eToggle, kTouchKey, "ValveOpen", 0, 1));
+    Button(screen, "Scale", 380, 430, new CFNRunScript(kTouchKey, "Scale", "2, 0.25"));
     Put(screen, std::make_unique<CEVRunScript>(COperationObj::eOnEntry, "StartUp", ""));
 }
 
@@ -176,8 +176,8 @@ void FillTrendScreen(CKSScreenRec& screen)
     PointInfo(screen, "Energy", 20, 360, CWinPropPointInfo::eValue);
     PointInfo(screen, "Balance", 200, 360, CWinPropPointInfo::eValue);
     PointInfo(screen, "Setpoint", 380, 360, CWinPropPointInfo::eValue);
-    Button(screen, "Back", 20, 430, new CFNGotoScreen(CFunctionKey::eF1, "Plant"));
-    Button(screen, "Recipe", 140, 430, new CFNRecipeActivate(CFunctionKey::eF2, "Summer"));
+    Button(screen, "Back", 20, 430, new CFNGotoScreen(kTouchKey, "Plant"));
+    Button(screen, "Recipe", 140, 430, new CFNRecipeActivate(kTouchKey, "Summer"));
 }
 
 void FillAlarmScreen(CKSScreenRec& screen)
@@ -187,7 +187,7 @@ void FillAlarmScreen(CKSScreenRec& screen)
     alarms.m_PropAlarm.m_dwNumAlarmsOnPage = 10;
     PointInfo(screen, "Alarm", 20, 400, CWinPropPointInfo::eText);
     PointInfo(screen, "LotCode", 200, 400, CWinPropPointInfo::eValue);
-    Button(screen, "Back", 20, 430, new CFNGotoScreen(CFunctionKey::eF1, "Plant"));
+    Button(screen, "Back", 20, 430, new CFNGotoScreen(kTouchKey, "Plant"));
     Put(screen, std::make_unique<CDriveTimeOut>(COperationObj::eDriveTimeOut, 60));
 }
 

@@ -66,7 +66,7 @@ void FillMainScreen(CKSScreenRec& screen)
     Put(screen, new CFNDriveValue(COperationObj::eDecrement, Key::eF3, "SetSpeed", 10.0f));
     Put(screen, new CFNDriveKnownPoint(COperationObj::eDriveKnownPoint, Key::eF4, "SetSpeed"));
     Put(screen, new CFNGotoScreen(Key::eF5, "Settings"));
-    Put(screen, new CTouchObjData(CRect(30, 0, 39, 1), new CFNGotoScreen(Key::eF1, "Alarms"), 1));
+    Put(screen, new CTouchObjData(CRect(30, 0, 39, 1), new CFNGotoScreen(kTouchKey, "Alarms"), 1));
     Put(screen, new CEVRunScript(COperationObj::eOnEntry, "CountBatch", "0"));
     Put(screen, new CEVRunScript(COperationObj::eOnExit, "ResetCounts", ""));
     Put(screen, new CDriveTimeOut(COperationObj::eDriveTimeOut, 30));

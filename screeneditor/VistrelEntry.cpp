@@ -5,6 +5,7 @@
 #include "VistrelFrame.h"
 #include "VistrelModel.h"
 
+#include "larkpost/UiServices.h"
 #include "propertyeditors/gui/AttrimonPages.h"
 
 namespace {
@@ -29,6 +30,11 @@ const CVistrelApp theApp;
 extern "C" CMDIChildWnd* CreateAppWindow(CHostWindow* hostContext, CZELSimple* record, DWORD_PTR userData,
                                          AppNotifyCallback callback, DWORD)
 {
+    CString problem;
+    if (record && !CheckGraphicDisplay(record->screenType, record->width, record->height, problem)) {
+        GetUiServices().MessageBox(problem, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     auto* frame = new CVistrelFrame(userData, callback);
     if (record) {
         frame->PanelInfo().SetPanelType(record->screenType);

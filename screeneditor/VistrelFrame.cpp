@@ -463,8 +463,10 @@ void CVistrelFrame::SetReadOnly(bool readOnly)
         m_pDoc->m_bReadOnly = readOnly;
     if (readOnly && m_pSummaryBar)
         m_pSummaryBar->hide();
-    if (readOnly && m_pView)
+    if (readOnly && m_pView) {
+        m_pView->EndGesture();
         m_pView->SelectObject(nullptr);
+    }
     UpdateCommandUI();
 }
 

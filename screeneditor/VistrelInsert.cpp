@@ -160,13 +160,8 @@ bool CVistrelPanelView::OnInsertCommand(UINT command)
     // A line or shape still being drawn ends here, as its double click would end
     // it: with the selection gone its next node had nowhere to go, and the view
     // would have stayed in node drawing after a cancelled wizard.
-    if (m_EditMode == EditMoreNodes) {
-        if (auto* shape = dynamic_cast<CWinObjShape*>(m_pSelected))
-            shape->AdjustLocation();
-        else if (auto* line = dynamic_cast<CWinObjLine*>(m_pSelected))
-            line->AdjustLocation();
-        m_EditMode = EditIdle;
-    }
+    if (m_EditMode == EditMoreNodes)
+        EndGesture();
     // The selection goes first: the new object is not the selected one.
     if (m_pFrame)
         m_pFrame->UpdateAttributeBar(nullptr);

@@ -1,6 +1,7 @@
 // The geometry, status texts and summary rows of VistrelModel.h.
 #include "VistrelModel.h"
 
+#include "DrawScreen.h"
 #include "VistrelStrings.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/WinObjData.h"
@@ -34,6 +35,16 @@ void ApplyVistrelGeometry(SPanelInfo& info, EScreenType type, int displayWidth, 
     default:
         break;
     }
+}
+
+bool CheckGraphicDisplay(EScreenType type, long long width, long long height, CString& problem)
+{
+    if (type != EScreenType::eGraphicCustom || width <= 0 || height <= 0 ||
+        CDrawScreen::IsDrawableDisplay(width, height))
+        return true;
+    problem.Format("The display of %lld x %lld pixels cannot be drawn: the largest is %d x %d pixels.", width, height,
+                   kMaxDisplaySide, kMaxDisplaySide);
+    return false;
 }
 
 const char* VistrelTypeName(LONG opcode)

@@ -21,6 +21,13 @@ inline constexpr int kDefaultCustomWidth = 640;
 inline constexpr int kDefaultCustomHeight = 480;
 inline constexpr int kCellSize = 16;
 
+// Whether the editor can open a screen of the panel type with the host's display
+// size: a custom panel's display larger than the renderer draws (2048 pixels a
+// side) is refused with its size in `problem`, rather than opened on a picture of
+// gigabytes. A size of 0 is no size (the default display). The host can ask this
+// before it opens the editor.
+bool CheckGraphicDisplay(EScreenType type, long long width, long long height, CString& problem);
+
 // The type name of an object kind in the status panes; "????" for others.
 const char* VistrelTypeName(LONG opcode);
 // " " + type name + "(" + X + "," + Y + ") ", or seven spaces without an object.

@@ -234,6 +234,30 @@ void CVistrelPanelView::SelectObject(CWinObjData* object)
     InvalidateDisplay();
 }
 
+namespace {
+
+// The origin moves to the smallest node coordinates; no node moves on the screen.
+void AdjustNodes(CWinObjData* object)
+{
+    if (auto* shape = dynamic_cast<CWinObjShape*>(object))
+        shape->AdjustLocation();
+    else if (auto* line = dynamic_cast<CWinObjLine*>(object))
+        line->AdjustLocation();
+}
+
+}  // namespace
+
+void CVistrelPanelView::EndGesture()
+{
+    if (m_EditMode == EditMoreNodes && m_pSelected) {
+        AdjustNodes(m_pSelected);
+        InvalidateDisplay();
+        if (CDrawScreen* draw = Renderer())
+            draw->Redraw(Screen());
+    }
+    m_EditMode = EditIdle;
+}
+
 void CVistrelPanelView::SelectSummaryObject(COperationObj* object, bool openProperties)
 {
     auto* graphic = dynamic_cast<CWinObjData*>(object);
@@ -399,14 +423,6 @@ namespace {
 constexpr Qt::CursorShape kDisplayModeCursor = Qt::ForbiddenCursor;
 constexpr Qt::CursorShape kNodeCursor = Qt::CrossCursor;
 
-void AdjustNodes(CWinObjData* object)
-{
-    if (auto* shape = dynamic_cast<CWinObjShape*>(object))
-        shape->AdjustLocation();
-    else if (auto* line = dynamic_cast<CWinObjLine*>(object))
-        line->AdjustLocation();
-}
-
 // The eight handle points on the outer rectangle made 6 pixels smaller, by
 // handle number (index 0 unused).
 std::array<CPoint, 9> HandlePoints(const CRect& outer)
@@ -544,8 +560,10 @@ void CVistrelPanelView::StretchObject(CWinObjData* object, int left, int top, in
     // The position is unsigned: an edge dragged past the display's left or top stops there.
     l = std::max(l, 0);
     t = std::max(t, 0);
+    // The smallest size holds after snapping too: a grid step could otherwise
+    // take the object down to nothing.
     const int width = r - l, height = b - t;
-    if (width < 0 || height < 0)
+    if (width < 2 || height < 2)
         return;
     const WORD w = static_cast<WORD>(std::min(width, 0xFFFF)), h = static_cast<WORD>(std::min(height, 0xFFFF));
     bool placed = true;
@@ -880,9 +898,18 @@ void CVistrelPanelView::mousePressEvent(QMouseEvent* event)
             }
             break;
         }
-        case EditPlace: PlaceObject(viewPoint, displayPoint); break;
+        case EditPlace:
         case EditFirstNode:
-        case EditMoreNodes: PlaceNode(displayPoint); break;
+        case EditMoreNodes:
+            // Made read-only while an object waited for its click: nothing is
+            // placed, and the placing is over.
+            if (!Editable())
+                EndGesture();
+            else if (m_EditMode == EditPlace)
+                PlaceObject(viewPoint, displayPoint);
+            else
+                PlaceNode(displayPoint);
+            break;
         default: break;
         }
         return;
@@ -943,11 +970,7 @@ void CVistrelPanelView::mouseDoubleClickEvent(QMouseEvent* event)
     if (m_EditMode != EditMoreNodes || !m_pSelected)
         return;
     SetCursorShape(kNodeCursor);
-    AdjustNodes(m_pSelected);
-    m_EditMode = EditIdle;
-    InvalidateDisplay();
-    if (CDrawScreen* draw = Renderer())
-        draw->Redraw(Screen());
+    EndGesture();
 }
 
 void CVistrelPanelView::keyPressEvent(QKeyEvent* event)
@@ -958,7 +981,8 @@ void CVistrelPanelView::keyPressEvent(QKeyEvent* event)
     // mode is on: the object is redrawn where it goes.
     if (arrow && m_pSelected && Editable()) {
         const CRect display = DisplayRect();
-        const int count = 1;
+        // A held key arrives as one press with its repeat count.
+        const int count = std::max(1, event->count());
         WORD& x = m_pSelected->m_wX;
         WORD& y = m_pSelected->m_wY;
         switch (key) {

@@ -74,6 +74,9 @@ public:
 
     // Selects an object as a click on it would (null clears the selection).
     void SelectObject(CWinObjData* object);
+    // Ends what the mouse was doing: a line or shape being drawn ends as its double
+    // click would end it, an object waiting to be placed is given up; EditIdle.
+    void EndGesture();
     CWinObjData* GetSelected() const { return m_pSelected; }
     CWinObjData* GetBanding() const { return m_pBanding; }
     // The row of the summary: its object, not its position, so a screen holding

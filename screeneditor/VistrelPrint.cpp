@@ -22,6 +22,17 @@ CString PadText(const CString& text, int n)
     return padded;
 }
 
+QString PrintFileName(const CString& screenName)
+{
+    QString name = ToQString(screenName);
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("screen");
+    return name;
+}
+
 int VistrelPrintFactor(QSize page, int top, QSize picture)
 {
     if (picture.width() <= 0 || picture.height() <= 0)
@@ -88,10 +99,8 @@ bool PrintGraphicScreenToPdf(CDaoDatabase* database, CKSScreenRec& screen, EScre
     info.SetPanelType(type);
     ApplyVistrelGeometry(info, type, width, height);
     const CRect display(info.m_rcDisplay);
-    if (!CDrawScreen::IsDrawableDisplay(display.Width(), display.Height())) {
-        error.Format("the display of %d x %d pixels cannot be drawn", display.Width(), display.Height());
+    if (!CheckGraphicDisplay(type, display.Width(), display.Height(), error))
         return false;
-    }
     SDrawScreenHost host{database, &screen, display.Width(), display.Height()};
     CDrawScreen draw;
     draw.Init(type, &host);

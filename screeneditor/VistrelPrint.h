@@ -15,6 +15,11 @@ class QPrinter;
 // The string cut to n characters, or padded with spaces to n.
 CString PadText(const CString& text, int n);
 
+// The print file's name for a screen: the characters that cannot stand in a file
+// name ('/', '\\', ':', '*', '?', '"', '<', '>', '|' and control characters) become
+// '_', so the name is one file in the folder; "screen" for an empty name, "." or "..".
+QString PrintFileName(const CString& screenName);
+
 // The largest whole factor that fits a picture of w x h into the width and the
 // height that are left below `top`; at least 1.
 int VistrelPrintFactor(QSize page, int top, QSize picture);

@@ -4,6 +4,7 @@
 #include "VistrelFrame.h"
 #include "VistrelPrint.h"
 #include "database/KSScreenRec.h"
+#include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
 
@@ -23,17 +24,20 @@ void PrintFrame(CVistrelFrame& frame, QPrinter& printer)
     if (!screen)
         return;
     CString error;
-    PrintVistrelPage(printer, *screen, frame.PanelInfo(), frame.Renderer().PaintWindow(), error);
+    // A file that cannot be written (no rights, a missing folder) is said, not passed over.
+    if (!PrintVistrelPage(printer, *screen, frame.PanelInfo(), frame.Renderer().PaintWindow(), error))
+        GetUiServices().MessageBox(error, "Print", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void SetUpPrinter(CVistrelFrame& frame, QPrinter& printer)
 {
     CKSScreenRec* screen = frame.GetDoc() ? frame.GetDoc()->GetScreen() : nullptr;
-    const QString name = screen ? ToQString(screen->m_TagName) : QStringLiteral("screen");
-    printer.setDocName(name);
+    printer.setDocName(screen ? ToQString(screen->m_TagName) : QStringLiteral("screen"));
     printer.setPageSize(QPageSize(QPageSize::A4));
-    // Without a printer the dialog offers a PDF file; it starts as the screen's name.
-    printer.setOutputFileName(QDir::current().filePath(name + QStringLiteral(".pdf")));
+    // Without a printer the dialog offers a PDF file; it starts as the screen's name
+    // made fit for a file name ("Plant/Main" would name a folder "Plant").
+    const QString file = PrintFileName(screen ? screen->m_TagName : CString());
+    printer.setOutputFileName(QDir::current().filePath(file + QStringLiteral(".pdf")));
 }
 
 }  // namespace

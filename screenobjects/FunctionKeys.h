@@ -38,6 +38,10 @@ protected:
     bool UnPackKeyRef(UINT captionId, CKSRecord* owner, CFile& file, PackCallback callback, void* context);
 };
 
+// The key number a touch action carries (a graphic object's Touch page, a text
+// screen's touch region): no function key of the panel has it.
+inline constexpr CFunctionKey::EKey kTouchKey = static_cast<CFunctionKey::EKey>(999);
+
 // The operations whose data is one reference to a record (screen, recipe, point):
 // the key, then the reference, announced with the operation's caption.
 class CFNReferenceOperation : public CFunctionKey {

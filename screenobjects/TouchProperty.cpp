@@ -94,14 +94,15 @@ void CWinPropTouch::CopySlot(int slot, const CTouchObjData& source)
 {
     CTouchObjData& target = m_TouchItems[slot];
     // The item copy goes through the archive, so it already holds an operation
-    // of its own; a copy made as the code's class takes its place.
+    // of its own; a copy made as the code's class takes its place. The item keeps
+    // the source item's own operation code: a copy is exact, so a sheet closed
+    // without a change leaves the object's archived bytes as they were.
     AssignObjects(&target, const_cast<CTouchObjData*>(&source));
     CFunctionKey* operation = CopyOfKeyOperation(source.m_pKeyOperation);
     if (!operation)
         return;
     delete target.m_pKeyOperation;
     target.m_pKeyOperation = operation;
-    target.m_eOpCode = operation->m_eOpCode;
 }
 
 bool CWinPropTouch::IsSlotFilled(int slot) const

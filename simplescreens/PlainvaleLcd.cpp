@@ -164,8 +164,19 @@ int PrintPicture(QPainter& painter, int y, const SPanelInfo& info, CLcdCtrl& lcd
 void PrintPage(QPainter& painter, int h, const CKSScreenRec& screen, const SPanelInfo& info, CLcdCtrl* lcd)
 {
     using plainvale::FitText;
+    // On a printer, what does not fit below goes on a new page: a screen with many
+    // keys and points prints on as many pages as its lines need, none is cut off.
+    auto* pages = dynamic_cast<QPagedPaintDevice*>(painter.device());
+    const int pageHeight = painter.device()->height();
     int y = 0;
+    const auto room = [&](int height) {
+        if (pages && y > 0 && y + height > pageHeight) {
+            pages->newPage();
+            y = 0;
+        }
+    };
     const auto line = [&](int x, const CString& text) {
+        room(h);
         painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), ToQString(text));
     };
     line(0, FitText("Panel:", 15) + FitText(screen.m_PanelName, 50));

@@ -35,7 +35,8 @@ void SetKeyFrames(CLcdCtrl& lcd, const SPanelInfo& info, const CKSScreenRec* scr
 void MakeBlackAndWhite(QImage& face, const CRect& display);
 
 // Draws the printed page: the header lines, the panel picture (when a control is
-// given) and the sections; h is the line height.
+// given) and the sections; h is the line height. On a printer (a paged device) the
+// lines that do not fit go on further pages, as many as they need.
 void PrintPage(QPainter& painter, int h, const CKSScreenRec& screen, const SPanelInfo& info, CLcdCtrl* lcd);
 
 // Prints the page to a PDF file; false with the reason when it cannot be written.

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <array>
+
 using namespace plainvale;
 
 CZELScreenPanelView::CZELScreenPanelView(CZELScreenFrame* frame)
@@ -194,9 +196,28 @@ void CZELScreenPanelView::ApplyDeferredMoves()
 {
     std::vector<SMove> moves;
     moves.swap(m_DeferredMoves);
-    for (const SMove& m : moves)
-        OnPositionMovedEx(static_cast<short>(m.item), static_cast<short>(m.x), static_cast<short>(m.y),
-                          static_cast<short>(m.right), static_cast<short>(m.bottom));
+    if (!Writable())
+        return;
+    // The control clamped these while it was filled: storing one changes the
+    // host's screen record, so the host hears of it as of any other edit.
+    const auto place = [](const CGDIObjData* object) {
+        const auto* rect = dynamic_cast<const CRectObjData*>(object);
+        return std::array<int, 4>{object->m_wX, object->m_wY, rect ? rect->m_wRight : 0, rect ? rect->m_wBottom : 0};
+    };
+    bool changed = false;
+    for (const SMove& m : moves) {
+        changed = changed || m.item < 0;  // the control's notice that items moved
+        const CGDIObjData* object = m.item >= 0 ? m_pDoc->ObjectOfItem(m.item) : nullptr;
+        if (!object)
+            continue;
+        const std::array<int, 4> before = place(object);
+        m_pDoc->MoveItem(m.item, m.x, m.y, m.right, m.bottom);
+        changed = changed || place(object) != before;
+    }
+    if (changed) {
+        m_pDoc->UpdateSummary();
+        m_pDoc->SetModified();
+    }
 }
 
 void CZELScreenPanelView::SendStatus(UINT text)
@@ -426,7 +447,7 @@ void CZELScreenPanelView::BuildItemPages(COperationObj* object, CString& caption
         caption = "Region";
         SetKeyPointData(m_KeyProp, data);
         m_KeyProp.m_pOperation = touch->m_pKeyOperation;
-        m_KeyProp.m_eKey = static_cast<CFunctionKey::EKey>(999);
+        m_KeyProp.m_eKey = kTouchKey;
         TakeKeyResult(m_KeyProp);
         m_BorderProp.m_byBorderStyle = touch->m_byBorderStyle;
         m_Pages.Add(&m_KeyProp);

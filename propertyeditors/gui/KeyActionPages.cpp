@@ -87,6 +87,11 @@ void CKeyActionForm::Build(QWidget* parent, QFormLayout* form)
     connect(m_pType, qOverload<int>(&QComboBox::activated), this, [this] { OnChoiceChanged(); });
     connect(m_pName, &QLineEdit::textChanged, this, [this] { OnFieldsChanged(); });
     connect(m_pValue, &QLineEdit::textChanged, this, [this] { OnFieldsChanged(); });
+    for (QLineEdit* edit : {m_pValue2, m_pParameters})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!m_bFilling)
+                m_bEdited = true;
+        });
     connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_pNewPoint, &QPushButton::clicked, this, [this] { OnNewPoint(); });
 }
@@ -135,6 +140,7 @@ void CKeyActionForm::Show(const COperationObj* operation)
     m_pValue2->setText(Q(fields.value2));
     m_pParameters->setText(Q(fields.parameters));
     m_bFilling = false;
+    m_bEdited = false;
     ApplyRule();
 }
 
@@ -170,6 +176,7 @@ void CKeyActionForm::OnChoiceChanged()
     if (m_pName->text().size() > rule.nameLimit)
         m_pName->setText(m_pName->text().left(rule.nameLimit));
     m_bFilling = false;
+    m_bEdited = true;
     if (code == COperationObj::eDriveOut || code == COperationObj::eDriveKnownPoint || code == COperationObj::eDriveValue)
         SetSelType(DriveOutCode(Fields()));
     m_pName->setFocus();
@@ -181,6 +188,7 @@ void CKeyActionForm::OnFieldsChanged()
 {
     if (m_bFilling)
         return;
+    m_bEdited = true;
     m_page.SetModified();
     const int code = GetSelType();
     if (code != COperationObj::eDriveOut && code != COperationObj::eDriveKnownPoint && code != COperationObj::eDriveValue)
@@ -392,6 +400,10 @@ bool CDialogTouch::UpdatePage(const CKSProperties*)
 
 bool CDialogTouch::CommitSlot()
 {
+    // A slot the person left alone keeps its operation as stored: rebuilt from the
+    // fields it would take this page's key number and the values as "%.7g" shows them.
+    if (!m_Form.IsEdited())
+        return true;
     std::unique_ptr<CFunctionKey> operation;
     if (!m_Form.Commit(operation))
         return false;

@@ -50,6 +50,8 @@ public:
     void Show(const COperationObj* operation);
     // Checks the fields; true with the operation built (null for "Unassigned").
     bool Commit(std::unique_ptr<CFunctionKey>& operation);
+    // The person changed the choice or a field since the last Show.
+    bool IsEdited() const { return m_bEdited; }
     void ProcessAccess(DWORD access);
 
     int GetSelType() const;
@@ -78,6 +80,7 @@ private:
     QLineEdit* m_pValue2 = nullptr;
     QLineEdit* m_pParameters = nullptr;
     bool m_bFilling = false;
+    bool m_bEdited = false;
 };
 
 class CFKeyPage1 : public CKSQtPage {

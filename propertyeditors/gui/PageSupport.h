@@ -3,6 +3,8 @@
 // and swatches painted on the renderer's pixel canvas.
 #pragma once
 
+#include "NamedControl.h"
+
 #include "afx/afx.h"
 #include "qtui/PixelCanvas.h"
 
@@ -14,14 +16,6 @@
 
 class CKSQtPage;
 class QLineEdit;
-
-// The control's id as its object name.
-template <class W>
-W* Named(W* widget, UINT id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 // "Please enter an integer between low and high."
 CString IntegerRangeText(long low, long high);

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -51,12 +52,8 @@ QString FormatG(double value)
     return QString::fromLatin1(buffer);
 }
 
-QSpinBox* MakeSpin(QWidget* parent, UINT id, int low, int high)
-{
-    auto* spin = Named(new QSpinBox(parent), id);
-    spin->setRange(low, high);
-    return spin;
-}
+// Up to `digits` decimal digits.
+QRegularExpression DigitsPattern(int digits) { return QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)); }
 
 int ShowMessage(const CString& text, UINT type)
 {
@@ -414,11 +411,11 @@ void CPageData::BuildControls(QWidget* page)
     AddLabelledRow(form, "Data Type:", m_pType);
     m_pExtract = Named(new QCheckBox("Extract bit from word", page), 19011);
     form->addRow(m_pExtract);
-    m_pBit = MakeSpin(page, 19014, 0, 31);
+    m_pBit = SpinRow(page, m_Bit, 19014, 19018, 0, 31, 2);
     AddLabelledRow(form, "Bit Offset:", m_pBit);
-    m_pPrecision = MakeSpin(page, 19012, 0, 10);
+    m_pPrecision = SpinRow(page, m_Precision, 19012, 19016, 0, 10, 2);
     AddLabelledRow(form, "Fixed Point Precision", m_pPrecision);
-    m_pLength = MakeSpin(page, 19013, 1, 32);
+    m_pLength = SpinRow(page, m_Length, 19013, 19017, 1, 32, 2);
     AddLabelledRow(form, "Text Length", m_pLength);
 
     m_pLocation = Named(new QGroupBox("Location in Device", page), 19059);
@@ -439,7 +436,7 @@ void CPageData::BuildControls(QWidget* page)
 
     auto* poll = new QHBoxLayout;
     m_pPollLabel = Named(new QLabel("Poll Rate :", page), 23011);
-    m_pPollRate = MakeSpin(page, 23012, 1, 36000);
+    m_pPollRate = SpinRow(page, m_PollRate, 23012, 23014, 1, 36000, 5);
     m_pPollUnit = Named(new QLabel("1/10 of a second", page), 23015);
     poll->addWidget(m_pPollLabel);
     poll->addWidget(m_pPollRate);
@@ -452,6 +449,36 @@ void CPageData::BuildControls(QWidget* page)
     connect(m_pExtract, &QCheckBox::toggled, this, [this] { ShowDetails(); });
     connect(m_pAddress, &QLineEdit::textChanged, this, [this] { CheckAddress(); });
     connect(m_pEditor, &QPushButton::clicked, this, [this] { OnAddressEditor(); });
+}
+
+QWidget* CPageData::SpinRow(QWidget* page, CEditSpin& field, UINT editId, UINT spinId, int low, int high, int digits)
+{
+    auto* row = new QWidget(page);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    field.Build(row, editId, spinId, low, high, this, nullptr);
+    // At most `digits` characters are typed; a stored value with more is still shown
+    // whole (a length limit would cut 100000 down to 10000).
+    field.m_pEdit->setValidator(new QRegularExpressionValidator(DigitsPattern(digits), field.m_pEdit));
+    layout->addWidget(field.m_pEdit);
+    layout->addWidget(field.m_pSpin);
+    layout->addStretch(1);
+    return row;
+}
+
+int CPageData::MaxTextLength() const
+{
+    return m_State.panelInfo.m_nMaxStringLength > 0 ? m_State.panelInfo.m_nMaxStringLength : 32;
+}
+
+bool CPageData::ReadField(const CEditSpin& field, long stored, long low, long high, long& value)
+{
+    if (ReadInteger(field.m_pEdit) == stored) {
+        value = stored;
+        return true;
+    }
+    return CheckInteger(*this, field.m_pEdit, low, high, value);
 }
 
 void CPageData::FillTypes()
@@ -485,9 +512,9 @@ void CPageData::ShowDetails()
     show(m_pLength, text);
     const CKSPointRec& point = *m_State.point;
     if (!(bit && m_pExtract->isChecked()))
-        m_pBit->setValue(point.m_BitOffset > 0 ? point.m_BitOffset - 1 : 0);
+        m_Bit.Show(point.m_BitOffset > 0 ? point.m_BitOffset - 1 : 0);
     if (!number)
-        m_pPrecision->setValue(point.m_FloatPrecision);
+        m_Precision.Show(point.m_FloatPrecision);
 }
 
 bool CPageData::UpdatePage(const CKSProperties*)
@@ -495,11 +522,17 @@ bool CPageData::UpdatePage(const CKSProperties*)
     if (!GetSafeHwnd())
         return true;
     const CKSPointRec& point = *m_State.point;
-    const int maxText = m_State.panelInfo.m_nMaxStringLength > 0 ? m_State.panelInfo.m_nMaxStringLength : 32;
-    m_pLength->setRange(1, maxText);
-    m_pPrecision->setValue(point.m_FloatPrecision);
-    m_pBit->setValue(point.m_BitOffset > 0 ? point.m_BitOffset - 1 : 0);
-    m_pLength->setValue(static_cast<int>(point.m_StringLength));
+    const int maxText = MaxTextLength();
+    m_Length.SetRange(1, maxText);
+    const QValidator* previous = m_Length.m_pEdit->validator();
+    m_Length.m_pEdit->setValidator(new QRegularExpressionValidator(
+        DigitsPattern(static_cast<int>(QString::number(maxText).size())), m_Length.m_pEdit));
+    delete previous;
+    // The edits show what is stored, also outside the arrows' range: a value is
+    // only checked once the person changes it.
+    m_Precision.Show(point.m_FloatPrecision);
+    m_Bit.Show(point.m_BitOffset > 0 ? point.m_BitOffset - 1 : 0);
+    m_Length.Show(static_cast<long>(point.m_StringLength));
     m_pExtract->setChecked(point.m_BitOffset > 0);
     m_pReadOnly->setChecked(point.m_ReadWriteStatus != 0);
     {
@@ -508,7 +541,7 @@ bool CPageData::UpdatePage(const CKSProperties*)
     }
     FillTypes();
     ShowDetails();
-    m_pPollRate->setValue(static_cast<int>(point.m_PollRate));
+    m_PollRate.Show(static_cast<long>(point.m_PollRate));
     return true;
 }
 
@@ -588,23 +621,49 @@ bool CPageData::UpdateProperties(CKSProperties*)
     if (!GetSafeHwnd())
         return true;
     CKSPointRec& point = *m_State.point;
+    // Every field is checked before any is stored: a refused value keeps the step
+    // and the point as it was.
+    long bit = 0;
+    long precision = point.m_FloatPrecision;
+    long length = static_cast<long>(point.m_StringLength);
+    long rate = static_cast<long>(point.m_PollRate);
     switch (point.m_DataType) {
     case CKSPointRec::eBit:
-        point.m_BitOffset = m_pExtract->isChecked() ? static_cast<BYTE>(m_pBit->value() + 1) : 0;
+        if (m_pExtract->isChecked() &&
+            !ReadField(m_Bit, point.m_BitOffset > 0 ? point.m_BitOffset - 1 : 0, 0, 31, bit))
+            return false;
         break;
     case CKSPointRec::eText:
     case CKSPointRec::ePackedText:
-        point.m_StringLength = static_cast<DWORD>(m_pLength->value());
+        if (!ReadField(m_Length, length, 1, MaxTextLength(), length))
+            return false;
+        break;
+    case CKSPointRec::eFloat:
+        break;
+    default:
+        if (!ReadField(m_Precision, precision, 0, 10, precision))
+            return false;
+        break;
+    }
+    if (!ReadField(m_PollRate, rate, 1, 36000, rate))
+        return false;
+    switch (point.m_DataType) {
+    case CKSPointRec::eBit:
+        point.m_BitOffset = m_pExtract->isChecked() ? static_cast<BYTE>(bit + 1) : 0;
+        break;
+    case CKSPointRec::eText:
+    case CKSPointRec::ePackedText:
+        point.m_StringLength = static_cast<DWORD>(length);
         break;
     case CKSPointRec::eFloat:
         break;
     default:
         point.m_BitOffset = 0;
-        point.m_FloatPrecision = static_cast<WORD>(m_pPrecision->value());
+        point.m_FloatPrecision = static_cast<WORD>(precision);
         break;
     }
     point.m_ReadWriteStatus = m_pReadOnly->isChecked() ? 1 : 0;
-    point.m_PollRate = static_cast<DWORD>(m_pPollRate->value());
+    point.m_PollRate = static_cast<DWORD>(rate);
     if (IsInternalDevice(point.m_DeviceName))
         return true;
     CString error;
@@ -1558,7 +1617,7 @@ void CActionDg::OnOK()
             return refuseName(reason);
         action->m_Name = name;
         if (type == CAction::eDriveOut) {
-            const std::optional<double> value = ReadNumber(C(m_pDrive->text()), -3.4028234663852886e+38, 3.4028234663852886e+38);
+            const std::optional<double> value = ReadSingleNumber(C(m_pDrive->text()));
             if (!value) {
                 ShowMessage("Please enter a number.", MB_OK | MB_ICONEXCLAMATION);
                 m_pDrive->setFocus();

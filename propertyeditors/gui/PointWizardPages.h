@@ -7,6 +7,7 @@
 
 #include "propertyeditors/PointProps.h"
 #include "propertyeditors/PointWizardRules.h"
+#include "propertyeditors/gui/PageSupport.h"
 #include "sheetwork/gui/KSQtPage.h"
 #include "sheetwork/gui/KSWizSheet.h"
 
@@ -106,16 +107,27 @@ protected:
 private:
     void FillTypes();
     void ShowDetails();
+    int MaxTextLength() const;
+    // The edit and its arrows as one row of the page.
+    QWidget* SpinRow(QWidget* page, CEditSpin& field, UINT editId, UINT spinId, int low, int high, int digits);
+    // The field's number: the stored value when the person left it as shown (kept
+    // also outside the range), otherwise a number from low to high or the range
+    // message and false.
+    bool ReadField(const CEditSpin& field, long stored, long low, long high, long& value);
     SPointWizState& m_State;
     QComboBox* m_pType = nullptr;
     QCheckBox* m_pExtract = nullptr;
-    QSpinBox* m_pBit = nullptr;
-    QSpinBox* m_pPrecision = nullptr;
-    QSpinBox* m_pLength = nullptr;
+    CEditSpin m_Bit;
+    CEditSpin m_Precision;
+    CEditSpin m_Length;
+    QWidget* m_pBit = nullptr;
+    QWidget* m_pPrecision = nullptr;
+    QWidget* m_pLength = nullptr;
     QLineEdit* m_pAddress = nullptr;
     QPushButton* m_pEditor = nullptr;
     QCheckBox* m_pReadOnly = nullptr;
-    QSpinBox* m_pPollRate = nullptr;
+    CEditSpin m_PollRate;
+    QWidget* m_pPollRate = nullptr;
     QLabel* m_pPollLabel = nullptr;
     QLabel* m_pPollUnit = nullptr;
     QGroupBox* m_pLocation = nullptr;

@@ -93,6 +93,14 @@ TEST(KeyActionsTest, ValueChecks)
         {Op::eToggle, {"V", "0", "", ""}, 2, "Value required"},
         {Op::eToggle, {"V", "0", "on", ""}, 2, "Please enter a number."},
         {Op::eContinuousDrive, {"V", "1", "", ""}, 2, "Value required"},
+        // The values are single-precision floats: what they cannot hold is no number.
+        {Op::eDriveValue, {"V", "1e39", "", ""}, 1, "Please enter a number."},
+        {Op::eDriveValue, {"V", "-3.5e38", "", ""}, 1, "Please enter a number."},
+        {Op::eDriveValue, {"V", "3.4e38", "", ""}, 0, ""},
+        {Op::eToggle, {"V", "3.5e38", "1", ""}, 1, "Please enter a number."},
+        {Op::eToggle, {"V", "0", "1e39", ""}, 2, "Please enter a number."},
+        {Op::eContinuousDrive, {"V", "1e39", "0", ""}, 1, "Please enter a number."},
+        {Op::eContinuousDrive, {"V", "1", "-1e39", ""}, 2, "Please enter a number."},
         {Op::eApplicationLoad, {"", "", "", ""}, 0, ""},
     };
     for (const auto& c : cases) {

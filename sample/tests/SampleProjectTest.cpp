@@ -180,6 +180,31 @@ TEST_F(SampleProject, CoversTheKindsItsUsersRelyOn)
     EXPECT_FALSE((*text)->m_StartScripts.IsEmpty());
 }
 
+// The Touch page builds every touch action with key number 999: the sample's touch
+// actions carry it too, so opening one and closing it with OK changes nothing.
+TEST_F(SampleProject, TouchActionsCarryTheTouchKey)
+{
+    unsigned actions = 0;
+    auto check = [&actions](const CFunctionKey* key, const CString& screen) {
+        if (!key)
+            return;
+        ++actions;
+        EXPECT_EQ(key->m_eKey, kTouchKey) << screen.GetString() << " operation " << key->m_eOpCode;
+    };
+    for (CKSScreenRec* screen : All<CKSScreenRec>(RUNTIME_CLASS(CKSScreenRec))) {
+        for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;) {
+            COperationObj* object = screen->m_Objects.GetNext(pos);
+            if (auto* region = dynamic_cast<CTouchObjData*>(object))
+                check(region->m_pKeyOperation, screen->m_TagName);
+            if (auto* windowed = dynamic_cast<CWinObjData*>(object)) {
+                for (const CTouchObjData& item : windowed->m_PropTouch.m_TouchItems)
+                    check(item.m_pKeyOperation, screen->m_TagName);
+            }
+        }
+    }
+    EXPECT_GE(actions, 7u);
+}
+
 TEST_F(SampleProject, TheLanguagePanelHasBothLanguagesWithTheirFonts)
 {
     const fs::path languages(report->languageFolder);

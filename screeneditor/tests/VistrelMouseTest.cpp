@@ -216,6 +216,100 @@ TEST_F(VistrelMouse, StretchWithShiftKeepsTheAspect)
     EXPECT_EQ(Modified(), 4);
 }
 
+// The smallest size is checked after snapping: a stretch that snaps to less than
+// 2 x 2 pixels is ignored, one that snaps to more takes the snapped size.
+TEST_F(VistrelMouse, StretchWithSnappingNeverGoesBelowTwoByTwo)
+{
+    CWinObjRect* box = Box(100, 100, 100, 50);
+    ASSERT_NE(Open({box}, true, 10), nullptr);
+    Click(150, 120);  // selects
+    const QPoint h3 = Handle(box, 3), h4 = Handle(box, 4);
+    Press(h4.x(), h4.y());
+    ASSERT_EQ(m_view->GetEditMode(), EditStretch);
+    Move(h3.x() + 4, h4.y());  // 4 pixels wide, none once snapped
+    EXPECT_EQ(box->m_PropRect.m_wWidth, 100);
+    Move(h3.x() + 16, h4.y());  // 16 wide, 20 once snapped
+    EXPECT_EQ(box->m_PropRect.m_wWidth, 20);
+    Release(h3.x() + 16, h4.y());
+    const QPoint h2 = Handle(box, 2);  // the bottom edge's middle of the narrowed frame
+    Press(h2.x(), h2.y());
+    ASSERT_EQ(m_view->GetEditMode(), EditStretch);
+    Move(h2.x(), h2.y() - 47);  // 3 high, none once snapped
+    Release(h2.x(), h2.y() - 47);
+    EXPECT_EQ(box->m_PropRect.m_wHeight, 50);
+    EXPECT_EQ(box->m_wX, 100);
+    EXPECT_EQ(box->m_wY, 100);
+}
+
+// A held arrow key arrives as one press with its repeat count: the object moves
+// by the count, and not at all when the count would take it off the display.
+TEST_F(VistrelMouse, ArrowsMoveByTheirRepeatCount)
+{
+    CWinObjRect* box = Box(100, 100, 20, 20);
+    ASSERT_NE(Open({box}), nullptr);
+    m_view->SelectObject(box);
+    const struct {
+        Qt::Key key;
+        int count;
+        WORD x, y;
+    } cases[] = {
+        {Qt::Key_Right, 5, 105, 100}, {Qt::Key_Down, 3, 105, 103},   {Qt::Key_Left, 2, 103, 103},
+        {Qt::Key_Up, 104, 103, 103},  {Qt::Key_Up, 103, 103, 0},     {Qt::Key_Right, 537, 103, 0},
+        {Qt::Key_Right, 536, 639, 0}, {Qt::Key_Down, 480, 639, 0},   {Qt::Key_Down, 1, 639, 1},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true, static_cast<ushort>(c.count));
+        QApplication::sendEvent(m_view, &press);
+        EXPECT_EQ(box->m_wX, c.x) << c.key << " x " << c.count;
+        EXPECT_EQ(box->m_wY, c.y) << c.key << " x " << c.count;
+    }
+}
+
+// A window made read-only while an object waits for its click, or a line for its
+// first node, places nothing, reports nothing and leaves the placing mode; a line
+// already being drawn ends as its double click would end it.
+TEST_F(VistrelMouse, MadeReadOnlyWhilePlacingPlacesNothing)
+{
+    const struct {
+        const char* what;
+        std::function<void(CVistrelPanelView*)> begin;
+        size_t objects;
+    } cases[] = {
+        {"rectangle", [](CVistrelPanelView* v) { v->BeginPlace(COperationObj::eWinRect); }, 0},
+        {"text", [](CVistrelPanelView* v) { v->BeginPlace(COperationObj::eWinStaticText); }, 0},
+        {"first node", [](CVistrelPanelView* v) { v->BeginPlaceNodes(COperationObj::eWinLine); }, 0},
+        {"more nodes",
+         [this](CVistrelPanelView* v) {
+             v->BeginPlaceNodes(COperationObj::eWinShape);
+             Click(30, 30);
+             Click(60, 30);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMDIChildWnd* frame = Open({});
+        ASSERT_NE(frame, nullptr);
+        c.begin(m_view);
+        host->Notify(APPC_SETACCESS, static_cast<LPARAM>(APPA_READONLY), m_record);
+        EXPECT_EQ(m_view->GetEditMode(), EditIdle);
+        host->ClearLog();
+        Move(80, 80);
+        Click(80, 80);
+        DoubleClick(80, 80);
+        ASSERT_EQ(List().size(), c.objects);
+        if (c.objects) {
+            auto* shape = dynamic_cast<CWinObjShape*>(List().back());
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(shape->m_PropShape.m_wNumNodes, 2);
+        }
+        EXPECT_EQ(m_view->GetEditMode(), EditIdle);
+        EXPECT_TRUE(host->CallbackCodes().empty());
+        frame->CloseFrame();
+        CScriptedHost::ProcessEvents();
+    }
+}
+
 TEST_F(VistrelMouse, NodeDragMovesTheOrigin)
 {
     auto* line = new CWinObjLine(50, 50);

@@ -216,6 +216,40 @@ TEST_F(VistrelPlugin, DeclinedWindowLeavesNothing)
     EXPECT_EQ(host->CountOfMessage(MICREATECHILD), 1);
 }
 
+// A custom panel's display beyond what the renderer draws is refused with its
+// size before a window or a picture is made; the host can ask the same first.
+TEST_F(VistrelPlugin, DisplayBeyondTheRenderersBoundIsRefused)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    auto* screen = SmallScreen(10);
+    CZELSimple& record = Record(screen, 10, 65535, 65535);
+    EXPECT_EQ(host->OpenWindow(record), nullptr);
+    CScriptedHost::ProcessEvents();
+    EXPECT_EQ(record.frame, nullptr);
+    EXPECT_EQ(record.accepted, 0);
+    EXPECT_TRUE(host->Area()->subWindowList().isEmpty());
+    EXPECT_EQ(host->CountOfMessage(MICREATECHILD), 0);
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_STREQ(ui.Texts()[0].GetString(),
+                 "The display of 65535 x 65535 pixels cannot be drawn: the largest is 2048 x 2048 pixels.");
+
+    const struct {
+        EScreenType type;
+        long long width, height;
+        bool opens;
+    } cases[] = {
+        {EScreenType::eGraphicCustom, 2048, 2048, true}, {EScreenType::eGraphicCustom, 2049, 100, false},
+        {EScreenType::eGraphicCustom, 100, 4096, false}, {EScreenType::eGraphicCustom, 0, 0, true},
+        {EScreenType::eGraphicCustom, 800, 600, true},   {EScreenType::eGraphic640, 65535, 65535, true},
+    };
+    for (const auto& c : cases) {
+        CString problem;
+        EXPECT_EQ(CheckGraphicDisplay(c.type, c.width, c.height, problem), c.opens) << c.width << " x " << c.height;
+        EXPECT_EQ(problem.IsEmpty(), c.opens);
+    }
+}
+
 // A screen holding an item the summary does not count (as an uploaded one may):
 // each row still stands for its own object, for selection and for Delete.
 TEST_F(VistrelPlugin, SummaryRowsEditTheirOwnObjects)

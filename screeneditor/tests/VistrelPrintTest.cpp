@@ -8,6 +8,7 @@
 
 #include "database/KSDB.h"
 #include "database/KSScreenRec.h"
+#include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/MDIChildWnd.h"
 #include "qtui/testing/GuiTestSupport.h"
@@ -17,7 +18,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
@@ -35,18 +38,6 @@
 #include <string>
 
 namespace {
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // The sample project, once for the suite.
 class VistrelPrint : public kstest::SampleProjectSuite {
@@ -71,6 +62,45 @@ protected:
         screen->m_Objects.AddTail(text);
         return screen;
     }
+
+    // The editor as a host opens it, with `folder` the current folder until the
+    // test ends (the print dialog offers its file there): a fresh registry, the
+    // plug-in loaded by name and a window over a made-up screen named `name`.
+    CMDIChildWnd* OpenEditor(const std::string& folder, const char* name)
+    {
+        const std::string registry = s_dir + "/registry";
+        std::filesystem::create_directories(registry);
+        setenv("KS_REGISTRY_DIR", registry.c_str(), 1);
+        std::filesystem::create_directories(folder);
+        m_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        m_host = std::make_unique<CScriptedHost>();
+        m_host->Area()->resize(1200, 900);
+        m_host->Area()->show();
+        CString error;
+        if (!m_host->LoadPlugin("Vistrel", &error)) {
+            ADD_FAILURE() << error.GetString();
+            return nullptr;
+        }
+        m_screen = MadeUpScreen(kSampleGraphicPanel, 8);
+        m_screen->m_TagName = name;
+        m_record.title = "Screen " + CString(name);
+        m_record.database = s_db;
+        m_record.screenType = EScreenType::eGraphic640;
+        m_record.screenRecord = m_screen.get();
+        return m_host->OpenWindow(m_record);
+    }
+    void TearDown() override
+    {
+        m_host.reset();
+        if (!m_cwd.empty())
+            std::filesystem::current_path(m_cwd);
+    }
+
+    std::filesystem::path m_cwd;
+    std::unique_ptr<CScriptedHost> m_host;
+    std::unique_ptr<CKSScreenRec> m_screen;
+    CZELSimple m_record;
 };
 
 TEST(VistrelPrintText, PadTextAndFactor)
@@ -94,12 +124,26 @@ TEST(VistrelPrintText, PadTextAndFactor)
         EXPECT_EQ(VistrelPrintFactor(c.page, c.top, c.picture), c.factor) << c.page.width() << "x" << c.page.height();
 }
 
+TEST(VistrelPrintText, PrintFileNameIsOneFileOfTheFolder)
+{
+    const struct {
+        const char* screen;
+        const char* file;
+    } cases[] = {
+        {"Main", "Main"},        {"Plant/Main", "Plant_Main"}, {"a\\b:c*d?e", "a_b_c_d_e"},
+        {"\"x\"<y>|z", "_x__y__z"}, {"tab\there", "tab_here"},  {"", "screen"},
+        {"..", "screen"},        {".", "screen"},              {"Kessel \xE4", "Kessel \u00E4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintFileName(c.screen), QString::fromUtf8(c.file)) << c.screen;
+}
+
 // One screen of each graphic panel type: the titles in the PDF's text, and the
 // one picture in it equal, pixel for pixel, to the renderer's display rectangle
 // (trends aside: they move with the clock), at a factor that fills the page.
 TEST_F(VistrelPrint, PageOfEachGraphicPanelType)
 {
-    if (Shell("command -v pdfimages pdftotext").empty())
+    if (kstest::CommandOutput("command -v pdfimages pdftotext").empty())
         GTEST_SKIP() << "poppler-utils is not installed";
     struct Case {
         const char* panel;
@@ -134,7 +178,7 @@ TEST_F(VistrelPrint, PageOfEachGraphicPanelType)
                                             pdf.c_str(), error))
             << error.GetString();
 
-        const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+        const std::string text = kstest::CommandOutput("pdftotext -layout '" + pdf + "' -");
         const std::string panel = std::string(c.panel).substr(0, 50);
         EXPECT_TRUE(std::regex_search(text, std::regex("Panel:\\s+" + panel + "\\s"))) << text;
         EXPECT_TRUE(std::regex_search(text, std::regex("Screen:\\s+" + std::string(screen->m_TagName) + "\\s")))
@@ -166,7 +210,7 @@ TEST_F(VistrelPrint, PageOfEachGraphicPanelType)
             }
 
         const std::string prefix = pdf + "-image";
-        Shell("pdfimages -png '" + pdf + "' '" + prefix + "'");
+        kstest::CommandOutput("pdfimages -png '" + pdf + "' '" + prefix + "'");
         const QImage printed =
             QImage(QString::fromStdString(prefix + "-000.png")).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(printed.size(), c.picture);
@@ -187,7 +231,7 @@ TEST_F(VistrelPrint, PageOfEachGraphicPanelType)
         EXPECT_EQ(differing, 0);
 
         // Printed at 1200 dots per inch on A4: the picture's dots per inch give the factor.
-        const std::string list = Shell("pdfimages -list '" + pdf + "'");
+        const std::string list = kstest::CommandOutput("pdfimages -list '" + pdf + "'");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(list, m, std::regex("image\\s+(\\d+)\\s+(\\d+)\\s.*?\\s(\\d+)\\s+(\\d+)\\s+\\S+\\s+\\S+\\s*\\n")))
             << list;
@@ -219,24 +263,9 @@ TEST_F(VistrelPrint, BadCustomDisplayIsAnError)
 // 0 at its end; a cancelled print dialog nothing.
 TEST_F(VistrelPrint, EditorPrintAndPreviewTellTheHost)
 {
-    const std::string registry = s_dir + "/registry";
-    std::filesystem::create_directories(registry);
-    setenv("KS_REGISTRY_DIR", registry.c_str(), 1);
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(s_dir);
-    CScriptedHost host;
-    host.Area()->resize(1200, 900);
-    host.Area()->show();
-    CString error;
-    ASSERT_TRUE(host.LoadPlugin("Vistrel", &error)) << error.GetString();
-    auto screen = MadeUpScreen(kSampleGraphicPanel, 8);
-    CZELSimple record;
-    record.title = "Screen Drawn";
-    record.database = s_db;
-    record.screenType = EScreenType::eGraphic640;
-    record.screenRecord = screen.get();
-    CMDIChildWnd* frame = host.OpenWindow(record);
+    CMDIChildWnd* frame = OpenEditor(s_dir, "Drawn");
     ASSERT_NE(frame, nullptr);
+    CScriptedHost& host = *m_host;
     const auto printPreviews = [&host] {
         std::vector<WPARAM> values;
         for (const CScriptedHost::SMessage& m : host.Messages())
@@ -279,7 +308,51 @@ TEST_F(VistrelPrint, EditorPrintAndPreviewTellTheHost)
     }
     frame->CloseFrame();
     CScriptedHost::ProcessEvents();
-    std::filesystem::current_path(cwd);
+}
+
+// A screen name that names a folder prints to a file of the current folder, and
+// a PDF that cannot be written is said through the message seam.
+TEST_F(VistrelPrint, EditorPrintNamesAFileAndSaysWhenItCannotWrite)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    const std::string folder = s_dir + "/print_names";
+    CMDIChildWnd* frame = OpenEditor(folder, "Plant/Main");
+    ASSERT_NE(frame, nullptr);
+    QAction* print = frame->findChild<QAction*>(QStringLiteral("32908"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(print, nullptr);
+
+    const std::string missing = folder + "/no such folder/x.pdf";
+    for (const bool writable : {true, false}) {
+        ui.Clear();
+        QString offered;
+        QTimer::singleShot(0, [&offered, writable, missing] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            offered = dialog->printer()->outputFileName();
+            if (!writable) {
+                // The dialog takes the file name from its own field when accepted.
+                dialog->printer()->setOutputFileName(QString::fromStdString(missing));
+                if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                    field->setText(QString::fromStdString(missing));
+            }
+            dialog->accept();
+        });
+        print->trigger();
+        CScriptedHost::ProcessEvents();
+        EXPECT_EQ(offered, QDir(QString::fromStdString(folder)).filePath(QStringLiteral("Plant_Main.pdf")));
+        if (writable) {
+            EXPECT_TRUE(std::filesystem::exists(folder + "/Plant_Main.pdf"));
+            EXPECT_TRUE(ui.Texts().empty());
+        } else {
+            ASSERT_EQ(ui.Texts().size(), 1u);
+            EXPECT_NE(ui.Texts()[0].Find("cannot write"), -1) << ui.Texts()[0].GetString();
+            EXPECT_NE(ui.Texts()[0].Find("no such folder"), -1) << ui.Texts()[0].GetString();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Plant"));
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ TEST(TouchPropertyTest, CopiesOwnTheirKeyOperations)
             EXPECT_NE(key, source->m_TouchItems[1].m_pKeyOperation);
             EXPECT_EQ(key->GetRuntimeClass(), c.copiedAs) << c.code;
             EXPECT_EQ(key->m_eOpCode, c.code);
-            EXPECT_EQ(copy->m_TouchItems[1].m_eOpCode, c.code);
+            // The touch item keeps its own code (29), not its operation's.
+            EXPECT_EQ(copy->m_TouchItems[1].m_eOpCode, source->m_TouchItems[1].m_eOpCode);
+            EXPECT_EQ(ArchiveObject(&copy->m_TouchItems[1]), ArchiveObject(&source->m_TouchItems[1])) << c.code;
             EXPECT_EQ(PackKey(*key), PackKey(*source->m_TouchItems[1].m_pKeyOperation)) << c.code;
             EXPECT_TRUE(copy->m_bBusy && copy->m_bRequired);
             EXPECT_EQ(copy->m_SlotValues[1], 42);

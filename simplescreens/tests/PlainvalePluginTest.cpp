@@ -1018,6 +1018,73 @@ TEST_F(PlainvalePlugin, SummaryTabsKeysAndMenus)
     CScriptedHost::ProcessEvents();
 }
 
+// The control pulls an enlarged text that has no room at its stored place back
+// onto the display; the place it stores changes the host's record, so the host
+// hears of it. A screen with room for everything, or a read-only window, keeps
+// its record as it is and says nothing.
+TEST_F(PlainvalePlugin, AClampMadeOnOpeningIsReportedToTheHost)
+{
+    const struct {
+        WORD x, y;
+        bool readOnly;
+        WORD shownX, shownY;
+        int modified;
+    } cases[] = {
+        {39, 3, false, 38, 2, 1},
+        {38, 2, false, 38, 2, 0},
+        {39, 3, true, 39, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readOnly ? "read-only" : "editable");
+        CKSScreenRec* screen = EmptyScreen(3);
+        auto* big = new CTextObjDataEx("BIG", c.x, c.y, 2);
+        screen->m_Objects.AddTail(new CTextObjDataEx("Fits", 0, 0, 2));
+        screen->m_Objects.AddTail(big);
+        CZELSimple& record = Record(screen, 3, c.readOnly);
+        host->ClearLog();
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        ASSERT_NE(frame, nullptr);
+        CScriptedHost::ProcessEvents();
+        EXPECT_EQ(big->m_wX, c.shownX);
+        EXPECT_EQ(big->m_wY, c.shownY);
+        EXPECT_EQ(host->CountOf(APPN_MODIFIED), c.modified) << c.x << "," << c.y;
+        frame->CloseFrame();
+        CScriptedHost::ProcessEvents();
+    }
+}
+
+// A screen whose sections run past one page prints on as many pages as its lines
+// need: every point's line is in the PDF.
+TEST_F(PlainvalePlugin, PrintedSectionsRunOnToFurtherPages)
+{
+    const std::string tools = kstest::CommandOutput("command -v pdfinfo pdftotext");
+    if (tools.find("pdfinfo") == std::string::npos || tools.find("pdftotext") == std::string::npos)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    CKSScreenRec* screen = EmptyScreen(4);
+    constexpr int kPoints = 150;
+    for (int i = 1; i <= kPoints; ++i) {
+        CString tag;
+        tag.Format("Point_%03d", i);
+        screen->m_Objects.AddTail(new CTagObjData(CTagObjData::eValue, tag, 0, 0, 5));
+    }
+    const std::string pdf = std::string(KS_TEST_BINARY_DIR) + "/screenshots/Plainvale_long_page.pdf";
+    std::filesystem::remove(pdf);
+    CString error;
+    ASSERT_TRUE(PrintScreenToPdf(s_db, *screen, EScreenType::eText40x8, pdf.c_str(), error)) << error.GetString();
+    const std::string info = kstest::CommandOutput("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int pages = std::atoi(info.c_str() + at + 6);
+    EXPECT_GE(pages, 3);
+    const std::string text = kstest::CommandOutput("pdftotext -layout '" + pdf + "' -");
+    for (int i = 1; i <= kPoints; ++i) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "Point_%03d", i);
+        EXPECT_NE(text.find(tag), std::string::npos) << tag << " is missing";
+    }
+    EXPECT_NE(text.find("Points on Page:"), std::string::npos);
+}
+
 TEST_F(PlainvalePlugin, PrintsThePageToPdf)
 {
     ScriptedUiServices ui;

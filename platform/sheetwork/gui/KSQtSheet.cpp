@@ -339,6 +339,21 @@ void CKSQtSheet::done(int result)
         m_onClosed();
 }
 
+bool CKSQtSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The sheet's size is fixed to what its pages asked for when it opened. A page
+    // that later shows more controls (the Colour page's point row once "Fixed" is
+    // cleared) would otherwise be squeezed, its labels drawn over one another; the
+    // sheet grows instead, and never shrinks under the user's pointer.
+    if (event->type() == QEvent::LayoutRequest) {
+        const QSize wanted = size().expandedTo(sizeHint());
+        if (wanted != size())
+            setFixedSize(wanted);
+    }
+    return handled;
+}
+
 void CKSQtSheet::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {

@@ -72,6 +72,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A page that shows more than it opened with grows the sheet to hold it.
+    bool event(QEvent* event) override;
 
 private:
     void BuildButtons();

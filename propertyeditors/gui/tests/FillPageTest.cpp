@@ -5,6 +5,8 @@
 #include "propertyeditors/gui/FillPage.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -206,6 +208,41 @@ TEST_F(FillPageTest, SwatchesShowTheirColoursByPixel)
     EXPECT_EQ(gradient.width(), 240);
     EXPECT_EQ(At(gradient, 0, 20), 0x00400000u);
     EXPECT_EQ(At(gradient, 239, 20), 0x00FF8080u);
+}
+
+// A sheet whose only page is the Colour page opens on a fixed colour, without the
+// point row. Once "Fixed" is cleared and a numeric point chosen, the sheet grows
+// for the point row and the gradient: its labels neither overlap the gradient
+// nor are cut.
+TEST_F(FillPageTest, TheSheetGrowsWhenThePointRowComesIn)
+{
+    CPropFill fill(&m_info, &m_context);
+    auto sheet = Show({fill.CreatePage()});
+    auto* page = static_cast<CDialogFill*>(sheet->GetPage(0));
+    const QSize opened = sheet->size();
+    kstest::Click(sheet.get(), "1088");
+    Type(sheet.get(), 1089, "Level");
+    emit Find<QLineEdit>(sheet.get(), "1089")->editingFinished();
+    // Each layout passes its request on to its parent's as a posted event.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(page->GetMode(), CDialogFill::EMode::Analogue);
+    EXPECT_GT(sheet->height(), opened.height());
+    EXPECT_GE(sheet->width(), opened.width());
+    Shoot(sheet.get(), "colour_page_point_chosen");
+    const auto inSheet = [&](QWidget* w) { return QRect(w->mapTo(sheet.get(), QPoint(0, 0)), w->size()); };
+    const QRect area = inSheet(Control(sheet.get(), CDialogFill::IDC_COLOUR_AREA));
+    EXPECT_EQ(area.size(), QSize(240, 56));
+    for (UINT id : {CDialogFill::IDC_LABEL_1, CDialogFill::IDC_LABEL_4}) {
+        auto* label = Find<QLabel>(sheet.get(), QString::number(id));
+        ASSERT_NE(label, nullptr);
+        const QRect shown = inSheet(label);
+        EXPECT_FALSE(shown.intersects(area)) << label->text().toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        EXPECT_TRUE(sheet->rect().contains(shown)) << label->text().toStdString();
+    }
+    EXPECT_TRUE(sheet->rect().contains(inSheet(Control(sheet.get(), CDialogFill::IDC_TAG))));
 }
 
 TEST_F(FillPageTest, TheTableDialogAddsUpdatesAndDeletesInOrder)

@@ -129,7 +129,7 @@ TEST_F(PointWizardTest, ANewPointIsWrittenWithWhatTheStepsSet)
                                                       "32 bit Signed", "Floating point", "Packed Text"}));
         EXPECT_FALSE(Control(sheet, 19019)->isEnabled());
         Choose(sheet, 19010, "16 bit Signed");
-        Find<QSpinBox>(sheet, "19012")->setValue(2);
+        Find<QSpinBox>(sheet, "19016")->setValue(2);  // the precision's arrows
         Shoot(sheet, "pointwiz_step2_data");
         Button(sheet, ID_WIZNEXT)->click();
 
@@ -280,6 +280,80 @@ TEST_F(PointWizardTest, AnExistingPointEditedKeepsWhatNoStepTouched)
     EXPECT_STREQ(stored.m_Description.GetString(), "Tank level");
 }
 
+// The spreadsheet's Poll Rate page allows up to 864000; the data step's arrows stop
+// at 36000. A stored value outside the step's range stays until the person edits it.
+TEST_F(PointWizardTest, StoredValuesOutsideTheDataStepsRangesStayUntilEdited)
+{
+    for (const DWORD rate : {100000u, 864000u, 0u}) {
+        SCOPED_TRACE(rate);
+        CKSPointRec level;
+        ASSERT_TRUE(Read(level, "Level"));
+        level.m_Address = "D100";
+        level.m_PanelType = 8;
+        level.m_PollRate = rate;
+        ASSERT_EQ(KSDBWriteRecord(m_db, &level), KSDB_OK);
+        CKSPointRec point;
+        ASSERT_TRUE(Read(point, "Level"));
+        m_ui.Clear();
+        m_ui.QueueAnswer(IDYES);
+        const unsigned result = Run(point, EScreenType::eGraphic640, [rate](CKSQtSheet* sheet) {
+            Button(sheet, ID_WIZNEXT)->click();
+            ASSERT_EQ(sheet->GetActiveIndex(), 1);
+            EXPECT_EQ(Control(sheet, 23012)->property("text").toString(), QString::number(rate));
+            Button(sheet, ID_WIZNEXT)->click();
+            ASSERT_EQ(sheet->GetActiveIndex(), 2);
+            Button(sheet, ID_WIZFINISH)->click();
+        });
+        ASSERT_EQ(result, 0u);
+        CKSPointRec stored;
+        ASSERT_TRUE(Read(stored, "Level"));
+        EXPECT_EQ(stored.m_PollRate, rate);
+        EXPECT_EQ(m_ui.Texts().size(), 1u);  // the overwrite question only
+    }
+}
+
+// A value typed outside a field's range keeps the step with the range message;
+// nothing is written.
+TEST_F(PointWizardTest, ValuesTypedOutsideTheDataStepsRangesKeepTheStep)
+{
+    const struct {
+        EScreenType panel;
+        const char* type;
+        UINT field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {EScreenType::eText53x30, "Text", 19013, "0", "Please enter an integer between 1 and 16."},
+        {EScreenType::eText53x30, "Text", 19013, "17", "Please enter an integer between 1 and 16."},
+        {EScreenType::eText53x30, "16 bit Signed", 19012, "11", "Please enter an integer between 0 and 10."},
+        {EScreenType::eGraphic640, "16 bit Signed", 23012, "0", "Please enter an integer between 1 and 36000."},
+        {EScreenType::eGraphic640, "32 bit Signed", 23012, "36001", "Please enter an integer between 1 and 36000."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_ui.Clear();
+        CKSPointRec point;
+        const unsigned result = Run(point, c.panel, [&c](CKSQtSheet* sheet) {
+            Type(sheet, 19007, "Typed");
+            Choose(sheet, 19006, "PLC");
+            Button(sheet, ID_WIZNEXT)->click();
+            ASSERT_EQ(sheet->GetActiveIndex(), 1);
+            Choose(sheet, 19010, c.type);
+            Type(sheet, 19019, "D7");
+            Type(sheet, c.field, c.typed);
+            Button(sheet, ID_WIZFINISH)->click();
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(sheet->GetActiveIndex(), 1);
+            Button(sheet, IDCANCEL)->click();
+        });
+        EXPECT_EQ(result, 1u);
+        ASSERT_FALSE(m_ui.Texts().empty());
+        EXPECT_STREQ(m_ui.Texts().back().GetString(), c.message);
+        CKSPointRec stored;
+        EXPECT_FALSE(Read(stored, "Typed"));
+    }
+}
+
 TEST_F(PointWizardTest, TagRulesOnStepOne)
 {
     CKSPointRec point;
@@ -323,7 +397,7 @@ TEST_F(PointWizardTest, DataTypesBitsAndTextLengthsByPanelType)
         EXPECT_TRUE(Find<QGroupBox>(sheet, "19059")->title().contains("(Using Protocol 'Fakeproto')"));
         Choose(sheet, 19010, "Bit");
         Find<QCheckBox>(sheet, "19011")->setChecked(true);
-        EXPECT_EQ(Find<QSpinBox>(sheet, "19014")->maximum(), 31);
+        EXPECT_EQ(Find<QSpinBox>(sheet, "19018")->maximum(), 31);
         Type(sheet, 19019, "X1");  // the driver refuses it
         EXPECT_FALSE(Button(sheet, ID_WIZFINISH)->isEnabled());
         Type(sheet, 19019, "D7");
@@ -343,8 +417,8 @@ TEST_F(PointWizardTest, DataTypesBitsAndTextLengthsByPanelType)
         Choose(sheet, 19006, "PLC");
         Button(sheet, ID_WIZNEXT)->click();
         Choose(sheet, 19010, "Text");
-        EXPECT_EQ(Find<QSpinBox>(sheet, "19013")->maximum(), 16);
-        EXPECT_TRUE(Find<QSpinBox>(sheet, "19013")->isVisible());
+        EXPECT_EQ(Find<QSpinBox>(sheet, "19017")->maximum(), 16);
+        EXPECT_TRUE(Find<QLineEdit>(sheet, "19013")->isVisible());
         Button(sheet, IDCANCEL)->click();
     });
 }

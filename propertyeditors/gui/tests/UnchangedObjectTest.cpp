@@ -96,6 +96,12 @@ TEST_F(UnchangedObjectTest, OkWithNoChangeKeepsEveryKindsBytes)
         o.m_PropButton.m_strText = "Start";
         o.m_PropButton.m_wWidth = 100;
         o.m_PropButton.m_bBusyColour = true;
+        // Touch actions as the Touch page builds them (key 999), one value that
+        // "%.7g" would round, one more in a slot the page does not show first.
+        const auto touchKey = static_cast<CFunctionKey::EKey>(999);
+        o.m_PropTouch.m_TouchItems[0].m_pKeyOperation =
+            new CFNDriveValue(COperationObj::eDriveValue, touchKey, "Level", 1.0000001f);
+        o.m_PropTouch.m_TouchItems[2].m_pKeyOperation = new CFNGotoScreen(touchKey, "Main");
     });
     Check<CObjEditBitmap>("image", [](CWinObjBitmap& o) {
         o.m_PropBitmap.m_strImageName = "Logo";

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -22,6 +23,19 @@
 #include <string>
 
 namespace kstest {
+
+// What a shell command writes to its standard output (the PDF readers of poppler).
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
 
 // The sample project of one test suite; its folder is named after the suite.
 class SampleProjectSuite : public ::testing::Test {
