@@ -35,8 +35,8 @@ protected:
 
 TEST_F(HostTransferFileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     for (size_t size : {size_t(0), size_t(1), size_t(251), size_t(502), size_t(503)}) {
         SCOPED_TRACE(size);
         const std::string name = "F" + std::to_string(size) + ".pro";
@@ -51,8 +51,8 @@ TEST_F(HostTransferFileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
 
 TEST_F(HostTransferFileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFrame)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     const std::vector<std::pair<std::string, size_t>> files{
         {"DB0001.zdb", 700}, {"DB0000.IDX", 30}, {"DB0000.zdb", 251}, {"notes.txt", 5}};
     for (const auto& [name, size] : files)
@@ -68,8 +68,8 @@ TEST_F(HostTransferFileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFr
 
 TEST_F(HostTransferFileTransferTest, ProtocolFilesByFolderOrByName)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "a.pro", Pattern(300, 1));
     WriteWhole(m_host / "b.PRO", Pattern(20, 2));
     WriteWhole(m_host / "c.dat", Pattern(20, 3));
@@ -86,8 +86,8 @@ TEST_F(HostTransferFileTransferTest, ProtocolFilesByFolderOrByName)
 
 TEST_F(HostTransferFileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "panel.frm", Pattern(600, 4));
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadSoftware(7, &folder, nullptr, nullptr), 0u);
@@ -97,8 +97,8 @@ TEST_F(HostTransferFileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
 
 TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_panel / "A.pro", Pattern(10, 5));
     WriteWhole(m_panel / "B.pro", "");
     CString folder(m_host.Path().c_str());
@@ -140,8 +140,8 @@ bool Record(eMessageType type, const char* text, long, void* user)
 
 TEST_F(HostTransferFileTransferTest, ProgressLinesNameEachFile)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "a.pro", "abc");
     WriteWhole(m_panel / "b.pro", "def");
     CString folder(m_host.Path().c_str());
@@ -166,8 +166,8 @@ TEST_F(HostTransferFileTransferTest, ProgressLinesNameEachFile)
 
 TEST_F(HostTransferFileTransferTest, CancelFromTheCallbackAbortsAndTerminates)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "DB0000.idx", "index");
     WriteWhole(m_host / "DB0000.zdb", Pattern(600, 1));
     CString folder(m_host.Path().c_str());

@@ -357,7 +357,7 @@ TEST_F(Watcher, FindsAnnouncingPanelsim)
     PanelSim sim({"--id", "12", "--software", "4.2", "--announce", "127.0.0.1:" + std::to_string(udpPort),
                   "--announce-every", "100"},
                  folder.Path());
-    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(sim.Ready()) << sim.Line();
     // Before the first announcement a pass may have reported it unreachable.
     ASSERT_TRUE(m_reports.WaitForReport("11:on"));
     EXPECT_EQ(m_reports.Seen().back(), "11:on");
@@ -382,7 +382,7 @@ class WatcherOnSerialLink : public LinkFixture {};
 
 TEST_F(WatcherOnSerialLink, ReportsTheAnsweringPanel)
 {
-    Start({"--id", "3"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "3"}));
     FakeLink fast;
     CPanelWatcher watcher(m_link.get(), &fast);
     watcher.SetSlotPause(1);
