@@ -52,19 +52,19 @@ TEST_F(HostTransferReplyFaultTest, PingFaultsGiveTheirCodeAfterTheirTries)
 {
     char revision = 0;
     const auto revisionOf = [&](CHostTransferProtocol& link) { return link.GetPanelRevision(7, revision); };
-    Check({
+    ASSERT_NO_FATAL_FAILURE(Check({
         {{"--nak", "6"}, revisionOf, PROTOCOL_NAK_RECEIVED, Repeat("6@7", 3)},
         {{"--not-supported", "6"}, revisionOf, HT_NOT_SUPPORTED, Repeat("6@7", 3)},
         {{"--silent", "6"}, revisionOf, PROTOCOL_TIMEOUT, Repeat("6@7", 3)},
         {{"--wrong-id", "6"}, revisionOf, HT_WRONG_PANEL, Repeat("6@7", 3)},
         {{"--bad-check", "6"}, revisionOf, PROTOCOL_CHECKSUM_ERROR, {"6@7"}},
-    });
+    }));
 }
 
 TEST_F(HostTransferReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
 {
     CString text;
-    Check({
+    ASSERT_NO_FATAL_FAILURE(Check({
         {{"--bad-check", "0"}, [](CHostTransferProtocol& link) { return link.SendModeExit(7); },
          PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7"}},
         {{"--not-supported", "25"}, [](CHostTransferProtocol& link) { return link.SendModeExit(7); },
@@ -73,7 +73,7 @@ TEST_F(HostTransferReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
          PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7", "20@7", "9@7"}},
         {{"--nak", "27"}, [](CHostTransferProtocol& link) { return link.SendEraseRequest(7); },
          PROTOCOL_NAK_RECEIVED, Repeat("27@7", 3, {"6@7", "0@7"})},
-    });
+    }));
 }
 
 TEST_F(HostTransferReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
@@ -81,11 +81,11 @@ TEST_F(HostTransferReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
     CString folder(m_host.Path().c_str());
     WriteWhole(m_panel / "a.pro", "content");
     const auto upload = [&](CHostTransferProtocol& link) { return link.UploadProtocol(7, &folder, nullptr, nullptr); };
-    Check({
+    ASSERT_NO_FATAL_FAILURE(Check({
         {{"--bad-check", "18"}, upload, PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7", "18@7", "9@7"}},
         {{"--not-supported", "18"}, upload, HT_NOT_SUPPORTED, Repeat("18@7", 3, {"6@7", "0@7"})},
         {{"--bad-check", "16"}, upload, PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7", "18@7", "16@7", "9@7"}},
-    });
+    }));
 }
 
 // The panel stops acknowledging in the middle of the second of three files: the

@@ -45,7 +45,7 @@ TEST_F(HostTransferFileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
         NewFrames();
         EXPECT_EQ(m_link->DownloadProtocolFile(7, &path, nullptr, nullptr), 0u);
         EXPECT_EQ(NewFrames(), Join({{"6@7", "0@7", "1@7"}, FileFrames(name.size(), size), {"7@7:0", "0@7"}}));
-        ExpectSameFile(m_host / name, m_panel / name);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / name, m_panel / name));
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(HostTransferFileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFr
     EXPECT_EQ(NewFrames(), Join({{"6@7", "0@7", "2@7"}, FileFrames(10, 30), FileFrames(10, 251), FileFrames(10, 700),
                                  {"7@7:0", "0@7"}}));
     for (const char* name : {"DB0000.IDX", "DB0000.zdb", "DB0001.zdb"})
-        ExpectSameFile(m_host / name, m_panel / name);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / name, m_panel / name));
     EXPECT_FALSE(std::filesystem::exists(m_panel / "notes.txt"));
 }
 
@@ -76,7 +76,7 @@ TEST_F(HostTransferFileTransferTest, ProtocolFilesByFolderOrByName)
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadProtocol(7, &folder, nullptr, nullptr), 0u);
     EXPECT_EQ(NewFrames(), Join({{"6@7", "0@7", "1@7"}, FileFrames(5, 300), FileFrames(5, 20), {"7@7:0", "0@7"}}));
-    ExpectSameFile(m_host / "b.PRO", m_panel / "b.PRO");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / "b.PRO", m_panel / "b.PRO"));
     EXPECT_FALSE(std::filesystem::exists(m_panel / "c.dat"));
 
     CString none((m_host / "missing.pro").c_str());
@@ -92,7 +92,7 @@ TEST_F(HostTransferFileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadSoftware(7, &folder, nullptr, nullptr), 0u);
     EXPECT_EQ(NewFrames(), Join({{"6@0", "6@7", "0@7", "4@7"}, FileFrames(9, 600), {"7@7:0", "0@7"}}));
-    ExpectSameFile(m_host / "panel.frm", m_panel / "panel.frm");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / "panel.frm", m_panel / "panel.frm"));
 }
 
 TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
@@ -109,8 +109,8 @@ TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
     if (frames.size() == 10 && frames[8] == "16@7")
         frames.erase(frames.begin() + 8);
     EXPECT_EQ(frames, (Frames{"6@7", "0@7", "18@7", "16@7", "16@7", "16@7", "16@7", "16@7", "0@7"}));
-    ExpectSameFile(m_panel / "A.pro", m_host / "A.pro");
-    ExpectSameFile(m_panel / "B.pro", m_host / "B.pro");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / "A.pro", m_host / "A.pro"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / "B.pro", m_host / "B.pro"));
 
     WriteWhole(m_panel / "DB0000.idx", Pattern(40, 6));
     WriteWhole(m_panel / "DB0000.zdb", Pattern(2000, 7));
@@ -121,8 +121,8 @@ TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
     EXPECT_EQ(m_link->UploadDatabase(7, &databaseFolder, nullptr, nullptr), 0u);
     EXPECT_EQ(m_link->UploadSoftware(7, &firmwareFolder, nullptr, nullptr), 0u);
     for (const char* name : {"DB0000.idx", "DB0000.zdb", "DB0001.zdb"})
-        ExpectSameFile(m_panel / name, database / name);
-    ExpectSameFile(m_panel / "panel.frm", firmware / "panel.frm");
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / name, database / name));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / "panel.frm", firmware / "panel.frm"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(firmware.Path()), {}), 1);
 }
 
