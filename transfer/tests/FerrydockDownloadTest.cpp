@@ -309,6 +309,8 @@ TEST_F(DownloadTest, NetworkDownloadToAPanelThatStopsReadingFails)
     for (int hangAfter : points)
         panels.push_back(std::make_unique<PanelSim>(
             std::vector<std::string>{"--net-hang-after", std::to_string(hangAfter)}, m_panelFiles.Path()));
+    // Every point ends by the time-out, kept short here.
+    CFerrydock::SetNetReplyTimeout(400);
     for (size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE("hangs after message " + std::to_string(points[i]));
         TearDown();

@@ -5,8 +5,10 @@
 // hold its port and its folder for hours.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -32,19 +34,22 @@ pid_t ForkTiedChild(Child child)
     ::_exit(127);
 }
 
-// Runs `program` with `args` in a tied child; the process id.
+// Runs the program all[0] with the arguments after it in a tied child, with its
+// standard output and error on `out` and `err` when given; the process id. The
+// argument list is made before the fork: a child of a program with threads must not
+// allocate before it execs.
 inline pid_t ExecTiedChild(const std::vector<std::string>& all, int out = -1, int err = -1)
 {
     std::vector<std::string> args = all;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     return ForkTiedChild([&] {
         if (out >= 0)
             ::dup2(out, 1);
         if (err >= 0)
             ::dup2(err, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
     });
 }
@@ -163,18 +168,9 @@ private:
     {
         all.insert(all.begin(), PANELSIM_PROGRAM);
         int out[2];
-        if (::pipe(out) != 0)
+        if (::pipe2(out, O_CLOEXEC) != 0)
             return;
-        m_pid = ForkTiedChild([&] {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-        });
+        m_pid = ExecTiedChild(all, out[1]);
         ::close(out[1]);
         m_out = out[0];
     }
@@ -191,8 +187,10 @@ private:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                     std::chrono::steady_clock::now());
             pollfd p{m_out, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 || ::read(m_out, &c, 1) != 1 ||
-                c == '\n')
+            const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0 || ::read(m_out, &c, 1) != 1 || c == '\n')
                 return line;
             line += c;
         }

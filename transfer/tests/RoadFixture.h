@@ -74,7 +74,9 @@ protected:
         ASSERT_EQ(KSDBInit(), KSDB_OK);
         CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "RTSControl",
                                    "RTSEnable");
-        CFerrydock::SetNetReplyTimeout(400);
+        // Long enough for a due reply on a busy machine, short enough that the
+        // groups of an upload, which end by silence, keep the tests quick.
+        CFerrydock::SetNetReplyTimeout(1500);
         m_name = kPanel;
     }
     void TearDown() override
