@@ -238,9 +238,11 @@ public:
     // How long a networked panel may take to answer, in ms.
     static void SetNetReplyTimeout(int ms) { s_nNetReplyTimeout = ms; }
     // Cancels the network transfer under way, as the link's CancelOperation does a
-    // serial one; it reaches the transfer at its next wait. Cleared when a network
-    // transfer starts.
+    // serial one; it reaches the transfer at its next wait. A cancel made before the
+    // transfer reached the panel holds for it too: the library never clears it, the
+    // host does (ClearNetCancel) when the user starts a transfer.
     static void CancelNetTransfer() { s_bNetCancel = true; }
+    static void ClearNetCancel() { s_bNetCancel = false; }
 
     // Bytes of packed records and of index entries a panel holds, with the
     // per-segment limits that apply instead when the memory is segmented.
@@ -269,6 +271,8 @@ protected:
     bool ReportV(eMessageType type, const char* format, va_list args);
     static int s_nNetReplyTimeout;
     static std::atomic<bool> s_bNetCancel;
+    // A progress step of this object's network transfer answered stop.
+    bool m_bNetStop = false;
     // Sets up a network transfer: the panel's address from the watcher, the reply
     // time-out, the cancel. False when the watcher knows no address.
     bool ReachNetPanel(BYTE id, CKSSockProtocol& panel);

@@ -304,13 +304,13 @@ bool CFerrydock::ReachNetPanel(BYTE id, CKSSockProtocol& panel)
     CString address;
     if (!m_auWatcher || !m_auWatcher->GetPanelsIPAddress(id, address) || address.IsEmpty())
         return false;
-    s_bNetCancel = false;
+    m_bNetStop = false;
     panel.SetReplyTimeout(s_nNetReplyTimeout);
     panel.SetupConnection(address, m_auWatcher->GetSocketPort());
     // Every wait of the exchange lets the host run and hears its cancel.
-    panel.SetCancelCheck([] {
+    panel.SetCancelCheck([this] {
         ProcessWindowMessages();
-        return s_bNetCancel.load();
+        return s_bNetCancel.load() || m_bNetStop;
     });
     return true;
 }
@@ -346,7 +346,7 @@ CFerrydock::EState CFerrydock::DownLoadNetwork(BYTE id)
         if (!panel.ConnectionLost() && !panel.Cancelled() && panel.DownLoadDatabase(files[i]))
             sent.AddTail(files[i]);
         if (StepProgress())
-            s_bNetCancel = true;
+            m_bNetStop = true;
     }
     if (!CKSCompress().PackFile(&sent, JoinPath(m_csFolder, kDatabaseArchive)))
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::DownLoad could not write %s", static_cast<const char*>(kDatabaseArchive));

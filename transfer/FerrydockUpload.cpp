@@ -80,13 +80,14 @@ bool IsOnDevicePort(const CKSRecord* record)
 
 // ---- The upload ----
 
-// The upload folder is emptied first: a file left by an earlier upload would be
-// unpacked as if this panel held it.
+// The panel's folder is made as a preparation makes it, with every missing folder
+// above it, then its "Upload" subfolder. The upload folder is emptied first: a file
+// left by an earlier upload would be unpacked as if this panel held it.
 void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
 {
     for (const CString& path : {m_csFolder, uploadFolder}) {
         std::error_code error;
-        std::filesystem::create_directory(path.str(), error);
+        std::filesystem::create_directories(path.str(), error);
         if (error)
             KSLogMessage(KS_LOG_ERROR, "CFerrydock::UpLoad could not create folder %s", static_cast<const char*>(path));
     }

@@ -298,27 +298,35 @@ int CKSSockProtocol::Send(CKSNetMsg& msg)
     return 1;
 }
 
+// Only the panel's own end of the connection, with every byte of ours acknowledged
+// and no error on the socket, tells that the panel took everything. A panel that
+// stops reading (hung, or its cable pulled) neither closes nor resets: the bytes
+// can sit acknowledged in its buffer or unsent in ours, so the deadline passing
+// without its end fails the transfer as a reset does.
 int CKSSockProtocol::EndConnection()
 {
     if (!m_pSocket)
         return m_bLost ? 0 : 1;
     const int socket = m_pSocket->Handle();
-    ::shutdown(socket, SHUT_WR);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeout);
+    bool ended = ::shutdown(socket, SHUT_WR) == 0;
     char bytes[4096];
-    while (!Interrupted()) {
+    while (ended && !Interrupted()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0) {
+            ended = false;
             break;
+        }
         if (WaitSocket(socket, POLLIN, static_cast<int>(std::min<long long>(left, kPumpSliceMs))) == 0)
             continue;
         const ssize_t n = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
         if (n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN)))
             continue;
-        if (n < 0 || !SentDataAcknowledged(socket, deadline))
-            m_bLost = true;
+        ended = n == 0 && SentDataAcknowledged(socket, deadline);
         break;
     }
+    if (!ended && !m_bCancelled)
+        m_bLost = true;
     DropConnection();
     return m_bLost || m_bCancelled ? 0 : 1;
 }

@@ -132,12 +132,14 @@ public:
     void ProcessPendingRead();
 
     // An established connection ended by the panel (a close, a reset, a closing
-    // message, a message that stopped half way) since SetupConnection: whatever was
-    // sent just before may not have arrived.
+    // message, a message that stopped half way) or left hanging at its end since
+    // SetupConnection: whatever was sent just before may not have arrived.
     bool ConnectionLost() const { return m_bLost; }
     // Ends a transfer: our side says it has finished sending, then the panel's end
-    // is awaited (at most the reply time-out). 0 when the panel reset the connection
-    // (it dropped bytes it had not read) or the connection was lost before.
+    // is awaited (at most the reply time-out). 1 only when the panel closed its end
+    // with every byte acknowledged and no error on the socket; 0 when it reset the
+    // connection (it dropped bytes it had not read), did not close in time (hung,
+    // cable pulled), or the connection was lost before.
     int EndConnection();
 
     // Asked while any wait runs; true cancels the operation under way.

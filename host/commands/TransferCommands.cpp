@@ -51,16 +51,20 @@ std::atomic<bool> g_cancel{false};
 
 void OnInterrupt(int) { g_cancel = true; }
 
-// Ctrl-C asks the running transfer to stop for the lifetime of the object. As the
-// Cancel button of a progress dialog does, it reaches the serial link through the
-// message pump the link runs between two exchanges, so the panel gets its abort in
-// the middle of a file, on the transfer's own thread: a second thread sending the
-// abort would share the link's frame buffers with the exchange under way.
+// Ctrl-C asks the command to stop, from the first moment of the command to its
+// last: the handler is in place before anything is opened, and nothing clears the
+// request once made, so a Ctrl-C that comes before the transfer has reached its
+// link is still heard there. As the Cancel button of a progress dialog does, it
+// reaches the serial link through the message pump the link runs between two
+// exchanges, so the panel gets its abort in the middle of a file, on the
+// transfer's own thread: a second thread sending the abort would share the link's
+// frame buffers with the exchange under way.
 class CInterruptScope {
 public:
-    explicit CInterruptScope(BYTE id) : m_id(id)
+    CInterruptScope()
     {
         g_cancel = false;
+        CFerrydock::ClearNetCancel();
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
@@ -75,6 +79,9 @@ public:
     CInterruptScope(const CInterruptScope&) = delete;
     CInterruptScope& operator=(const CInterruptScope&) = delete;
 
+    // The panel the link's abort goes to, once it is known.
+    void SetPanel(BYTE id) { m_id = id; }
+
 private:
     void Pump()
     {
@@ -82,13 +89,13 @@ private:
             m_previousPump();
         if (g_cancel)
             CFerrydock::CancelNetTransfer();
-        if (g_cancel && !m_bSent && CFerrydock::m_aupPanelCom) {
+        if (g_cancel && m_id != 0 && !m_bSent && CFerrydock::m_aupPanelCom) {
             m_bSent = true;
             CFerrydock::m_aupPanelCom->CancelOperation(m_id);
         }
     }
 
-    BYTE m_id;
+    BYTE m_id = 0;
     bool m_bSent = false;
     std::function<void()> m_previousPump;
     struct sigaction m_previous {};
@@ -395,12 +402,16 @@ std::optional<int> StartCommand(const char* command, const char* usage, const st
 
 int RunDownload(const std::vector<std::string>& raw)
 {
+    CInterruptScope interrupt;
     STransferArgs args;
     CProject project;
     CKSPanelRec panel;
     std::string problem;
     if (const std::optional<int> ended = StartCommand("download", kDownloadUsage, raw, args, project, panel, problem))
         return *ended;
+    const char* const unchanged = "nothing was sent to the panel";
+    if (g_cancel)
+        return Cancelled(args, unchanged);
     CTransferReport report;
     CString name = args.panel.c_str();
     CFerrydock dock(&project.Db(), &name, &panel, &CTransferReport::Callback, &report);
@@ -413,8 +424,10 @@ int RunDownload(const std::vector<std::string>& raw)
 
     CExchange exchange;
     if (!exchange.Reach(args, problem))
-        return Fail(args, problem);
-    CInterruptScope interrupt(args.id);
+        return g_cancel ? Cancelled(args, unchanged) : Fail(args, problem);
+    interrupt.SetPanel(args.id);
+    if (g_cancel)
+        return Cancelled(args, unchanged);
     const CFerrydock::EState result = dock.DownLoad(args.id, args.folder.c_str(), panel.m_PanelType);
     if (g_cancel)
         return Cancelled(args, "the project is unchanged");
@@ -447,12 +460,16 @@ int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDataba
 
 int RunUpload(const std::vector<std::string>& raw)
 {
+    CInterruptScope interrupt;
     STransferArgs args;
     CProject project;
     CKSPanelRec panel;
     std::string problem;
     if (const std::optional<int> ended = StartCommand("upload", kUploadUsage, raw, args, project, panel, problem))
         return *ended;
+    const char* const unchanged = "the project is unchanged";
+    if (g_cancel)
+        return Cancelled(args, unchanged);
     CProject target;
     if (!args.into.empty()) {
         if (const UINT code = target.OpenOrCreate(args.into))
@@ -462,16 +479,18 @@ int RunUpload(const std::vector<std::string>& raw)
 
     CExchange exchange;
     if (!exchange.Reach(args, problem))
-        return Fail(args, problem);
-    CInterruptScope interrupt(args.id);
+        return g_cancel ? Cancelled(args, unchanged) : Fail(args, problem);
+    interrupt.SetPanel(args.id);
+    if (g_cancel)
+        return Cancelled(args, unchanged);
     CTransferReport report;
     CString name = args.panel.c_str();
     CFerrydock dock(&db, &name, &panel, &CTransferReport::Callback, &report);
-    if (dock.UpLoad(args.id, args.folder.c_str(), panel.m_PanelType) != CFerrydock::EState::Completed) {
-        if (g_cancel)
-            return Cancelled(args, "the project is unchanged");
+    const CFerrydock::EState fetched = dock.UpLoad(args.id, args.folder.c_str(), panel.m_PanelType);
+    if (g_cancel)
+        return Cancelled(args, unchanged);
+    if (fetched != CFerrydock::EState::Completed)
         return Fail(args, "the upload failed; the project is unchanged");
-    }
     const int stored = StoreUploadedRecords(args, dock, db, panel.m_PanelType, report);
     if (stored == kExitOk && !target.Keep())
         return Fail(args, args.into + ": the new project could not be put in place");

@@ -30,7 +30,7 @@ protected:
     {
         args.insert(args.end(), {"--software", "2.4", "--revision", "B"});
         m_sim = std::make_unique<PanelSim>(args, kCom, m_panelFiles.Path(), capture);
-        ASSERT_TRUE(m_sim->Ready());
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
         m_target.id = 1;
         m_target.port = "COM" + std::to_string(kCom);
     }
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(WindowTransferTest, TheTextPanelIsPreparedAndDownloadedWithProgress)
 {
-    StartPanel();
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
     CHostMainWindow& window = Window();
     window.show();
     ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
@@ -111,7 +111,7 @@ TEST_F(WindowTransferTest, TheTextPanelIsPreparedAndDownloadedWithProgress)
 // again next time.
 TEST_F(WindowTransferTest, TheDownloadCommandAsksWhereThePanelIs)
 {
-    StartPanel();
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
     CHostMainWindow& window = Window();
     window.show();
     ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
@@ -134,7 +134,7 @@ TEST_F(WindowTransferTest, TheDownloadCommandAsksWhereThePanelIs)
 TEST_F(WindowTransferTest, CancelStopsTheDownloadAndLeavesTheProjectUntouched)
 {
     // A slow line, so that the download is still running when Cancel is pressed.
-    StartPanel({"--baud", "19200"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--baud", "19200"}));
     CHostMainWindow& window = Window();
     window.show();
     ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
@@ -162,7 +162,7 @@ TEST_F(WindowTransferTest, CancelStopsTheDownloadAndLeavesTheProjectUntouched)
 
 TEST_F(WindowTransferTest, AnUploadReplacesThePanelsRecordsAndACancelledOneChangesNothing)
 {
-    StartPanel();
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
     CHostMainWindow& window = Window();
     ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
     ASSERT_TRUE(window.DownloadPanel("TextPanel", &m_target));
@@ -203,7 +203,7 @@ TEST_F(WindowTransferTest, APanelHeardOnTheNetworkIsListedAndTakesTheGraphicPane
                                                                 "--announce-every", "100", "--id", "7", "--software",
                                                                 "2.4", "--revision", "B"},
                                        m_panelFiles.Path());
-    ASSERT_TRUE(m_sim->Ready());
+    ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
     // Links made by an earlier window of this process read their settings then.
     if (CFerrydock::m_auWatcher)
         CFerrydock::m_auWatcher->Listener().SetPort(announcements);
@@ -276,7 +276,7 @@ int AbortsHeard(const std::string& capture)
 TEST_F(WindowTransferTest, TheProgressDialogEndsWithEveryTransfer)
 {
     const std::string capture = m_work / "frames.txt";
-    StartPanel({}, capture);
+    ASSERT_NO_FATAL_FAILURE(StartPanel({}, capture));
     CHostMainWindow& window = Window();
     window.show();
     ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));

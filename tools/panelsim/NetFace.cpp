@@ -99,14 +99,16 @@ void NetFace::Run(const std::atomic<bool>& stop)
             Announce();
             m_nextAnnounce = Clock::now() + std::chrono::milliseconds(m_options.announceEveryMs);
         }
-        if (m_file && m_file->HasBuffered()) {
+        if (!m_bHung && m_file && m_file->HasBuffered()) {
             ServeOne();
             continue;
         }
         const bool listening = m_options.fault != NetFault::Refused;
+        // A hung panel holds its connection and takes no other.
+        const bool idle = m_bHung || (m_client < 0 && !listening);
         pollfd p{m_client >= 0 ? m_client : m_listen, POLLIN, 0};
-        if ((m_client < 0 && !listening) || ::poll(&p, 1, kPollSliceMs) <= 0) {
-            if (!listening)
+        if (idle || ::poll(&p, 1, kPollSliceMs) <= 0) {
+            if (idle)
                 ::usleep(kPollSliceMs * 1000);
             continue;
         }
@@ -120,8 +122,13 @@ void NetFace::Run(const std::atomic<bool>& stop)
 void NetFace::Accept()
 {
     m_client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (m_client >= 0)
-        m_file = std::make_unique<CSocketFile>(m_client, kMessageTimeoutMs);
+    if (m_client < 0)
+        return;
+    m_file = std::make_unique<CSocketFile>(m_client, kMessageTimeoutMs);
+    m_nMessages = 0;
+    m_bHung = m_options.hangAfterMessages == 0;
+    if (m_options.dropAfterMessages == 0)
+        CloseClient();
 }
 
 void NetFace::CloseClient()
@@ -130,6 +137,7 @@ void NetFace::CloseClient()
     if (m_client >= 0)
         ::close(m_client);
     m_client = -1;
+    m_bHung = false;
 }
 
 void NetFace::ServeOne()
@@ -149,6 +157,12 @@ void NetFace::ServeOne()
         CloseClient();
         return;
     }
+    Serve(msg);
+    CountMessage();
+}
+
+void NetFace::Serve(CKSNetMsg& msg)
+{
     switch (m_options.fault) {
     case NetFault::Silent:
         return;
@@ -166,8 +180,23 @@ void NetFace::ServeOne()
 
 void NetFace::CountFile()
 {
-    if (++m_nFiles != m_options.dropAfter)
+    if (++m_nFiles == m_options.dropAfter)
+        DropClient();
+}
+
+void NetFace::CountMessage()
+{
+    if (m_client < 0)
         return;
+    ++m_nMessages;
+    if (m_nMessages == m_options.dropAfterMessages)
+        DropClient();
+    else if (m_nMessages == m_options.hangAfterMessages)
+        m_bHung = true;
+}
+
+void NetFace::DropClient()
+{
     // Bytes already read ahead into our buffer were never taken: a panel whose
     // stack still held them unread would reset the connection, so this one does
     // too instead of ending it cleanly as if everything had been taken.

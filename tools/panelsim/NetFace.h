@@ -39,6 +39,12 @@ struct NetOptions {
     // After this many files, taken or sent, the connection is closed without a
     // word; -1: never.
     int dropAfter = -1;
+    // After this many messages read, the connection is closed without a word
+    // (0: as soon as it is taken); -1: never.
+    int dropAfterMessages = -1;
+    // After this many messages read, nothing more is read or answered and the
+    // connection stays open, as a panel that hung or lost its cable; -1: never.
+    int hangAfterMessages = -1;
     // Every reply goes out one byte at a time, this many ms apart; 0: at once.
     int trickleMs = 0;
     // The first group of an upload never ends: every request gets one more file.
@@ -65,12 +71,17 @@ private:
     void Announce();
     void Accept();
     void ServeOne();
+    void Serve(CKSNetMsg& msg);
     void Answer(CKSNetMsg& msg);
     void SendGroupFile(long code, bool first, UploadGroup group);
     bool Send(CKSNetMsg& msg);
     void CloseClient();
     // One more file taken or sent; closes the connection at the drop point.
     void CountFile();
+    // One more message read: the connection is dropped or hangs at its point.
+    void CountMessage();
+    // Closes the connection; with bytes read ahead and not taken, by a reset.
+    void DropClient();
     bool Trickle(CKSNetMsg& msg);
 
     std::uint8_t m_id;
@@ -87,6 +98,9 @@ private:
     size_t m_next = 0;
     Clock::time_point m_nextAnnounce{};
     int m_nFiles = 0;
+    int m_nMessages = 0;
+    // Reads nothing more on the connection of the moment.
+    bool m_bHung = false;
     const std::atomic<bool>* m_pStop = nullptr;
 };
 

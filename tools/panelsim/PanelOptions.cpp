@@ -68,6 +68,11 @@ const char* UsageText()
            "  --net-refuse         hold the port but refuse every connection\n"
            "  --net-drop-after N   close the connection without a word after N files\n"
            "                       taken or sent\n"
+           "  --net-drop-after-messages N\n"
+           "                       close the connection without a word after N messages read\n"
+           "                       (0: as soon as it is taken)\n"
+           "  --net-hang-after N   after N messages read, read and answer nothing more and\n"
+           "                       keep the connection open (a hung panel, a pulled cable)\n"
            "  --net-trickle MS     send every reply one byte at a time, MS ms apart\n"
            "Panel:\n"
            "  --id N               panel id, 0 to 255 (default 1)\n"
@@ -138,6 +143,8 @@ bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, s
          }},
         {"--announce-every", numberInto(10, 3600000, options.net.announceEveryMs)},
         {"--net-drop-after", numberInto(0, 1L << 30, options.net.dropAfter)},
+        {"--net-drop-after-messages", numberInto(0, 1L << 30, options.net.dropAfterMessages)},
+        {"--net-hang-after", numberInto(0, 1L << 30, options.net.hangAfterMessages)},
         {"--net-trickle", numberInto(1, 600000, options.net.trickleMs)},
         {"--id", numberInto(0, 255, who.id)},
         {"--revision", [&](const std::string& v) { who.revision = v.empty() ? ' ' : v[0]; return v.size() == 1; }},

@@ -36,7 +36,7 @@ protected:
             SCOPED_TRACE(c.args[0] + " " + c.args[1]);
             std::vector<std::string> args{"--id", "7"};
             args.insert(args.end(), c.args.begin(), c.args.end());
-            Start(args, 250);
+            ASSERT_NO_FATAL_FAILURE(Start(args, 250));
             m_link->CreatePanel(7);
             EXPECT_EQ(c.run(*m_link), c.result);
             // A negative acknowledge goes without a reply; give it time to arrive.
@@ -52,19 +52,19 @@ TEST_F(HostTransferReplyFaultTest, PingFaultsGiveTheirCodeAfterTheirTries)
 {
     char revision = 0;
     const auto revisionOf = [&](CHostTransferProtocol& link) { return link.GetPanelRevision(7, revision); };
-    Check({
+    ASSERT_NO_FATAL_FAILURE(Check({
         {{"--nak", "6"}, revisionOf, PROTOCOL_NAK_RECEIVED, Repeat("6@7", 3)},
         {{"--not-supported", "6"}, revisionOf, HT_NOT_SUPPORTED, Repeat("6@7", 3)},
         {{"--silent", "6"}, revisionOf, PROTOCOL_TIMEOUT, Repeat("6@7", 3)},
         {{"--wrong-id", "6"}, revisionOf, HT_WRONG_PANEL, Repeat("6@7", 3)},
         {{"--bad-check", "6"}, revisionOf, PROTOCOL_CHECKSUM_ERROR, {"6@7"}},
-    });
+    }));
 }
 
 TEST_F(HostTransferReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
 {
     CString text;
-    Check({
+    ASSERT_NO_FATAL_FAILURE(Check({
         {{"--bad-check", "0"}, [](CHostTransferProtocol& link) { return link.SendModeExit(7); },
          PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7"}},
         {{"--not-supported", "25"}, [](CHostTransferProtocol& link) { return link.SendModeExit(7); },
@@ -73,7 +73,7 @@ TEST_F(HostTransferReplyFaultTest, CommandFaultsGiveTheirCodeAfterTheirTries)
          PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7", "20@7", "9@7"}},
         {{"--nak", "27"}, [](CHostTransferProtocol& link) { return link.SendEraseRequest(7); },
          PROTOCOL_NAK_RECEIVED, Repeat("27@7", 3, {"6@7", "0@7"})},
-    });
+    }));
 }
 
 TEST_F(HostTransferReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
@@ -81,11 +81,11 @@ TEST_F(HostTransferReplyFaultTest, UploadFaultsAreAnsweredOrRetried)
     CString folder(m_host.Path().c_str());
     WriteWhole(m_panel / "a.pro", "content");
     const auto upload = [&](CHostTransferProtocol& link) { return link.UploadProtocol(7, &folder, nullptr, nullptr); };
-    Check({
+    ASSERT_NO_FATAL_FAILURE(Check({
         {{"--bad-check", "18"}, upload, PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7", "18@7", "9@7"}},
         {{"--not-supported", "18"}, upload, HT_NOT_SUPPORTED, Repeat("18@7", 3, {"6@7", "0@7"})},
         {{"--bad-check", "16"}, upload, PROTOCOL_CHECKSUM_ERROR, {"6@7", "0@7", "18@7", "16@7", "9@7"}},
-    });
+    }));
 }
 
 // The panel stops acknowledging in the middle of the second of three files: the
@@ -95,8 +95,8 @@ TEST_F(HostTransferFaultTest, LostAcknowledgeEndsTheDownloadWithTheFramesError)
 {
     for (const char* name : {"a.pro", "b.pro", "c.pro"})
         WriteWhole(m_host / name, Pattern(600, name[0]));
-    Start({"--id", "7", "--lose-ack-after", "7"}, 100);
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7", "--lose-ack-after", "7"}, 100));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadProtocol(7, &folder, nullptr, nullptr), PROTOCOL_TIMEOUT);
     const Frames sent{"6@7", "0@7", "1@7", "7@7:5", "7@7:251", "7@7:251", "7@7:98", "7@7:0", "7@7:5", "7@7:251"};
@@ -111,7 +111,7 @@ TEST_F(HostTransferFaultTest, LostAcknowledgeEndsTheDownloadWithTheFramesError)
 TEST_F(HostTransferFaultTest, BootLoaderTakesFirmwareOnlyAtIdZero)
 {
     WriteWhole(m_host / "panel.frm", Pattern(300, 3));
-    Start({"--id", "7", "--boot-loader"}, 100);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7", "--boot-loader"}, 100));
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadSoftware(0, &folder, nullptr, nullptr), 0u);
     EXPECT_EQ(NewFrames(), (Frames{"6@0", "0@0", "4@0", "7@0:9", "7@0:251", "7@0:49", "7@0:0", "7@0:0", "0@0"}));
@@ -125,7 +125,7 @@ TEST_F(HostTransferFaultTest, BootLoaderTakesFirmwareOnlyAtIdZero)
 
 TEST_F(HostTransferFaultTest, CancelThatCannotReachThePanelStopsItsNextExchange)
 {
-    Start({"--id", "7", "--silent", "6"}, 100);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7", "--silent", "6"}, 100));
     CHostTransferPanel* panel = m_link->CreatePanel(7);
     EXPECT_EQ(m_link->CancelOperation(7), PROTOCOL_TIMEOUT);
     EXPECT_EQ(panel->IsCancelled(), 1);

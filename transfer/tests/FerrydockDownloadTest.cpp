@@ -33,9 +33,9 @@ const std::string kPanelText = "Line1";
 
 TEST_F(DownloadTest, TextPanelGetsProtocolsIndexesPackedFilesAndTheClock)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     WriteWhole(PanelFolder() + "/Corran.pro", Pattern(700, 3));
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     const std::vector<std::string> prepared = PreparedFiles();
 
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
@@ -62,8 +62,8 @@ TEST_F(DownloadTest, TextPanelGetsProtocolsIndexesPackedFilesAndTheClock)
 
 TEST_F(DownloadTest, IndexFilesGoBeforePackedFiles)
 {
-    WritePreparedFolder(3);
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
     std::vector<std::string> sent;
     for (const std::string& text : Texts(mtInformation))
@@ -95,7 +95,7 @@ TEST_F(DownloadTest, FirmwareIsSentOnlyWhenThePanelHasNone)
         {"2.3", 0, CFerrydock::EState::Failed,
          "Panel 'Line1' currently contains old software, the panel flash must be cleared before downloading."},
     };
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     TempFolder firmwareFolder;
     WriteWhole(firmwareFolder / "MidA.frm", Pattern(3000, 5));
     ScopedDirectory here(firmwareFolder.Path());
@@ -103,7 +103,7 @@ TEST_F(DownloadTest, FirmwareIsSentOnlyWhenThePanelHasNone)
         TearDown();
         m_reports.clear();
         std::filesystem::remove(m_work / "capture.txt");
-        StartSerial({"--software", c.software});
+        ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", c.software}));
         EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), c.result) << c.software;
         const std::vector<int> commands = Commands();
         EXPECT_EQ(std::count(commands.begin(), commands.end(), 4), c.firmwareFrames) << c.software;
@@ -122,12 +122,12 @@ TEST_F(DownloadTest, FirmwareIsSentOnlyWhenThePanelHasNone)
 
 TEST_F(DownloadTest, GraphicPanelGetsItsProtocolSetAndLeavesTransferMode)
 {
-    WritePreparedFolder(7);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     WriteWhole(PanelFolder() + "/Tessfold.pro", Pattern(500, 1));
     WriteWhole(PanelFolder() + "/CECorran.dll", Pattern(900, 2));
     WriteWhole(PanelFolder() + "/CEV18P3 and V52P.dll", Pattern(400, 4));
     WriteWhole(PanelFolder() + "/Protlog.txt", "Tessfold.pro\r\n../outside.pro\r\n");
-    StartSerial({"--software", "1.0"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "1.0"}));
 
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
 
@@ -156,9 +156,9 @@ TEST_F(DownloadTest, ClockFollowsTheOptionByteAndTheLink)
         TearDown();
         std::filesystem::remove_all(PanelFolder());
         std::filesystem::remove(m_work / "capture.txt");
-        WritePreparedFolder(c.panelType);
+        ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(c.panelType));
         m_panelRec.m_DisableBeeper = c.option;
-        StartSerial({"--software", "2.5"});
+        ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5"}));
         EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), c.panelType), CFerrydock::EState::Completed)
             << c.panelType;
         const std::vector<int> commands = Commands();
@@ -168,8 +168,8 @@ TEST_F(DownloadTest, ClockFollowsTheOptionByteAndTheLink)
 
 TEST_F(DownloadTest, PanelOnTheHighSpeedLinkOnlyDownloadsWithoutClock)
 {
-    WritePreparedFolder(2);
-    StartSerial({"--software", "2.4"}, true);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(2));
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}, true));
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 2), CFerrydock::EState::Completed);
     ExpectFilesAtPanel(PreparedFiles());
     const std::vector<int> commands = Commands();
@@ -191,13 +191,13 @@ TEST_F(DownloadTest, FaultsEndWithTheLinkTextAndTheAbortMessage)
          "The connected panel has a different revsion hardware to the configured panel. Please change in the panel "
          "properties."},
     };
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     for (const Case& c : cases) {
         TearDown();
         m_reports.clear();
         std::vector<std::string> args{"--software", "2.4"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        StartSerial(args);
+        ASSERT_NO_FATAL_FAILURE(StartSerial(args));
         EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed) << c.args[0];
         EXPECT_EQ(Texts(mtError), std::vector<std::string>{c.error}) << c.args[0];
         EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << c.args[0];
@@ -206,8 +206,8 @@ TEST_F(DownloadTest, FaultsEndWithTheLinkTextAndTheAbortMessage)
 
 TEST_F(DownloadTest, CancelAbortsThePanelWithoutAnErrorText)
 {
-    WritePreparedFolder(3);
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     m_stopAtStep = 1;
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
     EXPECT_TRUE(Texts(mtError).empty());
@@ -218,8 +218,8 @@ TEST_F(DownloadTest, CancelAbortsThePanelWithoutAnErrorText)
 
 TEST_F(DownloadTest, WatcherIsSuspendedForTheWholeDownload)
 {
-    WritePreparedFolder(3);
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
     EXPECT_GT(m_reports.size(), 3u);
     EXPECT_EQ(m_notSuspended, 0) << "reports made while the watcher ran";
@@ -231,9 +231,9 @@ TEST_F(DownloadTest, WatcherIsSuspendedForTheWholeDownload)
 
 TEST_F(DownloadTest, NetworkSendsIndexAndPackedFilesAndKeepsThemAsDatabaseDat)
 {
-    WritePreparedFolder(7);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     WriteWhole(PanelFolder() + "/Tessfold.pro", Pattern(500, 1));
-    StartNetwork({"--software", "1.2"});
+    ASSERT_NO_FATAL_FAILURE(StartNetwork({"--software", "1.2"}));
     const std::vector<std::string> prepared = PreparedFiles();
 
     EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
@@ -273,15 +273,81 @@ TEST_F(DownloadTest, NetworkFaultsEndWithTheTimeoutText)
         // A reply that trickles in a byte at a time ends at its deadline.
         {{"--net-trickle", "150"}, true, {timeout}},
     };
-    WritePreparedFolder(7);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("no announcement") : c.args[0]);
         TearDown();
         m_reports.clear();
-        StartNetwork(c.args, c.announced);
+        ASSERT_NO_FATAL_FAILURE(StartNetwork(c.args, c.announced));
         EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed);
         EXPECT_EQ(Texts(mtError), c.errors);
         EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+    }
+}
+
+// The messages of a network download of the prepared folder: the version request,
+// two for each index and packed file, and the end of the transfer mode.
+int NetDownloadMessages(const std::vector<std::string>& prepared)
+{
+    const auto sent = std::count_if(prepared.begin(), prepared.end(), [](const std::string& name) {
+        const std::string extension = std::filesystem::path(name).extension().string();
+        return extension == ".IDX" || extension == ".zdb";
+    });
+    return 2 + 2 * static_cast<int>(sent);
+}
+
+// A panel that stops reading neither closes nor resets: what was sent may sit in
+// its buffers unread, so the download never counts as finished, wherever it hung.
+// Each point is a panel that took `hangAfter` messages and then read nothing more.
+TEST_F(DownloadTest, NetworkDownloadToAPanelThatStopsReadingFails)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
+    const int messages = NetDownloadMessages(PreparedFiles());
+    ASSERT_EQ(messages, 14);
+    const std::vector<int> points{1, 2, messages / 2, messages - 1, messages};
+    std::vector<std::unique_ptr<PanelSim>> panels;
+    for (int hangAfter : points)
+        panels.push_back(std::make_unique<PanelSim>(
+            std::vector<std::string>{"--net-hang-after", std::to_string(hangAfter)}, m_panelFiles.Path()));
+    // Every point ends by the time-out, kept short here.
+    CFerrydock::SetNetReplyTimeout(400);
+    for (size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE("hangs after message " + std::to_string(points[i]));
+        TearDown();
+        m_reports.clear();
+        ASSERT_NO_FATAL_FAILURE(UseNetwork(std::move(panels[i])));
+        EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed);
+        EXPECT_EQ(Texts(mtError), std::vector<std::string>{"The panel has failed to respond within the allowed "
+                                                           "timeout period"});
+        EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
+    }
+}
+
+// A panel that drops the connection fails the download whatever the moment, also
+// when the files went into the socket's buffer before the drop was seen. Each point
+// is a panel that closes after reading `dropAfter` messages; the last one has read
+// everything and ends as a panel does, which is a finished download.
+TEST_F(DownloadTest, NetworkDownloadFailsWhereverThePanelDrops)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
+    const int messages = NetDownloadMessages(PreparedFiles());
+    std::vector<std::unique_ptr<PanelSim>> panels;
+    for (int dropAfter = 0; dropAfter <= messages; ++dropAfter)
+        panels.push_back(std::make_unique<PanelSim>(
+            std::vector<std::string>{"--net-drop-after-messages", std::to_string(dropAfter)}, m_panelFiles.Path()));
+    for (int dropAfter = 0; dropAfter <= messages; ++dropAfter) {
+        SCOPED_TRACE("drops after message " + std::to_string(dropAfter));
+        const bool whole = dropAfter == messages;
+        TearDown();
+        m_reports.clear();
+        // The panel that takes everything must be given time to say so on a busy
+        // machine; the others fail at once or at the end of a short wait.
+        CFerrydock::SetNetReplyTimeout(whole ? 30000 : 400);
+        ASSERT_NO_FATAL_FAILURE(UseNetwork(std::move(panels[static_cast<size_t>(dropAfter)])));
+        EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7),
+                  whole ? CFerrydock::EState::Completed : CFerrydock::EState::Failed);
+        EXPECT_EQ(Texts(mtInformation).back(), whole ? "Finished downloading to panel 'Line1', Id '1'"
+                                                     : "Aborted whilst processing panel 'Line1'");
     }
 }
 

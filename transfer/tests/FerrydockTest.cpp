@@ -189,12 +189,12 @@ TEST_F(FerrydockTest, ProtocolInstalledAfterTheCopy)
     CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Protocol Location",
                                "Location", installed.Path().c_str());
     WriteWhole(installed / "P12_1.pro", "driver");
-    CreateNewerThan(PanelFolder() + "/P12_1.pro", installed / "P12_1.pro");
+    ASSERT_NO_FATAL_FAILURE(CreateNewerThan(PanelFolder() + "/P12_1.pro", installed / "P12_1.pro"));
     Dock().CreateStatusFile(m_work.Path().c_str());
     CTime before = CTime::GetCurrentTime() - CTimeSpan(0, 0, 0, 100);
     EXPECT_FALSE(Dock().NeedtoPrepare(m_work.Path().c_str(), nullptr, before)) << "copy newer than install";
 
-    CreateNewerThan(installed / "P12_1.pro", PanelFolder() + "/P12_1.pro");
+    ASSERT_NO_FATAL_FAILURE(CreateNewerThan(installed / "P12_1.pro", PanelFolder() + "/P12_1.pro"));
     EXPECT_TRUE(Dock().NeedtoPrepare(m_work.Path().c_str(), nullptr, before)) << "installed again";
 }
 

@@ -48,9 +48,9 @@ protected:
 
 TEST_F(UploadTest, SerialUploadUnpacksToTheRecordsThatWerePacked)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     GivePanelThePreparedFiles();
-    StartSerial({"--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5"}));
 
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
     for (const char* name : {"DB0000.zdb", "DB0001.zdb", "DB0002.zdb", "DB0003.zdb"})
@@ -73,7 +73,7 @@ TEST_F(UploadTest, SerialUploadUnpacksToTheRecordsThatWerePacked)
 
 TEST_F(UploadTest, ProjectWithoutSystemPointsLosesNoneOfItsPoints)
 {
-    WritePreparedFolder(4, false);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(4, false));
     std::filesystem::create_directories(UploadFolder());
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
@@ -125,7 +125,7 @@ TEST_F(UploadTest, EveryPanelTypeReadsBackThePointsItWrote)
 
 TEST_F(UploadTest, UnpackReportsEachFileInTheOrderOfThePanel)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     std::filesystem::create_directories(UploadFolder());
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
@@ -174,7 +174,7 @@ TEST_F(UploadTest, UnpackFailures)
         {"no panel", [](const std::string& f) { std::filesystem::remove(f + "/DB0002.zdb"); },
          CFerrydock::EState::Failed, nullptr, true},
     };
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     for (const Case& c : cases) {
         std::filesystem::remove_all(UploadFolder());
         std::filesystem::create_directories(UploadFolder());
@@ -195,7 +195,7 @@ TEST_F(UploadTest, UnpackFailures)
 
 TEST_F(UploadTest, GroupNamingAScreenThePanelLacksDropsTheReference)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     std::filesystem::create_directories(UploadFolder());
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, UploadFolder() + "/" + name);
@@ -226,9 +226,9 @@ TEST_F(UploadTest, GroupNamingAScreenThePanelLacksDropsTheReference)
 
 TEST_F(UploadTest, SerialUploadThatCannotWriteAFileFails)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     GivePanelThePreparedFiles();
-    StartSerial({"--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5"}));
     // A folder where the file should go: no one can write it, not even root.
     std::filesystem::create_directories(UploadFolder() + "/DB0001.zdb");
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
@@ -238,9 +238,9 @@ TEST_F(UploadTest, SerialUploadThatCannotWriteAFileFails)
 
 TEST_F(UploadTest, VersionFileThatCannotBeWrittenFailsTheUpload)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     GivePanelThePreparedFiles();
-    StartSerial({"--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5"}));
     std::filesystem::create_directories(UploadFolder() + "/Version.dat");
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
     const std::vector<std::string> errors = Texts(mtError);
@@ -251,7 +251,7 @@ TEST_F(UploadTest, VersionFileThatCannotBeWrittenFailsTheUpload)
 
 TEST_F(UploadTest, SerialUploadFaults)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     GivePanelThePreparedFiles();
     struct Case {
         std::vector<std::string> args;
@@ -270,7 +270,7 @@ TEST_F(UploadTest, SerialUploadFaults)
         m_stopAtStep = c.stopAtStep;
         std::vector<std::string> args{"--software", "2.5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        StartSerial(args);
+        ASSERT_NO_FATAL_FAILURE(StartSerial(args));
         EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
         EXPECT_EQ(Texts(mtError), c.errors);
         EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'");
@@ -280,11 +280,11 @@ TEST_F(UploadTest, SerialUploadFaults)
 TEST_F(UploadTest, NetworkUploadUnpacksToTheRecordsThatWerePacked)
 {
     // A panel below software 2.4 gets the same system points as any other.
-    WritePreparedFolder(7);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     GivePanelThePreparedFiles();
     // The panel sends its protocols as a second group; a panel without any fails.
     WriteWhole(m_panelFiles / "Tessfold.pro", Pattern(300, 2));
-    StartNetwork({"--software", "1.3"});
+    ASSERT_NO_FATAL_FAILURE(StartNetwork({"--software", "1.3"}));
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
     EXPECT_EQ(ReadWhole(UploadFolder() + "/Tessfold.pro"), ReadWhole(m_panelFiles / "Tessfold.pro"));
     for (const char* name : {"DB0000.zdb", "DB0001.zdb", "DB0002.zdb"})
@@ -298,9 +298,9 @@ TEST_F(UploadTest, NetworkUploadUnpacksToTheRecordsThatWerePacked)
 
 TEST_F(UploadTest, NetworkUploadThatCannotWriteAFileFails)
 {
-    WritePreparedFolder(7);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     GivePanelThePreparedFiles();
-    StartNetwork({"--software", "1.3"});
+    ASSERT_NO_FATAL_FAILURE(StartNetwork({"--software", "1.3"}));
     std::filesystem::create_directories(UploadFolder() + "/DB0001.zdb");
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed);
     EXPECT_EQ(Texts(mtError),
@@ -311,7 +311,7 @@ TEST_F(UploadTest, NetworkUploadThatCannotWriteAFileFails)
 // one: the upload fails, whatever the files received so far.
 TEST_F(UploadTest, NetworkUploadThatEndsEarlyOrNeverFails)
 {
-    WritePreparedFolder(7);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     GivePanelThePreparedFiles();
     WriteWhole(m_panelFiles / "Tessfold.pro", Pattern(300, 2));
     struct Case {
@@ -328,7 +328,7 @@ TEST_F(UploadTest, NetworkUploadThatEndsEarlyOrNeverFails)
         m_reports.clear();
         std::vector<std::string> args{"--software", "2.5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        StartNetwork(args);
+        ASSERT_NO_FATAL_FAILURE(StartNetwork(args));
         EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Failed) << c.what;
         EXPECT_FALSE(Texts(mtError).empty()) << c.what;
         EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << c.what;
@@ -337,9 +337,9 @@ TEST_F(UploadTest, NetworkUploadThatEndsEarlyOrNeverFails)
 
 TEST_F(UploadTest, SerialUploadOfAFileThatNeverEndsFails)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     GivePanelThePreparedFiles();
-    StartSerial({"--software", "2.5", "--endless-file"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5", "--endless-file"}));
     const SUploadBounds saved = UploadBounds();
     UploadBounds().bytes = 20000;
     EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Failed);
@@ -351,13 +351,13 @@ TEST_F(UploadTest, SerialUploadOfAFileThatNeverEndsFails)
 // left in the folder is taken for the panel's.
 TEST_F(UploadTest, LowerCaseIndexesAreFoundAndOldFilesAreGone)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     GivePanelThePreparedFiles();
     std::filesystem::create_directories(UploadFolder());
     // Recipes of an earlier upload, which this panel does not hold.
     for (const char* name : {"DB0009.zdb", "DB0009.IDX", "Stale.pro"})
         WriteWhole(UploadFolder() + "/" + name, "stale");
-    StartSerial({"--software", "2.5", "--lower-case-index"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5", "--lower-case-index"}));
     ASSERT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 3), CFerrydock::EState::Completed);
     for (const char* name : {"DB0009.zdb", "DB0009.IDX", "Stale.pro"})
         EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/" + name)) << name;
@@ -375,7 +375,7 @@ TEST_F(UploadTest, LowerCaseIndexesAreFoundAndOldFilesAreGone)
 
 TEST_F(UploadTest, MissingIndexFailsTheUnpackAndIsNotMade)
 {
-    WritePreparedFolder(3);
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
     FillUploadFolder();
     std::filesystem::remove(UploadFolder() + "/DB0002.IDX");
     EXPECT_EQ(Unpack(3), CFerrydock::EState::Failed);
@@ -388,7 +388,7 @@ TEST_F(UploadTest, PanelWithoutScreenGroupsUnpacks)
 {
     for (int panelType : {3, 9}) {
         std::filesystem::remove_all(PanelFolder());
-        WritePreparedFolder(panelType);
+        ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(panelType));
         FillUploadFolder("DB0003.");
         m_reports.clear();
         m_received.clear();

@@ -35,8 +35,8 @@ protected:
 
 TEST_F(HostTransferFileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     for (size_t size : {size_t(0), size_t(1), size_t(251), size_t(502), size_t(503)}) {
         SCOPED_TRACE(size);
         const std::string name = "F" + std::to_string(size) + ".pro";
@@ -45,14 +45,14 @@ TEST_F(HostTransferFileTransferTest, FileContentIsCutIntoFramesOf251Bytes)
         NewFrames();
         EXPECT_EQ(m_link->DownloadProtocolFile(7, &path, nullptr, nullptr), 0u);
         EXPECT_EQ(NewFrames(), Join({{"6@7", "0@7", "1@7"}, FileFrames(name.size(), size), {"7@7:0", "0@7"}}));
-        ExpectSameFile(m_host / name, m_panel / name);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / name, m_panel / name));
     }
 }
 
 TEST_F(HostTransferFileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFrame)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     const std::vector<std::pair<std::string, size_t>> files{
         {"DB0001.zdb", 700}, {"DB0000.IDX", 30}, {"DB0000.zdb", 251}, {"notes.txt", 5}};
     for (const auto& [name, size] : files)
@@ -62,21 +62,21 @@ TEST_F(HostTransferFileTransferTest, DatabaseGoesIndexFilesFirstWithOneClosingFr
     EXPECT_EQ(NewFrames(), Join({{"6@7", "0@7", "2@7"}, FileFrames(10, 30), FileFrames(10, 251), FileFrames(10, 700),
                                  {"7@7:0", "0@7"}}));
     for (const char* name : {"DB0000.IDX", "DB0000.zdb", "DB0001.zdb"})
-        ExpectSameFile(m_host / name, m_panel / name);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / name, m_panel / name));
     EXPECT_FALSE(std::filesystem::exists(m_panel / "notes.txt"));
 }
 
 TEST_F(HostTransferFileTransferTest, ProtocolFilesByFolderOrByName)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "a.pro", Pattern(300, 1));
     WriteWhole(m_host / "b.PRO", Pattern(20, 2));
     WriteWhole(m_host / "c.dat", Pattern(20, 3));
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadProtocol(7, &folder, nullptr, nullptr), 0u);
     EXPECT_EQ(NewFrames(), Join({{"6@7", "0@7", "1@7"}, FileFrames(5, 300), FileFrames(5, 20), {"7@7:0", "0@7"}}));
-    ExpectSameFile(m_host / "b.PRO", m_panel / "b.PRO");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / "b.PRO", m_panel / "b.PRO"));
     EXPECT_FALSE(std::filesystem::exists(m_panel / "c.dat"));
 
     CString none((m_host / "missing.pro").c_str());
@@ -86,19 +86,19 @@ TEST_F(HostTransferFileTransferTest, ProtocolFilesByFolderOrByName)
 
 TEST_F(HostTransferFileTransferTest, FirmwareGoesAfterAPingAtTheBootLoadersId)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "panel.frm", Pattern(600, 4));
     CString folder(m_host.Path().c_str());
     EXPECT_EQ(m_link->DownloadSoftware(7, &folder, nullptr, nullptr), 0u);
     EXPECT_EQ(NewFrames(), Join({{"6@0", "6@7", "0@7", "4@7"}, FileFrames(9, 600), {"7@7:0", "0@7"}}));
-    ExpectSameFile(m_host / "panel.frm", m_panel / "panel.frm");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_host / "panel.frm", m_panel / "panel.frm"));
 }
 
 TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_panel / "A.pro", Pattern(10, 5));
     WriteWhole(m_panel / "B.pro", "");
     CString folder(m_host.Path().c_str());
@@ -109,8 +109,8 @@ TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
     if (frames.size() == 10 && frames[8] == "16@7")
         frames.erase(frames.begin() + 8);
     EXPECT_EQ(frames, (Frames{"6@7", "0@7", "18@7", "16@7", "16@7", "16@7", "16@7", "16@7", "0@7"}));
-    ExpectSameFile(m_panel / "A.pro", m_host / "A.pro");
-    ExpectSameFile(m_panel / "B.pro", m_host / "B.pro");
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / "A.pro", m_host / "A.pro"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / "B.pro", m_host / "B.pro"));
 
     WriteWhole(m_panel / "DB0000.idx", Pattern(40, 6));
     WriteWhole(m_panel / "DB0000.zdb", Pattern(2000, 7));
@@ -121,8 +121,8 @@ TEST_F(HostTransferFileTransferTest, UploadsBringThePanelsFilesBackWhole)
     EXPECT_EQ(m_link->UploadDatabase(7, &databaseFolder, nullptr, nullptr), 0u);
     EXPECT_EQ(m_link->UploadSoftware(7, &firmwareFolder, nullptr, nullptr), 0u);
     for (const char* name : {"DB0000.idx", "DB0000.zdb", "DB0001.zdb"})
-        ExpectSameFile(m_panel / name, database / name);
-    ExpectSameFile(m_panel / "panel.frm", firmware / "panel.frm");
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / name, database / name));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFile(m_panel / "panel.frm", firmware / "panel.frm"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(firmware.Path()), {}), 1);
 }
 
@@ -140,8 +140,8 @@ bool Record(eMessageType type, const char* text, long, void* user)
 
 TEST_F(HostTransferFileTransferTest, ProgressLinesNameEachFile)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "a.pro", "abc");
     WriteWhole(m_panel / "b.pro", "def");
     CString folder(m_host.Path().c_str());
@@ -166,8 +166,8 @@ TEST_F(HostTransferFileTransferTest, ProgressLinesNameEachFile)
 
 TEST_F(HostTransferFileTransferTest, CancelFromTheCallbackAbortsAndTerminates)
 {
-    Start({"--id", "7"});
-    Meet(7);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7"}));
+    ASSERT_NO_FATAL_FAILURE(Meet(7));
     WriteWhole(m_host / "DB0000.idx", "index");
     WriteWhole(m_host / "DB0000.zdb", Pattern(600, 1));
     CString folder(m_host.Path().c_str());

@@ -30,7 +30,7 @@ protected:
     void Start(const std::vector<std::string>& args, DWORD timeoutMs = 300)
     {
         m_sim = std::make_unique<PanelSim>(args, kCom, m_panel.Path(), Capture());
-        ASSERT_TRUE(m_sim->Ready());
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
         m_link = std::make_unique<CHostTransferProtocol>(1);
         m_link->GetTimingProperties().m_Timeout = timeoutMs;
         ASSERT_EQ(m_link->SetPortSelection(kCom), 0u);

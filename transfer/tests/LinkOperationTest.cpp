@@ -14,7 +14,7 @@ class HostTransferLinkOperationTest : public LinkFixture {};
 
 TEST_F(HostTransferLinkOperationTest, CommandsReachThePanelInTheirOrder)
 {
-    Start({"--id", "7", "--revision", "C", "--software", "4.2", "--protocol", "3.1", "--database", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "7", "--revision", "C", "--software", "4.2", "--protocol", "3.1", "--database", "2.5"}));
     CHostTransferProtocol& link = *m_link;
     char revision = 0;
     CString text;
@@ -54,7 +54,7 @@ TEST_F(HostTransferLinkOperationTest, CommandsReachThePanelInTheirOrder)
 
 TEST_F(HostTransferLinkOperationTest, RevisionReplyCarriesTheLetterBeforeTheId)
 {
-    Start({"--id", "3", "--revision", "D"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "3", "--revision", "D"}));
     char revision = 0;
     ASSERT_EQ(m_link->IsConnected(3), 0u);
     EXPECT_EQ(m_link->GetPanelRevision(3, revision), 0u);
@@ -65,7 +65,7 @@ TEST_F(HostTransferLinkOperationTest, RevisionReplyCarriesTheLetterBeforeTheId)
 
 TEST_F(HostTransferLinkOperationTest, PanelIdSearchStopsAtTheFirstPanelThatAnswers)
 {
-    Start({"--id", "2"}, 100);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "2"}, 100));
     BYTE found = 0xFF;
     EXPECT_EQ(m_link->AskPanelId(found), 0u);
     EXPECT_EQ(found, 2);
@@ -74,7 +74,7 @@ TEST_F(HostTransferLinkOperationTest, PanelIdSearchStopsAtTheFirstPanelThatAnswe
 
 TEST_F(HostTransferLinkOperationTest, PanelIdSearchTriesEveryIdOnceWhenNoneAnswers)
 {
-    Start({"--id", "2", "--silent", "all"}, 50);
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "2", "--silent", "all"}, 50));
     BYTE found = 0xFF;
     EXPECT_EQ(m_link->AskPanelId(found), PROTOCOL_TIMEOUT);
     EXPECT_EQ(found, 0xFF);

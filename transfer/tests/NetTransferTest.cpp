@@ -12,12 +12,17 @@ namespace {
 
 class NetTransfer : public testing::Test {
 protected:
-    void Start(const std::vector<std::string>& args)
+    // A reply that is due may take long on a busy machine; a test that waits for
+    // silence (a group's end, a silent panel) gives a short time-out instead.
+    static constexpr int kDueReplyMs = 20000;
+    static constexpr int kSilenceMs = 300;
+
+    void Start(const std::vector<std::string>& args, int replyTimeoutMs = kDueReplyMs)
     {
         m_sim = std::make_unique<PanelSim>(args, m_panel.Path());
-        ASSERT_TRUE(m_sim->Ready());
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
         m_host.SetupConnection("127.0.0.1", m_sim->Port());
-        m_host.SetReplyTimeout(300);
+        m_host.SetReplyTimeout(replyTimeoutMs);
     }
 
     TempFolder m_panel;
@@ -28,7 +33,7 @@ protected:
 
 TEST_F(NetTransfer, VersionRequestsAnswerEachVersion)
 {
-    Start({"--software", "3.7", "--protocol", "2.5", "--database", "9.1"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--software", "3.7", "--protocol", "2.5", "--database", "9.1"}));
     struct Case {
         const char* name;
         int (CKSSockProtocol::*ask)(int&, int&);
@@ -50,7 +55,7 @@ TEST_F(NetTransfer, VersionRequestsAnswerEachVersion)
 
 TEST_F(NetTransfer, DownloadedFilesArriveWhole)
 {
-    Start({});
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     // Index files first, then the packed files, each in name order; one file is
     // larger than any single read of the socket.
     const std::vector<std::pair<std::string, size_t>> database{
@@ -81,7 +86,8 @@ TEST_F(NetTransfer, UploadFetchesBothGroups)
     for (size_t i = 0; i < offered.size(); ++i)
         WriteWhole(m_panel / offered[i].first, Pattern(offered[i].second, static_cast<int>(i) + 20));
     WriteWhole(m_panel / "panel.frm", "not offered");
-    Start({});
+    // Each group ends by silence: long enough for a file on a busy machine.
+    ASSERT_NO_FATAL_FAILURE(Start({}, 3000));
 
     EXPECT_EQ(m_host.UpLoadDatabase(m_local.Path().c_str()), 1);
     for (const auto& file : offered) {
@@ -93,14 +99,14 @@ TEST_F(NetTransfer, UploadFetchesBothGroups)
 
 TEST_F(NetTransfer, UploadFromAPanelWithoutFilesFails)
 {
-    Start({});
+    ASSERT_NO_FATAL_FAILURE(Start({}, kSilenceMs));
     EXPECT_EQ(m_host.UpLoadDatabase(m_local.Path().c_str()), 0);
     EXPECT_TRUE(std::filesystem::is_empty(m_local.Path()));
 }
 
 TEST_F(NetTransfer, SilentPanelEndsInTimeOut)
 {
-    Start({"--net-silent"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--net-silent"}, kSilenceMs));
     int major = 77, minor = 78;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(m_host.UploadSoftwareVersion(major, minor), 0);
@@ -113,7 +119,7 @@ TEST_F(NetTransfer, SilentPanelEndsInTimeOut)
 // A reply that trickles in ends at its deadline, and a cancel ends any wait.
 TEST_F(NetTransfer, TrickleAndCancelEndTheWait)
 {
-    Start({"--net-trickle", "100"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--net-trickle", "100"}, kSilenceMs));
     int major = 0, minor = 0;
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(m_host.UploadSoftwareVersion(major, minor), 0);
@@ -121,7 +127,7 @@ TEST_F(NetTransfer, TrickleAndCancelEndTheWait)
     EXPECT_TRUE(m_host.ConnectionLost());
 
     m_sim.reset();
-    Start({"--net-silent"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--net-silent"}));
     m_host.SetReplyTimeout(30000);
     started = std::chrono::steady_clock::now();
     m_host.SetCancelCheck([&] { return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200); });
@@ -132,7 +138,7 @@ TEST_F(NetTransfer, TrickleAndCancelEndTheWait)
 
 TEST_F(NetTransfer, ClosingMessageDropsTheConnection)
 {
-    Start({"--net-close"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--net-close"}));
     int major = 0, minor = 0;
     EXPECT_EQ(m_host.UploadSoftwareVersion(major, minor), 0);
     EXPECT_FALSE(m_host.IsConnected());
@@ -143,7 +149,7 @@ TEST_F(NetTransfer, ClosingMessageDropsTheConnection)
 
 TEST_F(NetTransfer, RefusedConnectionIsReported)
 {
-    Start({"--net-refuse"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--net-refuse"}));
     EXPECT_EQ(m_host.TerminateTransferMode(), 0);
     EXPECT_FALSE(m_host.IsConnected());
 }

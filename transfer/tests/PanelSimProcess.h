@@ -1,45 +1,124 @@
 // panelsim run as a child process: on a pseudo-terminal of its own, entered in the
 // registry as a COM port, or on a loopback TCP port; for the tests and the benchmark.
+// Every child started here ends with its owner, also when the test program itself
+// is killed (a time-out of the test runner, a crash): a panel left running would
+// hold its port and its folder for hours.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-// Starts a program (argv[0] its path) with its standard output and error in the
-// files named; its process id.
-inline pid_t StartProgram(std::vector<std::string> argv, const std::string& out, const std::string& err)
+// fork() for a child that must not outlive the test program: the kernel sends it
+// SIGKILL when the forking thread ends (so fork from the thread that owns the child).
+// In the child, `child` runs and must exec or _exit.
+template <class Child>
+pid_t ForkTiedChild(Child child)
 {
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have ended before the line above took effect.
+    if (::getppid() != parent)
+        ::_exit(127);
+    child();
     ::_exit(127);
 }
 
-// Waits for a started program to end; its exit code, -1 when it did not exit by itself.
-inline int WaitProgram(pid_t pid)
+// Runs the program all[0] with the arguments after it in a tied child, with its
+// standard output and error on `out` and `err` when given; the process id. The
+// argument list is made before the fork: a child of a program with threads must not
+// allocate before it execs.
+inline pid_t ExecTiedChild(const std::vector<std::string>& all, int out = -1, int err = -1)
 {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> args = all;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return ForkTiedChild([&] {
+        if (out >= 0)
+            ::dup2(out, 1);
+        if (err >= 0)
+            ::dup2(err, 2);
+        ::execv(argv[0], argv.data());
+    });
 }
 
-// One panelsim process; it ends with the object.
+// Ends a child: asked politely first, killed when it does not go within `grace`.
+// The exit status as waitpid gives it, -1 when there was no child.
+inline int EndChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(20))
+{
+    if (pid <= 0)
+        return -1;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        ::usleep(5000);
+    }
+    return status;
+}
+
+// Starts a program (argv[0] its path) in a tied child with its standard output and
+// error in the files named; its process id.
+inline pid_t StartProgram(const std::vector<std::string>& argv, const std::string& out, const std::string& err)
+{
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = ExecTiedChild(argv, o, e);
+    ::close(o);
+    ::close(e);
+    return pid;
+}
+
+// Waits for a started program to end, as waitpid gives its status; one still running
+// after the deadline (a generous one: the machine may be busy) is killed, and -1 is
+// returned.
+inline int WaitProgramStatus(pid_t pid, std::chrono::seconds deadline = std::chrono::seconds(180))
+{
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        ::usleep(5000);
+    }
+    return status;
+}
+
+// The exit code of a started program, -1 when it did not exit by itself in time.
+inline int WaitProgram(pid_t pid)
+{
+    const int status = WaitProgramStatus(pid);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One panelsim process; it ends with the object. Several can be started at once:
+// the constructor only starts the program, and the first question about its line
+// or port waits for the line it prints once it is ready.
 class PanelSim {
 public:
+    // How long a panel may take to get ready on a machine busy with other work.
+    static constexpr int kReadyTimeoutMs = 60000;
+
     PanelSim(const std::vector<std::string>& args, int comPort, const std::string& folder, const std::string& capture)
     {
         std::vector<std::string> all{"--register", "COM" + std::to_string(comPort), "--folder", folder};
@@ -59,23 +138,29 @@ public:
     }
     ~PanelSim()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
+        EndChild(m_pid);
         if (m_out >= 0)
             ::close(m_out);
     }
     PanelSim(const PanelSim&) = delete;
     PanelSim& operator=(const PanelSim&) = delete;
 
-    // "device /dev/pts/N" (or "port N") once the panel is ready.
-    bool Ready() const { return m_device.rfind("device ", 0) == 0 || m_device.rfind("port ", 0) == 0; }
-    std::string Device() const { return m_device.rfind("device ", 0) == 0 ? m_device.substr(7) : std::string(); }
+    // "device /dev/pts/N" (or "port N") once the panel is ready; false when it
+    // ended or said nothing within the ready time-out.
+    bool Ready() const { return Line().rfind("device ", 0) == 0 || Line().rfind("port ", 0) == 0; }
+    std::string Device() const { return Line().rfind("device ", 0) == 0 ? Line().substr(7) : std::string(); }
     unsigned Port() const
     {
-        return m_device.rfind("port ", 0) == 0 ? static_cast<unsigned>(std::stoul(m_device.substr(5))) : 0;
+        return Line().rfind("port ", 0) == 0 ? static_cast<unsigned>(std::stoul(Line().substr(5))) : 0;
+    }
+    // What the panel printed first (its error, when it did not start).
+    const std::string& Line() const
+    {
+        if (!m_bRead) {
+            m_device = ReadLine();
+            m_bRead = true;
+        }
+        return m_device;
     }
 
 private:
@@ -83,32 +168,29 @@ private:
     {
         all.insert(all.begin(), PANELSIM_PROGRAM);
         int out[2];
-        if (::pipe(out) != 0)
+        if (::pipe2(out, O_CLOEXEC) != 0)
             return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        m_pid = ExecTiedChild(all, out[1]);
         ::close(out[1]);
         m_out = out[0];
-        m_device = ReadLine();
     }
 
-    std::string ReadLine()
+    // The first line, waited for until it comes, the program ends or the deadline passes.
+    std::string ReadLine() const
     {
         std::string line;
+        if (m_out < 0)
+            return line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
         char c = 0;
         for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
             pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0 || ::read(m_out, &c, 1) != 1 || c == '\n')
+            const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0 || ::read(m_out, &c, 1) != 1 || c == '\n')
                 return line;
             line += c;
         }
@@ -116,6 +198,6 @@ private:
 
     pid_t m_pid = -1;
     int m_out = -1;
-    std::string m_device;
+    mutable bool m_bRead = false;
+    mutable std::string m_device;
 };
-

@@ -164,10 +164,10 @@ TEST_F(PrepareSampleTest, EveryPanelPreparesAndReferencesResolve)
         ASSERT_EQ(Prepare(panel, m_work / "out", again), CFerrydock::EState::Completed);
         EXPECT_EQ(FolderBytes(folder), first) << "preparing twice gives the same bytes";
 
-        CompareReferences(panel, RUNTIME_CLASS(CKSScreenRec), SRecID::eScreen, "[Order] ASC");
-        CompareReferences(panel, RUNTIME_CLASS(CKSScreenGroupRec), SRecID::eScreenGroup, "[Order] ASC");
-        CompareReferences(panel, RUNTIME_CLASS(CKSRecipeTemplate), SRecID::eRecipeTemplate, nullptr);
-        CompareReferences(panel, RUNTIME_CLASS(CKSRecipeRec), SRecID::eRecipe, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CompareReferences(panel, RUNTIME_CLASS(CKSScreenRec), SRecID::eScreen, "[Order] ASC"));
+        ASSERT_NO_FATAL_FAILURE(CompareReferences(panel, RUNTIME_CLASS(CKSScreenGroupRec), SRecID::eScreenGroup, "[Order] ASC"));
+        ASSERT_NO_FATAL_FAILURE(CompareReferences(panel, RUNTIME_CLASS(CKSRecipeTemplate), SRecID::eRecipeTemplate, nullptr));
+        ASSERT_NO_FATAL_FAILURE(CompareReferences(panel, RUNTIME_CLASS(CKSRecipeRec), SRecID::eRecipe, nullptr));
     }
 }
 

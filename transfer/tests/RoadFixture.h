@@ -74,7 +74,9 @@ protected:
         ASSERT_EQ(KSDBInit(), KSDB_OK);
         CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "RTSControl",
                                    "RTSEnable");
-        CFerrydock::SetNetReplyTimeout(400);
+        // Long enough for a due reply on a busy machine, short enough that the
+        // groups of an upload, which end by silence, keep the tests quick.
+        CFerrydock::SetNetReplyTimeout(1500);
         m_name = kPanel;
     }
     void TearDown() override
@@ -124,7 +126,7 @@ protected:
         CKSPanelRec panel;
         panel.m_TagName = kPanel;
         panel.m_PanelType = panelType;
-        WriteFile(SRecID::ePanel, {&panel}, numbers, panelType);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(SRecID::ePanel, {&panel}, numbers, panelType));
 
         std::vector<std::unique_ptr<CKSPointRec>> pointRecs;
         std::vector<CKSRecord*> pointList;
@@ -138,7 +140,7 @@ protected:
             pointList.push_back(point.get());
             pointRecs.push_back(std::move(point));
         }
-        WriteFile(SRecID::ePoint, pointList, numbers, panelType);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(SRecID::ePoint, pointList, numbers, panelType));
         for (size_t i = static_cast<size_t>(m_systemPoints); i < pointRecs.size(); ++i)
             m_originals.push_back(Dumped(*pointRecs[i]));
 
@@ -149,7 +151,7 @@ protected:
             screen->m_PanelName = kPanel;
             screen->m_PanelType = panelType;
         }
-        WriteFile(SRecID::eScreen, {&main, &alarms}, numbers, panelType);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(SRecID::eScreen, {&main, &alarms}, numbers, panelType));
         m_originals.push_back(Dumped(main));
         m_originals.push_back(Dumped(alarms));
         if (IsGraphicScreenType(static_cast<EScreenType>(panelType)))
@@ -160,7 +162,7 @@ protected:
         group.m_PanelType = panelType;
         group.m_ChildScreens.AddTail("Main");
         group.m_ChildScreens.AddTail("Alarms");
-        WriteFile(SRecID::eScreenGroup, {&group}, numbers, panelType);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(SRecID::eScreenGroup, {&group}, numbers, panelType));
         m_originals.push_back(Dumped(group));
     }
 
@@ -190,7 +192,7 @@ protected:
     void StartSerial(const std::vector<std::string>& args, bool highSpeedOnly = false)
     {
         m_sim = std::make_unique<PanelSim>(args, kCom, m_panelFiles.Path(), m_work / "capture.txt");
-        ASSERT_TRUE(m_sim->Ready());
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
         auto link = std::make_unique<CHostTransferProtocol>(highSpeedOnly ? 0 : 1);
         link->GetTimingProperties().m_Timeout = 300;
         ASSERT_EQ(link->SetPortSelection(kCom), 0u);
@@ -206,8 +208,13 @@ protected:
     // A networked panel, announced at the loopback address (or never announced).
     void StartNetwork(const std::vector<std::string>& args, bool announced = true)
     {
-        m_sim = std::make_unique<PanelSim>(args, m_panelFiles.Path());
-        ASSERT_TRUE(m_sim->Ready());
+        ASSERT_NO_FATAL_FAILURE(UseNetwork(std::make_unique<PanelSim>(args, m_panelFiles.Path()), announced));
+    }
+    // The same with a panel started before (several can start at once).
+    void UseNetwork(std::unique_ptr<PanelSim> sim, bool announced = true)
+    {
+        m_sim = std::move(sim);
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
         CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "SocketPort",
                                    static_cast<DWORD>(m_sim->Port()));
         CFerrydock::m_aupPanelCom = new CHostTransferProtocol(1);

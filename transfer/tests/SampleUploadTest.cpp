@@ -72,7 +72,7 @@ protected:
     void Prepare(const char* name)
     {
         CKSPanelRec panel;
-        ReadPanel(name, panel);
+        ASSERT_NO_FATAL_FAILURE(ReadPanel(name, panel));
         CString panelName = name;
         CPanelDrivers drivers(panel);
         CFerrydock dock(&m_db, &panelName, &panel, &Quiet, &m_reports);
@@ -97,7 +97,7 @@ protected:
             ASSERT_EQ(KSDBCreateDatabase(m_back, (m_work / "back.mdb").c_str()), KSDB_OK);
         }
         CKSPanelRec panel;
-        ReadPanel(name, panel);
+        ASSERT_NO_FATAL_FAILURE(ReadPanel(name, panel));
         CString panelName = name;
         CFerrydock dock(&m_back, &panelName, &panel, &Quiet, &m_reports);
         SStore store{m_back};
@@ -118,9 +118,9 @@ TEST_F(SampleUploadTest, EveryRecordOfEachPanelComesBackAsItWasSent)
     // The language panel has no screen groups, so no group file either.
     for (const char* panel : {kSampleTextPanel, kSampleGraphicPanel, kSampleLanguagePanel}) {
         SCOPED_TRACE(panel);
-        Prepare(panel);
+        ASSERT_NO_FATAL_FAILURE(Prepare(panel));
         GiveUploadFolder(panel);
-        UnpackIntoFreshProject(panel);
+        ASSERT_NO_FATAL_FAILURE(UnpackIntoFreshProject(panel));
         EXPECT_EQ(m_reports, std::vector<std::string>());
         m_reports.clear();
         const auto results = upload_compare::ComparePanel(m_db, m_back, panel);
@@ -132,19 +132,20 @@ TEST_F(SampleUploadTest, EveryRecordOfEachPanelComesBackAsItWasSent)
         // Every class the sample gives a panel is there to compare; the language panel
         // holds only its panel, points and screens.
         const bool fullPanel = std::string(panel) != kSampleLanguagePanel;
-        for (const upload_compare::SClassResult& result : results)
+        for (const upload_compare::SClassResult& result : results) {
             if (result.kind != "screen groups" && fullPanel) {
                 EXPECT_GT(result.sent, 0) << result.file << " " << result.kind;
             }
+        }
     }
 }
 
 // The comparison finds what an upload loses: a record left out, a value changed.
 TEST_F(SampleUploadTest, ComparisonFindsWhatDiffers)
 {
-    Prepare(kSampleTextPanel);
+    ASSERT_NO_FATAL_FAILURE(Prepare(kSampleTextPanel));
     GiveUploadFolder(kSampleTextPanel);
-    UnpackIntoFreshProject(kSampleTextPanel);
+    ASSERT_NO_FATAL_FAILURE(UnpackIntoFreshProject(kSampleTextPanel));
     CKSPointRec level;
     level.m_TagName = "Level";
     level.m_PanelName = kSampleTextPanel;

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,6 +27,8 @@ public:
     explicit ScriptedPeer(bool listening = true)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::pipe2(m_wake, O_CLOEXEC) != 0)
+            m_wake[0] = m_wake[1] = -1;
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -38,8 +41,13 @@ public:
     }
     ~ScriptedPeer()
     {
+        // A host that never came ends the wait for it now.
+        if (::write(m_wake[1], "x", 1) < 0)
+            ADD_FAILURE() << "cannot wake the peer";
         Join();
         ::close(m_listen);
+        ::close(m_wake[0]);
+        ::close(m_wake[1]);
     }
     void Join()
     {
@@ -50,11 +58,13 @@ public:
     unsigned Port() const { return m_port; }
     void Listen() { ::listen(m_listen, 1); }
     // Takes one connection and runs `script` on it; the connection closes after it.
+    // The host may take long to connect on a busy machine: the wait ends with the
+    // connection, or when the peer is destroyed.
     void Serve(Script script)
     {
         m_thread = std::thread([this, script] {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 5000) != 1)
+            pollfd p[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            if (::poll(p, 2, kConnectTimeoutMs) < 1 || (p[0].revents & POLLIN) == 0)
                 return;
             const int client = ::accept(m_listen, nullptr, nullptr);
             script(client);
@@ -63,7 +73,9 @@ public:
     }
 
 private:
+    static constexpr int kConnectTimeoutMs = 120000;
     int m_listen = -1;
+    int m_wake[2] = {-1, -1};
     unsigned m_port = 0;
     std::thread m_thread;
 };

@@ -19,7 +19,7 @@ protected:
     {
         if (!std::filesystem::exists(Vantrel()))
             GTEST_SKIP() << "vantrel is not built";
-        RoadFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(RoadFixture::SetUp());
         m_project = m_base / "project.mdb";
         CDaoDatabase* db = nullptr;
         ASSERT_EQ(KSDBCreateDatabase(db, m_project.c_str()), KSDB_OK);
@@ -29,27 +29,167 @@ protected:
         panel.m_HardwareRevision = eRevA;
         ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
         KSDBDisconnectFromDatabase(db);
-        WritePreparedFolder(3);
+        ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
         WriteWhole(PanelFolder() + "/SUCCESS.OK", "");
     }
 
-    // Starts vantrel with its output in files; the process id.
-    pid_t Start(const std::vector<std::string>& args)
+    void TearDown() override
     {
-        std::vector<std::string> all{Vantrel()};
-        all.insert(all.end(), args.begin(), args.end());
-        return StartProgram(all, m_work / "out.txt", m_work / "err.txt");
+        // A command a failed test left running ends with the test.
+        for (const pid_t pid : m_running)
+            EndChild(pid);
+        m_running.clear();
+        RoadFixture::TearDown();
     }
 
-    int Wait(pid_t pid) { return WaitProgram(pid); }
+    // Starts vantrel with its output in files out.txt and err.txt of `dir` (by
+    // default the work folder); the process id.
+    pid_t Start(const std::vector<std::string>& args, const std::string& dir = std::string())
+    {
+        const std::string folder = dir.empty() ? m_work.Path() : dir;
+        std::vector<std::string> all{Vantrel()};
+        all.insert(all.end(), args.begin(), args.end());
+        const pid_t pid = StartProgram(all, folder + "/out.txt", folder + "/err.txt");
+        if (pid > 0)
+            m_running.push_back(pid);
+        return pid;
+    }
+
+    // The command's end, as waitpid gives it; a command still running after the
+    // deadline (a generous one: the machine may be busy) is killed and fails the test.
+    int WaitStatus(pid_t pid, std::chrono::seconds deadline = std::chrono::seconds(180))
+    {
+        const int status = WaitProgramStatus(pid, deadline);
+        m_running.erase(std::remove(m_running.begin(), m_running.end(), pid), m_running.end());
+        if (status == -1)
+            ADD_FAILURE() << "vantrel still running after " << deadline.count() << " s";
+        return status;
+    }
+    // The exit code, -1 when the command did not exit by itself.
+    int Wait(pid_t pid)
+    {
+        const int status = WaitStatus(pid);
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
     int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
+    // True once the file holds `text`; false when it did not come within the
+    // deadline, which is generous: a loaded machine can take seconds to get there.
+    static bool WaitForText(const std::string& path, const std::string& text,
+                            std::chrono::seconds deadline = std::chrono::seconds(120))
+    {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (ReadWhole(path).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Ctrl-C at every moment of the first seconds of a command: the command is
+    // started at every point at once, each with a copy of the project and of the
+    // prepared folder and a panel of its own. A point's clock starts when its
+    // command has opened the project (the command is surely under way then), and
+    // each point is interrupted `kSweepStepMs` later on its clock than the one
+    // before. Every point ends cancelled: exit 130 with the cancel text, nothing
+    // finished or stored, no new project and none half made.
+    static constexpr int kSweepPoints = 11;
+    static constexpr int kSweepStepMs = 300;
+    struct SweepPoint {
+        std::string dir;
+        std::unique_ptr<PanelSim> panel;
+        pid_t pid = -1;
+        bool interrupted = false;
+        std::chrono::steady_clock::time_point interruptAt = std::chrono::steady_clock::time_point::max();
+    };
+    // `command`: "download" or "upload"; `panelArgs`: panelsim's switches; the point's
+    // panel files are a copy of `panelFiles`; `network`: the panel on the loopback.
+    void SweepCtrlC(const std::string& command, const std::vector<std::string>& panelArgs,
+                    const std::string& panelFiles, bool network)
+    {
+        const std::string before = ProjectRecords();
+        std::vector<SweepPoint> points(kSweepPoints);
+        for (int i = 0; i < kSweepPoints; ++i) {
+            SweepPoint& point = points[static_cast<size_t>(i)];
+            point.dir = m_base / (command + std::to_string(i));
+            std::filesystem::create_directories(point.dir + "/panel");
+            std::filesystem::copy_file(m_project, point.dir + "/project.mdb");
+            std::filesystem::copy(PanelFolder(), point.dir + "/" + kPanel, std::filesystem::copy_options::recursive);
+            std::filesystem::copy(panelFiles, point.dir + "/panel", std::filesystem::copy_options::recursive);
+            point.panel = network ? std::make_unique<PanelSim>(panelArgs, point.dir + "/panel")
+                                  : std::make_unique<PanelSim>(panelArgs, kSweepCom + i, point.dir + "/panel", "");
+        }
+        for (int i = 0; i < kSweepPoints; ++i) {
+            SweepPoint& point = points[static_cast<size_t>(i)];
+            ASSERT_TRUE(point.panel->Ready()) << point.panel->Line();
+            std::vector<std::string> args{command, point.dir + "/project.mdb", kPanel, "--folder", point.dir};
+            if (command == "upload")
+                args.insert(args.end(), {"--into", point.dir + "/fresh.mdb"});
+            if (network)
+                args.insert(args.end(), {"--net", "127.0.0.1:" + std::to_string(point.panel->Port()), "--timeout",
+                                         "20000"});
+            else
+                args.insert(args.end(), {"--port", "COM" + std::to_string(kSweepCom + i)});
+            point.pid = Start(args, point.dir);
+        }
+        // Each point's Ctrl-C at its moment; a command that never opens its project
+        // within the (generous) deadline is interrupted then and fails below.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (int left = kSweepPoints; left > 0;) {
+            const auto now = std::chrono::steady_clock::now();
+            for (int i = 0; i < kSweepPoints; ++i) {
+                SweepPoint& point = points[static_cast<size_t>(i)];
+                if (point.interrupted)
+                    continue;
+                if (point.interruptAt == std::chrono::steady_clock::time_point::max() &&
+                    HoldsOpen(point.pid, point.dir + "/project.mdb"))
+                    point.interruptAt = now + std::chrono::milliseconds(i * kSweepStepMs);
+                if (now >= point.interruptAt || now >= deadline) {
+                    ::kill(point.pid, SIGINT);
+                    point.interrupted = true;
+                    --left;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < kSweepPoints; ++i) {
+            const SweepPoint& point = points[static_cast<size_t>(i)];
+            SCOPED_TRACE(command + ", Ctrl-C " + std::to_string(i * kSweepStepMs) + " ms after the project was opened");
+            const int status = WaitStatus(point.pid, std::chrono::seconds(120));
+            const std::string out = ReadWhole(point.dir + "/out.txt");
+            const std::string err = ReadWhole(point.dir + "/err.txt");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status << "\n" << out << err;
+            EXPECT_NE(err.find("cancelled by the user (code 1306)"), std::string::npos) << err;
+            EXPECT_EQ(out.find("Finished downloading"), std::string::npos) << out;
+            EXPECT_EQ(out.find("stored "), std::string::npos) << out;
+            EXPECT_EQ(ProjectRecords(point.dir + "/project.mdb"), before);
+            for (const auto& entry : std::filesystem::directory_iterator(point.dir)) {
+                EXPECT_EQ(entry.path().filename().string().rfind("fresh.mdb", 0), std::string::npos)
+                    << entry.path() << ": no new project, none half made";
+            }
+        }
+    }
+    // True when the process has `path` open.
+    static bool HoldsOpen(pid_t pid, const std::string& path)
+    {
+        std::error_code error;
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+            std::error_code gone;
+            if (std::filesystem::read_symlink(fd.path(), gone).string() == path)
+                return true;
+        }
+        return false;
+    }
+    static constexpr int kSweepCom = 20;
+
     // What the project holds: its panel as stored and the number of its points.
-    std::string ProjectRecords()
+    std::string ProjectRecords(const std::string& path = std::string())
     {
         CDaoDatabase* db = nullptr;
-        if (KSDBConnectToDatabase(db, m_project.c_str()) != KSDB_OK)
+        if (KSDBConnectToDatabase(db, (path.empty() ? m_project : path).c_str()) != KSDB_OK)
             return "cannot open";
         CKSPanelRec panel;
         panel.m_TagName = kPanel;
@@ -61,11 +201,12 @@ protected:
     }
 
     std::string m_project;
+    std::vector<pid_t> m_running;
 };
 
 TEST_F(TransferCommandTest, DownloadThenUploadIntoAFreshProject)
 {
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
     EXPECT_EQ(Run({"download", m_project, kPanel, "--port", "COM5"}), 0) << ReadWhole(m_work / "err.txt");
     EXPECT_NE(ReadWhole(m_work / "out.txt").find("information: Finished downloading to panel 'Line1', Id '1'"),
@@ -115,7 +256,7 @@ TEST_F(TransferCommandTest, UploadIntoTheProjectKeepsTheSystemPoints)
     }
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
     EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5"}), 0) << ReadWhole(m_work / "err.txt");
 
@@ -136,18 +277,12 @@ TEST_F(TransferCommandTest, CtrlCCancelsAndLeavesTheProjectAlone)
 {
     // A slow line and a large file, so that the download is still running.
     WriteWhole(PanelFolder() + "/Big.pro", Pattern(40000, 1));
-    StartSerial({"--software", "2.4", "--baud", "19200"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4", "--baud", "19200"}));
     CFerrydock::m_aupPanelCom = nullptr;
     const std::string before = ProjectRecords();
     const pid_t pid = Start({"download", m_project, kPanel, "--port", "COM5"});
     // A loaded machine can take seconds to get there; the file itself takes longer still.
-    bool downloading = false;
-    for (int i = 0; i < 1500 && !downloading; ++i) {
-        downloading = ReadWhole(m_work / "out.txt").find("Downloading '") != std::string::npos;
-        if (!downloading)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(downloading) << ReadWhole(m_work / "out.txt");
+    EXPECT_TRUE(WaitForText(m_work / "out.txt", "Downloading '")) << ReadWhole(m_work / "out.txt");
     ::kill(pid, SIGINT);
     EXPECT_EQ(Wait(pid), 130);
     EXPECT_NE(ReadWhole(m_work / "err.txt")
@@ -160,6 +295,36 @@ TEST_F(TransferCommandTest, CtrlCCancelsAndLeavesTheProjectAlone)
     const std::vector<int> commands = Commands();
     EXPECT_GE(std::count(commands.begin(), commands.end(), 8), 1) << "abort sent to the panel";
     EXPECT_FALSE(std::filesystem::exists(m_panelFiles / "Big.pro")) << "no half file at the panel";
+}
+
+// Ctrl-C on a slow line: the download sends a large protocol file, the upload
+// fetches a large packed file, so both still run at the last point of the sweep.
+TEST_F(TransferCommandTest, CtrlCAtAnyMomentCancelsASerialTransfer)
+{
+    WriteWhole(PanelFolder() + "/Big.pro", Pattern(40000, 1));
+    for (const std::string& name : PreparedFiles())
+        if (name != "SUCCESS.OK" && name != "Big.pro")
+            std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    WriteWhole(m_panelFiles / "DB0020.zdb", Pattern(40000, 2));
+    WriteWhole(m_panelFiles / "DB0020.IDX", Pattern(8, 3));
+    for (const std::string command : {"download", "upload"})
+        ASSERT_NO_FATAL_FAILURE(SweepCtrlC(command, {"--software", "2.4", "--baud", "19200"}, m_panelFiles.Path(), false));
+}
+
+// An upload into a folder that is not there yet makes it as a preparation does:
+// the folder with the panel's folder in it, then its Upload subfolder.
+TEST_F(TransferCommandTest, UploadMakesAMissingFolder)
+{
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
+    CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+    const std::string folder = m_base / "new/plant";
+    EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5", "--folder", folder}), 0)
+        << ReadWhole(m_work / "out.txt") << ReadWhole(m_work / "err.txt");
+    EXPECT_EQ(ReadWhole(folder + "/" + kPanel + "/Upload/Version.dat"), "24");
+    EXPECT_NE(ReadWhole(m_work / "out.txt").find("stored 7 records of panel 'Line1'"), std::string::npos)
+        << ReadWhole(m_work / "out.txt");
 }
 
 TEST_F(TransferCommandTest, BadArgumentsAreRefused)
@@ -188,7 +353,7 @@ TEST_F(TransferCommandTest, BadArgumentsAreRefused)
 // such a folder is not sent.
 TEST_F(TransferCommandTest, HalfEmptiedFolderIsNotSent)
 {
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     CFerrydock::m_aupPanelCom = nullptr;
     std::filesystem::remove(PanelFolder() + "/DB0002.IDX");
     EXPECT_EQ(Run({"download", m_project, kPanel, "--port", "COM5"}), 1);
@@ -210,7 +375,7 @@ TEST_F(TransferCommandTest, UploadThatReportedAnErrorCommitsNothing)
         index.seekp(4);
         index.write(far, 4);
     }
-    StartSerial({"--software", "2.4"});
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
     CFerrydock::m_aupPanelCom = nullptr;
     const std::string before = ProjectRecords();
     EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5"}), 1) << ReadWhole(m_work / "out.txt");
@@ -224,7 +389,7 @@ class NetCommandTest : public TransferCommandTest {
 protected:
     void SetUp() override
     {
-        TransferCommandTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(TransferCommandTest::SetUp());
         if (IsSkipped())
             return;
         CDaoDatabase* db = nullptr;
@@ -236,7 +401,7 @@ protected:
         ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
         KSDBDisconnectFromDatabase(db);
         std::filesystem::remove_all(PanelFolder());
-        WritePreparedFolder(7);
+        ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
         WriteWhole(PanelFolder() + "/SUCCESS.OK", "");
     }
 
@@ -245,16 +410,11 @@ protected:
     pid_t StartWaiting(std::vector<std::string> args)
     {
         m_sim = std::make_unique<PanelSim>(std::vector<std::string>{"--net-silent"}, m_panelFiles.Path());
-        EXPECT_TRUE(m_sim->Ready());
+        EXPECT_TRUE(m_sim->Ready()) << m_sim->Line();
         args.insert(args.end(), {"--net", "127.0.0.1:" + std::to_string(m_sim->Port()), "--timeout", "30000"});
         const pid_t pid = Start(args);
-        bool waiting = false;
-        for (int i = 0; i < 1500 && !waiting; ++i) {
-            waiting = ReadWhole(m_work / "out.txt").find("Get version information from panel.") != std::string::npos;
-            if (!waiting)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(waiting) << ReadWhole(m_work / "out.txt") << ReadWhole(m_work / "err.txt");
+        EXPECT_TRUE(WaitForText(m_work / "out.txt", "Get version information from panel."))
+            << ReadWhole(m_work / "out.txt") << ReadWhole(m_work / "err.txt");
         return pid;
     }
 };
@@ -266,8 +426,20 @@ TEST_F(NetCommandTest, CtrlCEndsANetworkUpload)
     const auto asked = std::chrono::steady_clock::now();
     ::kill(pid, SIGINT);
     EXPECT_EQ(Wait(pid), 130);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5)) << "not the 30 s time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20)) << "not the 30 s time-out";
     EXPECT_EQ(ProjectRecords(), before);
+}
+
+// Ctrl-C over the network: the download's panel stops reading after the version,
+// so the download waits for the panel's end; the upload's groups end by silence.
+TEST_F(NetCommandTest, CtrlCAtAnyMomentCancelsANetworkTransfer)
+{
+    for (const std::string& name : PreparedFiles())
+        if (name != "SUCCESS.OK")
+            std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    TempFolder nothing;
+    ASSERT_NO_FATAL_FAILURE(SweepCtrlC("download", {"--software", "1.2", "--net-hang-after", "1"}, nothing.Path(), true));
+    ASSERT_NO_FATAL_FAILURE(SweepCtrlC("upload", {"--software", "1.2"}, m_panelFiles.Path(), true));
 }
 
 // A new project appears under its name only once it is whole.

@@ -22,6 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+// How long a watcher thread may take to get to what a test waits for on a busy machine.
+constexpr auto kEventDeadline = 60s;
 
 // A link whose panels answer when the test says so; a ping can be made to hang.
 class FakeLink : public CHostTransferInterface {
@@ -59,7 +61,7 @@ public:
     bool WaitForPings(int count)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_cv.wait_for(lock, 3s, [&] { return m_pings >= count; });
+        return m_cv.wait_for(lock, kEventDeadline, [&] { return m_pings >= count; });
     }
 
 private:
@@ -84,13 +86,13 @@ public:
     bool WaitFor(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_cv.wait_for(lock, 3s, [&] { return m_seen.size() >= count; });
+        return m_cv.wait_for(lock, kEventDeadline, [&] { return m_seen.size() >= count; });
     }
     bool WaitForReport(const std::string& report)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_cv.wait_for(
-            lock, 3s, [&] { return std::find(m_seen.begin(), m_seen.end(), report) != m_seen.end(); });
+            lock, kEventDeadline, [&] { return std::find(m_seen.begin(), m_seen.end(), report) != m_seen.end(); });
     }
     std::vector<std::string> Seen()
     {
@@ -357,7 +359,7 @@ TEST_F(Watcher, FindsAnnouncingPanelsim)
     PanelSim sim({"--id", "12", "--software", "4.2", "--announce", "127.0.0.1:" + std::to_string(udpPort),
                   "--announce-every", "100"},
                  folder.Path());
-    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(sim.Ready()) << sim.Line();
     // Before the first announcement a pass may have reported it unreachable.
     ASSERT_TRUE(m_reports.WaitForReport("11:on"));
     EXPECT_EQ(m_reports.Seen().back(), "11:on");
@@ -382,7 +384,7 @@ class WatcherOnSerialLink : public LinkFixture {};
 
 TEST_F(WatcherOnSerialLink, ReportsTheAnsweringPanel)
 {
-    Start({"--id", "3"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--id", "3"}));
     FakeLink fast;
     CPanelWatcher watcher(m_link.get(), &fast);
     watcher.SetSlotPause(1);

@@ -63,7 +63,7 @@ protected:
     void StartPanel(const std::vector<std::string>& args)
     {
         m_sim = std::make_unique<PanelSim>(args, kCom, m_panel.Path(), m_work / "capture.txt");
-        ASSERT_TRUE(m_sim->Ready());
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Line();
     }
     // The dialog on the panel's port, with a panel type and the configuration folder.
     void OpenDialog(int panelType, int id = 7)
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(ShiploftTest, AFullDownloadEndsWithFinishedAndTheFilesArriveWhole)
 {
-    StartPanel({"--id", "7", "--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7", "--software", "2.5"}));
     OpenDialog(1);
     kstest::SaveScreenshot(m_dialog.get(), KS_TEST_BINARY_DIR, "shiploft_before");
     m_dialog->OnDownload();
@@ -146,7 +146,7 @@ TEST_F(ShiploftTest, FirmwareAndClockFollowThePanelType)
         if (c.revision)
             args.insert(args.end(), {"--revision", c.revision});
         m_dialog.reset();
-        StartPanel(args);
+        ASSERT_NO_FATAL_FAILURE(StartPanel(args));
         OpenDialog(c.type);
         m_dialog->OnDownload();
         EXPECT_EQ(m_dialog->GetStatusText(), c.status);
@@ -162,7 +162,7 @@ TEST_F(ShiploftTest, FirmwareAndClockFollowThePanelType)
 
 TEST_F(ShiploftTest, APanelAnsweringOnlyAtIdZeroGetsTheChosenIdFirst)
 {
-    StartPanel({"--boot-loader", "--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--boot-loader", "--software", "2.5"}));
     OpenDialog(1, 9);
     m_dialog->OnDownload();
     const std::vector<std::string> frames = Frames();
@@ -179,7 +179,7 @@ TEST_F(ShiploftTest, APanelAnsweringOnlyAtIdZeroGetsTheChosenIdFirst)
 TEST_F(ShiploftTest, WithoutProtocolFilesTheDatabaseStillGoes)
 {
     std::filesystem::remove(m_work / "cfg/0001.pro");
-    StartPanel({"--id", "7", "--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7", "--software", "2.5"}));
     OpenDialog(1);
     m_dialog->OnDownload();
     EXPECT_EQ(m_dialog->GetStatusText(), "Finished");
@@ -188,7 +188,7 @@ TEST_F(ShiploftTest, WithoutProtocolFilesTheDatabaseStillGoes)
 
 TEST_F(ShiploftTest, AFailingStepShowsItsReasonAfterTheVerdict)
 {
-    StartPanel({"--id", "7", "--software", "2.5", "--nak", "7"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7", "--software", "2.5", "--nak", "7"}));
     OpenDialog(1);
     m_dialog->OnDownload();
     EXPECT_EQ(m_dialog->GetStatusText(), "Panel Aborted: The panel has responded with a negative acknowledgement");
@@ -198,7 +198,7 @@ TEST_F(ShiploftTest, AFailingStepShowsItsReasonAfterTheVerdict)
 TEST_F(ShiploftTest, CancelStopsARunningDownloadAndLeavesTheDialogUsable)
 {
     WriteWhole(m_work / "cfg/DB0001.zdb", Pattern(200000, 3));
-    StartPanel({"--id", "7", "--software", "2.5", "--baud", "19200"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7", "--software", "2.5", "--baud", "19200"}));
     OpenDialog(1);
     bool shot = false;
     QTimer::singleShot(400, m_dialog.get(), [&] {
@@ -232,7 +232,7 @@ TEST_F(ShiploftTest, TheConfigurationFileFillsTheDialog)
         {"cfg\n", "", 1, -1, "No Panel types listed"},
         {"cfg,12,Tesk 99x99\n", "cfg", 12, -1, "No Panel types listed"},
     };
-    StartPanel({"--id", "7"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7"}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "no file");
         std::filesystem::remove(m_work / CPanelDownloadDlg::kConfigFileName);
@@ -263,7 +263,7 @@ TEST_F(ShiploftTest, WithoutALinkTheDownloadIsDisabledWithAReason)
 // ignored as a missing one: the first panel type, at once.
 TEST_F(ShiploftTest, AConfigurationFileThatIsNotAFileIsIgnored)
 {
-    StartPanel({"--id", "7"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7"}));
     const std::string config = m_work / CPanelDownloadDlg::kConfigFileName;
     ASSERT_TRUE(std::filesystem::create_directory(config));
     m_dialog = std::make_unique<CPanelDownloadDlg>(CString(m_work.Path().c_str()) + "/");
@@ -299,7 +299,7 @@ TEST_F(ShiploftTest, AConfigurationFileThatIsNotAFileIsIgnored)
 // always did: the dialog stays up and shows how the download ended.
 TEST_F(ShiploftTest, EscapeAndCloseWaitForARunningDownload)
 {
-    StartPanel({"--id", "7", "--software", "2.5"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "7", "--software", "2.5"}));
     OpenDialog(1);
     m_dialog->show();
     bool tried = false;
@@ -330,7 +330,7 @@ TEST_F(ShiploftTest, CancelWhileThePanelIsSoughtEndsAtOnceWithoutMorePings)
 {
     CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "Timeout",
                                static_cast<DWORD>(3000));
-    StartPanel({"--id", "99"});
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--id", "99"}));
     OpenDialog(1);
     QElapsedTimer clock;
     qint64 handled = -1;

@@ -51,6 +51,8 @@ TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
         std::string announceAddress;
         int announcePort;
         NetFault fault;
+        int dropAfterMessages = -1;
+        int hangAfterMessages = -1;
     };
     const std::vector<Case> cases{
         {{"--net-port", "0"}, true, 0, "127.0.0.1", 0, NetFault::None},
@@ -63,6 +65,10 @@ TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
         {{"--announce", ":5"}, false, 0, "", 0, NetFault::None},
         {{"--announce", "127.0.0.1:0"}, false, 0, "", 0, NetFault::None},
         {{"--announce-every", "0"}, false, 0, "", 0, NetFault::None},
+        {{"--net-port", "0", "--net-drop-after-messages", "0"}, true, 0, "127.0.0.1", 0, NetFault::None, 0, -1},
+        {{"--net-port", "0", "--net-hang-after", "3"}, true, 0, "127.0.0.1", 0, NetFault::None, -1, 3},
+        {{"--net-hang-after", "-1"}, false, 0, "", 0, NetFault::None},
+        {{"--net-drop-after-messages", "x"}, false, 0, "", 0, NetFault::None},
     };
     for (const Case& c : cases) {
         panelsim::PanelOptions options;
@@ -74,6 +80,8 @@ TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
         EXPECT_EQ(options.net.announceAddress, c.announceAddress);
         EXPECT_EQ(options.net.announcePort, c.announcePort);
         EXPECT_EQ(options.net.fault, c.fault);
+        EXPECT_EQ(options.net.dropAfterMessages, c.dropAfterMessages);
+        EXPECT_EQ(options.net.hangAfterMessages, c.hangAfterMessages);
     }
     EXPECT_NE(std::string(panelsim::UsageText()).find("--net-port"), std::string::npos);
 }
