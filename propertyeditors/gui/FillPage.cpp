@@ -270,6 +270,9 @@ void CDialogFill::Layout()
     for (size_t i = 0; i < m_Labels.size(); ++i) {
         m_Labels[i]->setText(texts[i]);
         m_Labels[i]->setAlignment(align[i]);
+        // "One" and "colour" meet in the middle: a little room on their inner sides
+        // keeps them two words.
+        m_Labels[i]->setIndent(m_Mode == EMode::Fixed && (i == 1 || i == 2) ? 2 : -1);
         m_Labels[i]->show();
     }
     PaintCells();
