@@ -217,6 +217,10 @@ constexpr SDrawnGlyph kDrawn[] = {
     {0x2666, "..#.. .###. ##### ##### .###. ..#.. ....."},  // ♦
 };
 
+static_assert(std::is_sorted(std::begin(kDrawn), std::end(kDrawn),
+                             [](const SDrawnGlyph& a, const SDrawnGlyph& b) { return a.ch < b.ch; }),
+              "the look-up halves the table: it must stay sorted by character");
+
 // Column bytes of a drawn glyph, as the ASCII table keeps them.
 std::array<unsigned char, 5> Columns(const char* rows)
 {
