@@ -163,19 +163,19 @@ void CLcdCtrl::Clear()
     update();
 }
 
-bool CLcdCtrl::AddText(short x, short y, const CString& text, short txtalign)
+bool CLcdCtrl::AddText(short x, short y, const CString& text, short txtalign, const QString& shown)
 {
-    m_textItems.push_back(std::make_unique<CLcdTextItem>(x, y, text, txtalign));
+    m_textItems.push_back(std::make_unique<CLcdTextItem>(x, y, text, txtalign, shown));
     update();
     return true;
 }
 
-void CLcdCtrl::AddExText(int x, int y, int expand, const CString& text, short txtalign)
+void CLcdCtrl::AddExText(int x, int y, int expand, const CString& text, short txtalign, const QString& shown)
 {
     // Fonts exist for the sizes 1 to Row only; the container is to keep the size
     // there, and a size from elsewhere is held to it.
     const int size = std::clamp(expand, 1, std::max<int>(m_nRow, 1));
-    m_textItems.push_back(std::make_unique<CLcdExTextItem>(x, y, size, text, txtalign));
+    m_textItems.push_back(std::make_unique<CLcdExTextItem>(x, y, size, text, txtalign, shown));
     update();
     if (m_bGraphic)
         return;

@@ -91,10 +91,13 @@ public:
 
     // Methods.
     void Clear();
-    bool AddText(short x, short y, const CString& text, short txtalign);
+    // shown, when given, holds one character for each byte of text: what the byte
+    // shows where the container knows better than code page 1252 (a panel's own
+    // symbol in place of the placeholder that stands for it).
+    bool AddText(short x, short y, const CString& text, short txtalign, const QString& shown = QString());
     void SelectPosition();
     void Highlight(short item);
-    void AddExText(int x, int y, int expand, const CString& text, short txtalign);
+    void AddExText(int x, int y, int expand, const CString& text, short txtalign, const QString& shown = QString());
     void Redraw();
     void BlockMode();
     void AddTouchRegion(short x1, short y1, short x2, short y2);

@@ -233,9 +233,9 @@ void CLcdCtrl::DrawLegends(CPixelCanvas& canvas)
     for (size_t k = 0; k < m_legends.size(); ++k) {
         const POINT at = places[std::min<size_t>(k, 7)];
         canvas.FillRect(RECT{at.x, at.y, at.x + 40, at.y + 10}, kLegendColor);
-        const CString& text = m_legends[k];
-        for (int i = 0; i < text.GetLength(); ++i) {
-            const auto& glyph = font.Glyph(static_cast<unsigned char>(text[i]));
+        const QString text = LcdCharacters(m_legends[k]);
+        for (int i = 0; i < text.size(); ++i) {
+            const auto& glyph = font.Glyph(text.at(i).unicode());
             canvas.DrawMask(at.x + 1 + i * font.Width(), at.y + 1, font.Width(), font.Height(), glyph, kBlack);
             canvas.DrawMask(at.x + i * font.Width(), at.y, font.Width(), font.Height(), glyph, kWhite);
         }

@@ -57,7 +57,7 @@ const CLcdFont* SLcdDrawContext::Font(int size) const
     return &fonts[static_cast<size_t>(size - 1)];
 }
 
-void SLcdDrawContext::DrawText(int x, int y, unsigned char ch, const CLcdFont& font) const
+void SLcdDrawContext::DrawText(int x, int y, char16_t ch, const CLcdFont& font) const
 {
     canvas.DrawMask(x, y, font.Width(), font.Height(), font.Glyph(ch), textColor);
 }
@@ -76,6 +76,12 @@ LONG LcdCoordinate(double value)
 void FillCell(CPixelCanvas& canvas, const CRect& rect, COLORREF color) { canvas.FillRect(rect, color); }
 
 }  // namespace
+
+CLcdTextItem::CLcdTextItem(int x, int y, const CString& text, int align, const QString& shown)
+    : m_ptAnchor(x, y), m_nAlign(align), m_strText(text),
+      m_strShown(shown.size() == text.GetLength() ? shown : LcdCharacters(text))
+{
+}
 
 int CLcdTextItem::AlignedStart() const
 {
@@ -102,7 +108,7 @@ void CLcdTextItem::Draw(SLcdDrawContext& dc)
         const CRect cell = dc.grid.Cell(column, row);
         FillCell(dc.canvas, cell, dc.cellColor);
         if (font)
-            dc.DrawText(cell.left, cell.top, static_cast<unsigned char>(m_strText[i]), *font);
+            dc.DrawText(cell.left, cell.top, Shown(i), *font);
         if (first)
             m_rcPixels.SetRect(cell.left, cell.top, cell.right, cell.bottom);
         m_rcPixels.right = cell.right;
@@ -121,7 +127,7 @@ QImage CLcdTextItem::DragImage(const SLcdDrawContext& dc) const
     const CLcdFont* font = dc.Font(Size());
     const int step = dc.textColumns > 0 ? dc.grid.display.Width() / dc.textColumns : 0;
     for (int i = 0; font && i < m_strText.GetLength(); ++i) {
-        canvas.DrawMask(i * step, 0, font->Width(), font->Height(), font->Glyph(static_cast<unsigned char>(m_strText[i])),
+        canvas.DrawMask(i * step, 0, font->Width(), font->Height(), font->Glyph(Shown(i)),
                         RGB(0, 0, 0));
         if (i == 0)
             for (const POINT p : {POINT{0, 0}, POINT{0, 1}, POINT{1, 0}, POINT{1, 1}})
@@ -183,7 +189,7 @@ void CLcdExTextItem::Draw(SLcdDrawContext& dc)
             if (x >= display.right)
                 break;  // every later character lies further right
             if (font && x + fontWidth > display.left)
-                dc.DrawText(static_cast<int>(x), m_ptAnchor.y, static_cast<unsigned char>(m_strText[i]), *font);
+                dc.DrawText(static_cast<int>(x), m_ptAnchor.y, Shown(i), *font);
         }
         m_rcPixels.SetRect(LcdCoordinate(m_ptAnchor.x - offset), m_ptAnchor.y, LcdCoordinate(at(length - 1) + fontWidth),
                            LcdCoordinate(static_cast<double>(m_ptAnchor.y) + fontHeight));
@@ -214,7 +220,7 @@ void CLcdExTextItem::Draw(SLcdDrawContext& dc)
             continue;  // wholly left of the display
         FillCell(dc.canvas, cell, dc.cellColor);
         if (font)
-            dc.DrawText(cell.left, cell.top, static_cast<unsigned char>(m_strText[i]), *font);
+            dc.DrawText(cell.left, cell.top, Shown(i), *font);
     }
     dc.canvas.RemoveClip();
 }

@@ -61,13 +61,16 @@ struct SLcdDrawContext {
     COLORREF textColor = 0;
 
     const CLcdFont* Font(int size) const;
-    void DrawText(int x, int y, unsigned char ch, const CLcdFont& font) const;
+    void DrawText(int x, int y, char16_t ch, const CLcdFont& font) const;
 };
 
 // A text item anchored at a cell (character displays) or dot (graphic displays).
+// It draws one character for each byte of its text: what the container says the
+// byte shows (a panel's own symbol where the text holds a placeholder), else the
+// byte's character of code page 1252.
 class CLcdTextItem {
 public:
-    CLcdTextItem(int x, int y, const CString& text, int align) : m_ptAnchor(x, y), m_nAlign(align), m_strText(text) {}
+    CLcdTextItem(int x, int y, const CString& text, int align, const QString& shown = QString());
     virtual ~CLcdTextItem() = default;
 
     virtual void Draw(SLcdDrawContext& dc);
@@ -86,14 +89,18 @@ public:
 
     CPoint m_ptAnchor;
     int m_nAlign;  // 0 left, 1 centre, 2 right
+    // The character byte i of the text shows.
+    char16_t Shown(int i) const { return m_strShown.at(i).unicode(); }
+
     CString m_strText;
+    QString m_strShown;  // one character for each byte of m_strText
     CRect m_rcPixels;  // the last drawing, in face pixels
 };
 
 class CLcdExTextItem : public CLcdTextItem {
 public:
-    CLcdExTextItem(int x, int y, int expand, const CString& text, int align)
-        : CLcdTextItem(x, y, text, align), m_nExpand(expand) {}
+    CLcdExTextItem(int x, int y, int expand, const CString& text, int align, const QString& shown = QString())
+        : CLcdTextItem(x, y, text, align, shown), m_nExpand(expand) {}
 
     void Draw(SLcdDrawContext& dc) override;
     bool HitTestCell(CPoint cell) const override;

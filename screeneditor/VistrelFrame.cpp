@@ -250,7 +250,10 @@ void CVistrelFrame::SetStatusPanes()
         m_Panes[i]->setFrameShape(QFrame::Panel);
         m_Panes[i]->setFrameShadow(QFrame::Sunken);
         m_pStatusBar->addPermanentWidget(m_Panes[i]);
+        // The name only reserves the pane's width; the pane opens empty until the
+        // mouse or the selection gives it a value.
         FitPaneText(i);
+        m_Panes[i]->clear();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
+#include "qtui/ToolIcons.h"
 #include "qtui/Wnd.h"
 #include "screenobjects/FunctionKeys.h"
 
@@ -29,8 +30,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cstring>
-#include <map>
 
 using namespace plainvale;
 
@@ -72,28 +71,17 @@ bool RunWizard(UINT caption, std::initializer_list<CKSProperties*> pages, QWidge
     return EditorSheets().RunWizard(PlainvaleString(caption), array, CWnd::FromHandle(parent)) == ESheetResult::Finish;
 }
 
-// The button pictures: the command's short sign on a 23 x 23 face.
-QIcon CommandIcon(UINT command)
-{
-    static const std::map<UINT, const char*> signs = {
-        {32780, "Pt"}, {32781, "T"}, {32784, "Sec"}, {32803, "Tch"}, {33500, "Sum"}, {33000, "Img"},
-        {33001, "Dyn"}, {33002, "#"}, {35000, "[]"}, {50000, "Bar"}, {50001, "Ev"}, {32806, "Prn"},
-        {32807, "Pre"}, {32808, "|<"}, {32809, ">|"}, {32810, "T^"}, {32811, "_v"}, {32812, "=V"},
-        {32813, "=H"}, {32814, "<>"}, {32815, "-W"}, {32816, "-H"}};
-    auto it = signs.find(command);
-    if (it == signs.end())
-        return QIcon();
-    QPixmap face(23, 23);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
-    QFont font = painter.font();
-    font.setPixelSize(std::strlen(it->second) > 2 ? 9 : 12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0, 0, 128));
-    painter.drawText(face.rect(), Qt::AlignCenter, QString::fromLatin1(it->second));
-    return QIcon(face);
-}
+// The button pictures.
+constexpr SCommandIcon kIcons[] = {
+    {32780, EToolIcon::PointValue},   {32781, EToolIcon::Text},          {32784, EToolIcon::Security},
+    {32803, EToolIcon::TouchRegion},  {33500, EToolIcon::Summary},       {33000, EToolIcon::Picture},
+    {33001, EToolIcon::TwoPictures},  {33002, EToolIcon::Grid},          {35000, EToolIcon::Rectangle},
+    {50000, EToolIcon::BarGraph},     {50001, EToolIcon::Events},        {32806, EToolIcon::Print},
+    {32807, EToolIcon::PrintPreview}, {32808, EToolIcon::AlignLeft},     {32809, EToolIcon::AlignRight},
+    {32810, EToolIcon::AlignTop},     {32811, EToolIcon::AlignBottom},   {32812, EToolIcon::SameHeight},
+    {32813, EToolIcon::SameWidth},    {32814, EToolIcon::Spread},        {32815, EToolIcon::CentreAcross},
+    {32816, EToolIcon::CentreDown},
+};
 
 CString Tooltip(UINT command)
 {
@@ -166,7 +154,7 @@ QAction* CZELScreenFrame::MakeAction(UINT command)
 {
     if (QAction* existing = Action(command))
         return existing;
-    auto* action = new QAction(CommandIcon(command), ToQString(Tooltip(command)), this);
+    auto* action = new QAction(CommandIcon(command, kIcons), ToQString(Tooltip(command)), this);
     action->setObjectName(QString::number(command));
     action->setToolTip(ToQString(Tooltip(command)));
     action->setStatusTip(ToQString(PlainvaleString(command).SpanExcluding("\n")));
@@ -214,7 +202,7 @@ bool CZELScreenFrame::CreateBars()
     const CString title = GetRecord() ? GetRecord()->title : CString();
     m_pToolBar = new QToolBar(this);
     m_pToolBar->setObjectName(QString::number(kToolBarId));
-    m_pToolBar->setIconSize(QSize(23, 23));
+    m_pToolBar->setIconSize(QSize(kToolIconSize, kToolIconSize));
     for (UINT command : kToolBar) {
         if (command == 0)
             m_pToolBar->addSeparator();

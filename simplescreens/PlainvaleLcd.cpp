@@ -9,6 +9,7 @@
 #include "database/KSScreenRec.h"
 #include "database/image/ImageQt.h"
 #include "larkpost/KSLog.h"
+#include "propertyeditors/TextScreenProps.h"
 #include "qtui/QtText.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ShapeItems.h"
@@ -52,6 +53,27 @@ std::unique_ptr<SLcdBitmapItem> MakeLcdBitmap(CDaoDatabase* database, const CStr
     return item;
 }
 
+QString ShownText(EScreenType type, const CString& display, const CString& panel)
+{
+    QString shown = LcdCharacters(display);
+    // Only a text whose codes stand one for one beside its characters tells
+    // which code a placeholder stands for.
+    if (display.GetLength() != panel.GetLength())
+        return shown;
+    const std::vector<STextSymbol>& symbols = SingleSymbols(type);
+    for (int i = 0; i < display.GetLength(); ++i) {
+        if (static_cast<unsigned char>(display[i]) != SINGLE_SYMBOL_DISPLAY)
+            continue;
+        const auto code = static_cast<unsigned char>(panel[i]);
+        for (const STextSymbol& symbol : symbols)
+            if (symbol.panel == code) {
+                shown[i] = QChar(SymbolFontCharacter(symbol.shown));
+                break;
+            }
+    }
+    return shown;
+}
+
 void FillLcd(CLcdCtrl& lcd, CDaoDatabase* database, const CKSScreenRec* screen, const CString (&legends)[8])
 {
     lcd.Clear();
@@ -59,6 +81,7 @@ void FillLcd(CLcdCtrl& lcd, CDaoDatabase* database, const CKSScreenRec* screen, 
         lcd.AddLegend(legend);
     if (!screen || screen->m_Objects.IsEmpty())
         return;
+    const auto type = static_cast<EScreenType>(lcd.GetPanelType());
     std::vector<CGDIObjData*> objects;
     for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;)
         if (auto* object = dynamic_cast<CGDIObjData*>(screen->m_Objects.GetNext(pos)))
@@ -82,10 +105,14 @@ void FillLcd(CLcdCtrl& lcd, CDaoDatabase* database, const CKSScreenRec* screen, 
                                      : static_cast<short>(tag->m_eAlign);
             CString shown;
             DWORD expand = 1;
-            if (object->GetDisplayText(shown, expand))
-                lcd.AddExText(object->m_wX, object->m_wY, static_cast<int>(expand), shown, align);
+            const bool extended = object->GetDisplayText(shown, expand) != 0;
+            const QString characters =
+                text ? ShownText(type, shown, static_cast<CTextObjData*>(object)->m_strTextPanel) : QString();
+            if (extended)
+                lcd.AddExText(object->m_wX, object->m_wY, static_cast<int>(expand), shown, align, characters);
             else
-                lcd.AddText(static_cast<short>(object->m_wX), static_cast<short>(object->m_wY), shown, align);
+                lcd.AddText(static_cast<short>(object->m_wX), static_cast<short>(object->m_wY), shown, align,
+                            characters);
         } else if (plainvale::KindOfObject(object) == plainvale::KindStaticImage ||
                    plainvale::KindOfObject(object) == plainvale::KindDynamicImage) {
             lcd.AddBitmap(MakeLcdBitmap(database, screen->m_PanelName, *object));

@@ -21,6 +21,12 @@ class QPainter;
 // a log line; the record is valid whatever happened.
 std::unique_ptr<SLcdBitmapItem> MakeLcdBitmap(CDaoDatabase* database, const CString& panel, CGDIObjData& object);
 
+// What a fixed text shows on the control: its characters of code page 1252, and
+// where its display text holds the placeholder of a panel symbol (a single
+// symbol, or a symbol of an uploaded text), the symbol its panel code stands
+// for, as the fixed string page's symbol list shows it.
+QString ShownText(EScreenType type, const CString& display, const CString& panel);
+
 // Clear, the eight legends, then one item per shown object of the screen.
 // Objects are taken from a copy of the list first: the control may report a
 // clamped place while it is being filled.

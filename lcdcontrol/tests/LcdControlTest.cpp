@@ -208,7 +208,7 @@ TEST(LcdFace, KeyStatesFrameTheKeysOutside)
 }
 
 // The ink of one character as the font draws it, compared with a cell's pixels.
-bool CellShows(const QImage& picture, const CRect& cell, const CLcdFont& font, unsigned char ch)
+bool CellShows(const QImage& picture, const CRect& cell, const CLcdFont& font, char16_t ch)
 {
     const auto glyph = font.Glyph(ch);
     for (int y = 0; y < font.Height(); ++y)
@@ -236,6 +236,76 @@ TEST(LcdFace, RightAlignedTextEndsLeftOfItsAnchor)
                                   static_cast<unsigned char>(c.shown[column])))
                 << column;
         EXPECT_TRUE(CellShows(picture, ctrl->CellGrid().Cell(5, 0), ctrl->Fonts()[0], ' '));
+    }
+}
+
+// The characters the fixed strings' symbol lists put into a text: code page 1252
+// (within the text) and the panels' own symbols (single symbols). Each has a
+// glyph of its own, none the outlined box, no two alike.
+TEST(LcdFont, SymbolListCharactersHaveGlyphsOfTheirOwn)
+{
+    QString characters = LcdCharacters(
+        "\xA2\xA3\xA5\xF7\xB0\xB5\xB7\x97\xE4\xF1\xF6\xFC\xDE\xA4\xAB\xBB\xAC\xB1\xB2\xA7\xB6\xBC\xBD\xD8\xC4"
+        "\xC3\xC6\xC7\xC9\xD1\xD6\xDC\xE2\xE1\xE0\xE3\xE6\xE7\xEA\xEB\xE9\xE8\xEE\xEF\xED\xEC\xF4\xF3\xF2"
+        "\xFB\xFA\xF9\xFF");
+    characters += QString::fromUtf8("→←αβεσρ√ιθ∞Ω∏♥♦♣♠↑↓↔ΔΓγΦδ∈∩≡≥≤⌠⌡≈∑");
+    const CLcdFont font(5, 7, false);
+    const auto missing = font.Glyph(u'\x01');
+    for (int i = 0; i < characters.size(); ++i) {
+        const char16_t ch = characters.at(i).unicode();
+        SCOPED_TRACE(QString(characters.at(i)).toStdString());
+        EXPECT_TRUE(CLcdFont::HasGlyph(ch));
+        EXPECT_NE(font.Glyph(ch), missing);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(font.Glyph(ch), font.Glyph(characters.at(j).unicode())) << QString(characters.at(j)).toStdString();
+    }
+    // Every character of code page 1252 has its glyph; the five codes the page
+    // leaves undefined and the control characters draw as the box.
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        const char one[2] = {static_cast<char>(byte), 0};
+        const char16_t ch = LcdCharacters(one).at(0).unicode();
+        const bool undefined = byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        EXPECT_EQ(CLcdFont::HasGlyph(ch), !undefined) << byte;
+    }
+}
+
+// A text draws its bytes as code page 1252 characters, or as the characters the
+// container gives for them (a panel symbol in place of its placeholder 0x87), on
+// character and graphic displays alike; what the control draws, it also copies
+// out for the printed page.
+TEST(LcdFace, TextsDrawCodePage1252AndTheSymbolsTheContainerGives)
+{
+    const struct {
+        short type;
+        const char* text;
+        QString shown;   // given by the container; empty for none
+        QString drawn;   // the characters expected in the cells
+    } cases[] = {
+        {1, "25\xB0" "C \xB5\xB1\xA3\xE4\xF6\xFC", QString(), QString::fromUtf8("25°C µ±£äöü")},
+        {1, "\x87", QString::fromUtf8("α"), QString::fromUtf8("α")},
+        {1, "\x87", QString(), QString::fromUtf8("‡")},
+        {1, "A\x87", QString::fromUtf8("A→"), QString::fromUtf8("A→")},
+        {1, "A\x87", QString::fromUtf8("→"), QString::fromUtf8("A‡")},  // not one for each byte: ignored
+        {4, "\xB0" "C\x87", QString::fromUtf8("°C∞"), QString::fromUtf8("°C∞")},
+        {9, "\xC4\xD6\xDC\x80", QString(), QString::fromUtf8("ÄÖÜ€")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn.toStdString());
+        auto ctrl = MakeLcd(c.type);
+        if (ctrl->IsGraphic())
+            ctrl->AddExText(0, 0, 1, c.text, 0, c.shown);
+        else
+            ctrl->AddText(0, 0, c.text, 0, c.shown);
+        QImage printed;
+        ctrl->CopyToMemDC(&printed);
+        const CLcdFont& font = ctrl->Fonts()[0];
+        const int advance = ctrl->DisplayRect().Width() / ctrl->GetCol();
+        for (int i = 0; i < c.drawn.size(); ++i) {
+            const CRect cell = ctrl->IsGraphic() ? CRect(ctrl->DisplayRect().left + i * advance, ctrl->DisplayRect().top, 0, 0)
+                                                 : ctrl->CellGrid().Cell(i, 0);
+            EXPECT_TRUE(CellShows(printed, cell, font, c.drawn.at(i).unicode())) << i;
+            EXPECT_TRUE(CellShows(ctrl->Picture(), cell, font, c.drawn.at(i).unicode())) << i;
+        }
     }
 }
 

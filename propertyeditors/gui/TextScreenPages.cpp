@@ -481,7 +481,9 @@ bool CDialogFixedString::UpdatePage(const CKSProperties* pOwner)
         w->setVisible(lists);
     FillList(m_pWithin, SymbolsWithinText(m_eType), false);
     FillList(m_pSingle, SingleSymbols(m_eType), true);
-    if (m_Owner.IsSingleSymbol()) {
+    // Where the page offers no symbol lists (types 5 and up) a stored 0x87 is the
+    // character it is (the double dagger), shown and edited as text.
+    if (lists && m_Owner.IsSingleSymbol()) {
         SetSymbolMode(true);
         m_pText->clear();
         const int code = static_cast<unsigned char>(m_Owner.TextPanel[0]);

@@ -8,11 +8,15 @@
 #include "database/KSRecipeTemplate.h"
 #include "database/KSScreenRec.h"
 #include "database/PortData.h"
+#include "include/PanelInfo.h"
 #include "screenobjects/FunctionKeys.h"
+#include "screenobjects/ShapeItems.h"
+#include "screenobjects/TextItems.h"
 #include "screenobjects/WinObjData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -164,7 +168,8 @@ TEST_F(SampleProject, CoversTheKindsItsUsersRelyOn)
             codes.insert(screen->m_Objects.GetNext(pos)->m_eOpCode);
     }
     using Op = COperationObj;
-    for (LONG code : {Op::eTag, Op::eTagEx, Op::eText, Op::eTextEx, Op::eGotoScreen, Op::eToggle, Op::eRunScript,
+    // Both text panels have dot displays, which take the extended text and point items.
+    for (LONG code : {Op::eTagEx, Op::eTextEx, Op::eGotoScreen, Op::eToggle, Op::eRunScript,
                       Op::eRecipeActivate, Op::eStaticBitmap, Op::eDynamicBitmap, Op::eGraphShape, Op::eBoxShape,
                       Op::eTouch, Op::eOnEntry, Op::eDriveTimeOut, Op::eWinRect, Op::eWinLine, Op::eWinShape,
                       Op::eWinStaticText, Op::eWinPointInfo, Op::eWinButton, Op::eWinBarGraph, Op::eWinTrend,
@@ -203,6 +208,72 @@ TEST_F(SampleProject, TouchActionsCarryTheTouchKey)
         }
     }
     EXPECT_GE(actions, 7u);
+}
+
+// The text panels with a dot display (types 4, 5 and 9) place every item at a
+// dot: texts and point displays are the extended items, and each item, drawn
+// where the editor and the panel draw it, lies inside the display without
+// covering another text; a fixed text carries its panel codes, one per character.
+TEST_F(SampleProject, DotDisplayScreensPlaceExtendedItemsInsideTheDisplay)
+{
+    int screens = 0;
+    for (CKSScreenRec* screen : All<CKSScreenRec>(RUNTIME_CLASS(CKSScreenRec))) {
+        const LONG type = screen->m_PanelType;
+        if (type != 4 && type != 5 && type != 9)
+            continue;
+        ++screens;
+        SPanelInfo panel;
+        panel.SetPanelType(static_cast<EScreenType>(type));
+        const CRect display(panel.m_rcDisplay);
+        const int width = display.Width() / 2, height = display.Height() / 2;  // two pixels a dot
+        const double advance = static_cast<double>(width) / panel.m_nColumns;
+        const int rowHeight = height / panel.m_nRows;
+        const CRect dots(0, 0, width, height);
+        std::vector<CRect> texts;
+        for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;) {
+            auto* object = dynamic_cast<CGDIObjData*>(screen->m_Objects.GetNext(pos));
+            if (!object)
+                continue;
+            const std::string where = std::string(screen->m_TagName.GetString()) + " at (" +
+                                      std::to_string(object->m_wX) + ", " + std::to_string(object->m_wY) + ")";
+            SCOPED_TRACE(where);
+            auto* text = dynamic_cast<CTextObjData*>(object);
+            auto* tag = dynamic_cast<CTagObjData*>(object);
+            if (text || tag) {
+                CString shown;
+                DWORD size = 1;
+                EXPECT_TRUE(object->GetDisplayText(shown, size)) << "an extended item";
+                const LONG align = text ? text->m_eAlign : tag->m_eAlign;
+                const int extent = static_cast<int>(shown.GetLength() * advance * size);
+                const int left = object->m_wX - (align == 2 ? extent : align == 1 ? extent / 2 : 0);
+                const CRect drawn(left, object->m_wY, left + extent, object->m_wY + rowHeight * static_cast<int>(size));
+                EXPECT_EQ(drawn & dots, drawn) << "inside the display";
+                for (const CRect& other : texts)
+                    EXPECT_TRUE((drawn & other).IsRectEmpty()) << "covers the text at (" << other.left << ", " << other.top << ")";
+                texts.push_back(drawn);
+                if (text)
+                    EXPECT_EQ(text->m_strTextPanel.GetLength(), text->m_strTextDisplay.GetLength()) << "panel codes";
+            } else if (auto* rect = dynamic_cast<CRectObjData*>(object)) {
+                EXPECT_TRUE(dots.PtInRect(CPoint(rect->m_wX, rect->m_wY)));
+                EXPECT_TRUE(dots.PtInRect(CPoint(rect->m_wRight, rect->m_wBottom)));
+            } else {
+                CString image;
+                if (auto* still = dynamic_cast<CStaticBitmapObjData*>(object))
+                    image = still->m_strBitmap;
+                else if (auto* dynamic = dynamic_cast<CDynamicBitmapObjData*>(object); dynamic && !dynamic->m_lstItems.IsEmpty())
+                    image = dynamic->m_lstItems.GetHead()->m_strBitmap;
+                ASSERT_FALSE(image.IsEmpty());
+                CKSImageRec record;
+                record.m_TagName = image;
+                record.m_PanelName = screen->m_PanelName;
+                ASSERT_EQ(KSDBReadRecord(database, &record), KSDB_OK);
+                const CRect picture(object->m_wX, object->m_wY, object->m_wX + static_cast<int>(record.m_dwCx),
+                                    object->m_wY + static_cast<int>(record.m_dwCy));
+                EXPECT_EQ(picture & dots, picture) << "inside the display";
+            }
+        }
+    }
+    EXPECT_EQ(screens, 4);
 }
 
 TEST_F(SampleProject, TheLanguagePanelHasBothLanguagesWithTheirFonts)

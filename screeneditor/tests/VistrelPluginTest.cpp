@@ -49,8 +49,17 @@ TEST_F(VistrelPlugin, BarsAndTheEnableRulesOfTheDisplayModes)
                                                          32871, 32896, 0, 32908, 32909}));
     EXPECT_EQ(Action(frame, 32801)->toolTip(), "Static Text");
     EXPECT_EQ(kstest::Find<QToolBar>(frame, "1000")->windowTitle(), "Main toolbar for Screen Plant");
-    for (const char* pane : {"32861", "32862", "32863"})
-        EXPECT_NE(kstest::Find<QLabel>(frame, pane), nullptr) << pane;
+    // The status panes open empty (their names only reserve their widths); every
+    // button shows a drawn picture of its own.
+    for (const char* pane : {"32861", "32862", "32863"}) {
+        auto* label = kstest::Find<QLabel>(frame, pane);
+        ASSERT_NE(label, nullptr) << pane;
+        EXPECT_TRUE(label->text().trimmed().isEmpty()) << pane << ": " << label->text().toStdString();
+        EXPECT_GE(label->minimumWidth(), label->fontMetrics().horizontalAdvance("ObjPos")) << pane;
+    }
+    for (const char* bar : {"1000", "1024", "1039"})
+        EXPECT_EQ(kstest::ToolBarButtonFaults(kstest::Find<QToolBar>(frame, bar)), std::vector<std::string>()) << bar;
+    kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Vistrel_toolbars");
 
     // Enabled commands in each display mode: editing, test mode, touch areas, movement.
     const int watched[] = {32801, 32822, 32857, 32858, 32871, 32896, 32851, 32866, 32908};

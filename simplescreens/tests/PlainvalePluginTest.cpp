@@ -217,6 +217,45 @@ TEST_F(PlainvalePlugin, SampleTextScreensShowEveryItem)
     EXPECT_EQ(host->CountOf(APPN_MODIFIED), 0);
 }
 
+// Fixed texts reach the control with what each byte shows: code page 1252, and
+// a panel symbol where the display text holds its placeholder (a single symbol,
+// or a symbol of an uploaded text). The printed page copies the same picture.
+TEST(PlainvaleLcd, FixedTextsShowCodePage1252AndThePanelSymbols)
+{
+    kstest::App();
+    const struct {
+        short type;
+        const char* display;
+        const char* panel;
+        QString shown;
+    } cases[] = {
+        {1, "25\xB0" "C", "25\xDF" "C", QString::fromUtf8("25°C")},
+        {1, "\x87", "\xE0", QString::fromUtf8("α")},
+        {1, "A\x87", "A\x7E", QString::fromUtf8("A→")},
+        {2, "\x87", "\xF4", QString::fromUtf8("Ω")},
+        {4, "\x87", "\xF4", QString::fromUtf8("⌠")},
+        {4, "\xE4\xB5", "\x84\xE6", QString::fromUtf8("äµ")},
+        {9, "\x87", "\x87", QString::fromUtf8("‡")},
+        {1, "\x87", "\xE0\xE0", QString::fromUtf8("‡")},  // codes that do not stand one for one
+    };
+    const CString legends[8];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        CLcdCtrl lcd;
+        lcd.SetPanelType(c.type);
+        CKSScreenRec screen;
+        screen.m_PanelType = c.type;
+        if (c.type >= 4)
+            screen.m_Objects.AddTail(new CTextObjDataEx(c.display, 0, 0, 1, CTextObjData::eLeft, c.panel));
+        else
+            screen.m_Objects.AddTail(new CTextObjData(c.display, 0, 0, COperationObj::eText, CTextObjData::eLeft, c.panel));
+        FillLcd(lcd, nullptr, &screen, legends);
+        ASSERT_EQ(lcd.TextItemCount(), 1);
+        EXPECT_EQ(lcd.TextItem(0)->m_strShown, c.shown);
+        EXPECT_EQ(lcd.TextItem(0)->m_strText, c.display);
+    }
+}
+
 TEST_F(PlainvalePlugin, ToolbarByPanelTypeAndNoneWhenReadOnly)
 {
     const std::vector<int> alignment = {0, 32808, 32809, 32810, 32811, 32812, 32813, 32814, 32815, 32816};
@@ -243,6 +282,7 @@ TEST_F(PlainvalePlugin, ToolbarByPanelTypeAndNoneWhenReadOnly)
         EXPECT_EQ(VisibleButtons(frame), c.buttons) << c.type;
         EXPECT_EQ(Action(frame, 33002)->isCheckable(), c.snapCheck) << c.type;
         EXPECT_NE(kstest::Find<QWidget>(frame, "59393"), nullptr);
+        EXPECT_EQ(kstest::ToolBarButtonFaults(kstest::Find<QToolBar>(frame, "18001")), std::vector<std::string>());
         if (c.type == 5)
             kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Plainvale_type5_empty");
 

@@ -7,6 +7,7 @@
 #include "InPlaceEdit.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"
+#include "qtui/ToolIcons.h"
 #include "registry/KSRegAccess.h"
 #include "toolmere/MessagePump.h"
 #include "larkpost/UiServices.h"
@@ -80,6 +81,20 @@ int CFWGridFrame::OnCreate()
     return 0;
 }
 
+namespace {
+
+// The pictures of the toolbar's buttons.
+constexpr SCommandIcon kToolbarIcons[] = {
+    {GridCommand::Save, EToolIcon::Save},     {GridCommand::Cut, EToolIcon::Cut},
+    {GridCommand::Copy, EToolIcon::Copy},     {GridCommand::Paste, EToolIcon::Paste},
+    {GridCommand::Insert, EToolIcon::Insert}, {GridCommand::Fill, EToolIcon::Fill},
+    {GridCommand::Delete, EToolIcon::Delete}, {GridCommand::Find, EToolIcon::Find},
+    {GridCommand::Sort, EToolIcon::Sort},     {GridCommand::Print, EToolIcon::Print},
+    {GridCommand::HelpTopics, EToolIcon::Help},
+};
+
+}  // namespace
+
 QAction* CFWGridFrame::AddCommand(QMenu* menu, UINT id, const char* text, std::initializer_list<QKeySequence> keys)
 {
     auto* action = new QAction(ToQString(text), this);
@@ -98,8 +113,10 @@ QAction* CFWGridFrame::AddCommand(QMenu* menu, UINT id, const char* text, std::i
         if (!text.isEmpty())
             SendHostMessage(AfxGetMainHostWindow(), CMUPDATESTATUSBAR, reinterpret_cast<WPARAM>(text.constData()), 0);
     });
-    // Toolbar buttons show the text without its accelerator and key.
+    // Toolbar buttons show their picture; the text without its accelerator and key
+    // stands in where a command has none.
     action->setIconText(action->text().section('\t', 0, 0).remove('&'));
+    action->setIcon(CommandIcon(id, kToolbarIcons));
     if (keys.size())
         action->setShortcuts(QList<QKeySequence>(keys));
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

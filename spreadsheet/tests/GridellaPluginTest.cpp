@@ -88,7 +88,8 @@ TEST_F(GridellaPluginTest, AnAcceptedWindowLoadsItsPanel)
     EXPECT_EQ(QString("Points - Line1"), frame->GetSubWindow()->windowTitle());
     EXPECT_EQ(1, m_host->CountOfMessage(NMCRITICALSTATE));
     EXPECT_EQ(42u, m_host->Callbacks().at(0).userData);
-    EXPECT_NE(nullptr, frame->findChild<QToolBar*>("16005"));
+    ASSERT_NE(nullptr, frame->findChild<QToolBar*>("16005"));
+    EXPECT_EQ(kstest::ToolBarButtonFaults(frame->findChild<QToolBar*>("16005")), std::vector<std::string>());
     EXPECT_NE(nullptr, frame->findChild<QToolBar*>("103"));
     for (UINT id : {32778u, 32779u, 32802u, 32791u, 32792u, 32804u, 32785u, 32801u, 11009u, 11006u, 11008u, 32783u,
                     32795u, 32797u, 32799u, 32789u, 32773u, 32774u, 32786u, 32788u, 32790u, 32777u, 32780u})

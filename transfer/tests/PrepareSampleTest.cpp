@@ -207,7 +207,8 @@ std::string FolderFingerprints(const fs::path& folder)
 }
 
 // The prepared folders of the sample's panels, file by file, as they were when
-// the packers were last changed on purpose. A faster packer must write the same bytes.
+// the packers or the sample were last changed on purpose. A faster packer must
+// write the same bytes.
 TEST_F(PrepareSampleTest, PreparedFoldersKeepTheirBytes)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -216,8 +217,8 @@ TEST_F(PrepareSampleTest, PreparedFoldersKeepTheirBytes)
          "0005_02.pro 7 75ac32657e9d992e\n"
          "DB0000.IDX 336 d4a970b1d5a20292\n"
          "DB0000.zdb 2433 d9007990a236c8b4\n"
-         "DB0001.IDX 24 c4ac26424288d882\n"
-         "DB0001.zdb 1342 e413ad60e49dc3a0\n"
+         "DB0001.IDX 24 fbf2b349b1f52f7f\n"
+         "DB0001.zdb 1524 cf98c8059e69574c\n"
          "DB0002.IDX 8 89cd31291d2aefa4\n"
          "DB0002.zdb 334 9e650e018f59519f\n"
          "DB0003.IDX 8 89cd31291d2aefa4\n"
@@ -263,7 +264,7 @@ TEST_F(PrepareSampleTest, PreparedFoldersKeepTheirBytes)
          "DB0000.IDX 232 68e4c7f4561116d6\n"
          "DB0000.zdb 1483 d4c763b54a17b75a\n"
          "DB0001.IDX 8 89cd31291d2aefa4\n"
-         "DB0001.zdb 191 146a0ed85e7a0a7b\n"
+         "DB0001.zdb 237 bc2f61286c025080\n"
          "DB0002.IDX 8 89cd31291d2aefa4\n"
          "DB0002.zdb 228 f94919086a68fb08\n"
          "DB0004.IDX 8 89cd31291d2aefa4\n"

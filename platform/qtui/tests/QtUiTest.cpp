@@ -6,6 +6,7 @@
 #include "qtui/MenuBuilder.h"
 #include "qtui/QtText.h"
 #include "qtui/QtUiServices.h"
+#include "qtui/ToolIcons.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "registry/KSRegAccess.h"
 
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -54,6 +56,28 @@ TEST_F(QtUiTest, TextsKeepEveryByteOfTheCodePage)
     EXPECT_EQ(FromQString(ToQString(CString(all))).str(), all);
     EXPECT_EQ(ToQString("\x80 \x93x\x94"), QString::fromUtf8("€ “x”"));
     EXPECT_EQ(FromQString(QString::fromUtf8("日")), "?");
+}
+
+// Every button picture is drawn: ink inside its square, no two alike, and a
+// command a bar's table leaves out gets none.
+TEST_F(QtUiTest, ToolIconsAreDrawnAndAllDiffer)
+{
+    std::vector<QImage> pictures;
+    for (int icon = 0; icon < kToolIconCount; ++icon) {
+        SCOPED_TRACE(icon);
+        const QImage picture = ToolIcon(static_cast<EToolIcon>(icon)).pixmap(kToolIconSize, kToolIconSize).toImage();
+        ASSERT_EQ(picture.size(), QSize(kToolIconSize, kToolIconSize));
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ink += qAlpha(picture.pixel(x, y)) != 0;
+        EXPECT_GT(ink, 8);
+        EXPECT_EQ(std::count(pictures.begin(), pictures.end(), picture), 0);
+        pictures.push_back(picture);
+    }
+    constexpr SCommandIcon table[] = {{100, EToolIcon::Save}, {200, EToolIcon::Print}};
+    EXPECT_TRUE(CommandIcon(100, table).pixmap(kToolIconSize).toImage() == pictures[static_cast<int>(EToolIcon::Save)]);
+    EXPECT_TRUE(CommandIcon(300, table).isNull());
 }
 
 TEST_F(QtUiTest, FiltersBecomeQtFilters)

@@ -494,6 +494,36 @@ TEST_F(TextScreenPageTest, SingleSymbolsAndClear)
     }
 }
 
+// Panel types without symbol lists take a stored one-character 0x87 as text:
+// the text box shows it and it is edited as any text.
+TEST_F(TextScreenPageTest, AStoredDoubleDaggerIsTextWhereThereAreNoSymbolLists)
+{
+    for (const EScreenType type : {EScreenType::eText30x16, EScreenType::eText53x30}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        SPanelInfo panel;
+        panel.SetPanelType(type);
+        CZELTextProp object(&panel);
+        object.TextDisplay = "\x87";
+        object.TextPanel = "\x87";
+        {
+            auto sheet = Show({object.CreatePage()}, "Text");
+            auto* page = static_cast<CDialogFixedString*>(object.GetPage());
+            EXPECT_FALSE(page->InSymbolMode());
+            EXPECT_TRUE(Visible(sheet.get(), 18017));
+            EXPECT_FALSE(Visible(sheet.get(), 18018));
+            EXPECT_EQ(Text(sheet.get(), 18017), QString(QChar(0x2021)));
+            ASSERT_TRUE(sheet->ApplyPages());
+            EXPECT_EQ(object.TextDisplay, "\x87");
+            EXPECT_EQ(object.TextPanel, "\x87");
+        }
+        auto sheet = Show({object.CreatePage()}, "Text");
+        Type(sheet.get(), 18017, QString::fromUtf8("\u2021 1"));
+        ASSERT_TRUE(sheet->ApplyPages());
+        EXPECT_EQ(object.TextDisplay, "\x87 1");
+        EXPECT_EQ(object.TextPanel, "\x87 1");
+    }
+}
+
 TEST_F(TextScreenPageTest, TextSizeOffersOneEntryPerRow)
 {
     SPanelInfo panel;
