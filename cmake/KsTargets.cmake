@@ -30,6 +30,9 @@ function(ks_add_test)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KS_UNITY_TESTS_BATCH})
     target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
+  # GoogleTest's checks are statements that hold an if of their own: a check under a
+  # plain if is the framework's intended use, not an ambiguous else.
+  target_compile_options(${T_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
   target_compile_definitions(${T_NAME} PRIVATE
     KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

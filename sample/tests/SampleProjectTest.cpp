@@ -243,7 +243,7 @@ TEST_F(SampleProject, DotDisplayScreensPlaceExtendedItemsInsideTheDisplay)
                 CString shown;
                 DWORD size = 1;
                 EXPECT_TRUE(object->GetDisplayText(shown, size)) << "an extended item";
-                const LONG align = text ? text->m_eAlign : tag->m_eAlign;
+                const LONG align = text ? static_cast<LONG>(text->m_eAlign) : static_cast<LONG>(tag->m_eAlign);
                 const int extent = static_cast<int>(shown.GetLength() * advance * size);
                 const int left = object->m_wX - (align == 2 ? extent : align == 1 ? extent / 2 : 0);
                 const CRect drawn(left, object->m_wY, left + extent, object->m_wY + rowHeight * static_cast<int>(size));
