@@ -294,16 +294,31 @@ UINT KSDBReadRecord(CDaoDatabase* handle, CKSRecord* record)
                          [&](CKSDBSet& set) { return set.ReadRecord(record); });
 }
 
-UINT KSDBReadRecords(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass, const char* where,
-                     const char* orderBy, ProgressCallback progress, void* context)
+namespace {
+UINT ReadList(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass, const char* where,
+              const char* orderBy, ProgressCallback progress, void* context, int setType)
 {
     if (!handle)
         return KSDB_NULL_HANDLE;
+    return WithSet(handle, recordClass, setType, where, orderBy,
+                   [&](CKSDBSet& set) { return set.ReadRecords(list, progress, context); });
+}
+}  // namespace
+
+UINT KSDBReadRecords(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass, const char* where,
+                     const char* orderBy, ProgressCallback progress, void* context)
+{
     // Without a callback nothing can change the table while its rows are read, and
     // one statement read once gives them; a callback could write to the same file,
     // so the rows are then fixed before the first one is read.
-    return WithSet(handle, recordClass, progress ? dbOpenSnapshot : dbOpenForwardOnly, where, orderBy,
-                   [&](CKSDBSet& set) { return set.ReadRecords(list, progress, context); });
+    return ReadList(handle, list, recordClass, where, orderBy, progress, context,
+                    progress ? dbOpenSnapshot : dbOpenForwardOnly);
+}
+
+UINT KSDBReadRecordsForward(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass,
+                            const char* where, const char* orderBy, ProgressCallback progress, void* context)
+{
+    return ReadList(handle, list, recordClass, where, orderBy, progress, context, dbOpenForwardOnly);
 }
 
 UINT KSDBFindRecord(CDaoDatabase* handle, int& found, CKSRecord* record)

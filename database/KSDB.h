@@ -59,6 +59,11 @@ UINT KSDBUpdateScheama(CDaoDatabase* handle, STableInfo& info, CRuntimeClass* re
 UINT KSDBReadRecord(CDaoDatabase* handle, CKSRecord* record);
 UINT KSDBReadRecords(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass, const char* where,
                      const char* orderBy, ProgressCallback progress, void* context);
+// As KSDBReadRecords, but one forward walk of the rows even with a callback (no
+// row ids taken first, no second fetch of each row): for a callback that only
+// reports progress. A callback that wrote to the table could read its own rows back.
+UINT KSDBReadRecordsForward(CDaoDatabase* handle, KSDBRecordList& list, CRuntimeClass* recordClass,
+                            const char* where, const char* orderBy, ProgressCallback progress, void* context);
 UINT KSDBFindRecord(CDaoDatabase* handle, int& found, CKSRecord* record);
 UINT KSDBCountRecords(CDaoDatabase* handle, UINT& count, CRuntimeClass* recordClass, const char* where);
 UINT KSDBWriteRecord(CDaoDatabase* handle, CKSRecord* record);

@@ -5,6 +5,7 @@
 #include "larkpost/KSLog.h"
 
 #include <memory>
+#include <optional>
 
 IMPLEMENT_DYNAMIC(CKSDBSet, CDaoRecordset)
 
@@ -164,23 +165,46 @@ void CKSDBSet::MapColumns(const STableInfo* info)
     m_pMappedInfo = info;
 }
 
-void CKSDBSet::ReadRow(CKSRecord* record, Blob blob)
+bool CKSDBSet::KeysAreMembers(CKSRecord* record)
+{
+    for (int i = 0; i < record->GetKeyFieldCount(); ++i)
+        if (!record->KeyTextMember(i))
+            return false;
+    return true;
+}
+
+void CKSDBSet::ReadKeys(CKSRecord* record, Keys keys)
 {
     MapColumns(record->GetTableInfo());
-    auto& values = record->GetFieldValues();
     // A value beyond the description's key columns reads the column of its own number.
-    const auto count = static_cast<size_t>(values.GetSize());
+    const auto count = static_cast<size_t>(record->GetKeyFieldCount());
     for (size_t i = m_keyColumns.size(); i < count; ++i)
         m_keyColumns.push_back(static_cast<int>(i));
-    ReadFieldValues(m_keyColumns.data(), values.GetData(), count);
-    if (blob == Blob::Skip)
+    if (keys == Keys::Members) {
+        // Each key's text is copied once, from the row into the record's member.
+        m_keyTexts.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            m_keyTexts[i] = record->KeyTextMember(static_cast<int>(i));
+        ReadFieldTexts(m_keyColumns.data(), m_keyTexts.data(), count);
         return;
+    }
+    ReadFieldValues(m_keyColumns.data(), record->GetFieldValues().GetData(), count);
+}
+
+void CKSDBSet::ReadRow(CKSRecord* record, Blob blob, Keys keys)
+{
+    if (blob == Blob::Skip) {
+        ReadKeys(record, Keys::Values);
+        return;
+    }
     // The blob's bytes are read where the statement holds them (m_blob only takes
     // a value that is no byte array, or a row that the set had to fetch).
+    ReadKeys(record, keys);
     const BYTE* blobBytes = nullptr;
     size_t blobSize = 0;
     bool isArray = ReadFieldBytes(m_blobColumn, blobBytes, blobSize, m_blob);
-    record->UpdateKeyFields(1);
+    if (keys == Keys::Values)
+        record->UpdateKeyFields(1);
     // A null blob (never written by this library) keeps the record's other fields
     // as they were; any other value that is no byte array is damage.
     if (!isArray && (m_blob.vt == VT_NULL || m_blob.vt == VT_EMPTY))
@@ -349,12 +373,15 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
         if (CDaoRecordset::GetType() == dbOpenForwardOnly)
             EnableReadAhead();
         unsigned long index = 0;
+        std::optional<Keys> keys;
         for (MoveFirst(); !IsEOF(); MoveNext()) {
             std::unique_ptr<CObject> object(m_pRecordClass->CreateObject());
             if (!object)
                 return KSDB_NOT_A_RECORD;
             auto* record = static_cast<CKSRecord*>(object.get());
-            ReadRow(record, Blob::Read);
+            if (!keys)
+                keys = KeysAreMembers(record) ? Keys::Members : Keys::Values;
+            ReadRow(record, Blob::Read, *keys);
             list.AddTail(record);
             object.release();
             if (progress)
@@ -559,6 +586,8 @@ UINT CKSDBSet::FindRecord(int& found, CKSRecord* record)
     if (UINT code = CheckRecord(record))
         return code;
     return KSDBGuard([&] {
+        // The members are the record's keys (a list read fills nothing else).
+        record->UpdateKeyFields(0);
         found = SeekRecord(record) ? 1 : 0;
         return KSDB_OK;
     });

@@ -51,11 +51,17 @@ public:
 
 private:
     enum class Blob { Skip, Read };
+    // Keys::Members: the record's KeyTextMember answers every key value, so the
+    // columns are read straight into its members.
+    enum class Keys { Values, Members };
     UINT OpenSource(CRuntimeClass* recordClass, int openType, const CString& source, bool retried, bool whole);
     UINT CheckReady() const;
     UINT CheckRecord(CKSRecord* record) const;
     bool HasRow();
-    void ReadRow(CKSRecord* record, Blob blob);
+    void ReadRow(CKSRecord* record, Blob blob, Keys keys = Keys::Values);
+    void ReadKeys(CKSRecord* record, Keys keys);
+    // Whether every key value of the record goes straight into a member.
+    static bool KeysAreMembers(CKSRecord* record);
     // Logs which record is damaged and throws 3049 naming the file.
     [[noreturn]] void ThrowDamaged(CKSRecord* record, const char* reason);
     void AppendKeys(CStringList& keys, int primaryOnly);
@@ -69,6 +75,7 @@ private:
     void MapColumns(const STableInfo* info);
     const STableInfo* m_pMappedInfo = nullptr;
     std::vector<int> m_keyColumns;
+    std::vector<CString*> m_keyTexts;
     int m_blobColumn = -1;
     COleVariant m_blob;  // the blob column's value when it is not read in place
     // The memory file and archive that read each row's blob in turn, made once.

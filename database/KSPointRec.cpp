@@ -150,6 +150,21 @@ void CKSPointRec::UpdateKeyFields(int direction)
     m_DeviceName = m_FieldValues[kDeviceColumn].GetText();
 }
 
+CString* CKSPointRec::KeyTextMember(int index)
+{
+    // The three key columns are plain text members (see UpdateKeyFields).
+    switch (index) {
+    case 0:
+        return &m_TagName;
+    case 1:
+        return &m_PanelName;
+    case kDeviceColumn:
+        return &m_DeviceName;
+    default:
+        return nullptr;
+    }
+}
+
 // ---- rules ------------------------------------------------------------------------
 
 void CKSPointRec::SetDataType(eData type)

@@ -52,6 +52,7 @@ public:
     static STableInfo& SGetTableInfo() { return m_TableInfo; }
     static void SetUpTableInfo();
     void UpdateKeyFields(int direction) override;
+    CString* KeyTextMember(int index) override;
 
     void Serialize(CArchive& ar) override;
     void SerializeActions(CArchive& ar);
@@ -95,11 +96,11 @@ public:
     DWORD m_StringLength;
     WORD m_FloatPrecision;
     BYTE m_BitOffset;
+    BYTE m_Ordering;  // beside the other small fields: a sheet keeps thousands of points
     CAuTypedPtrArray<CObArray, CKSEvent*> m_Events;
     CStringArray m_Messages;
     CDWordArray m_MessageAlarms;
     SPointScalingHolder m_Scaling;
-    BYTE m_Ordering;
 
     // The packing context: filled through the pack callback, never stored.
     DWORD m_DeviceNum;

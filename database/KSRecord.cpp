@@ -81,13 +81,7 @@ bool KSKeyValueToText(const COleVariant& value, CString& text)
 
 // ---- CKSRecord --------------------------------------------------------------------
 
-CKSRecord::CKSRecord(const char* tagName) : CKSObject(1), m_TagName(tagName)
-{
-    // Room for the key columns that derived classes add (three at most: name, panel
-    // and one of the class's own), so that building a record (thousands of times in
-    // a multi-record read) allocates the array once.
-    m_FieldValues.SetSize(1, 3);
-}
+CKSRecord::CKSRecord(const char* tagName) : CKSObject(1), m_TagName(tagName) {}
 
 void CKSRecord::Serialize(CArchive& ar)
 {
@@ -103,6 +97,7 @@ void CKSRecord::Serialize(CArchive& ar)
 
 void CKSRecord::UpdateKeyFields(int direction)
 {
+    EnsureKeyValues();
     if (direction == 0) {
         m_FieldValues[0] = COleVariant(m_TagName, VT_BSTRT);
         return;

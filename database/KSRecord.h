@@ -88,7 +88,19 @@ public:
     virtual void UnPack(CFile& file, PackCallback callback, void* context);
     virtual void DumpData(CStringArray& lines);
 
-    CArray<COleVariant, COleVariant&>& GetFieldValues() { return m_FieldValues; }
+    // The key values; made when first asked for, since a record that a list read
+    // fills keeps its keys in its members alone.
+    CArray<COleVariant, COleVariant&>& GetFieldValues()
+    {
+        EnsureKeyValues();
+        return m_FieldValues;
+    }
+    int GetKeyFieldCount() const { return m_nKeyFields; }
+    // The member that key value `index` goes to when a list read may fill it straight
+    // from the row: only a class whose UpdateKeyFields(1) does nothing with that
+    // value but take its text into the member answers; null sends the value through
+    // the key values and UpdateKeyFields.
+    virtual CString* KeyTextMember(int index) { return nullptr; }
 
     static CString GetCurVersion() { return m_Version; }
     // The description of a record class (by class identity); NULL for any class
@@ -110,9 +122,17 @@ protected:
     static void AddIndex(STableInfo& info, const char* name, int primary, int firstIndexField, short fieldCount);
     // One more (empty) key value: each class's constructor adds the key columns
     // its description adds.
-    void AddKeyField() { m_FieldValues.SetSize(m_FieldValues.GetSize() + 1); }
+    void AddKeyField() { ++m_nKeyFields; }
+    // Room for the key columns that derived classes add (three at most: name, panel
+    // and one of the class's own) in one allocation.
+    void EnsureKeyValues()
+    {
+        if (m_FieldValues.GetSize() < m_nKeyFields)
+            m_FieldValues.SetSize(m_nKeyFields, 3);
+    }
 
     CArray<COleVariant, COleVariant&> m_FieldValues;
+    int m_nKeyFields = 1;
 
 private:
     static CString m_Version;

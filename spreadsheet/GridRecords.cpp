@@ -122,6 +122,23 @@ void CStash::Swap(int i, int j)
         std::swap(m_rows[static_cast<size_t>(i)], m_rows[static_cast<size_t>(j)]);
 }
 
+bool CStash::Reorder(const std::vector<int>& order)
+{
+    if (order.size() != m_rows.size())
+        return false;
+    std::vector<CItemContainer*> rows;
+    rows.reserve(m_rows.size());
+    std::vector<bool> taken(m_rows.size(), false);
+    for (int index : order) {
+        if (index < 0 || static_cast<size_t>(index) >= m_rows.size() || taken[static_cast<size_t>(index)])
+            return false;
+        taken[static_cast<size_t>(index)] = true;
+        rows.push_back(m_rows[static_cast<size_t>(index)]);
+    }
+    m_rows.swap(rows);
+    return true;
+}
+
 void CStash::DeleteAll()
 {
     for (CItemContainer* row : m_rows)

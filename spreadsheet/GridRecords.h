@@ -26,20 +26,42 @@ public:
     DWORD m_dwGlobalView = 0;
 };
 
+// The cell objects of one row. Most rows of a large sheet never become current, so
+// the cells sit behind one pointer (a row carries 8 bytes for them, not a vector's 24).
+class CRowCells {
+public:
+    using Cell = std::unique_ptr<CSheetCell>;
+    size_t size() const { return m_pCells ? m_pCells->size() : 0; }
+    void clear() { m_pCells.reset(); }
+    void push_back(Cell cell)
+    {
+        if (!m_pCells)
+            m_pCells = std::make_unique<std::vector<Cell>>();
+        m_pCells->push_back(std::move(cell));
+    }
+    Cell& operator[](size_t index) { return (*m_pCells)[index]; }
+    Cell* begin() { return m_pCells ? m_pCells->data() : nullptr; }
+    Cell* end() { return m_pCells ? m_pCells->data() + m_pCells->size() : nullptr; }
+
+private:
+    std::unique_ptr<std::vector<Cell>> m_pCells;
+};
+
 // A row of the sheet without a point. Writes nothing after its class tag.
 class CItemContainer : public CKSObject {
     DECLARE_SERIAL(CItemContainer)
 public:
     CItemContainer() : CKSObject(1) {}
-    explicit CItemContainer(CSheetOwner* owner) : CKSObject(1), m_pOwner(owner) {}
+    // A row keeps no owner: a sheet holds tens of thousands of rows, and the owner's
+    // new-point defaults are taken once, when a row makes its point.
+    explicit CItemContainer(CSheetOwner*) : CKSObject(1) {}
     void Serialize(CArchive& ar) override {}
 
-    CSheetOwner* m_pOwner = nullptr;
     // 1 when the row's point matches the database (after a load or a save).
     DWORD m_dwStored = 0;
     // The row's cell objects, one per data column, made by the sheet model when the
     // row first becomes current; they live as long as the row.
-    std::vector<std::unique_ptr<CSheetCell>> m_cells;
+    CRowCells m_cells;
 };
 
 // A row with its point, which it owns. Writes exactly the point's own serialisation.
@@ -87,10 +109,20 @@ public:
     // Gives the row up; null when there is none at the index.
     CItemContainer* RemoveAt(int index);
     void Swap(int i, int j);
+    // order[i] is the present index of the row that becomes row i; false, nothing
+    // moved, unless order is a permutation of the rows.
+    bool Reorder(const std::vector<int>& order);
     void DeleteAll();
 
     CItemContainer* Lookup(const CString& key) const;
-    void SetKey(const CString& key, CItemContainer* row) { m_index[key] = row; }
+    void SetKey(CString key, CItemContainer* row) { m_index[std::move(key)] = row; }
+    // Room for `rows` rows and their keys, so that a load grows neither.
+    void Reserve(int rows)
+    {
+        const auto count = static_cast<size_t>(rows > 0 ? rows : 0);
+        m_rows.reserve(count);
+        m_index.reserve(count);
+    }
     void RemoveKey(const CString& key) { m_index.erase(key); }
     void ClearIndex() { m_index.clear(); }
 

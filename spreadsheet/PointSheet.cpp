@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -1218,36 +1221,74 @@ void CPointSheet::Sort()
         SortBy(k);
 }
 
-bool CPointSheet::CompareForSort(long k, const CKSPointRec& a, const CKSPointRec& b) const
+namespace {
+
+// One column's sort keys, one per row: texts folded as CompareNoCase folds them
+// (ASCII letters, up to the first NUL), so that comparing two folded texts byte by
+// byte orders them as CompareNoCase does; or numbers.
+struct SSortKeys {
+    std::vector<std::string> texts;
+    std::vector<long> numbers;
+};
+
+std::string FoldedForSort(const CString& text)
 {
-    const auto greater = [](const CString& x, const CString& y) { return x.CompareNoCase(y) > 0; };
+    std::string folded(text.GetString());
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+// The key of column k (the sheet's own numbering with the panel and device
+// columns): a text, or a number where the column shows a choice or a yes/no.
+// False for a column that does not sort.
+bool SortKeyOf(long k, const CKSPointRec& point, const CString*& text, long& number)
+{
+    text = nullptr;
+    number = 0;
     switch (k) {
     case 0:
-        return greater(a.m_TagName, b.m_TagName);
+        text = &point.m_TagName;
+        return true;
     case 1:
-        return greater(a.m_PanelName, b.m_PanelName);
+        text = &point.m_PanelName;
+        return true;
     case 2:
-        return greater(a.m_DeviceName, b.m_DeviceName);
+        text = &point.m_DeviceName;
+        return true;
     case 3:
-        return greater(a.m_Description, b.m_Description);
+        text = &point.m_Description;
+        return true;
     case 4:
-        return a.m_DataType > b.m_DataType;
+        number = point.m_DataType;
+        return true;
     case 5:
-        return greater(a.GetAddress(), b.GetAddress());
+        text = &point.m_Address;
+        return true;
     case 7:
-        return a.m_ReadWriteStatus && !b.m_ReadWriteStatus;
+        number = point.m_ReadWriteStatus ? 1 : 0;
+        return true;
     case 8:
-        return a.m_Scaling.m_bUsed && !b.m_Scaling.m_bUsed;
+        number = point.m_Scaling.m_bUsed ? 1 : 0;
+        return true;
     case 9:
-        return a.m_Ordering && !b.m_Ordering;
+        number = point.m_Ordering ? 1 : 0;
+        return true;
     case 10:
-        return a.m_Messages.GetSize() > 0 && b.m_Messages.GetSize() == 0;
+        number = point.m_Messages.GetSize() > 0 ? 1 : 0;
+        return true;
     case 11:
-        return a.m_Events.GetSize() > 0 && b.m_Events.GetSize() == 0;
+        number = point.m_Events.GetSize() > 0 ? 1 : 0;
+        return true;
     default:  // Bit/Len does not sort
         return false;
     }
 }
+
+bool IsTextSortColumn(long k) { return k == 0 || k == 1 || k == 2 || k == 3 || k == 5; }
+
+}  // namespace
 
 void CPointSheet::SortBy(long k)
 {
@@ -1256,25 +1297,49 @@ void CPointSheet::SortBy(long k)
         return;
     if (!IsGlobal() && k > 0)
         k += 2;
+    std::lock_guard<std::recursive_mutex> lock(store->GetLock());
     const int n = store->GetCount();
     CSheetProgress* progress = m_pDocument ? m_pDocument->m_pProgress : nullptr;
     if (progress) {
-        progress->SetRange32(0, n > 0 ? static_cast<int>(std::log2(n)) : 0);
+        progress->SetRange32(0, 1);
         progress->SetStep(1);
     }
-    for (int gap = n / 2; gap > 0; gap /= 2) {
-        for (int i = 1; i <= n - gap; ++i) {
-            for (int j = i - 1; j >= 0; j -= gap) {
-                CKSPointRec* a = PointAt(j);
-                CKSPointRec* b = PointAt(j + gap);
-                if (!a || !b || !CompareForSort(k, *a, *b))
-                    break;
-                store->SwapRows(j, j + gap);
-            }
-        }
-        if (progress)
-            progress->StepIt();
+    // Each row's key is taken once, the row numbers sorted in memory by them, and
+    // the rows put in that order in one go. The sort is stable: rows with equal
+    // keys keep their order, so a sort by one column after another orders by the
+    // last, then by the one before. A row without a point (none in a loaded sheet)
+    // sorts as an empty text or 0.
+    const bool byText = IsTextSortColumn(k);
+    SSortKeys keys;
+    if (byText)
+        keys.texts.reserve(static_cast<size_t>(n));
+    else
+        keys.numbers.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CString* text = nullptr;
+        long number = 0;
+        CKSPointRec* point = PointAt(i);
+        if (point && !SortKeyOf(k, *point, text, number))
+            return;
+        if (byText)
+            keys.texts.push_back(text ? FoldedForSort(*text) : std::string());
+        else
+            keys.numbers.push_back(number);
     }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = i;
+    if (byText)
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys.texts[static_cast<size_t>(a)] < keys.texts[static_cast<size_t>(b)];
+        });
+    else
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys.numbers[static_cast<size_t>(a)] < keys.numbers[static_cast<size_t>(b)];
+        });
+    store->ReorderRows(order);
+    if (progress)
+        progress->StepIt();
 }
 
 void CPointSheet::Find()

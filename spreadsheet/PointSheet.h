@@ -133,7 +133,6 @@ private:
     void MakeUniqueTag(CKSPointRec& point, const CString& base, bool copiesOnly);
     BOOL PasteColumnsIntoRecord(CKSPointRec& point, const CKSPointRec& copied, long destColumn,
                                 const CClipboardHeader& header);
-    bool CompareForSort(long k, const CKSPointRec& a, const CKSPointRec& b) const;
     void FillTags(long firstRow, long lastRow, CKSPointRec* first, CKSPointRec* second);
     void FillAddresses(long firstRow, long lastRow, CKSPointRec* first, CKSPointRec* second);
 

@@ -140,9 +140,10 @@ BOOL CPointStore::LoadPoints(CSheetProgress* progress)
         progress->SetStep(kProgressStep);
     }
 
+    // The progress callback only steps the bar, so the rows come in one forward walk.
     KSDBRecordList list;
-    UINT code = KSDBReadRecords(db, list, RUNTIME_CLASS(CKSPointRec), filter, order.IsEmpty() ? nullptr : order.GetString(),
-                                &CPointStore::ReadProgress, this);
+    UINT code = KSDBReadRecordsForward(db, list, RUNTIME_CLASS(CKSPointRec), filter,
+                                       order.IsEmpty() ? nullptr : order.GetString(), &CPointStore::ReadProgress, this);
     if (code != KSDB_OK) {
         FreeRecords(list);
         m_nLoadedCount = -1;
@@ -157,25 +158,19 @@ BOOL CPointStore::LoadPoints(CSheetProgress* progress)
 
     m_bTypeKnown = false;
     int changed = 0;
+    m_rows.Reserve(m_rows.GetCount() + static_cast<int>(m_nLoadedCount));
     while (!list.IsEmpty()) {
-        CKSRecord* read = list.RemoveHead();
-        if (!read->IsKindOf(RUNTIME_CLASS(CKSPointRec))) {
-            delete read;
+        std::unique_ptr<CKSRecord> read(list.RemoveHead());
+        if (!read->IsKindOf(RUNTIME_CLASS(CKSPointRec)))
             continue;
-        }
-        auto* point = static_cast<CKSPointRec*>(read);
+        auto* point = static_cast<CKSPointRec*>(read.get());
         if (AdjustToPanel(point))
             ++changed;
         m_strLastPanel = point->m_PanelName;
-        const CString tag = point->m_TagName;
-        const CString panel = point->m_PanelName;
         // The database's keys are unique without regard to case, as the rows' are,
         // so a refusal is not expected; the record is freed rather than lost track of.
-        if (!AddPoint(tag, panel, m_pOwner, point, -1, point->m_PanelType)) {
-            delete point;
-            continue;
-        }
-        SetStoredMark(tag, panel);
+        if (AddStoredRow(point))
+            read.release();
     }
     if (changed > 0) {
         CString text;
@@ -204,6 +199,19 @@ BOOL CPointStore::AddPoint(const CString& tag, const CString& panel, CSheetOwner
     m_rows.SetKey(key, row);
     m_pCurrent = row;
     return TRUE;
+}
+
+bool CPointStore::AddStoredRow(CKSPointRec* point)
+{
+    CString key = MakeRowKey(point->m_PanelName, point->m_TagName);
+    if (m_rows.Lookup(key))
+        return false;
+    auto* row = new CAnPointContainer(point->m_TagName, m_pOwner, point, point->m_PanelType);
+    row->m_dwStored = 1;
+    m_rows.InsertAt(-1, row);
+    m_rows.SetKey(std::move(key), row);
+    m_pCurrent = row;
+    return true;
 }
 
 BOOL CPointStore::FindPoint(const CString& tag, const CString& panel)
@@ -384,6 +392,12 @@ void CPointStore::SwapRows(int i, int j)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_rows.Swap(i, j);
+}
+
+bool CPointStore::ReorderRows(const std::vector<int>& order)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_rows.Reorder(order);
 }
 
 // ---- saving -----------------------------------------------------------------

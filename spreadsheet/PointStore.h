@@ -63,6 +63,9 @@ public:
     BOOL ChangeRowKey(const CString& tag, const CString& panel, const CString& newTag, const CString& newPanel);
     bool GetRowPoint(int index, CKSPointRec*& point) const;
     void SwapRows(int i, int j);
+    // Puts the rows in the order given: order[i] is the present index of the row that
+    // becomes row i. Nothing moves unless order names every row exactly once.
+    bool ReorderRows(const std::vector<int>& order);
 
     // Deletes the delete list's records, checks the internal-point limits and writes
     // every row, all in one transaction: a refused check or a failed step leaves the
@@ -122,6 +125,9 @@ private:
     // `kept` false (the reason shown) when a row would be written over a stored system point.
     UINT CheckSystemPoints(CDaoDatabase* db, bool& kept);
     CAnPointContainer* FindRow(const CString& tag, const CString& panel) const;
+    // A loaded point (taken over) as a stored row at the end, made current; false,
+    // nothing taken, when its key is a row already.
+    bool AddStoredRow(CKSPointRec* point);
     BOOL MarkRow(const CString& tag, const CString& panel, DWORD stored);
     // Re-keys a row, keeping a copy of its point under the old key for deletion.
     void Rekey(CAnPointContainer* row, const CString& oldKey, const CString& newTag, const CString* newPanel);

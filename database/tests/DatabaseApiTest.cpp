@@ -1,10 +1,12 @@
 // The database API against a real project file: schema, version check, record
 // operations, codes and texts, SQL.
 #include "DbFixture.h"
+#include "database/KSPointRec.h"
 
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -377,6 +379,121 @@ TEST_F(DatabaseApiTest, LongListReadsAlikeWithAndWithoutCallbackAndStopAtDamage)
     EXPECT_EQ(cut.list.GetCount(), 2500);
     EXPECT_EQ(Write("After"), KSDB_OK);
     EXPECT_EQ(Count(), static_cast<UINT>(kCount + 1));
+}
+
+namespace {
+// Counts the result rows a connection's statements step to, on whichever thread
+// steps them.
+class RowCounter {
+public:
+    explicit RowCounter(sqlite3* db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &Count, this); }
+    ~RowCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int Rows() const { return m_rows; }
+
+private:
+    static int Count(unsigned, void* self, void*, void*)
+    {
+        ++static_cast<RowCounter*>(self)->m_rows;
+        return 0;
+    }
+    sqlite3* m_db;
+    std::atomic<int> m_rows{0};
+};
+}  // namespace
+
+// The forward read takes a callback and still steps through the rows once, where
+// the read with a callback first walks the rows' ids to fix them and then the rows.
+TEST_F(DatabaseApiTest, ForwardListReadWithACallbackWalksOneStatement)
+{
+    constexpr unsigned long kCount = 400;
+    {
+        OwnedRecords records;
+        for (unsigned long i = 0; i < kCount; ++i) {
+            CString name;
+            name.Format("P%04lu", kCount - 1 - i);
+            records.list.AddTail(new CKSTestRec(name, "Panel1", i % 2 ? "Dev1" : "Dev2"));
+        }
+        ASSERT_EQ(KSDBWriteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+    }
+    struct Read {
+        decltype(&KSDBReadRecords) read;
+        bool oneWalk;
+    };
+    for (const Read& r : {Read{&KSDBReadRecords, false}, Read{&KSDBReadRecordsForward, true}}) {
+        OwnedRecords records;
+        Progress progress;
+        RowCounter counter(m_db->GetHandle());
+        ASSERT_EQ(r.read(m_db, records.list, RUNTIME_CLASS(CKSTestRec), "PanelName='Panel1'", "TagName",
+                         &Progress::Callback, &progress),
+                  KSDB_OK);
+        const int stepped = counter.Rows();
+        ASSERT_EQ(progress.seen.size(), kCount);
+        ASSERT_EQ(static_cast<unsigned long>(records.list.GetCount()), kCount);
+        unsigned long i = 0;
+        for (POSITION pos = records.list.GetHeadPosition(); pos; ++i) {
+            auto* rec = static_cast<CKSTestRec*>(records.list.GetNext(pos));
+            CString name;
+            name.Format("P%04lu", i);
+            EXPECT_EQ(rec->m_TagName, name);
+            EXPECT_EQ(rec->m_DeviceName, (kCount - 1 - i) % 2 ? "Dev1" : "Dev2");
+            EXPECT_EQ(progress.seen[i], std::make_pair(i, name));
+        }
+        // A handful of rows more for the table's description.
+        if (r.oneWalk)
+            EXPECT_LT(stepped, static_cast<int>(kCount) + 50);
+        else
+            EXPECT_GE(stepped, 2 * static_cast<int>(kCount));
+    }
+}
+
+// A list read of points fills their key members straight from the row: the same
+// values as a read of one record by its key, and the records write and find by them.
+TEST_F(DatabaseApiTest, PointsReadByAListHoldTheKeysASingleReadGives)
+{
+    const char* tags[] = {"Pump", "ABCDEFGHIJKLMNOPQRST", "Caf\xe9", "x y"};
+    for (int i = 0; i < 4; ++i) {
+        CKSPointRec point;
+        point.m_TagName = tags[i];
+        point.m_PanelName = "Line1";
+        point.m_DeviceName = i == 1 ? "" : "Plc1";
+        point.m_Description.Format("Point %d", i);
+        ASSERT_EQ(KSDBWriteRecord(m_db, &point), KSDB_OK) << i;
+    }
+    // A row written elsewhere: no device and no blob.
+    ASSERT_EQ(KSDBExecuteSQL(m_db, "INSERT INTO CKSPointRec (TagName, PanelName) VALUES ('Raw', 'Line2')", 0),
+              KSDB_OK);
+    for (bool withCallback : {false, true}) {
+        OwnedRecords records;
+        Progress progress;
+        ASSERT_EQ(KSDBReadRecords(m_db, records.list, RUNTIME_CLASS(CKSPointRec), nullptr, "PanelName, TagName",
+                                  withCallback ? &Progress::Callback : nullptr, &progress),
+                  KSDB_OK);
+        ASSERT_EQ(records.list.GetCount(), 5);
+        for (POSITION pos = records.list.GetHeadPosition(); pos;) {
+            auto* listed = static_cast<CKSPointRec*>(records.list.GetNext(pos));
+            CKSPointRec single;
+            single.m_TagName = listed->m_TagName;
+            single.m_PanelName = listed->m_PanelName;
+            ASSERT_EQ(KSDBReadRecord(m_db, &single), KSDB_OK) << listed->m_TagName.GetString();
+            EXPECT_EQ(listed->m_TagName, single.m_TagName);
+            EXPECT_EQ(listed->m_PanelName, single.m_PanelName);
+            EXPECT_EQ(listed->m_DeviceName, single.m_DeviceName) << listed->m_TagName.GetString();
+            EXPECT_EQ(listed->m_Description, single.m_Description);
+            int found = 0;
+            EXPECT_EQ(KSDBFindRecord(m_db, found, listed), KSDB_OK);
+            EXPECT_EQ(found, 1) << listed->m_TagName.GetString();
+            listed->m_Description += " again";
+        }
+        // Written back under the keys they were read with: no row more, none lost.
+        ASSERT_EQ(KSDBWriteRecords(m_db, records.list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr), KSDB_OK);
+        EXPECT_EQ(Count(nullptr, RUNTIME_CLASS(CKSPointRec)), 5u);
+    }
+    CKSPointRec edited;
+    edited.m_TagName = "Caf\xe9";
+    edited.m_PanelName = "Line1";
+    ASSERT_EQ(KSDBReadRecord(m_db, &edited), KSDB_OK);
+    EXPECT_EQ(edited.m_Description, "Point 2 again again");
+    EXPECT_EQ(edited.GetFieldValues().GetSize(), edited.GetKeyFieldCount());
 }
 
 // A callback may write to the file being read: the read still gives the rows that

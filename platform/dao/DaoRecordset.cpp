@@ -794,13 +794,18 @@ bool CDaoRecordset::CurrentRow()
 
 void CDaoRecordset::ReadFieldValue(int nIndex, COleVariant& value) { ReadFieldValues(&nIndex, &value, 1); }
 
-void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, size_t count)
+void CDaoRecordset::CheckColumns(const int* columns, size_t count) const
 {
     CheckOpen();
     for (size_t i = 0; i < count; ++i) {
         if (columns[i] < 0 || columns[i] >= static_cast<int>(m_fields.size()))
             DaoThrowError(DAOERR_ITEM_NOT_FOUND);
     }
+}
+
+void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, size_t count)
+{
+    CheckColumns(columns, count);
     // A row read ahead, or the running statement's row, gives its columns where they lie.
     const bool ahead = m_editMode == EditMode::None && m_aheadCells;
     const bool inCursor = m_editMode == EditMode::None && !ahead && CurrentRow();
@@ -812,6 +817,45 @@ void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, siz
             DaoReadColumn(m_cursor, columns[i] + 1, values[i], m_cursorUtf8);
         else
             values[i] = FieldValueRef(columns[i]);
+    }
+}
+
+namespace {
+void AssignText(CString& text, const char* data, size_t size)
+{
+    if (size == 0)
+        text.Empty();
+    else
+        text.str().assign(data, size);
+}
+}  // namespace
+
+void CDaoRecordset::ReadFieldTexts(const int* columns, CString* const* texts, size_t count)
+{
+    CheckColumns(columns, count);
+    const bool ahead = m_editMode == EditMode::None && m_aheadCells;
+    const bool inCursor = m_editMode == EditMode::None && !ahead && CurrentRow();
+    COleVariant other;
+    for (size_t i = 0; i < count; ++i) {
+        const auto column = static_cast<size_t>(columns[i]);
+        if (ahead && column < m_cursorColumns) {
+            const DaoAheadCell& cell = m_aheadCells[column];
+            if (cell.type == SQLITE_TEXT) {
+                AssignText(*texts[i], m_aheadBytes + cell.offset, cell.size);
+                continue;
+            }
+            DaoSetValue(other, cell.type, cell.integer, cell.real, m_aheadBytes + cell.offset, cell.size);
+        } else if (inCursor && column < m_cursorColumns) {
+            const DaoColumn taken = DaoTakeColumn(m_cursor, columns[i] + 1, m_cursorUtf8);
+            if (taken.type == SQLITE_TEXT) {
+                AssignText(*texts[i], static_cast<const char*>(taken.data), taken.size);
+                continue;
+            }
+            DaoSetValue(other, taken.type, taken.integer, taken.real, taken.data, taken.size);
+        } else {
+            other = FieldValueRef(columns[i]);
+        }
+        *texts[i] = other.GetText();
     }
 }
 

@@ -61,6 +61,9 @@ public:
     void ReadFieldValue(int nIndex, COleVariant& value);
     // The same for `count` columns at once (values[i] from columns[i]).
     void ReadFieldValues(const int* columns, COleVariant* values, size_t count);
+    // The same as text straight into `texts[i]`: the bytes copied once from where the
+    // row holds them; a value that is no text gives what its COleVariant's GetText gives.
+    void ReadFieldTexts(const int* columns, CString* const* texts, size_t count);
     // The current row's byte-array value without a copy (`data` and `size`, valid
     // until the set moves): true. Any other value is read into `value`: false.
     bool ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, COleVariant& value);
@@ -104,6 +107,8 @@ private:
     enum class EditMode { None, Add, Edit };
 
     void CheckOpen() const;
+    // Open, and every column number names a field (3265 otherwise).
+    void CheckColumns(const int* columns, size_t count) const;
     bool KnownEmpty() const;
     void OpenQuery(int nOpenType);
     void OpenOnTable(const CString& table, int nOpenType);

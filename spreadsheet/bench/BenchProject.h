@@ -1,16 +1,20 @@
 // The benchmarks' project: a fresh database in a folder of its own under /tmp, with
 // n points of the panel Line1 (Tag00000 ..., each with an address, a description
-// and two message texts).
+// and two message texts), on the devices Plc1 ... Plc<devices> in turn.
 #pragma once
 
 #include "database/KSDB.h"
 #include "database/KSPointRec.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 // Creates the folder and the database; the folder's path.
-inline std::string CreateBenchProject(const char* prefix, int points, CDaoDatabase*& db)
+inline std::string CreateBenchProject(const char* prefix, int points, CDaoDatabase*& db, int devices = 1)
 {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     const std::string dir = mkdtemp(pattern.data());
@@ -21,7 +25,7 @@ inline std::string CreateBenchProject(const char* prefix, int points, CDaoDataba
         auto* point = new CKSPointRec;
         point->m_TagName.Format("Tag%05d", i);
         point->m_PanelName = "Line1";
-        point->m_DeviceName = "Plc1";
+        point->m_DeviceName.Format("Plc%d", i % devices + 1);
         point->m_Address.Format("N7:%d", i);
         point->m_Description = "A point of the benchmark sheet";
         point->m_Messages.Add("Off");
@@ -32,4 +36,41 @@ inline std::string CreateBenchProject(const char* prefix, int points, CDaoDataba
     while (!list.IsEmpty())
         delete list.RemoveHead();
     return dir;
+}
+
+// The plain side of the figures: the rows of the sheet's filter and order (panel
+// Line1 by tag) by one prepared SELECT into plain structs.
+struct PlainRow {
+    std::string tag, panel, device;
+    std::vector<unsigned char> blob;
+};
+
+inline std::string PlainColumnText(sqlite3_stmt* select, int column)
+{
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, column))) : std::string();
+}
+
+inline void PlainSelect(CDaoDatabase* db, std::vector<PlainRow>& rows)
+{
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db->GetHandle(),
+                       "SELECT TagName, PanelName, DeviceName, Blob FROM CKSPointRec WHERE PanelName='Line1' "
+                       "ORDER BY TagName",
+                       -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        PlainRow row{PlainColumnText(select, 0), PlainColumnText(select, 1), PlainColumnText(select, 2), {}};
+        auto blob = static_cast<const unsigned char*>(sqlite3_column_blob(select, 3));
+        row.blob.assign(blob, blob + sqlite3_column_bytes(select, 3));
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(select);
+}
+
+// The process's CPU time (every thread's): on a shared machine the steadier figure.
+inline double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }

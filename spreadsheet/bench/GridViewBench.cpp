@@ -1,6 +1,7 @@
 // Paging the grid view of the point sheet: one page down or up (the window refilled
 // from the store and painted) and a jump of the scroll bar's thumb, over sheets of
-// 100 and of 10,000 points, so that the time of a page can be set beside the other.
+// 100, 10,000 and 100,000 points, so that the time of a page can be set beside the
+// other; and the sheet window's open, timed in turn with a plain SELECT of its rows.
 #include "BenchProject.h"
 #include "FWGridDoc.h"
 #include "PointStore.h"
@@ -16,13 +17,18 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
+
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,7 +113,7 @@ void BM_GridPage(benchmark::State& state)
     state.counters["points"] = static_cast<double>(count);
     state.counters["rows"] = static_cast<double>(view->VisibleRows());
 }
-BENCHMARK(BM_GridPage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridPage)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The thumb let go anywhere on the bar.
 void BM_GridThumb(benchmark::State& state)
@@ -127,6 +133,118 @@ void BM_GridThumb(benchmark::State& state)
 }
 BENCHMARK(BM_GridThumb)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+size_t PlainSelect(CDaoDatabase* db)
+{
+    std::vector<PlainRow> rows;
+    PlainSelect(db, rows);
+    return rows.size();
+}
+
+// A project and a scripted host with the plug-in, no window open.
+class CSheetProject {
+public:
+    explicit CSheetProject(int points)
+    {
+        kstest::App();
+        m_dir = CreateBenchProject("gridella-open-bench", points, m_db);
+        setenv("KS_REGISTRY_DIR", m_dir.c_str(), 1);
+        m_host = std::make_unique<CScriptedHost>();
+        m_host->LoadPlugin("Gridella");
+        m_host->answers.screenTypes["Line1"] = 6;
+        m_host->Area()->resize(1000, 700);
+        m_host->Area()->show();
+    }
+    ~CSheetProject()
+    {
+        m_host.reset();
+        KSDBDisconnectFromDatabase(m_db);
+        std::filesystem::remove_all(m_dir);
+    }
+    // Opens the sheet of every point and waits until it has loaded and painted;
+    // null when it did not open.
+    CFWGridFrame* Open()
+    {
+        m_record = CZELSimple();
+        m_record.title = "Points - Line1";
+        m_record.database = m_db;
+        m_record.pointFilter = "PanelName='Line1'";
+        m_record.sortOrder = "TagName";
+        m_record.defaultPanel = "Line1";
+        m_record.sheetKey = 1;
+        auto* frame = dynamic_cast<CFWGridFrame*>(m_host->OpenWindow(m_record));
+        if (!frame)
+            return nullptr;
+        QPointer<QWidget> alive = frame;
+        while (alive && !frame->IsLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!alive)
+            return nullptr;
+        frame->GetSubWindow()->repaint();
+        return frame;
+    }
+    // Closes the window (unchanged, so without a question) and waits until it is gone.
+    void Close(CFWGridFrame* frame)
+    {
+        QPointer<QWidget> alive = frame;
+        frame->CloseFrame();
+        kstest::WaitFor([&] { return alive.isNull(); }, 60000);
+        m_host->ClearLog();
+    }
+    CDaoDatabase* Db() const { return m_db; }
+
+private:
+    std::string m_dir;
+    CDaoDatabase* m_db = nullptr;
+    std::unique_ptr<CScriptedHost> m_host;
+    CZELSimple m_record;
+};
+
+std::map<int, std::unique_ptr<CSheetProject>>& Projects()
+{
+    static std::map<int, std::unique_ptr<CSheetProject>> projects;
+    return projects;
+}
+
+// The sheet window opened until its first page is painted, then a plain SELECT of
+// the same rows, in turn in every iteration.
+void BM_WindowOpenBesideSelect(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    auto& project = Projects()[points];
+    if (!project)
+        project = std::make_unique<CSheetProject>(points);
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    double open = 0, select = 0, openCpu = 0, selectCpu = 0;
+    for (auto _ : state) {
+        double cpu = ProcessCpuSeconds();
+        auto start = Clock::now();
+        CFWGridFrame* frame = project->Open();
+        const double one = seconds(start);
+        openCpu += ProcessCpuSeconds() - cpu;
+        if (!frame) {
+            state.SkipWithError("the sheet did not open");
+            return;
+        }
+        if (frame->GetDocument()->GetPointStore()->GetCount() != points)
+            state.SkipWithError("the sheet did not load every point");
+        project->Close(frame);
+        cpu = ProcessCpuSeconds();
+        start = Clock::now();
+        benchmark::DoNotOptimize(PlainSelect(project->Db()));
+        select += seconds(start);
+        selectCpu += ProcessCpuSeconds() - cpu;
+        state.SetIterationTime(one);
+        open += one;
+    }
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["open_ms"] = benchmark::Counter(open * 1000, average);
+    state.counters["select_ms"] = benchmark::Counter(select * 1000, average);
+    state.counters["x_select"] = select > 0 ? open / select : 0;
+    state.counters["x_select_cpu"] = selectCpu > 0 ? openCpu / selectCpu : 0;
+}
+BENCHMARK(BM_WindowOpenBesideSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -136,6 +254,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     Windows().clear();
+    Projects().clear();
     benchmark::Shutdown();
     return 0;
 }

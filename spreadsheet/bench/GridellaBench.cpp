@@ -1,30 +1,46 @@
 // Loading and saving a sheet of 10,000 points through the point store, beside a
 // plain read and write of the same rows through the database API; the CSV export
-// and import of the same sheet, beside writing and reading the file's bytes.
+// and import of the same sheet, beside writing and reading the file's bytes. The
+// store's load and the sheet's sort of 10,000 and 100,000 points, each timed in turn
+// with a plain SELECT of the same rows and a std::stable_sort of them, with the
+// memory each side keeps.
 #include "BenchProject.h"
+#include "FWGridDoc.h"
 #include "PointCsv.h"
+#include "PointSheet.h"
 #include "PointStore.h"
 #include "database/KSDB.h"
 #include "database/KSPointRec.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <strings.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kPoints = 10000;
+// The large projects spread their points over this many devices, so that a sort by
+// device has work to do.
+constexpr int kDevices = 7;
 
 struct BenchOwner : CSheetOwner {
     CZELSimple record;
+    BOOL global = FALSE;
     CZELSimple* GetRecord() const override { return const_cast<CZELSimple*>(&record); }
-    BOOL IsGlobalView() const override { return FALSE; }
+    BOOL IsGlobalView() const override { return global; }
     CString GetNewPointPanel() const override { return "Line1"; }
     CString GetNewPointDevice() const override { return "Plc1"; }
     int NotifyHost(int code, void* payload) override
@@ -35,12 +51,21 @@ struct BenchOwner : CSheetOwner {
     }
 };
 
-// One project of 10,000 points for the whole run.
+// A progress bar that only counts, as the sheet window's bar is stepped.
+struct CountingProgress : CSheetProgress {
+    int steps = 0;
+    void SetRange32(int, int) override {}
+    void SetStep(int) override {}
+    void StepIt() override { ++steps; }
+    void SetPos(int) override {}
+};
+
+// One project of n points for the whole run.
 class Project {
 public:
-    Project()
+    explicit Project(int points = kPoints, int devices = 1)
     {
-        m_dir = CreateBenchProject("gridella-bench", kPoints, m_db);
+        m_dir = CreateBenchProject("gridella-bench", points, m_db, devices);
         m_owner.record.database = m_db;
         m_owner.record.pointFilter = "PanelName='Line1'";
         m_owner.record.sortOrder = "TagName";
@@ -64,6 +89,16 @@ Project& TheProject()
 {
     static Project project;
     return project;
+}
+
+// The projects of the load and sort figures, by their number of points.
+Project& LargeProject(int points)
+{
+    static std::map<int, std::unique_ptr<Project>> projects;
+    auto& project = projects[points];
+    if (!project)
+        project = std::make_unique<Project>(points, kDevices);
+    return *project;
 }
 
 void ReadPlain(KSDBRecordList& list)
@@ -196,5 +231,123 @@ void BM_CsvPlainRead(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CsvPlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// Bytes the heap holds in use now.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The store's load as the sheet window runs it (progress stepped), then the plain
+// SELECT of the same rows, in turn in every iteration; the counters give the time
+// of each, the ratio, and the heap each keeps per point.
+void BM_StoreLoadBesideSelect(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    Project& project = LargeProject(points);
+    double load = 0, select = 0, loadCpu = 0, selectCpu = 0;
+    double loadBytes = 0, plainBytes = 0;
+    for (auto _ : state) {
+        size_t before = HeapInUse();
+        double cpu = ProcessCpuSeconds();
+        auto start = Clock::now();
+        auto store = std::make_unique<CPointStore>(&project.Owner());
+        CountingProgress progress;
+        store->LoadPoints(&progress);
+        const double one = Seconds(start);
+        loadCpu += ProcessCpuSeconds() - cpu;
+        loadBytes += static_cast<double>(HeapInUse() - before) / points;
+        if (store->GetCount() != points)
+            state.SkipWithError("the store did not load every point");
+        store.reset();
+
+        before = HeapInUse();
+        cpu = ProcessCpuSeconds();
+        start = Clock::now();
+        std::vector<PlainRow> rows;
+        PlainSelect(project.Db(), rows);
+        select += Seconds(start);
+        selectCpu += ProcessCpuSeconds() - cpu;
+        plainBytes += static_cast<double>(HeapInUse() - before) / points;
+        benchmark::DoNotOptimize(rows.data());
+        state.SetIterationTime(one);
+        load += one;
+    }
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["load_ms"] = benchmark::Counter(load * 1000, average);
+    state.counters["select_ms"] = benchmark::Counter(select * 1000, average);
+    state.counters["x_select"] = select > 0 ? load / select : 0;
+    state.counters["x_select_cpu"] = selectCpu > 0 ? loadCpu / selectCpu : 0;
+    state.counters["load_B_pt"] = benchmark::Counter(loadBytes, average);
+    state.counters["plain_B_pt"] = benchmark::Counter(plainBytes, average);
+    state.counters["x_memory"] = plainBytes > 0 ? loadBytes / plainBytes : 0;
+}
+BENCHMARK(BM_StoreLoadBesideSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The grid as the sort sees it: none.
+struct NoGrid : CGridControl {
+    long GetRows() const override { return 74; }
+    void SetRows(long) override {}
+    long GetCols() const override { return 13; }
+    void SetCols(long) override {}
+    long GetRow() const override { return 1; }
+    void SetRow(long) override {}
+    long GetCol() const override { return 1; }
+    void SetCol(long) override {}
+    void SetColWidth(long, long) override {}
+    void SetCellBackColor(COLORREF) override {}
+    CString GetTextMatrix(long, long) const override { return CString(); }
+    void SetTextMatrix(long, long, const CString&) override {}
+    void AddItem(const CString&, long) override {}
+    void SetAllowUserResizing(long) override {}
+    int GetLogPixelsX() const override { return 96; }
+};
+
+// Sort by device, then by tag again (the Sort dialog's choices in the global view),
+// beside the same two std::stable_sort calls over the rows as plain structs.
+void BM_SortBesideStableSort(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    Project& project = LargeProject(points);
+    BenchOwner owner;
+    owner.record = project.Owner().record;
+    owner.global = TRUE;
+    CFWGridDoc document(&owner);
+    document.CreatePointStore()->LoadPoints(nullptr);
+    NoGrid grid;
+    CPointSheet sheet(&grid, &document);
+    std::vector<PlainRow> loaded;
+    PlainSelect(project.Db(), loaded);
+    const auto byDevice = [](const PlainRow& a, const PlainRow& b) { return strcasecmp(a.device.c_str(), b.device.c_str()) < 0; };
+    const auto byTag = [](const PlainRow& a, const PlainRow& b) { return strcasecmp(a.tag.c_str(), b.tag.c_str()) < 0; };
+    double sort = 0, plain = 0, sortCpu = 0, plainCpu = 0;
+    for (auto _ : state) {
+        double cpu = ProcessCpuSeconds();
+        auto start = Clock::now();
+        sheet.SortBy(2);
+        sheet.SortBy(0);
+        const double one = Seconds(start);
+        sortCpu += ProcessCpuSeconds() - cpu;
+        std::vector<PlainRow> rows = loaded;
+        cpu = ProcessCpuSeconds();
+        start = Clock::now();
+        std::stable_sort(rows.begin(), rows.end(), byDevice);
+        std::stable_sort(rows.begin(), rows.end(), byTag);
+        plain += Seconds(start);
+        plainCpu += ProcessCpuSeconds() - cpu;
+        benchmark::DoNotOptimize(rows.data());
+        state.SetIterationTime(one);
+        sort += one;
+    }
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["sort_ms"] = benchmark::Counter(sort * 1000, average);
+    state.counters["stable_sort_ms"] = benchmark::Counter(plain * 1000, average);
+    state.counters["x_stable_sort"] = plain > 0 ? sort / plain : 0;
+    state.counters["x_stable_sort_cpu"] = plainCpu > 0 ? sortCpu / plainCpu : 0;
+}
+BENCHMARK(BM_SortBesideStableSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

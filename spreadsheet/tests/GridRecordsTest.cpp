@@ -195,6 +195,27 @@ TEST(RowRecordsTest, StashWritesItsRowsAndFreesThem)
     EXPECT_EQ(RUNTIME_CLASS(CItemContainer), loaded.GetAt(2)->GetRuntimeClass());
 }
 
+// A new order is taken only when it names every row once; the keyed index still
+// finds each row.
+TEST(RowRecordsTest, StashTakesAnOrderOnlyWhenItNamesEveryRowOnce)
+{
+    CStash stash;
+    std::vector<CItemContainer*> rows;
+    for (const char* tag : {"A", "B", "C"}) {
+        rows.push_back(new CAnPointContainer(tag, nullptr, Point(tag, "P", "").release(), 6));
+        stash.InsertAt(-1, rows.back());
+        stash.SetKey(MakeRowKey("P", tag), rows.back());
+    }
+    const std::vector<std::vector<int>> refused = {{0, 1}, {0, 1, 1}, {0, 1, 3}, {2, -1, 0}, {0, 1, 2, 0}};
+    for (const auto& order : refused) {
+        EXPECT_FALSE(stash.Reorder(order)) << order.size();
+        EXPECT_EQ(rows, stash.Rows());
+    }
+    ASSERT_TRUE(stash.Reorder({2, 0, 1}));
+    EXPECT_EQ((std::vector<CItemContainer*>{rows[2], rows[0], rows[1]}), stash.Rows());
+    EXPECT_EQ(rows[0], stash.Lookup(MakeRowKey("P", "A")));
+}
+
 TEST(RowRecordsTest, AssignThroughArchiveCopiesAPointExactly)
 {
     auto source = Point("Tank12", "Line1", "level");

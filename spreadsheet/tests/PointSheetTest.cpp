@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -428,6 +430,57 @@ TEST_F(PointSheetTest, PasteColumnsWhereTheyMayLand)
     EXPECT_EQ(CString("A"), a->m_TagName);
     // Tag text pasted into a Tag cell loses the characters a name may not hold.
     EXPECT_EQ(CString("Z_1_ _a_"), SanitisePastedTag("Z(1) 'a\""));
+}
+
+// Rows with equal keys keep the order they had, so sorting by one column and then
+// by another orders by the second, then by the first.
+TEST_F(PointSheetTest, SortKeepsTheOrderOfEqualKeys)
+{
+    // 24 rows in tag order with keys mixed so that a sort which swaps across gaps
+    // moves equal keys past each other.
+    const auto device = [](int i) { return "Plc" + std::to_string((i * 5 + i / 4) % 3); };
+    const auto readOnly = [](int i) { return (i * 5) % 7 < 3 ? 1 : 0; };
+    const auto dataType = [](int i) { return (i * 7) % 5 % 2 ? CKSPointRec::eBit : CKSPointRec::e16Unsigned; };
+    struct Case {
+        long column;  // the Sort dialog's index in the global view
+        std::function<std::string(int)> key;
+    };
+    const std::vector<Case> cases = {
+        {2, device},
+        {7, [&](int i) { return std::to_string(readOnly(i)); }},
+        {4, [&](int i) { return std::to_string(dataType(i)); }},
+    };
+    for (const Case& c : cases) {
+        Store().ClearAllRows();
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (int i = 0; i < 24; ++i) {
+            char tag[8];
+            std::snprintf(tag, sizeof tag, "T%02d", i);
+            CKSPointRec* point = Add(tag, "Line1", device(i).c_str());
+            point->m_ReadWriteStatus = readOnly(i);
+            point->m_DataType = dataType(i);
+            expected.emplace_back(c.key(i), tag);
+        }
+        Open(true);
+        m_sheet.SortBy(0);
+        m_sheet.SortBy(c.column);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> tags;
+        for (const auto& row : expected)
+            tags.push_back(row.second);
+        EXPECT_EQ(tags, Rows()) << "column " << c.column;
+    }
+}
+
+// A column that does not sort (Bit/Len) leaves the rows as they are.
+TEST_F(PointSheetTest, AColumnThatDoesNotSortMovesNothing)
+{
+    for (const char* tag : {"d", "B", "a", "C"})
+        Add(tag);
+    Open(true);
+    m_sheet.SortBy(6);
+    EXPECT_EQ((std::vector<std::string>{"d", "B", "a", "C"}), Rows());
 }
 
 TEST_F(PointSheetTest, SortAndFind)

@@ -4,7 +4,10 @@
 #include "SheetFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <signal.h>
@@ -86,6 +89,123 @@ TEST_F(PointStoreTest, ProgressStepsOncePerHundredRecords)
     EXPECT_EQ(249, saving.high);
     EXPECT_EQ(2, saving.steps);
     EXPECT_EQ(249, saving.pos);
+}
+
+// Counts the result rows a connection's statements step to, on whichever thread
+// steps them.
+class RowCounter {
+public:
+    explicit RowCounter(sqlite3* db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &Count, this); }
+    ~RowCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int Rows() const { return m_rows; }
+
+private:
+    static int Count(unsigned, void* self, void*, void*)
+    {
+        ++static_cast<RowCounter*>(self)->m_rows;
+        return 0;
+    }
+    sqlite3* m_db;
+    std::atomic<int> m_rows{0};
+};
+
+TEST_F(PointStoreTest, TheLoadReadsItsRowsInOneWalk)
+{
+    KSDBRecordList points;
+    for (int i = 0; i < 300; ++i) {
+        CString tag;
+        tag.Format("T%03d", 299 - i);
+        points.AddTail(NewPoint(tag, "Big"));
+    }
+    ASSERT_EQ(KSDB_OK, KSDBWriteRecords(m_db, points, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr));
+    while (!points.IsEmpty())
+        delete points.RemoveHead();
+    m_owner.record.pointFilter = "PanelName='Big'";
+    m_owner.record.sortOrder = "TagName";
+    CPointStore store(&m_owner);
+    RecordingProgress progress;
+    RowCounter counter(m_db->GetHandle());
+    ASSERT_TRUE(store.LoadPoints(&progress));
+    ASSERT_EQ(300, store.GetCount());
+    EXPECT_EQ("T000", Tags(store).front());
+    EXPECT_EQ("T299", Tags(store).back());
+    EXPECT_EQ(3, progress.steps);
+    // Each row stepped to once (and a few for the count and the table's
+    // description); taking the row ids first would step through every row twice.
+    EXPECT_LT(counter.Rows(), 300 + 50);
+}
+
+// Every stored field of every point, as the table holds it (keys and blob bytes).
+std::vector<std::string> StoredRows(CDaoDatabase* db)
+{
+    std::vector<std::string> rows;
+    sqlite3_stmt* select = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db->GetHandle(),
+                                            "SELECT PanelName || '/' || TagName || '/' || DeviceName || '/' || "
+                                            "hex(Blob) FROM CKSPointRec ORDER BY PanelName, TagName",
+                                            -1, &select, nullptr));
+    while (sqlite3_step(select) == SQLITE_ROW)
+        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    return rows;
+}
+
+TEST_F(PointStoreTest, TheSaveAfterALoadWritesEveryFieldAsStored)
+{
+    // Points as the panel's type keeps them, so that the load changes nothing.
+    m_owner.screenTypes["Line3"] = 7;
+    m_owner.record.pointFilter = "PanelName='Line3'";
+    for (int i = 0; i < 6; ++i) {
+        CString tag;
+        tag.Format("Rich%d", i);
+        std::unique_ptr<CKSPointRec> point(NewPoint(tag, "Line3", i % 2 ? "Plc1" : "Plc2",
+                                                    "A described point"));
+        point->m_PanelType = 7;
+        point->m_DataType = i % 2 ? CKSPointRec::e16Signed : CKSPointRec::eFloat;
+        point->m_Address.Format("N7:%d", i);
+        point->m_PollAlways = i % 2;
+        point->m_PollRate = 100 * i;
+        point->m_ReadWriteStatus = i % 3 == 0;
+        point->m_FloatPrecision = static_cast<WORD>(i);
+        point->m_Ordering = static_cast<BYTE>(i % 2);
+        point->m_Messages.Add("Stopped");
+        point->m_Messages.Add("Running");
+        point->m_MessageAlarms.Add(0);
+        point->m_MessageAlarms.Add(static_cast<DWORD>(i % 2));
+        if (i % 2) {
+            point->m_Scaling.m_bUsed = 1;
+            point->m_Scaling.m_pScaling = std::make_unique<SPointScaling>(SPointScaling{0, 100.0 * i, 0, 4095});
+        }
+        if (i == 1 || i == 5)
+            point->m_Events.Add(new CKSEvent);
+        ASSERT_EQ(KSDB_OK, KSDBWriteRecord(m_db, point.get())) << i;
+    }
+    const std::vector<std::string> before = StoredRows(m_db);
+    ASSERT_EQ(before.size(), 10u);
+
+    CPointStore store(&m_owner);
+    ASSERT_TRUE(store.LoadPoints(nullptr));
+    ASSERT_EQ(KSDB_OK, store.SavePoints(nullptr));
+    EXPECT_EQ(before, StoredRows(m_db));
+
+    // An edit changes its own row and nothing else.
+    CKSPointRec* point = nullptr;
+    ASSERT_TRUE(store.GetRowPoint(0, point));
+    ASSERT_EQ(CString("Rich0"), point->m_TagName);
+    point->m_Description = "Edited";
+    store.ClearStoredMark("Rich0", "Line3");
+    ASSERT_EQ(KSDB_OK, store.SavePoints(nullptr));
+    const std::vector<std::string> after = StoredRows(m_db);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].rfind("Line3/Rich0/", 0) == 0)
+            EXPECT_NE(before[i], after[i]);
+        else
+            EXPECT_EQ(before[i], after[i]) << i;
+    }
+    const std::vector<std::string> stored = StoredIn(m_db);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "Line3/Rich0/Plc2/Edited"), stored.end());
+    EXPECT_TRUE(m_ui.Texts().empty());
 }
 
 TEST_F(PointStoreTest, DataAPanelCannotKeepIsReportedOnce)
