@@ -12,6 +12,7 @@
 #include "toolmere/ObjectUtils.h"
 
 #include <algorithm>
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CPointInfo, CKSObject)
 IMPLEMENT_DYNCREATE(CKSComsBlockRec, CKSRecord)
@@ -263,25 +264,38 @@ CObject* CKSBlockRec::Detach()
     return before;
 }
 
+bool CKSBlockRec::CanHold(const CRuntimeClass* objectClass)
+{
+    return objectClass && objectClass->m_wSchema != 0xFFFF && objectClass->m_pfnCreateObject &&
+           !objectClass->IsDerivedFrom(RUNTIME_CLASS(CKSRecord));
+}
+
 // The object goes with its class information (or the null tag) both ways, so a
 // record reads back whatever was attached when it was stored. An object attached
 // before loading takes the stored state when it is of the stored class.
+//
+// Which objects a block holds is its users' choice: any serialisable object of the
+// class library (a CStringArray as well as an event), but no record: a block inside
+// a block could nest without end. What the read refuses, the write refuses first,
+// so no record is stored that cannot be read back; the archive's bound on nesting
+// holds both ways.
 void CKSBlockRec::Serialize(CArchive& ar)
 {
     CKSRecord::Serialize(ar);
     if (ar.IsStoring()) {
+        if (m_pObject && !CanHold(m_pObject->GetRuntimeClass()))
+            AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
         ar << static_cast<const CObject*>(m_pObject);
         return;
     }
-    // A block holds an object of the record family that is no record: a block
-    // inside a block could nest without end.
-    CObject* read = ar.ReadOwnedObject(RUNTIME_CLASS(CKSObject), RUNTIME_CLASS(CKSRecord));
+    std::unique_ptr<CObject> read(ar.ReadOwnedObject(RUNTIME_CLASS(CObject), RUNTIME_CLASS(CKSRecord)));
     if (!read)
         return;
+    if (!CanHold(read->GetRuntimeClass()))
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     if (m_pObject && m_pObject->GetRuntimeClass() == read->GetRuntimeClass()) {
-        AssignObjects(m_pObject, read);
-        delete read;
+        AssignObjects(m_pObject, read.get());
         return;
     }
-    m_pObject = read;
+    m_pObject = read.release();
 }

@@ -104,6 +104,11 @@ public:
     CObject* Detach();
     CObject* GetObject() const { return m_pObject; }
 
+    // Whether a block may hold an object of this class: a serialisable class of the
+    // class library that is no record. Storing any other object throws
+    // CArchiveException::badClass (through the database API, 3251).
+    static bool CanHold(const CRuntimeClass* objectClass);
+
 private:
     // Not owned.
     CObject* m_pObject;

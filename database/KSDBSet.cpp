@@ -608,11 +608,19 @@ UINT CKSDBSet::CountRecords(UINT& count)
 void CKSDBSet::WriteOne(CKSRecord* record)
 {
     CKSDatabaseFile file(512);
-    {
+    try {
         CArchive ar(&file, CArchive::store, 512);
         record->UpdateKeyFields(0);
         record->Serialize(ar);
         ar.Close();
+    } catch (CArchiveException* e) {
+        // A record whose archive the read would refuse (an object nested too deep,
+        // one its class cannot hold) is not stored: it could never be read back.
+        const CString reason = e->GetErrorText();
+        e->Delete();
+        KSLogMessage(KS_LOG_ERROR, "Record '%s' of table %s cannot be stored: %s", record->m_TagName.GetString(),
+                     record->GetRuntimeClass()->m_lpszClassName, reason.GetString());
+        DaoThrowError(DAOERR_NOT_SUPPORTED, record->GetRuntimeClass()->m_lpszClassName);
     }
     STableInfo* info = record->GetTableInfo();
     if (!info || info->m_Indexes.IsEmpty())

@@ -355,6 +355,8 @@ bool CFNDriveValue::UnPack(CKSRecord* owner, CFile& file, PackCallback callback,
     m_fValue = UnPackValue<float>(file);
     if (ReadsResetValue(owner))
         m_fResetValue = UnPackValue<float>(file);
+    else if (PacksResetValue(owner))
+        PassOverLaterFields(sizeof(float));
     return result;
 }
 

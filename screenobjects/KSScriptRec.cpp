@@ -277,6 +277,11 @@ void CKSScriptRec::UnPackTextBlock(CFile& file)
         m_SourceText = UnPackString(block);
     else if (form == eZippedText)
         ZipUnPack(block, length - 1);
+    // Each known form fills its block exactly: bytes left over mean the block is
+    // not what its length word says. A form this reader does not know is passed
+    // over whole.
+    if (form <= eNoText && block.GetPosition() != length)
+        AfxThrowFileException(CFileException::invalidFile);
 }
 
 void CKSScriptRec::ZipUnPack(CFile& file, DWORD length)

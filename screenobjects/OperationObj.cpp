@@ -43,8 +43,11 @@ void COperationObj::Pack(CKSRecord*, CFile& file, PackCallback, void*)
 bool COperationObj::UnPack(CKSRecord*, CFile& file, PackCallback, void*)
 {
     m_dwLength = UnPackValue<DWORD>(file);
+    m_dwLaterFields = 0;
     return true;
 }
+
+void COperationObj::PassOverLaterFields(DWORD bytes) { m_dwLaterFields += bytes; }
 
 void COperationObj::FillInLength(CFile& file)
 {
@@ -92,15 +95,19 @@ std::unique_ptr<COperationObj> COperationObj::UnPackOperationObj(CKSRecord* owne
     unpacked = object->UnPack(owner, file, callback, context);
     if (object->GetRuntimeClass() != RUNTIME_CLASS(COperationObj)) {
         // A length word (graphic objects leave theirs 0) tells what the object's
-        // data took. The packer writes every field, and the reader of an older
-        // panel takes only those its firmware carries: the rest is stepped over,
-        // so that the next object starts where it was written. A reader that went
-        // beyond the length read what follows as its own: damage.
+        // data took, and the reader must have taken exactly that: one that went
+        // beyond it read what follows as its own, one that stopped short would
+        // leave the next object starting inside this one. The one difference
+        // allowed is the fields of a later firmware that the reader of an older
+        // panel names as passed over (PassOverLaterFields): the packer writes them
+        // for every panel, and they are stepped over whole.
         const ULONGLONG used = file.GetPosition() - start - sizeof(DWORD);
-        if (object->m_dwLength != 0 && used > object->m_dwLength)
+        const DWORD length = object->m_dwLength;
+        if (length == 0 || used == length)
+            return object;
+        if (object->m_dwLaterFields == 0 || used + object->m_dwLaterFields != length)
             AfxThrowFileException(CFileException::invalidFile);
-        if (used < object->m_dwLength)
-            SkipBytes(file, object->m_dwLength - used);
+        SkipBytes(file, object->m_dwLaterFields);
         return object;
     }
     // Nothing here knows this code's data; its length says how much there is.

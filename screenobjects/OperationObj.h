@@ -96,7 +96,9 @@ public:
     // object whose result is false. An operation of no class of its own, or one
     // that is not of the `expected` family its owner can hold, is read as a plain
     // operation and stepped over by its length, so the objects behind it still
-    // read. A length beyond the data throws the end-of-file file exception.
+    // read. A length beyond the data throws the end-of-file file exception; a
+    // reader that took other than its length word's bytes (beyond the fields of a
+    // later firmware it passed over) throws the invalid-file file exception.
     static std::unique_ptr<COperationObj> UnPackOperationObj(CKSRecord* owner, CFile& file, PackCallback callback,
                                                              void* context, bool& unpacked,
                                                              const CRuntimeClass* expected = nullptr);
@@ -109,6 +111,13 @@ protected:
     // Writes the byte count from behind the length word to the current position
     // into the length word. Each class level calls it after its own fields.
     void FillInLength(CFile& file);
+    // Unpacking for an older panel: `bytes` of fields that the packer writes after
+    // those read are not this panel's, and may follow what was read (a file of an
+    // older host lacks them). Any other difference from the length word is damage.
+    void PassOverLaterFields(DWORD bytes);
+
+private:
+    DWORD m_dwLaterFields = 0;
 };
 
 // What an operation needs of the record that holds it.

@@ -285,8 +285,15 @@ bool CTagObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, v
     m_wWidth = UnPackValue<WORD>(file);
     m_wPrecision = UnPackValue<WORD>(file);
     const int panelType = OwnerPanelType(owner);
-    if (panelType >= 2 || CKSPanelBasedRec::m_dwPanelVersion > 11)
+    // The packer writes the leading-zero byte for every panel and the alignment
+    // (with the write limits of a shown value) from panel type 2 on; an older
+    // firmware does not read them.
+    const bool readsLeadingZero = panelType >= 2 || CKSPanelBasedRec::m_dwPanelVersion > 11;
+    if (readsLeadingZero)
         m_byLeadingZero = UnPackValue<BYTE>(file);
+    else
+        PassOverLaterFields(sizeof(BYTE));
+    const DWORD alignmentFields = sizeof(BYTE) + (ShowsData() ? sizeof(BYTE) + 2 * sizeof(float) : 0);
     if (ReadsAlignment(panelType)) {
         m_eAlign = static_cast<ETagAlign>(UnPackValue<BYTE>(file));
         if (ShowsData()) {
@@ -294,6 +301,8 @@ bool CTagObjData::UnPack(CKSRecord* owner, CFile& file, PackCallback callback, v
             m_fLowLimit = UnPackValue<float>(file);
             m_fHighLimit = UnPackValue<float>(file);
         }
+    } else if (panelType >= 2) {
+        PassOverLaterFields(alignmentFields);
     }
     return named;
 }

@@ -31,17 +31,20 @@ ITEMS
 "$V" render "$WORK/plant.mdb" GraphicPanel Plant -o "$OUT/render-plant.png"
 "$V" render "$WORK/plant.mdb" GraphicPanel Plant -o "$OUT/render-plant-test.png" --sim 20
 
-# The windows, from the screenshots of the host's end-to-end test.
+# The windows, from the screenshots the GUI tests take: the main window with the three
+# editors open on the sample project, and the point spreadsheet on one panel.
 SHOTS=$BUILD/screenshots
-if [ -x "$BUILD/bin/host_tests" ]; then
-    (cd "$BUILD" && "$BUILD/bin/host_tests" --gtest_filter='*ReadmePictures*' > /dev/null)
-fi
-for pair in "host_window_editors.png:window.png" "gridella_grid_sample.png:spreadsheet.png"; do
+run_test() {  # <program> <filter>
+    [ -x "$BUILD/bin/$1" ] && (cd "$BUILD" && "$BUILD/bin/$1" --gtest_filter="$2" > /dev/null 2>&1) || true
+}
+run_test host_tests 'RealEditorsTest.EachEditorOpensOnTheSampleProjectAndClosesWithIt'
+run_test Gridella_tests '*GridView*'
+for pair in "host_real_editors.png:window.png" "gridella_grid_panel.png:spreadsheet.png"; do
     from=${pair%%:*}
     if [ -f "$SHOTS/$from" ]; then
         cp "$SHOTS/$from" "$OUT/${pair##*:}"
     else
-        echo "docimages.sh: no $SHOTS/$from (build with tests and run the GUI tests first)" >&2
+        echo "docimages.sh: no $SHOTS/$from (a build with tests is needed for the window pictures)" >&2
     fi
 done
 ls -1 "$OUT"

@@ -76,6 +76,10 @@ public:
     EState PrepareDownLoad(const char* folder, int panelType);
 
     int GetProgressRange() const { return m_nProgressRange; }
+    // The closing warning of the last preparation when records were discarded for
+    // want of memory: how many of each record class, and which limit was passed.
+    // Empty when nothing was discarded.
+    const CString& GetDiscardSummary() const { return m_csDiscardSummary; }
     WORD GetAddressGranularity() const { return m_wAddressGranularity; }
 
     // The callback's answer; only a progress step's answer is a stop request.
@@ -291,6 +295,9 @@ protected:
     void ReportOverBounds();
     EState FailTransfer(CHostTransferInterface* link, UINT status, UINT unknownText);
     UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType);
+    // Reports a packed file of an upload whose index is missing; false when the
+    // index is there or the packed file is not.
+    bool ReportHalfFile(const CString& packedPath);
     void ResolveFileReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
 
     // Parts of a preparation.
@@ -311,9 +318,16 @@ protected:
     bool BelongsToThisPass(const CKSRecord* record) const;
     void CopyToLocalRuntime(const CString& directory, const CString& file) const;
     ESegment SegmentOf(const CKSRecord* record) const;
-    bool MemorySpent(const CKSRecord* record) const;
+    // The limit a record met: its segment's, the single total, or the index's.
+    enum class ELimit : int { segment, total, index };
+    // Whether the record's memory is spent, and which limit it reached.
+    bool MemorySpent(const CKSRecord* record, ELimit& limit) const;
     void CountGrowth(const CKSRecord* record, DWORD dataBytes, DWORD indexBytes);
     void ReportMemoryUse();
+    // Notes a record left out for want of memory and reports it (warning 2040).
+    void Discard(const CKSRecord* record, ELimit limit);
+    // The closing warning naming what was discarded; nothing when nothing was.
+    void ReportDiscards();
     void ReportPointDevice(CKSPointRec& point);
     void ReadPointAnswer(CStringList& keys, SRecID& id);
     void ReadHelperAnswer(CStringList& keys, SRecID& id);
@@ -347,6 +361,11 @@ protected:
     DWORD m_dwTotalBytes = 0;
     DWORD m_dwIndexBytes = 0;
     std::array<DWORD, segCount> m_dwSegmentBytes{};
+    // Records discarded for want of memory, by kind in the order first met, and the
+    // limits they passed: the segments, then the total and the index.
+    std::vector<std::pair<CString, int>> m_Discarded;
+    std::array<bool, segCount + 2> m_bOverLimit{};
+    CString m_csDiscardSummary;
     CDaoDatabase** m_ppDatabase;
     CString* m_pPanelName;
     CString m_csFolder;
@@ -354,6 +373,9 @@ protected:
     void* m_pUser;
     DWORD m_dwLastProtocol = 0;
     DWORD m_dwLastPort = 0;
+    // Why the last protocol file was not found: the folder looked in and the
+    // setting that names it; empty when the file was there.
+    CString m_csProtocolLookup;
     int m_nProgressRange = 0;
     WORD m_wAddressGranularity = 32;
 

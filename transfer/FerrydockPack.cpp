@@ -154,9 +154,12 @@ void CFerrydock::ReportPointDevice(CKSPointRec& point)
         return;
     m_dwLastProtocol = protocol;
     m_dwLastPort = point.m_PortNum;
-    if (!SelectProtocolFile(protocol, point.m_PortNum))
-        ReportProgress(mtError, static_cast<UINT>(IDS_PROTOCOL_FILE_MISSING),
-                       static_cast<const char*>(point.m_Protocol.m_strName), static_cast<int>(protocol));
+    if (SelectProtocolFile(protocol, point.m_PortNum))
+        return;
+    ReportProgress(mtError, static_cast<UINT>(IDS_PROTOCOL_FILE_MISSING),
+                   static_cast<const char*>(point.m_Protocol.m_strName), static_cast<int>(protocol));
+    if (!m_csProtocolLookup.IsEmpty())
+        Report(mtInformation, m_csProtocolLookup);
 }
 
 // The keys name the record by tag and panel; they are bound to the lookup, never

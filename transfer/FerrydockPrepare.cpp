@@ -4,6 +4,7 @@
 
 #include "BareName.h"
 #include "FerrydockPaths.h"
+#include "FerrydockTransfer.h"
 #include "ProfileFile.h"
 #include "TransferStrings.h"
 #include "database/KSDB.h"
@@ -22,6 +23,7 @@
 #include "screenobjects/KSScriptRec.h"
 #include "screenobjects/TextItems.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,9 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
     m_dwTotalBytes = 0;
     m_dwIndexBytes = 0;
     m_dwSegmentBytes.fill(0);
+    m_Discarded.clear();
+    m_bOverLimit.fill(false);
+    m_csDiscardSummary.Empty();
     m_bPreparationFaulted = false;
     m_bPreparing = true;
     m_KeyIndexes.clear();
@@ -144,6 +149,7 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
     if (completed) {
         CreateStatusFile(folder);
         ReportMemoryUse();
+        ReportDiscards();
     } else {
         if (!Succeeded(status) && status != kStatusReported)
             ReportProgress(status);
@@ -554,14 +560,71 @@ CFerrydock::ESegment CFerrydock::SegmentOf(const CKSRecord* record) const
     return segMain;
 }
 
-bool CFerrydock::MemorySpent(const CKSRecord* record) const
+bool CFerrydock::MemorySpent(const CKSRecord* record, ELimit& limit) const
 {
+    limit = ELimit::index;
     if (m_dwIndexBytes >= m_dwIndexLimit)
         return true;
+    limit = ELimit::total;
     if (!m_bSegmentedMemory)
         return m_dwTotalBytes >= m_dwTotalLimit;
+    limit = ELimit::segment;
     const ESegment segment = SegmentOf(record);
     return m_dwSegmentBytes[segment] >= m_dwSegmentLimits[segment];
+}
+
+void CFerrydock::Discard(const CKSRecord* record, ELimit limit)
+{
+    ReportProgress(mtWarning, static_cast<UINT>(IDS_RECORD_DISCARDED), static_cast<const char*>(record->m_TagName));
+    CString kind = KindOfRecord(record);
+    if (kind.IsEmpty())
+        kind = record->GetRuntimeClass()->m_lpszClassName;
+    auto it = std::find_if(m_Discarded.begin(), m_Discarded.end(), [&](const auto& k) { return k.first == kind; });
+    if (it == m_Discarded.end())
+        m_Discarded.emplace_back(kind, 1);
+    else
+        ++it->second;
+    const size_t slot = limit == ELimit::segment ? static_cast<size_t>(SegmentOf(record))
+                        : limit == ELimit::total ? static_cast<size_t>(segCount)
+                                                 : static_cast<size_t>(segCount) + 1;
+    m_bOverLimit[slot] = true;
+}
+
+// A full panel discards its records one warning at a time among every other
+// report; one closing line says how much was lost and where the panel ran out.
+void CFerrydock::ReportDiscards()
+{
+    if (m_Discarded.empty())
+        return;
+    int total = 0;
+    CString kinds;
+    for (const auto& [kind, count] : m_Discarded) {
+        total += count;
+        CString part;
+        part.Format("%s %d", kind.GetString(), count);
+        kinds += (kinds.IsEmpty() ? "" : ", ") + part;
+    }
+    static const UINT kSegmentNames[segCount] = {IDS_SEGMENT_MAIN,           IDS_SEGMENT_GRAPHICS,
+                                                 IDS_SEGMENT_SCRIPTS,        IDS_SEGMENT_HELPER_SCRIPTS,
+                                                 IDS_SEGMENT_RECIPES,        IDS_SEGMENT_BITMAPS};
+    CString limits;
+    for (size_t slot = 0; slot < m_bOverLimit.size(); ++slot) {
+        if (!m_bOverLimit[slot])
+            continue;
+        CString limit;
+        if (slot < segCount) {
+            // The segment's name as the memory report gives it ("Graphics : %d%%").
+            CString name = FerrydockString(kSegmentNames[slot]);
+            name = name.Left(name.Find(" :"));
+            limit.Format(FerrydockString(IDS_OVER_SEGMENT), name.GetString());
+        } else {
+            limit = FerrydockString(slot == segCount ? IDS_OVER_TOTAL : IDS_OVER_INDEX);
+        }
+        limits += (limits.IsEmpty() ? "" : ", ") + limit;
+    }
+    m_csDiscardSummary.Format(FerrydockString(IDS_DISCARDED_SUMMARY), total, static_cast<const char*>(PanelName()),
+                              kinds.GetString(), limits.GetString());
+    Report(mtWarning, m_csDiscardSummary);
 }
 
 void CFerrydock::CountGrowth(const CKSRecord* record, DWORD dataBytes, DWORD indexBytes)
@@ -576,8 +639,8 @@ void CFerrydock::CountGrowth(const CKSRecord* record, DWORD dataBytes, DWORD ind
 UINT CFerrydock::AddRecordToFile(UINT& packingError, CKSRecord* record, CPackedFile& file, RecordPredicate predicate)
 {
     m_bLastRecordWritten = false;
-    if (MemorySpent(record)) {
-        ReportProgress(mtWarning, static_cast<UINT>(IDS_RECORD_DISCARDED), static_cast<const char*>(record->m_TagName));
+    if (ELimit limit; MemorySpent(record, limit)) {
+        Discard(record, limit);
         return KSDB_OK;
     }
     if (predicate && !predicate(record, this))
@@ -620,7 +683,7 @@ UINT CFerrydock::AddRecordToFile(UINT& packingError, CKSRecord* record, CPackedF
     // failure the last whole record is another one.
     if (packed && (m_dwTotalBytes > m_dwTotalLimit || m_dwIndexBytes > m_dwIndexLimit)) {
         file.RemoveLast();
-        ReportProgress(mtWarning, static_cast<UINT>(IDS_RECORD_DISCARDED), static_cast<const char*>(record->m_TagName));
+        Discard(record, m_dwIndexBytes > m_dwIndexLimit ? ELimit::index : ELimit::total);
         packed = false;
     }
     m_bLastRecordWritten = packed;
@@ -665,16 +728,27 @@ bool CFerrydock::SelectProtocolFile(DWORD protocol, WORD port)
         name.Format("%04d.pro", static_cast<int>(protocol));
     else
         name.Format("%04d_%02d.pro", static_cast<int>(protocol), static_cast<int>(port));
+    m_csProtocolLookup.Empty();
     CString location;
     if (!ReadLocation(kProtocolLocationKey, location)) {
         KSLogMessage(KS_LOG_ERROR, "CFerrydock::SelectProtocolFile failed to get reg key value for protocol location");
+        m_csProtocolLookup.Format(FerrydockString(IDS_PROTOCOL_FOLDER_UNSET), kProtocolLocationKey);
         return false;
     }
     // Without the folder of a preparation there is nowhere to copy to.
     CString panelFolder;
     if (!m_csFolder.IsEmpty())
         BuildFilePath(panelFolder, m_csFolder, nullptr);
-    return !panelFolder.IsEmpty() && CopyFileOver(JoinPath(location, name), JoinPath(panelFolder, name));
+    const CString source = JoinPath(location, name);
+    if (!panelFolder.IsEmpty() && CopyFileOver(source, JoinPath(panelFolder, name)))
+        return true;
+    // Whoever reads the error must learn where the file was looked for and which
+    // setting chose that folder.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(source.str()), ignored))
+        m_csProtocolLookup.Format(FerrydockString(IDS_PROTOCOL_FILE_LOOKED_FOR), name.GetString(),
+                                  location.GetString(), kProtocolLocationKey);
+    return false;
 }
 
 void CFerrydock::CopyToLocalRuntime(const CString& directory, const CString& file) const

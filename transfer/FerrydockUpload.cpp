@@ -253,7 +253,8 @@ CFerrydock::EState CFerrydock::UnPackUpLoad(const char* folder, RecordCallback c
         if (file.IsOpen())
             file.CloseFile();
     if (status != KSDB_OK) {
-        ReportProgress(status);
+        if (status != kStatusReported)
+            ReportProgress(status);
         failed = true;
     }
     if (!failed && !stop)
@@ -290,7 +291,9 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
             ReportProgress(mtInformation, file.openMessage, static_cast<const char*>(path));
         CPackedFile& packed = m_UploadFiles[file.set];
         const UINT opened = packed.Open(uploadFolder, name, CPackedFile::openWithIndex);
-        if (opened == KSDB_OK) {
+        if (IsMissingFile(opened) && ReportHalfFile(path)) {
+            return kStatusReported;
+        } else if (opened == KSDB_OK) {
             if (file.reportAfterOpen)
                 ReportProgress(mtInformation, file.openMessage, static_cast<const char*>(path));
             records += std::max<LONG>(packed.GetRecordCount(), 0);
@@ -324,6 +327,23 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
             return status;
     }
     return KSDB_OK;
+}
+
+// A packed file that came without its index: the panel holds records that cannot
+// be read. The upload fails rather than stand for the panel without them. (An index
+// without its packed file stays what it was: a panel without those records.)
+bool CFerrydock::ReportHalfFile(const CString& packedPath)
+{
+    const CString packed = CPackedFile::ExistingPathFor(packedPath);
+    const CString index = CPackedFile::ExistingPathFor(CPackedFile::IndexPathFor(packedPath));
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(packed.str()), ignored) ||
+        std::filesystem::exists(std::filesystem::path(index.str()), ignored))
+        return false;
+    const CString missing = CPackedFile::IndexPathFor(packedPath);
+    ReportProgress(mtError, static_cast<UINT>(IDS_UPLOAD_HALF_FILE), static_cast<const char*>(packed),
+                   static_cast<const char*>(missing.Mid(missing.ReverseFind('/') + 1)));
+    return true;
 }
 
 UINT CFerrydock::UnPack(const char*, bool& stop, RecordCallback callback, void* context, UINT startMessage,

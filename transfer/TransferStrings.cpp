@@ -156,6 +156,17 @@ const CModuleStrings& Table()
         {IDS_NOT_A_FILE_NAME, "'%s' of panel '%s' is not a plain file name; nothing was read from it"},
         {IDS_PANEL_NOT_A_FOLDER, "The panel name '%s' cannot name a folder; nothing was prepared"},
         {IDS_BAD_PANEL_TYPE, "Panel type %d of panel '%s' is not one this library prepares"},
+        {IDS_DISCARDED_SUMMARY, "%d items of panel '%s' were discarded, the panel's memory is full (%s); over its "
+                                "limit: %s"},
+        {IDS_OVER_SEGMENT, "the %s segment"},
+        {IDS_OVER_TOTAL, "the panel's memory"},
+        {IDS_OVER_INDEX, "the record index"},
+        {IDS_PROTOCOL_FILE_LOOKED_FOR, "Protocol file '%s' is not in '%s', the folder set by 'Protocol Location' "
+                                       "(value 'Location' of HKEY_LOCAL_MACHINE\\%s)"},
+        {IDS_PROTOCOL_FOLDER_UNSET, "No protocol folder is set: 'Protocol Location' (value 'Location' of "
+                                    "HKEY_LOCAL_MACHINE\\%s) is missing"},
+        {IDS_UPLOAD_HALF_FILE, "The panel's file '%s' came without '%s': its records cannot be read, and nothing "
+                               "of the upload is stored"},
         {IDS_REG_DEFAULT_PORT, "DefaultPort"},
         {IDS_REG_HIGH_SPEED_PORT, "HighSpeedPort"},
         {IDS_REG_BAUD_RATE, "BaudRate"},

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,13 @@ CString Quoted(const char* path)
 {
     CString text;
     text.Format("'%s'", path);
+    return text;
+}
+
+CString SizeText(DWORD cx, DWORD cy)
+{
+    CString text;
+    text.Format("%u x %u pixels", static_cast<unsigned>(cx), static_cast<unsigned>(cy));
     return text;
 }
 
@@ -154,71 +163,209 @@ bool WriteBmpWithAlpha(const QImage& picture, QIODevice& out)
     return true;
 }
 
-enum class PngCheck { Sound, CutShort, Damaged };
+// libpng reports a fault of a file's structure on standard error itself (its own
+// "libpng error" lines, not through Qt) before it gives up. So a PNG file is
+// checked here before the reader sees it: every chunk whole with its check value
+// right, up to IEND; a header (IHDR) libpng accepts, within the panel's display;
+// a palette before the data where the colours need one; and picture data that
+// inflates whole, with a known filter in front of every row.
+class CPngCheck {
+public:
+    CPngCheck(const char* path, DWORD maxCx, DWORD maxCy) : m_path(path), m_maxCx(maxCx), m_maxCy(maxCy) {}
 
-// A PNG file must reach its closing IEND chunk with every chunk whole and every
-// chunk's check value right: libpng reports either fault on standard error
-// itself (its own lines, not through Qt) before it gives up.
-PngCheck CheckPngChunks(const QString& file, QByteArray& badChunk)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(8))
-        return PngCheck::CutShort;
-    for (;;) {
-        const QByteArray head = in.read(8);
-        if (head.size() < 8)
-            return PngCheck::CutShort;
-        const auto* raw = reinterpret_cast<const uchar*>(head.constData());
-        const qint64 length = (qint64(raw[0]) << 24) | (raw[1] << 16) | (raw[2] << 8) | raw[3];
-        if (in.pos() + length + 4 > in.size())  // data and CRC
-            return PngCheck::CutShort;
-        // The check value covers the type and the data, read in steps.
-        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(head.constData() + 4), 4);
-        for (qint64 left = length; left > 0;) {
-            const QByteArray part = in.read(std::min<qint64>(left, 1 << 16));
-            if (part.isEmpty())
-                return PngCheck::CutShort;
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(part.constData()), static_cast<uInt>(part.size()));
-            left -= part.size();
+    // Empty when the file is sound, else the one-line reason.
+    CString Check(const QString& file)
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly) || !in.seek(8))
+            return CutShort();
+        bool header = false;
+        bool palette = false;
+        for (;;) {
+            const QByteArray head = in.read(8);
+            if (head.size() < 8)
+                return CutShort();
+            const auto* raw = reinterpret_cast<const uchar*>(head.constData());
+            const qint64 length = (qint64(raw[0]) << 24) | (raw[1] << 16) | (raw[2] << 8) | raw[3];
+            if (in.pos() + length + 4 > in.size())  // data and CRC
+                return CutShort();
+            const QByteArray type = head.mid(4);
+            const QByteArray data = in.read(length);
+            if (data.size() != length)
+                return CutShort();
+            uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type.constData()), 4);
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), static_cast<z_size_t>(data.size()));
+            const QByteArray stored = in.read(4);
+            if (stored.size() < 4)
+                return CutShort();
+            const auto* c = reinterpret_cast<const uchar*>(stored.constData());
+            if (crc != ((uLong(c[0]) << 24) | (uLong(c[1]) << 16) | (uLong(c[2]) << 8) | uLong(c[3])))
+                return Quoted(m_path) + " is damaged: its " + CKSString::Visible(CString(type.constData())) +
+                       " chunk does not match its check value";
+            if (!header) {
+                if (type != "IHDR")
+                    return Damaged("it does not begin with its header");
+                if (CString problem = ReadHeader(data); !problem.IsEmpty())
+                    return problem;
+                header = true;
+                continue;
+            }
+            if (type == "PLTE")
+                palette = true;
+            if (type == "IDAT") {
+                if (m_colourType == 3 && !palette)
+                    return Damaged("its colours need a palette that is not there");
+                if (!Inflate(data))
+                    return Damaged("its picture data cannot be decoded");
+            }
+            if (type == "IEND")
+                return Finish();
         }
-        const QByteArray stored = in.read(4);
-        if (stored.size() < 4)
-            return PngCheck::CutShort;
-        const auto* s = reinterpret_cast<const uchar*>(stored.constData());
-        const uLong expected = (uLong(s[0]) << 24) | (uLong(s[1]) << 16) | (uLong(s[2]) << 8) | uLong(s[3]);
-        if (crc != expected) {
-            badChunk = head.mid(4);
-            return PngCheck::Damaged;
-        }
-        if (head.mid(4) == "IEND")
-            return PngCheck::Sound;
     }
-}
 
-// Holds back what Qt's image readers print (libpng and libjpeg complaints) while
-// a picture is read, so a failure is reported once, in our own words, with the
-// reader's first complaint as its reason.
+private:
+    CString CutShort() const { return Quoted(m_path) + " is cut short: the picture ends before its last chunk"; }
+    CString Damaged(const char* what) const { return Quoted(m_path) + " is damaged: " + what; }
+
+    CString ReadHeader(const QByteArray& data)
+    {
+        if (data.size() != 13)
+            return Damaged("its header is not a picture's header");
+        const auto* d = reinterpret_cast<const uchar*>(data.constData());
+        const quint32 cx = (quint32(d[0]) << 24) | (quint32(d[1]) << 16) | (quint32(d[2]) << 8) | d[3];
+        const quint32 cy = (quint32(d[4]) << 24) | (quint32(d[5]) << 16) | (quint32(d[6]) << 8) | d[7];
+        const int depth = d[8];
+        m_colourType = d[9];
+        static const std::pair<int, std::vector<int>> kDepths[] = {
+            {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+        int channels = 0;
+        for (const auto& [colour, depths] : kDepths)
+            if (colour == m_colourType && std::find(depths.begin(), depths.end(), depth) != depths.end())
+                channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+        if (cx == 0 || cy == 0)
+            return Quoted(m_path) + " is damaged: its header gives it no width or no height";
+        if (channels == 0 || d[10] != 0 || d[11] != 0 || d[12] > 1)
+            return Damaged("its header names a colour depth or coding that PNG does not have");
+        if (cx > m_maxCx || cy > m_maxCy)
+            return Quoted(m_path) + " is " + SizeText(cx, cy) + ", larger than the panel's display of " +
+                   SizeText(m_maxCx, m_maxCy);
+        // The rows the data holds: one, or seven interlaced passes, each row a filter
+        // byte and its pixels.
+        static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        const int bits = depth * channels;
+        auto addPass = [&](quint64 columns, quint64 rows) {
+            if (columns && rows)
+                m_rows.push_back({rows, 1 + (columns * static_cast<quint64>(bits) + 7) / 8});
+        };
+        if (d[12] == 0)
+            addPass(cx, cy);
+        else
+            for (const auto& p : kPasses)
+                addPass(cx > quint32(p[0]) ? (cx - p[0] + p[2] - 1) / p[2] : 0,
+                        cy > quint32(p[1]) ? (cy - p[1] + p[3] - 1) / p[3] : 0);
+        if (inflateInit(&m_stream) != Z_OK)
+            return Damaged("its picture data cannot be decoded");
+        m_inflating = true;
+        return {};
+    }
+
+    // Inflates one chunk's part of the data, checking the filter byte of each row.
+    bool Inflate(const QByteArray& data)
+    {
+        if (!m_inflating)
+            return false;
+        if (m_ended)
+            return data.isEmpty();  // nothing may follow the end of the data
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        m_stream.avail_in = static_cast<uInt>(data.size());
+        std::vector<Bytef> out(1 << 16);
+        while (m_stream.avail_in > 0 && !m_ended) {
+            m_stream.next_out = out.data();
+            m_stream.avail_out = static_cast<uInt>(out.size());
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END)
+                return false;
+            if (!Walk(out.data(), out.size() - m_stream.avail_out))
+                return false;
+            m_ended = result == Z_STREAM_END;
+        }
+        return true;
+    }
+
+    bool Walk(const Bytef* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count;) {
+            if (m_pass >= m_rows.size())
+                return false;  // more data than the rows hold
+            const Row& row = m_rows[m_pass];
+            if (m_inRow == 0 && bytes[i] > 4)
+                return false;
+            const size_t take = static_cast<size_t>(std::min<quint64>(row.bytes - m_inRow, count - i));
+            i += take;
+            m_inRow += take;
+            if (m_inRow == row.bytes) {
+                m_inRow = 0;
+                if (++m_row == row.count) {
+                    m_row = 0;
+                    ++m_pass;
+                }
+            }
+        }
+        return true;
+    }
+
+    CString Finish()
+    {
+        const bool whole = m_inflating && m_ended && m_pass == m_rows.size();
+        if (m_inflating)
+            inflateEnd(&m_stream);
+        m_inflating = false;
+        return whole ? CString() : Damaged("its picture data cannot be decoded");
+    }
+
+    struct Row {
+        quint64 count;
+        quint64 bytes;
+    };
+    const char* m_path;
+    DWORD m_maxCx;
+    DWORD m_maxCy;
+    int m_colourType = -1;
+    std::vector<Row> m_rows;
+    z_stream m_stream{};
+    bool m_inflating = false;
+    bool m_ended = false;
+    size_t m_pass = 0;
+    quint64 m_row = 0;
+    quint64 m_inRow = 0;
+
+public:
+    ~CPngCheck()
+    {
+        if (m_inflating)
+            inflateEnd(&m_stream);
+    }
+    CPngCheck(const CPngCheck&) = delete;
+    CPngCheck& operator=(const CPngCheck&) = delete;
+};
+
+// Holds back what Qt's image readers print (libpng warnings, libjpeg complaints)
+// while a picture is read, so that a failure is reported once, in our own words.
 class CReaderMessages {
 public:
     CReaderMessages()
     {
         std::lock_guard<std::mutex> lock(Mutex());
-        m_previous = qInstallMessageHandler(&Collect);
+        m_previous = qInstallMessageHandler(&Swallow);
     }
     ~CReaderMessages()
     {
         std::lock_guard<std::mutex> lock(Mutex());
         qInstallMessageHandler(m_previous);
-        First().clear();
     }
     CReaderMessages(const CReaderMessages&) = delete;
     CReaderMessages& operator=(const CReaderMessages&) = delete;
-
-    QString FirstMessage() const
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return First();
-    }
 
 private:
     static std::mutex& Mutex()
@@ -226,27 +373,10 @@ private:
         static std::mutex mutex;
         return mutex;
     }
-    static QString& First()
-    {
-        static QString first;
-        return first;
-    }
-    static void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        if (First().isEmpty())
-            First() = text;
-    }
+    static void Swallow(QtMsgType, const QMessageLogContext&, const QString&) {}
 
     QtMessageHandler m_previous = nullptr;
 };
-
-CString SizeText(DWORD cx, DWORD cy)
-{
-    CString text;
-    text.Format("%u x %u pixels", static_cast<unsigned>(cx), static_cast<unsigned>(cy));
-    return text;
-}
 
 // An empty or oversized picture; nothing when it fits.
 CString SizeProblem(const char* path, QSize size, DWORD maxCx, DWORD maxCy)
@@ -305,6 +435,11 @@ bool KSImportImage(const char* path, DWORD maxCx, DWORD maxCy, CKSImageRec& imag
     const QByteArray format = reader.format();
     if (!IsAcceptedFormat(format))
         return Fail(error, Quoted(path) + " is not a BMP, PNG or JPEG picture");
+    // Before the reader looks at the header: libpng would print its own complaint.
+    if (format == "png") {
+        if (CString problem = CPngCheck(path, maxCx, maxCy).Check(file); !problem.IsEmpty())
+            return Fail(error, problem);
+    }
     // The size from the header is checked before anything is decoded, so an
     // oversized picture never costs its memory.
     const QSize announced = reader.size();
@@ -314,22 +449,13 @@ bool KSImportImage(const char* path, DWORD maxCx, DWORD maxCy, CKSImageRec& imag
     }
     if (format == "jpeg" && !JpegHasEndMarker(file))
         return Fail(error, Quoted(path) + " is cut short: the picture ends before its end marker");
-    if (format == "png") {
-        QByteArray chunk;
-        const PngCheck check = CheckPngChunks(file, chunk);
-        if (check == PngCheck::CutShort)
-            return Fail(error, Quoted(path) + " is cut short: the picture ends before its last chunk");
-        if (check == PngCheck::Damaged)
-            return Fail(error, Quoted(path) + " is damaged: its " + CKSString::Visible(CString(chunk.constData())) +
-                                   " chunk does not match its check value");
-    }
     if (format == "bmp" && !BmpIsComplete(file))
         return Fail(error, Quoted(path) + " is cut short: it holds fewer bytes than its header announces");
     QImage picture;
-    if (!reader.read(&picture)) {
-        const QString reason = messages.FirstMessage().isEmpty() ? reader.errorString() : messages.FirstMessage();
-        return Fail(error, Quoted(path) + " is damaged or cut short: " + reason.toLocal8Bit().constData());
-    }
+    // The reader's own complaints stay held back: the line says what is wrong in
+    // this suite's words.
+    if (!reader.read(&picture))
+        return Fail(error, Quoted(path) + " is damaged or cut short: its picture data cannot be decoded");
     if (CString problem = SizeProblem(path, picture.size(), maxCx, maxCy); !problem.IsEmpty())
         return Fail(error, problem);
     KSImageFromQImage(picture, image);

@@ -1,12 +1,18 @@
 // Communication blocks: unit counts per table unit and data type, the granularity
 // cut, the packed block and item block, a point set up through a registered driver,
 // and the block record's archive.
+#include "DbFixture.h"
 #include "database/ComsBlock.h"
+#include "database/KSEvent.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
 #include "screenobjects/tests/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace screentest;
 
@@ -273,17 +279,143 @@ TEST(ComsBlock, BlockRecordArchivesItsObjectBothWays)
     EXPECT_EQ(record.Detach(), nullptr);
 }
 
-// A block holds an object of the record family that is no record: a record in
-// it (a block in a block could nest without end) makes the archive damaged.
+// A block holds no record: a block in a block could nest without end. Storing one
+// is refused, and an archive that holds one anyway is damaged.
 TEST(ComsBlock, BlockRecordRefusesARecordInside)
 {
     CKSEvent event;
     CKSBlockRec inner("Inner", &event);
     CKSBlockRec outer("Outer", &inner);
-    const Bytes bytes = SerializeRecord(outer);
+    EXPECT_EQ(ErrorOf([&] { SerializeRecord(outer); }), "archive");
+
+    // The same bytes written past the check, as a damaged file could hold them.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        outer.CKSRecord::Serialize(ar);
+        ar << static_cast<const CObject*>(&inner);
+    }
     CKSBlockRec back;
-    EXPECT_EQ(ErrorOf([&] { LoadRecord(bytes, back); }), "archive");
+    EXPECT_EQ(ErrorOf([&] { LoadRecord(FileBytes(file), back); }), "archive");
     EXPECT_EQ(back.GetObject(), nullptr);
+}
+
+// Nested collections, `levels` deep; the caller frees them with FreeNested.
+CObArray* Nested(int levels)
+{
+    auto* top = new CObArray;
+    CObArray* at = top;
+    for (int i = 1; i < levels; ++i) {
+        auto* inner = new CObArray;
+        at->Add(inner);
+        at = inner;
+    }
+    return top;
+}
+
+int FreeNested(CObject* object)
+{
+    int levels = 0;
+    while (auto* array = dynamic_cast<CObArray*>(object)) {
+        object = array->GetSize() ? array->GetAt(0) : nullptr;
+        delete array;
+        ++levels;
+    }
+    return levels;
+}
+
+class BlockRecordTest : public DbTest {};
+
+// Which objects a block holds is left to the database's users: any serialisable
+// object reads back, through a single read and a list read alike.
+TEST_F(BlockRecordTest, AnySerialisableObjectReadsBack)
+{
+    auto texts = std::make_unique<CStringArray>();
+    texts->Add("first");
+    texts->Add("second");
+    auto numbers = std::make_unique<CDWordArray>();
+    numbers->Add(7);
+    auto event = std::make_unique<CKSEvent>();
+    event->m_Actions.Add(new CAction(CAction::eLogEvent, "kept"));
+    struct SCase {
+        const char* name;
+        CObject* object;
+        std::function<std::string(const CObject*)> show;
+    };
+    const std::vector<SCase> cases = {
+        {"Texts", texts.get(),
+         [](const CObject* o) {
+             const auto* a = dynamic_cast<const CStringArray*>(o);
+             return a && a->GetSize() == 2 ? std::string(a->GetAt(0)) + "," + a->GetAt(1).GetString() : "?";
+         }},
+        {"Numbers", numbers.get(),
+         [](const CObject* o) {
+             const auto* a = dynamic_cast<const CDWordArray*>(o);
+             return a && a->GetSize() == 1 ? std::to_string(a->GetAt(0)) : "?";
+         }},
+        {"Event", event.get(),
+         [](const CObject* o) {
+             const auto* e = dynamic_cast<const CKSEvent*>(o);
+             return e && e->m_Actions.GetSize() == 1 ? std::string(e->m_Actions[0]->m_Name) : "?";
+         }},
+    };
+    for (const SCase& c : cases) {
+        CKSBlockRec block(c.name, c.object);
+        ASSERT_EQ(KSDBWriteRecord(m_db, &block), KSDB_OK) << c.name;
+    }
+    Reopen();
+    for (const SCase& c : cases) {
+        CKSBlockRec back(c.name);
+        ASSERT_EQ(KSDBReadRecord(m_db, &back), KSDB_OK) << c.name;
+        std::unique_ptr<CObject> read(back.Detach());
+        EXPECT_EQ(c.show(read.get()), c.show(c.object)) << c.name;
+    }
+    OwnedRecords all;
+    ASSERT_EQ(KSDBReadRecords(m_db, all.list, RUNTIME_CLASS(CKSBlockRec), nullptr, "TagName", nullptr, nullptr),
+              KSDB_OK);
+    ASSERT_EQ(all.list.GetCount(), 3);
+    for (POSITION pos = all.list.GetHeadPosition(); pos;) {
+        auto* block = static_cast<CKSBlockRec*>(all.list.GetNext(pos));
+        std::unique_ptr<CObject> read(block->Detach());
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const SCase& k) { return block->m_TagName == k.name; });
+        ASSERT_NE(c, cases.end());
+        EXPECT_EQ(c->show(read.get()), c->show(c->object)) << c->name;
+    }
+
+    // Nesting up to the archive's bound reads back.
+    CKSBlockRec deep("Deep", Nested(CArchive::nMaxObjectDepth));
+    const UINT written = KSDBWriteRecord(m_db, &deep);
+    FreeNested(deep.Detach());
+    ASSERT_EQ(written, KSDB_OK);
+    CKSBlockRec deepBack("Deep");
+    ASSERT_EQ(KSDBReadRecord(m_db, &deepBack), KSDB_OK);
+    EXPECT_EQ(FreeNested(deepBack.Detach()), CArchive::nMaxObjectDepth);
+}
+
+// What the read would refuse is refused at the write (3251), and nothing is stored.
+TEST_F(BlockRecordTest, WhatCannotBeReadBackIsNotStored)
+{
+    CKSEvent event;
+    CKSBlockRec inner("Inner", &event);
+    CPointInfo notSerialisable;
+    struct SCase {
+        const char* name;
+        std::function<CObject*()> make;
+        std::function<void(CObject*)> free;
+    };
+    const std::vector<SCase> cases = {
+        {"a record", [&] { return static_cast<CObject*>(&inner); }, [](CObject*) {}},
+        {"a class that cannot be archived", [&] { return static_cast<CObject*>(&notSerialisable); }, [](CObject*) {}},
+        {"nested beyond the bound", [] { return static_cast<CObject*>(Nested(CArchive::nMaxObjectDepth + 1)); },
+         [](CObject* o) { FreeNested(o); }},
+    };
+    for (const SCase& c : cases) {
+        CKSBlockRec block("Refused", c.make());
+        EXPECT_EQ(KSDBWriteRecord(m_db, &block), 3251u) << c.name;
+        c.free(block.Detach());
+        CKSBlockRec back("Refused");
+        EXPECT_EQ(KSDBReadRecord(m_db, &back), KSDB_READ_NOT_FOUND) << c.name;
+    }
 }
 
 }  // namespace

@@ -21,7 +21,12 @@ const char kUsage[] =
     "prepare <project> <panel> [<folder>]\n"
     "      writes the panel's packed files into <folder>/<panel> (by default the\n"
     "      project's own folder) and prints every report of the preparation as\n"
-    "      \"<message type>: <text>\"; exit code 1 when the preparation failed";
+    "      \"<message type>: <text>\"; exit code 1 when the preparation failed,\n"
+    "      3 when it completed but the panel's memory was full and records were\n"
+    "      discarded (the last warning counts them and names the full segment)";
+
+// Prepared, but without every record: the panel would run short of what the project holds.
+constexpr int kExitRecordsDiscarded = 3;
 
 int Fail(const CString& message)
 {
@@ -113,7 +118,7 @@ int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
     CFerrydock dock(&db, &name, &panel, &CPrepareReport::Callback, &report);
     UseModelMemory(dock, panel.m_PanelType);
     if (dock.PrepareDownLoad(folder.c_str(), panel.m_PanelType) == CFerrydock::EState::Completed)
-        return 0;
+        return dock.GetDiscardSummary().IsEmpty() ? 0 : kExitRecordsDiscarded;
     return Fail(CString("the panel '") + args[1].c_str() + "' was not prepared");
 }
 

@@ -107,6 +107,26 @@ TEST_F(WindowTransferTest, TheTextPanelIsPreparedAndDownloadedWithProgress)
     kstest::SaveScreenshot(status, KS_TEST_BINARY_DIR, "host_comms_status");
 }
 
+// A panel too small for its project is prepared all the same; the line that counts
+// what was left out is shown in a warning box as well as in the reports.
+TEST_F(WindowTransferTest, RecordsLeftOutOfAFullPanelAreShownInAWarning)
+{
+    const std::string large = m_work / "large.mdb";
+    ASSERT_EQ(CreateLargeProject(large.c_str(), 4500, 1, 0, nullptr), KSDB_OK);
+    CHostMainWindow& window = Window();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(large)));
+    m_ui.TakeTexts();
+    ASSERT_TRUE(window.PreparePanel(kLargePanel));
+    const std::vector<std::string> shown = m_ui.TakeTexts();
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find(" items of panel 'LargePanel' were discarded, the panel's memory is full (Point "),
+              std::string::npos)
+        << shown[0];
+    EXPECT_TRUE(HasReport(window.Reports(), "warning: " + shown[0]))
+        << ::testing::PrintToString(ReportLines(window.Reports()));
+    EXPECT_TRUE(HasReport(window.Reports(), "information: Prepare LargePanel: done"));
+}
+
 // The Download command of the Panel menu asks where the panel is, and offers that
 // again next time.
 TEST_F(WindowTransferTest, TheDownloadCommandAsksWhereThePanelIs)

@@ -950,7 +950,11 @@ bool CHostMainWindow::RunPreparation(CFerrydock& dock, CKSPanelRec& record, cons
 {
     CPanelDrivers drivers(record);
     UseModelMemory(dock, record.m_PanelType);
-    return dock.PrepareDownLoad(FromQString(folder), record.m_PanelType) == CFerrydock::EState::Completed;
+    const bool prepared = dock.PrepareDownLoad(FromQString(folder), record.m_PanelType) == CFerrydock::EState::Completed;
+    // Records left out of a full panel are easy to miss among the reports.
+    if (prepared && !dock.GetDiscardSummary().IsEmpty())
+        GetUiServices().MessageBox(dock.GetDiscardSummary(), "Prepare", MB_OK | MB_ICONWARNING);
+    return prepared;
 }
 
 bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target)

@@ -269,9 +269,17 @@ void CArchive::WriteObject(const CObject* pOb)
         }
         return;
     }
+    // What a reader would refuse is refused here, before any byte of it is written.
+    if (m_nDepth >= nMaxObjectDepth)
+        AfxThrowArchiveException(CArchiveException::generic, m_strFileName);
     WriteClass(pOb->GetRuntimeClass());
     CheckCount();
     m_storeMap[pOb] = m_nMapCount++;
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    } nested(m_nDepth);
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 

@@ -24,8 +24,9 @@ public:
     static constexpr DWORD dwBigClassTag = 0x80000000u;
     static constexpr WORD wBigObjectTag = 0x7FFF;
     static constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
-    // Objects nest no deeper than this while loading: every record of the suite
-    // stays far below, and a damaged archive cannot run the stack out.
+    // Objects nest no deeper than this: every record of the suite stays far below,
+    // a damaged archive cannot run the stack out while loading, and storing refuses
+    // an object nested deeper, which no reader would take.
     static constexpr int nMaxObjectDepth = 32;
 
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
@@ -173,7 +174,7 @@ private:
     std::unordered_map<const void*, DWORD> m_storeMap;  // storing: object or class -> index
     std::vector<LoadedEntry> m_loadArray;               // loading: index -> object or class (0: null)
     std::unordered_map<DWORD, UINT> m_classSchema;      // loading: class index -> schema read
-    int m_nDepth = 0;                                   // loading: objects being read, nested
+    int m_nDepth = 0;                                   // objects being read or written, nested
 };
 
 CArchive& operator<<(CArchive& ar, const CString& string);

@@ -2,6 +2,7 @@
 #include "KSLog.h"
 
 #include "LogSender.h"
+#include "registry/Registry.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -28,6 +29,13 @@ void WriteToStderr(int level, const CString& message)
     // One write per line so that lines of several threads never interleave.
     (void)!write(STDERR_FILENO, line.GetString(), static_cast<size_t>(line.GetLength()));
 }
+
+// The registry sits below this library: its notes (a key left out of a file)
+// reach the log once the library is loaded.
+const bool s_registryLogs = [] {
+    Registry::SetLogSink([](const char* line) { KSLogMessage(KS_LOG_WARNING, "Registry: %s", line); });
+    return true;
+}();
 
 }  // namespace
 

@@ -1,23 +1,11 @@
-// WinBmpFromImage and DrawScaledImage over the image record's one byte format.
+// DrawScaledPicture: a picture scaled onto a pixel canvas.
 #include "ImageConverter.h"
 
-#include "database/KSImageRec.h"
-#include "database/image/ImageQt.h"
-
-bool WinBmpFromImage(CKSImageRec* image, CWinBmp& bitmap)
+bool DrawScaledPicture(const QImage& source, CPixelCanvas& canvas, const CRect* rect)
 {
-    if (!image)
+    if (!rect || source.isNull())
         return false;
-    bitmap.m_Image = KSImageToQImage(*image);
-    return !bitmap.m_Image.isNull();
-}
-
-bool DrawScaledImage(CKSImageRec* image, CPixelCanvas& canvas, const CRect* rect)
-{
-    CWinBmp bitmap;
-    if (!rect || !WinBmpFromImage(image, bitmap))
-        return false;
-    const QImage picture = bitmap.Image().convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = source.convertToFormat(QImage::Format_ARGB32);
     const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     if (width <= 0 || height <= 0)
         return true;

@@ -1,14 +1,12 @@
-// The image converter of the image pages: an image record as a device-independent
-// picture (for its size and pixels), and the record drawn scaled into a rectangle
-// of a pixel canvas. Both answer false for a record that holds no picture.
+// The image converter of the image pages: a device-independent picture (its size
+// and pixels), and a picture drawn scaled into a rectangle of a pixel canvas. The
+// image record's side of it lives with the record (database/imageview).
 #pragma once
 
 #include "afx/afx.h"
 #include "qtui/PixelCanvas.h"
 
 #include <QImage>
-
-class CKSImageRec;
 
 class CWinBmp {
 public:
@@ -21,7 +19,6 @@ public:
     QImage m_Image;
 };
 
-bool WinBmpFromImage(CKSImageRec* image, CWinBmp& bitmap);
 // Each pixel of rect takes the picture's pixel it falls on; transparent pixels are
-// shown over the canvas as it is.
-bool DrawScaledImage(CKSImageRec* image, CPixelCanvas& canvas, const CRect* rect);
+// shown over the canvas as it is. False for a null picture or rectangle.
+bool DrawScaledPicture(const QImage& picture, CPixelCanvas& canvas, const CRect* rect);

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -116,6 +118,14 @@ struct Kept {
     std::vector<std::vector<std::string>> sections;
 };
 
+std::string FoldedName(const CString& name)
+{
+    std::string folded = name.str();
+    for (char& c : folded)
+        c = Fold(c);
+    return folded;
+}
+
 Entry* FindValue(Entries& entries, const char* name)
 {
     for (Entry& e : entries)
@@ -129,11 +139,67 @@ const Entry* FindValue(const Entries& entries, const char* name)
 }
 
 // Adds the key and every missing parent, keeping the case of keys that exist.
+// Every key of a hive has all its parents, so the walk up stops at the first one
+// found: a file read in order costs one look-up per section.
 Entries& EnsureKey(Hive& hive, const CString& path)
 {
-    if (!path.IsEmpty() && hive.find(path) == hive.end())
-        EnsureKey(hive, ParentOf(path));
+    if (auto it = hive.find(path); it != hive.end())
+        return it->second;
+    std::vector<CString> missing{path};
+    for (CString parent = ParentOf(path); !parent.IsEmpty() && hive.find(parent) == hive.end();
+         parent = ParentOf(parent))
+        missing.push_back(parent);
+    for (auto it = missing.rbegin(); std::next(it) != missing.rend(); ++it)
+        hive.emplace(*it, Entries());
     return hive[path];
+}
+
+// The levels of a key path ("A\\B" has 2).
+size_t DepthOf(const CString& path)
+{
+    return path.IsEmpty() ? 0 : static_cast<size_t>(std::count(path.str().begin(), path.str().end(), '\\')) + 1;
+}
+
+// A key's name for a log line, shortened when it is too long to read.
+std::string ShownKey(const char* rootName, const CString& path)
+{
+    constexpr size_t kShown = 200;
+    std::string name = std::string(rootName) + "\\" + path.str();
+    if (name.size() > kShown)
+        name = name.substr(0, kShown) + "...";
+    return name;
+}
+
+std::function<void(const char*)>& LogSinkSlot()
+{
+    static auto* s_sink = new std::function<void(const char*)>;
+    return *s_sink;
+}
+
+std::mutex& LogSinkMutex()
+{
+    static auto* s_mutex = new std::mutex;
+    return *s_mutex;
+}
+
+// Written once the file's lock is given up: whoever logs may read settings too.
+void LogLines(const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    std::function<void(const char*)> sink;
+    {
+        std::lock_guard<std::mutex> guard(LogSinkMutex());
+        sink = LogSinkSlot();
+    }
+    for (const std::string& line : lines) {
+        if (sink) {
+            sink(line.c_str());
+        } else {
+            const std::string text = "registry: " + line + "\n";
+            (void)!::write(STDERR_FILENO, text.data(), text.size());
+        }
+    }
 }
 
 std::string Quote(const CString& text)
@@ -265,34 +331,42 @@ bool ParseValueLine(const std::string& line, ValueInfo& v)
     return true;
 }
 
-Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr)
+// Parsing is linear in the file: each line is looked at once, a value finds an
+// earlier one of its name through an index of the key's names, and no key is
+// deeper than kMaxKeyDepth, so that no section can cost more than a bounded
+// number of look-ups. A deeper section is left out of the hive and kept as it
+// stands, with its values, for the next write; `leftOut` gets one line per such key.
+Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr,
+           std::vector<std::string>* leftOut = nullptr)
 {
     Hive hive;
     Kept ignored;
     Kept& other = kept ? *kept : ignored;
     bool inSection = false;
     Entries* current = nullptr;
+    std::unordered_map<const Entries*, std::unordered_map<std::string, size_t>> names;
     const std::string rootPrefix = std::string(rootName) + "\\";
     size_t pos = 0;
-    while (pos < text.size()) {
+    auto nextLine = [&](std::string& line) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        line.assign(text, pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+    };
+    std::string line;
+    std::string more;
+    while (pos < text.size()) {
+        nextLine(line);
         // Long hex data goes on over lines that end in "\"; no other line continues.
-        while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos && line[0] != ';' &&
-               pos < text.size()) {
-            end = text.find('\n', pos);
-            if (end == std::string::npos)
-                end = text.size();
-            line += '\n';
-            line.append(text, pos, end - pos);
-            pos = end + 1;
-            if (line.back() == '\r')
-                line.pop_back();
+        if (!line.empty() && line[0] != ';' && line.find("=hex") != std::string::npos) {
+            while (!line.empty() && line.back() == '\\' && pos < text.size()) {
+                nextLine(more);
+                line += '\n';
+                line += more;
+            }
         }
         if (line.empty() || (!current && line == "REGEDIT4"))
             continue;
@@ -307,8 +381,17 @@ Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr)
             } else if (section.size() > rootPrefix.size() &&
                        AfxStrCmpNoCase(section.substr(0, rootPrefix.size()).c_str(), rootPrefix.c_str()) == 0) {
                 CString path;
-                if (NormalizeKey(section.c_str() + rootPrefix.size(), path))
-                    current = &EnsureKey(hive, path);
+                if (NormalizeKey(section.c_str() + rootPrefix.size(), path)) {
+                    const size_t depth = DepthOf(path);
+                    if (depth <= kMaxKeyDepth) {
+                        current = &EnsureKey(hive, path);
+                    } else if (leftOut) {
+                        CString note;
+                        note.Format("the key '%s' lies %zu levels deep, more than the %zu a key may; it is left out",
+                                    ShownKey(rootName, path).c_str(), depth, kMaxKeyDepth);
+                        leftOut->push_back(note.str());
+                    }
+                }
             }
             if (!current)
                 other.sections.push_back({line});
@@ -322,11 +405,22 @@ Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr)
         if (!ParseValueLine(line, entry.value)) {
             entry.verbatim = true;
             entry.value.text = CString(line);
-        } else if (Entry* existing = FindValue(*current, entry.value.name)) {
-            existing->value = entry.value;
+            current->push_back(std::move(entry));
             continue;
         }
-        current->push_back(entry);
+        auto& known = names[current];
+        if (known.empty() && !current->empty()) {
+            // A key met before in this file: index the values it already holds.
+            for (size_t i = 0; i < current->size(); ++i)
+                if (!(*current)[i].verbatim)
+                    known.emplace(FoldedName((*current)[i].value.name), i);
+        }
+        auto [slot, added] = known.emplace(FoldedName(entry.value.name), current->size());
+        if (!added) {
+            (*current)[slot->second].value = entry.value;
+            continue;
+        }
+        current->push_back(std::move(entry));
     }
     return hive;
 }
@@ -479,23 +573,39 @@ public:
     template <class Fn>
     bool Read(Fn fn)
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        FileStamp stamp = FileStamp::Of(m_path);
-        if (!m_loaded || !(stamp == m_stamp)) {
-            std::string text;
-            if (!ReadWholeFile(m_path, text))
-                return false;
-            m_hive = Parse(text, m_rootName);
-            m_stamp = stamp;
-            m_loaded = true;
+        std::vector<std::string> leftOut;
+        bool result = false;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            FileStamp stamp = FileStamp::Of(m_path);
+            if (!m_loaded || !(stamp == m_stamp)) {
+                std::string text;
+                if (!ReadWholeFile(m_path, text))
+                    return false;
+                m_hive = Parse(text, m_rootName, nullptr, &leftOut);
+                m_stamp = stamp;
+                m_loaded = true;
+            }
+            result = fn(static_cast<const Hive&>(m_hive));
         }
-        return fn(static_cast<const Hive&>(m_hive));
+        LogLines(leftOut);
+        return result;
     }
 
     // fn changes a fresh copy of the file's contents; the result is written only
     // when fn made a change. Writers of every process queue on the lock file.
     template <class Fn>
     bool Write(Fn fn)
+    {
+        std::vector<std::string> leftOut;
+        const bool written = WriteLocked(fn, leftOut);
+        LogLines(leftOut);
+        return written;
+    }
+
+private:
+    template <class Fn>
+    bool WriteLocked(Fn fn, std::vector<std::string>& leftOut)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!MakeFolders(m_folder) || !PrivateFolder(m_folder))
@@ -510,7 +620,7 @@ public:
         if (!ReadWholeFile(m_path, text))
             return false;
         Kept kept;
-        Hive hive = Parse(text, m_rootName, &kept);
+        Hive hive = Parse(text, m_rootName, &kept, &leftOut);
         Change change = fn(hive);
         if (change == Change::Refused)
             return false;
@@ -522,7 +632,6 @@ public:
         return true;
     }
 
-private:
     bool Replace(const std::string& text)
     {
         struct stat st {};
@@ -594,7 +703,7 @@ bool WriteHive(HKEY root, const char* key, Fn fn)
 {
     HiveFile* file = HiveFor(root);
     CString path;
-    if (!file || !NormalizeKey(key, path))
+    if (!file || !NormalizeKey(key, path) || DepthOf(path) > kMaxKeyDepth)
         return false;
     return file->Write([&](Hive& hive) { return fn(hive, path); });
 }
@@ -687,6 +796,12 @@ CString Folder()
 }
 
 const char* RootName(HKEY root) { return root ? root->name : nullptr; }
+
+void SetLogSink(std::function<void(const char* line)> sink)
+{
+    std::lock_guard<std::mutex> guard(LogSinkMutex());
+    LogSinkSlot() = std::move(sink);
+}
 
 void ObserveWrites(WriteObserver observer)
 {

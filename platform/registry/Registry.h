@@ -31,6 +31,16 @@ struct ValueInfo {
     DWORD number = 0;  // Dword
 };
 
+// Keys nest at most this many levels below their root. A file's section deeper
+// than that is left out (kept in the file as it stands, and logged), and writes
+// below it are refused: a key thousands of levels deep would cost every program
+// that reads the file time and memory that grow with the square of its depth.
+constexpr size_t kMaxKeyDepth = 512;
+
+// Where the registry's own log lines go (a key left out of a file); standard
+// error until the logging library installs itself. Null puts standard error back.
+void SetLogSink(std::function<void(const char* line)> sink);
+
 // The folder of the two files, without a trailing "/".
 CString Folder();
 // The file of a root; empty for anything but the two roots.

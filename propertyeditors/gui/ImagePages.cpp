@@ -3,7 +3,7 @@
 
 #include "database/KSDB.h"
 #include "database/KSImageRec.h"
-#include "picwell/ImageConverter.h"
+#include "database/imageview/ImageView.h"
 #include "propertyeditors/AttrimonStrings.h"
 #include "qtui/QtText.h"
 

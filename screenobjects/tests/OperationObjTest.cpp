@@ -194,10 +194,11 @@ TEST(OperationObjTest, OperationWithoutClassIsSteppedOverByItsLength)
     EXPECT_EQ(ErrorOf([&] { UnPack(tooLong, nullptr, unpacked); }), "file");
 }
 
-// An object whose reader takes more than its length word says read the next
-// object's bytes as its own: damaged. One that takes fewer (the reader of an older
-// panel) is stepped over to its end.
-TEST(OperationObjTest, ReaderMustKeepWithinTheLengthWord)
+// An object whose reader takes other than its length word says is damaged: more
+// read the next object's bytes as its own, fewer would start the next object
+// inside this one. (The fields of a later firmware that the reader of an older
+// panel passes over are the one exception; see the text items and keys.)
+TEST(OperationObjTest, ReaderMustTakeExactlyItsLengthWord)
 {
     auto screen = Screen(3);
     CFNGotoScreen key(CFunctionKey::eF2, "S2");
@@ -206,24 +207,28 @@ TEST(OperationObjTest, ReaderMustKeepWithinTheLengthWord)
     ASSERT_GT(length, 1u);
     bool unpacked = false;
     ULONGLONG consumed = 0;
+    // Bytes the length word counts that no reader of this class takes.
+    Bytes longer = bytes;
+    Append(longer, {0xAA, 0xBB, 0xCC});
+    // The drive time-out of a text screen: WORD code 38, length, WORD seconds.
+    const Bytes timeOut{0x26, 0, 2, 0, 0, 0, 0x2D, 0, 0x26, 0, 2, 0, 0, 0, 0x2E, 0};
     struct Case {
-        DWORD length;  // written into the length word
+        const char* what;
+        const Bytes& bytes;
+        DWORD length;  // written into the first length word
         const char* error;
     };
-    for (const Case& c : {Case{length, "none"}, Case{length - 1, "file"}}) {
-        Bytes patched = bytes;
+    for (const Case& c : {Case{"as packed", bytes, length, "none"}, Case{"one short", bytes, length - 1, "file"},
+                          Case{"three more", longer, length + 3, "file"},
+                          Case{"a time-out as packed", timeOut, 2, "none"},
+                          Case{"a time-out claiming two more", timeOut, 4, "file"}}) {
+        Bytes patched = c.bytes;
         std::memcpy(patched.data() + 2, &c.length, sizeof c.length);
         EXPECT_EQ(ErrorOf([&] { UnPack(patched, screen.get(), unpacked, nullptr, nullptr, &consumed); }), c.error)
-            << c.length;
+            << c.what;
+        if (std::string(c.error) == "none")
+            EXPECT_EQ(consumed, 4 + sizeof(WORD) + c.length) << c.what;
     }
-    // Bytes of fields this reader does not know, counted by the length word.
-    Bytes longer = bytes;
-    const DWORD extended = length + 3;
-    std::memcpy(longer.data() + 2, &extended, sizeof extended);
-    Append(longer, {0xAA, 0xBB, 0xCC});
-    Append(longer, {0x5A});
-    EXPECT_EQ(ErrorOf([&] { UnPack(longer, screen.get(), unpacked, nullptr, nullptr, &consumed); }), "none");
-    EXPECT_EQ(consumed, longer.size() - 1);
 }
 
 }  // namespace

@@ -266,6 +266,43 @@ TEST_F(ScriptRecTest, LengthsPastTheirDataAreTheEndOfFile)
     }
 }
 
+// A text block of a known form that leaves bytes of its length word unread is
+// damaged (the invalid-file error), as a frame or an operation that does.
+TEST_F(ScriptRecTest, TextBlocksLeavingBytesUnreadAreDamaged)
+{
+    // name S1, types A, no aux text, byte 0, then the text block and an empty compiled part.
+    const Bytes head{0x02, 0x00, 'S', '1', 0x01, 0x00, 'A', 0x00, 0x00, 0x00};
+    struct Case {
+        const char* what;
+        Bytes block;  // length word, form, contents
+        int cause;    // -1: read whole
+    };
+    const Case cases[] = {
+        {"plain text as packed", {0x04, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 'x'}, -1},
+        {"plain text with two bytes more", {0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 'x', 'y', 'z'},
+         CFileException::invalidFile},
+        {"no text as packed", {0x01, 0x00, 0x00, 0x00, 0x02}, -1},
+        {"no text with a byte more", {0x02, 0x00, 0x00, 0x00, 0x02, 0x00}, CFileException::invalidFile},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = head;
+        bytes.insert(bytes.end(), c.block.begin(), c.block.end());
+        bytes.insert(bytes.end(), 4, BYTE{0});
+        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+        CKSScriptRec back;
+        int cause = -1;
+        try {
+            back.UnPack(file, nullptr, nullptr);
+        } catch (CFileException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(cause, c.cause) << c.what;
+        if (c.cause == -1)
+            EXPECT_EQ(file.GetPosition(), bytes.size()) << c.what;
+    }
+}
+
 TEST_F(ScriptRecTest, SymbolSectionOrderOffsetsAndLookUp)
 {
     CKSScriptRec rec;

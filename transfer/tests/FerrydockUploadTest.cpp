@@ -373,14 +373,28 @@ TEST_F(UploadTest, LowerCaseIndexesAreFoundAndOldFilesAreGone)
     EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/DB0001.IDX")) << "reading made no file";
 }
 
+// A packed file without its index fails the unpack, whichever file it is, and names
+// the file; no index is made.
 TEST_F(UploadTest, MissingIndexFailsTheUnpackAndIsNotMade)
 {
     ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
-    FillUploadFolder();
-    std::filesystem::remove(UploadFolder() + "/DB0002.IDX");
-    EXPECT_EQ(Unpack(3), CFerrydock::EState::Failed);
-    EXPECT_FALSE(Texts(mtError).empty());
-    EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/DB0002.IDX"));
+    struct SCase {
+        const char* removed;
+        const char* present;
+    };
+    for (const SCase& c : {SCase{"DB0002.IDX", "DB0002.zdb"}, SCase{"DB0001.IDX", "DB0001.zdb"},
+                           SCase{"DB0000.IDX", "DB0000.zdb"}}) {
+        SCOPED_TRACE(c.removed);
+        FillUploadFolder();
+        std::filesystem::remove(UploadFolder() + "/" + c.removed);
+        m_reports.clear();
+        EXPECT_EQ(Unpack(3), CFerrydock::EState::Failed);
+        EXPECT_EQ(Texts(mtError), (std::vector<std::string>{"The panel's file '" + UploadFolder() + "/" + c.present +
+                                                            "' came without '" + c.removed +
+                                                            "': its records cannot be read, and nothing of the "
+                                                            "upload is stored"}));
+        EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/" + c.removed));
+    }
 }
 
 // A text or language panel without screen groups was prepared without a group file.

@@ -128,4 +128,32 @@ TEST_F(PrepareCommandTest, LargePanelIsPreparedToItsModelsMemory)
     EXPECT_GT(points, 64000u) << "the project is large enough to show the limit";
 }
 
+// A panel too small for its project is still prepared, but the command says so:
+// a closing warning that counts what was left out and names the limit, and an exit
+// code of its own.
+TEST_F(PrepareCommandTest, APanelThatRanOutOfMemoryEndsWithItsOwnExitCode)
+{
+    SampleFixture::RegisterSampleProtocols(m_work.Path());
+    const std::string large = m_work / "large.mdb";
+    ASSERT_EQ(CreateLargeProject(large.c_str(), 5000, 2, 0, nullptr), KSDB_OK);
+    const SRun run = RunVantrel("prepare '" + large + "' " + kLargePanel + " '" + (m_work / "out") + "'");
+    EXPECT_EQ(run.exitCode, 3) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    int discarded = 0;
+    for (size_t at = run.out.find("has been discarded\n"); at != std::string::npos;
+         at = run.out.find("has been discarded\n", at + 1))
+        ++discarded;
+    ASSERT_GT(discarded, 0);
+    ASSERT_FALSE(run.out.empty());
+    const size_t lastLine = run.out.rfind('\n', run.out.size() - 2);
+    const std::string last = run.out.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+    EXPECT_EQ(last, "warning: " + std::to_string(discarded) + " items of panel '" + kLargePanel +
+                        "' were discarded, the panel's memory is full (Point " + std::to_string(discarded) +
+                        "); over its limit: the record index\n");
+    EXPECT_TRUE(fs::exists(fs::path(m_work / "out") / kLargePanel / "SUCCESS.OK"));
+
+    const SRun help = RunVantrel("prepare --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("3 when it completed but the panel's memory was full"), std::string::npos) << help.out;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "database/KSPanelFontRec.h"
 #include "database/KSTranslationRec.h"
 #include "database/PackedFile.h"
+#include "registry/Registry.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"
 
@@ -335,6 +336,41 @@ TEST_F(PrepareDownLoadTest, PackingErrorsFailThePreparation)
     }
 }
 
+// A protocol file that is not installed: the error is followed by where it was
+// looked for and the setting that chooses that folder, so it can be put right.
+TEST_F(PrepareDownLoadTest, AMissingProtocolFileNamesTheFolderAndItsSetting)
+{
+    MakePanel(m_panel, 3, {{kDevice, "1"}});
+    ASSERT_EQ(KSDBWriteRecord(m_db, &m_panel), KSDB_OK);
+    ASSERT_EQ(WritePoint(m_db, {"Flow", "F10"}, 3), KSDB_OK);
+    const std::string folder = m_work / "protocols";
+    fs::rename(folder + "/0012.pro", folder + "/0012.pro.away");
+    const std::string setting = "(value 'Location' of HKEY_LOCAL_MACHINE\\SOFTWARE\\Kestrine Solutions\\Vantrel\\"
+                                "Protocol Location)";
+    struct SCase {
+        const char* what;
+        std::function<void()> arrange;
+        std::string detail;
+    };
+    const std::vector<SCase> cases = {
+        {"not in the folder", [] {},
+         "3 Protocol file '0012.pro' is not in '" + folder + "', the folder set by 'Protocol Location' " + setting},
+        {"no folder set", [] { Registry::DeleteValue(HKEY_LOCAL_MACHINE, kProtocolKey, "Location"); },
+         "3 No protocol folder is set: 'Protocol Location' " + setting + " is missing"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        m_host.texts.clear();
+        EXPECT_EQ(Prepare(3), CFerrydock::EState::Failed);
+        const auto error = std::find(m_host.texts.begin(), m_host.texts.end(),
+                                     "4 Unable to locate protocol 'Ossaret' file '0012.pro' missing");
+        ASSERT_NE(error, m_host.texts.end()) << testing::PrintToString(m_host.texts);
+        ASSERT_NE(std::next(error), m_host.texts.end());
+        EXPECT_EQ(*std::next(error), c.detail);
+    }
+}
+
 TEST_F(PrepareDownLoadTest, TooManyInternalPointsChangeNothing)
 {
     MakePanel(m_panel, 0, {{kDevice, "1"}});
@@ -408,7 +444,103 @@ TEST_F(PrepareDownLoadTest, RecordsBeyondThePanelsMemoryAreDiscarded)
                 EXPECT_NE(prepared.NameOf(type, id), name) << "'" << name << "' is not in the files";
     }
     EXPECT_TRUE(fs::exists(Folder() / "SUCCESS.OK"));
-    EXPECT_EQ(m_host.texts.back().rfind("3 Prepared database is using 1", 0), 0u) << m_host.texts.back();
+    ASSERT_GE(m_host.texts.size(), 2u);
+    EXPECT_EQ(m_host.texts[m_host.texts.size() - 2].rfind("3 Prepared database is using 1", 0), 0u)
+        << m_host.texts[m_host.texts.size() - 2];
+}
+
+// Among thousands of reports a full panel's discards are easy to miss: one closing
+// warning counts them by record kind and names the limit that was passed.
+TEST_F(PrepareDownLoadTest, AFullPanelEndsWithOneLineCountingTheDiscards)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(CFerrydock&)> limit;
+        std::string over;
+    };
+    // Index room for every file written before the points, and for one point: the
+    // panel's settings, screen groups, screens and block files.
+    DWORD indexRoom = 0;
+    const std::vector<SCase> cases = {
+        {"room enough", [](CFerrydock&) {}, ""},
+        {"single total", [](CFerrydock& dock) { dock.m_dwTotalLimit = 700; }, "the panel's memory"},
+        {"index", [&](CFerrydock& dock) { dock.m_dwIndexLimit = indexRoom; }, "the record index"},
+        {"segments",
+         [](CFerrydock& dock) {
+             dock.m_bSegmentedMemory = true;
+             dock.m_dwSegmentLimits = {100000, 1, 100000, 100000, 1, 0};
+         },
+         "the Graphics segment, the Recipes segment"},
+    };
+    ASSERT_EQ(WriteSmallProject(m_db, m_panel, 3), KSDB_OK);
+    for (const SCase& c : cases) {
+        m_host.texts.clear();
+        CPanelDrivers drivers(m_panel);
+        CFerrydock dock(&m_db, &m_name, &m_panel, &Record, &m_host);
+        c.limit(dock);
+        ASSERT_EQ(dock.PrepareDownLoad(m_work.Path().c_str(), 3), CFerrydock::EState::Completed) << c.name;
+        std::map<std::string, int> kinds;
+        int discarded = 0;
+        for (const std::string& text : m_host.texts) {
+            if (text.rfind("6 Packed database exceeded the panel's memory", 0) != 0)
+                continue;
+            ++discarded;
+            const size_t open = text.find("item '") + 6;
+            const CString tag = text.substr(open, text.find('\'', open) - open).c_str();
+            for (const auto& [kind, cls] : std::vector<std::pair<std::string, CRuntimeClass*>>{
+                     {"Point", RUNTIME_CLASS(CKSPointRec)}, {"Screen", RUNTIME_CLASS(CKSScreenRec)},
+                     {"Script", RUNTIME_CLASS(CKSScriptRec)}, {"Recipe", RUNTIME_CLASS(CKSRecipeRec)},
+                     {"Recipe Template", RUNTIME_CLASS(CKSRecipeTemplate)}}) {
+                std::unique_ptr<CKSRecord> record(static_cast<CKSRecord*>(cls->CreateObject()));
+                record->m_TagName = tag;
+                if (auto* based = dynamic_cast<CKSPanelBasedRec*>(record.get()))
+                    based->m_PanelName = m_panel.m_TagName;
+                if (KSDBReadRecord(m_db, record.get()) == KSDB_OK) {
+                    ++kinds[kind];
+                    break;
+                }
+            }
+        }
+        if (c.over.empty()) {
+            for (const char* name : {"DB0002", "DB0003", "DB0001", "DB0004", "DB0005", "DB0007", "DB0011"})
+                if (fs::exists(Folder() / (std::string(name) + ".IDX")))
+                    indexRoom += static_cast<DWORD>(fs::file_size(Folder() / (std::string(name) + ".IDX")));
+            indexRoom += 8;
+            EXPECT_EQ(discarded, 0) << c.name;
+            EXPECT_TRUE(dock.GetDiscardSummary().IsEmpty()) << c.name;
+            EXPECT_EQ(m_host.texts.back().rfind("3 Prepared database is using", 0), 0u) << m_host.texts.back();
+            continue;
+        }
+        ASSERT_GT(discarded, 0) << c.name;
+        std::string counts;
+        for (const auto& [kind, count] : kinds)
+            counts += (counts.empty() ? "" : "|") + kind + " " + std::to_string(count);
+        const std::string last = m_host.texts.back();
+        EXPECT_EQ(last.rfind("6 " + std::to_string(discarded) + " items of panel 'Line 1' were discarded, the "
+                             "panel's memory is full (", 0),
+                  0u)
+            << c.name << ": " << last;
+        EXPECT_EQ(last.substr(last.find("; over its limit: ") + 18), c.over) << c.name;
+        // The kinds in the line, in any order, are those the warnings named.
+        const size_t open = last.find('(') + 1;
+        std::string listed = last.substr(open, last.find(')') - open);
+        std::vector<std::string> parts;
+        for (size_t at = 0; at != std::string::npos;) {
+            const size_t comma = listed.find(", ", at);
+            parts.push_back(listed.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            at = comma == std::string::npos ? comma : comma + 2;
+        }
+        std::sort(parts.begin(), parts.end());
+        std::string sorted;
+        for (const std::string& part : parts)
+            sorted += (sorted.empty() ? "" : "|") + part;
+        EXPECT_EQ(sorted, counts) << c.name << ": " << last;
+        EXPECT_EQ(CString(last.substr(2).c_str()), dock.GetDiscardSummary()) << c.name;
+        EXPECT_NE(std::find_if(m_host.texts.begin(), m_host.texts.end(),
+                               [](const std::string& t) { return t.rfind("3 Prepared database is using", 0) == 0; }),
+                  m_host.texts.end())
+            << "the memory report stays";
+    }
 }
 
 // The exchange object of a panel model that reads two points per screen.

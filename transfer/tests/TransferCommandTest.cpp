@@ -200,6 +200,23 @@ protected:
         return std::to_string(read) + "\n" + Dumped(panel) + std::to_string(points);
     }
 
+    // An upload from a panel whose screen file came without its index fails, names
+    // the file and leaves the project as it was.
+    void ExpectUploadOfAHalfFileRefused(const std::vector<std::string>& link)
+    {
+        std::filesystem::remove(m_panelFiles / "DB0001.IDX");
+        const std::string before = ProjectRecords();
+        std::vector<std::string> args{"upload", m_project, kPanel};
+        args.insert(args.end(), link.begin(), link.end());
+        EXPECT_EQ(Run(args), 1) << ReadWhole(m_work / "out.txt");
+        const std::string out = ReadWhole(m_work / "out.txt");
+        EXPECT_NE(out.find("error: The panel's file '"), std::string::npos) << out;
+        EXPECT_NE(out.find("/Upload/DB0001.zdb' came without 'DB0001.IDX'"), std::string::npos) << out;
+        EXPECT_NE(ReadWhole(m_work / "err.txt").find("the project is unchanged"), std::string::npos)
+            << ReadWhole(m_work / "err.txt");
+        EXPECT_EQ(ProjectRecords(), before);
+    }
+
     std::string m_project;
     std::vector<pid_t> m_running;
 };
@@ -385,6 +402,15 @@ TEST_F(TransferCommandTest, UploadThatReportedAnErrorCommitsNothing)
     EXPECT_EQ(ProjectRecords(), before);
 }
 
+TEST_F(TransferCommandTest, SerialUploadOfAFileWithoutItsIndexChangesNothing)
+{
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    StartSerial({"--software", "2.4"});
+    CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+    ExpectUploadOfAHalfFileRefused({"--port", "COM5"});
+}
+
 class NetCommandTest : public TransferCommandTest {
 protected:
     void SetUp() override
@@ -450,6 +476,18 @@ TEST_F(NetCommandTest, KilledUploadLeavesNoNewProject)
     ::kill(pid, SIGKILL);
     Wait(pid);
     EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST_F(NetCommandTest, NetworkUploadOfAFileWithoutItsIndexChangesNothing)
+{
+    for (const std::string& name : PreparedFiles())
+        std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    // The panel sends its protocols as a second group; a panel without any fails.
+    WriteWhole(m_panelFiles / "Tessfold.pro", "protocol");
+    m_sim = std::make_unique<PanelSim>(std::vector<std::string>{"--software", "1.3"}, m_panelFiles.Path());
+    ASSERT_TRUE(m_sim->Ready());
+    // A group ends by the panel's silence: a short wait keeps the test short.
+    ExpectUploadOfAHalfFileRefused({"--net", "127.0.0.1:" + std::to_string(m_sim->Port()), "--timeout", "3000"});
 }
 
 }  // namespace transfercommandtest

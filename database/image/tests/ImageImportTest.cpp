@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +105,28 @@ protected:
         const size_t idat = text.find("IDAT");
         if (idat != std::string::npos && idat + 6 < bytes.size())
             bytes[idat + 6] ^= 0x5A;
+        WriteRaw(copy, bytes);
+        return copy;
+    }
+
+    // A copy of a PNG file with one byte of a chunk's data changed and the chunk's
+    // check value made right again: a file damaged where no check value tells.
+    std::string PngCopyWithChunkByte(const std::string& path, const std::string& copy, const char* type,
+                                     size_t offset, BYTE value) const
+    {
+        Bytes bytes = ReadRaw(path);
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find(type);
+        if (at == std::string::npos || at < 4)
+            return copy;
+        const size_t length = (size_t(bytes[at - 4]) << 24) | (size_t(bytes[at - 3]) << 16) |
+                              (size_t(bytes[at - 2]) << 8) | bytes[at - 1];
+        if (offset >= length || at + 4 + length + 4 > bytes.size())
+            return copy;
+        bytes[at + 4 + offset] = value;
+        const uLong crc = crc32(0L, bytes.data() + at, static_cast<uInt>(4 + length));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 4 + length + i] = static_cast<BYTE>(crc >> (24 - 8 * i));
         WriteRaw(copy, bytes);
         return copy;
     }
@@ -231,6 +255,16 @@ TEST_F(ImageImportTest, RefusedFilesLeaveTheRecordAlone)
         {png, 640, 19, "larger than the panel's display"},
         {cutCopy(png, "cut.png"), 640, 480, "cut short"},
         {DamagedPngCopy(png, Path("damaged.png")), 640, 480, "is damaged: its IDAT chunk does not match its check value"},
+        // Damage that every check value still covers: the image library would say
+        // so itself, on standard error, before the reader fails.
+        {PngCopyWithChunkByte(png, Path("nowidth.png"), "IHDR", 3, 0), 640, 480,
+         "is damaged: its header gives it no width or no height"},
+        {PngCopyWithChunkByte(png, Path("nodepth.png"), "IHDR", 8, 3), 640, 480,
+         "is damaged: its header names a colour depth or coding that PNG does not have"},
+        {PngCopyWithChunkByte(png, Path("wide.png"), "IHDR", 0, 0x7F), 640, 480,
+         "larger than the panel's display of 640 x 480 pixels"},
+        {PngCopyWithChunkByte(png, Path("baddata.png"), "IDAT", 0, 0xFF), 640, 480,
+         "is damaged: its picture data cannot be decoded"},
         {cutCopy(jpg, "cut.jpg"), 640, 480, "cut short"},
         {cutCopy(bmp, "cut.bmp"), 640, 480, "fewer bytes than its header announces"},
         {Path("odd.bmp"), 640, 480, "damaged"},
@@ -361,6 +395,9 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         {"image import " + project + " 'Bad(1)' " + picture + " --panel P1", 1, "invalid character"},
         {"image import " + project + " Logo " + DamagedPngCopy(picture, Path("damaged.png")) + " --panel P1", 1,
          "is damaged"},
+        {"image import " + project + " Logo " + PngCopyWithChunkByte(picture, Path("nowidth.png"), "IHDR", 3, 0) +
+             " --panel P1",
+         1, "nowidth.png' is damaged: its header gives it no width or no height\n"},
         {"image export " + project + " Nothing " + out, 1, "no image 'Nothing'"},
         {"image import " + project + " Logo " + picture + " --type 11", 2, "panel type"},
     };
@@ -371,6 +408,7 @@ TEST_F(ImageImportTest, VantrelImageImportAndExport)
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         if (c.exit == 1) {
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_EQ(text.find("libpng"), std::string::npos) << "the image library's own words stay held back";
         }
     }
 }

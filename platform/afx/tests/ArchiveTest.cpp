@@ -302,22 +302,46 @@ TEST(Archive, OwnedObjectsHaveOneOwnerAndBoundedNesting)
                         }),
               CArchiveException::badIndex);
 
-    // A chain of nests: at the bound it reads, one deeper it is refused.
-    auto chain = [](int depth) {
+    // A chain of nests: at the bound it is stored and reads back; one deeper is
+    // refused by the store and, written by hand as a damaged file could hold it,
+    // by the read.
+    auto chain = [](int depth, bool byHand) {
         std::vector<std::unique_ptr<CNest>> nests;
         for (int i = 0; i < depth; ++i) {
             nests.push_back(std::make_unique<CNest>());
             if (i)
                 nests[static_cast<size_t>(i - 1)]->m_pChild = nests.back().get();
         }
-        auto stored = Store([&](CArchive& ar) { ar << static_cast<CObject*>(nests.front().get()); });
+        std::vector<BYTE> stored;
+        int cause = -1;
+        try {
+            stored = Store([&](CArchive& ar) {
+                if (!byHand) {
+                    ar << static_cast<CObject*>(nests.front().get());
+                    return;
+                }
+                // The outermost nest's own form (its class, then its child), so the
+                // archive's count of nesting starts one level down.
+                ar.WriteClass(RUNTIME_CLASS(CNest));
+                ar.MapObject(nests.front().get());
+                ar << static_cast<CObject*>(nests[1].get());
+            });
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
         for (auto& nest : nests)
             nest->m_pChild = nullptr;
-        return stored;
+        return std::make_pair(stored, cause);
     };
     auto readTop = [](CArchive& ar) { std::unique_ptr<CObject> top(ar.ReadOwnedObject(nullptr)); };
-    EXPECT_EQ(LoadCause(chain(CArchive::nMaxObjectDepth), readTop), -1);
-    EXPECT_EQ(LoadCause(chain(CArchive::nMaxObjectDepth + 1), readTop), CArchiveException::generic);
+    const auto atBound = chain(CArchive::nMaxObjectDepth, false);
+    EXPECT_EQ(atBound.second, -1);
+    EXPECT_EQ(LoadCause(atBound.first, readTop), -1);
+    EXPECT_EQ(chain(CArchive::nMaxObjectDepth + 1, false).second, CArchiveException::generic);
+    const auto byHand = chain(CArchive::nMaxObjectDepth + 1, true);
+    ASSERT_EQ(byHand.second, -1);
+    EXPECT_EQ(LoadCause(byHand.first, readTop), CArchiveException::generic);
 
     // A nest refuses a refused sample inside it, new or referred to.
     CRefusedSample refused;

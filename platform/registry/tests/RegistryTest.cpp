@@ -1,9 +1,11 @@
 // The registry files: case rules, the REGEDIT4 text, reloads, concurrent writers,
 // serial ports and protocol registrations.
 #include "registry/KSRegAccess.h"
+#include "registry/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -443,4 +445,68 @@ TEST_F(RegistryTest, WritesRefuseAFolderOthersMayWrite)
         fs::remove(m_dir / "HKEY_CURRENT_USER.reg");
     }
     fs::permissions(m_dir, P::owner_all);
+}
+
+// A key thousands of levels deep cost every reader time that grew with the square
+// of its depth. Beyond the bound it is left out, logged by name and kept in the
+// file as it stands; keys up to the bound, and every other key, read as before.
+TEST_F(RegistryTest, KeysBeyondTheDepthBoundAreLeftOutQuickly)
+{
+    auto pathOf = [](size_t levels) {
+        std::string path = "Deep";
+        for (size_t i = 1; i < levels; ++i)
+            path += "\\k";
+        return path;
+    };
+    constexpr size_t kDeep = 10000;
+    const std::string deepest = pathOf(Registry::kMaxKeyDepth);
+    const std::string tooDeep = pathOf(kDeep);
+    std::string file = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + tooDeep + "]\n\"Hidden\"=\"x\"\n\n";
+    // Every level of a second branch as its own section, as an export lists them.
+    std::string level = "Wide";
+    for (size_t i = 1; i <= 2 * Registry::kMaxKeyDepth; ++i, level += "\\w")
+        file += "[HKEY_LOCAL_MACHINE\\" + level + "]\n";
+    file += "[HKEY_LOCAL_MACHINE\\" + deepest + "]\n\"Edge\"=\"kept\"\n\n";
+    // Many values of one key, some named again further down.
+    file += "[HKEY_LOCAL_MACHINE\\Software\\Many]\n";
+    for (int i = 0; i < 20000; ++i)
+        file += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    file += "\"v7\"=\"again\"\n";
+    WriteFile("HKEY_LOCAL_MACHINE", file);
+
+    std::vector<std::string> logged;
+    Registry::SetLogSink([&](const char* line) { logged.emplace_back(line); });
+    const auto start = std::chrono::steady_clock::now();
+    CString text;
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, deepest.c_str(), "Edge", text));
+    EXPECT_STREQ(text, "kept");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, tooDeep.c_str()));
+    EXPECT_TRUE(Registry::KeyExists(HKEY_LOCAL_MACHINE, pathOf(Registry::kMaxKeyDepth).c_str()));
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_LOCAL_MACHINE, "Software\\Many", "V7", text));
+    EXPECT_STREQ(text, "again") << "the later line of a name wins";
+    CStringArray names;
+    ASSERT_TRUE(Registry::ListValues(HKEY_LOCAL_MACHINE, "Software\\Many", names));
+    EXPECT_EQ(names.GetSize(), 20000);
+    std::string wideDeepest = "Wide";
+    for (size_t i = 1; i < Registry::kMaxKeyDepth; ++i)
+        wideDeepest += "\\w";
+    EXPECT_TRUE(Registry::KeyExists(HKEY_LOCAL_MACHINE, wideDeepest.c_str()));
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, (wideDeepest + "\\w").c_str()));
+
+    // A write below the bound is refused; one elsewhere keeps the left-out lines.
+    EXPECT_FALSE(Registry::SetString(HKEY_LOCAL_MACHINE, tooDeep.c_str(), "Hidden", "y"));
+    ASSERT_TRUE(Registry::SetString(HKEY_LOCAL_MACHINE, "Software\\Other", "Value", "1"));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    Registry::SetLogSink(nullptr);
+    // Generous for a sanitizer build on a busy machine; the quadratic parse took
+    // minutes for this file.
+    EXPECT_LT(elapsed, std::chrono::seconds(60));
+
+    const std::string after = FileText("HKEY_LOCAL_MACHINE");
+    EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\" + tooDeep + "]\n\"Hidden\"=\"x\"\n"), std::string::npos);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front().rfind("the key 'HKEY_LOCAL_MACHINE\\Deep\\k\\k", 0), 0u) << logged.front();
+    EXPECT_NE(logged.front().find("lies 10000 levels deep, more than the 512 a key may; it is left out"),
+              std::string::npos)
+        << logged.front();
 }
