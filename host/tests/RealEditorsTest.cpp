@@ -11,6 +11,7 @@
 #include "spreadsheet/plugin/GridView.h"
 #include "spreadsheet/plugin/GridWidget.h"
 #include "spreadsheet/gui/InPlaceEdit.h"
+#include "LcdCtrl.h"
 #endif
 
 #include <QAbstractScrollArea>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -121,6 +123,21 @@ protected:
         return panels.at(panel).screens.at(0).GetString();
     }
     QWidget* Active() { return Window().MdiArea()->currentSubWindow()->widget(); }
+    QAction* Save() { return Window().findChild<QAction*>("57603"); }
+    // Where the fixed text of a stored text screen stands, in dots.
+    std::pair<int, int> TextPlace(const std::string& screen, const char* text)
+    {
+        CKSScreenRec stored;
+        stored.m_TagName = screen.c_str();
+        stored.m_PanelName = "TextPanel";
+        EXPECT_EQ(KSDBReadRecord(Window().Project().Database(), &stored), KSDB_OK);
+        for (POSITION pos = stored.m_Objects.GetHeadPosition(); pos;)
+            if (auto* item = dynamic_cast<CTextObjData*>(stored.m_Objects.GetNext(pos));
+                item && item->m_strTextDisplay == text)
+                return {item->m_wX, item->m_wY};
+        ADD_FAILURE() << "no text " << text << " on " << screen;
+        return {-1, -1};
+    }
 
     // One object of the graphic screen selected with the mouse and moved a pixel
     // right with the arrow key.
@@ -133,6 +150,58 @@ protected:
                         display.top() + places.front().second + 2 - view->verticalScrollBar()->value());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::keyClick(view, Qt::Key_Right);
+    }
+    // The text at place (dots) selected with a click on the layout control and
+    // moved a dot right with the arrow key. The control finds a text where it
+    // last drew it, so the window is shown as a person sees it and the click
+    // waits for the drawing.
+    void MoveTextItem(std::pair<int, int> place)
+    {
+        auto* lcd = Active()->findChild<CLcdCtrl*>("18003");
+        ASSERT_NE(lcd, nullptr);
+        Window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        const CPoint at = lcd->DotToScreen(CPoint(place.first + 1, place.second + 1));
+        const auto drawnThere = [lcd, at] {
+            for (int i = 0; i < lcd->TextItemCount(); ++i)
+                if (lcd->TextItem(i)->m_rcPixels.PtInRect(at))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(kstest::WaitFor(drawnThere, 60000)) << "no text drawn at " << at.x << "," << at.y;
+        QTest::mouseClick(lcd, Qt::LeftButton, {}, QPoint(at.x, at.y));
+        ASSERT_EQ(lcd->Group().Count(), 1);
+        ASSERT_TRUE(lcd_item::IsText(lcd->CurrentItem())) << lcd->DumpText().GetString();
+        QTest::keyClick(lcd, Qt::Key_Right);
+    }
+    // A screen editor's round on the stored screen: an edit saved, closed and opened
+    // again holds; edited again, the window's close box asks: No keeps what was
+    // stored, Yes stores the edit.
+    void EditScreen(const char* panel, const std::string& screen, const std::function<void(const SPlaces&)>& edit)
+    {
+        const QString name = QString::fromStdString(screen);
+        const SPlaces start = Places(panel, screen);
+        ASSERT_FALSE(start.empty());
+        ASSERT_TRUE(Window().OpenScreenEditor(panel, name));
+        ASSERT_NO_FATAL_FAILURE(edit(start));
+        ASSERT_TRUE(Editors().AnyModified());
+        Save()->trigger();
+        const SPlaces saved = Places(panel, screen);
+        EXPECT_NE(saved, start);
+        EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+        EXPECT_TRUE(m_ui.Texts().empty());
+        ASSERT_TRUE(Window().OpenScreenEditor(panel, name));
+        ASSERT_NO_FATAL_FAILURE(edit(saved));
+        m_ui.QueueAnswer(IDNO);
+        EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+        EXPECT_EQ(Places(panel, screen), saved);
+        ASSERT_TRUE(Window().OpenScreenEditor(panel, name));
+        ASSERT_NO_FATAL_FAILURE(edit(saved));
+        m_ui.QueueAnswer(IDYES);
+        EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+        EXPECT_NE(Places(panel, screen), saved);
+        const std::string question = "Save changes to Screen " + screen + ": " + panel + "?";
+        EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{question, question}));
     }
     // The description of the sheet's first point typed over; its tag.
     CString TypeDescription(const char* text)
@@ -161,45 +230,25 @@ protected:
     }
 };
 
-// The graphic editor and the point spreadsheet on the sample: edited, saved, closed
-// and opened again hold the edit; edited again, closing asks (the screen's close box,
-// Exit, Close Project): No keeps what was stored, Yes stores the edit.
+// The graphic editor, the text editor and the point spreadsheet on the sample: edited,
+// saved, closed and opened again hold the edit; edited again, closing asks (the screen's
+// close box, Exit, Close Project): No keeps what was stored, Yes stores the edit.
 TEST_F(RealEditsTest, EditsOfEachEditorAreStoredOrDroppedAsThePersonSays)
 {
-    const std::string graphic = FirstScreen(0);
-    const SPlaces graphicStart = Places("GraphicPanel", graphic);
-    ASSERT_FALSE(graphicStart.empty());
-    const QString save = "57603";
-
-    // The graphic editor: a move saved, closed, opened again.
-    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
-    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(graphicStart));
-    ASSERT_TRUE(Editors().AnyModified());
-    Window().findChild<QAction*>(save)->trigger();
-    const SPlaces graphicSaved = Places("GraphicPanel", graphic);
-    EXPECT_NE(graphicSaved, graphicStart);
-    EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
-    EXPECT_TRUE(m_ui.Texts().empty());
-    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
-    // Moved again: No leaves the stored screen, Yes stores the move.
-    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(graphicSaved));
-    m_ui.QueueAnswer(IDNO);
-    EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
-    EXPECT_EQ(Places("GraphicPanel", graphic), graphicSaved);
-    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
-    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(graphicSaved));
-    m_ui.QueueAnswer(IDYES);
-    EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
-    const SPlaces graphicAgain = Places("GraphicPanel", graphic);
-    EXPECT_NE(graphicAgain, graphicSaved);
-    EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{"Save changes to Screen " + graphic + ": GraphicPanel?",
-                                                          "Save changes to Screen " + graphic + ": GraphicPanel?"}));
+    // The graphic editor: an object moved with the mouse and a key.
+    ASSERT_NO_FATAL_FAILURE(
+        EditScreen("GraphicPanel", FirstScreen(0), [this](const SPlaces& places) { MoveGraphicObject(places); }));
+    // The text editor: a fixed text moved with the mouse and a key; both stored moves hold.
+    const std::pair<int, int> level = TextPlace("Main", "Level");
+    ASSERT_NO_FATAL_FAILURE(
+        EditScreen("TextPanel", "Main", [this](const SPlaces&) { MoveTextItem(TextPlace("Main", "Level")); }));
+    EXPECT_EQ(TextPlace("Main", "Level"), std::make_pair(level.first + 2, level.second));
 
     // The point spreadsheet: a description typed and saved by the sheet itself.
     ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
     const CString tag = TypeDescription("Edited in the window");
     ASSERT_FALSE(tag.IsEmpty());
-    Window().findChild<QAction*>(save)->trigger();
+    Save()->trigger();
     EXPECT_EQ(Description(tag), CString("Edited in the window"));
     // Edited again: Exit asks (the sheet's own question); No keeps the stored text.
     TypeDescription("Not kept");
