@@ -11,13 +11,21 @@
 #include "propertyeditors/gui/AttrimonPages.h"
 #include "sheetwork/gui/SheetworkPages.h"
 #include "sheetwork/gui/KSQtSheet.h"
+#include "qtui/MDIChildWnd.h"
+#include "screenobjects/TextItems.h"
+#ifdef KS_HOST_TESTS_DRIVE_EDITORS
+#include "LcdCtrl.h"
+#endif
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QTest>
 
 #include <functional>
 
@@ -197,7 +205,7 @@ TEST_F(ProjectWindowTest, DevicesScreensAndPointsAreMadeAndDeletedFromTheTree)
 }
 
 // From an empty project, by hand: a panel, a device, a point through the point
-// wizard, a screen opened in its editor; then the download, which prepares the panel
+// wizard, a screen given a text in its editor and saved; then the download, which prepares the panel
 // first, and every file at the panel is the file prepared.
 TEST_F(ProjectWindowTest, AProjectMadeByHandReachesThePanelByteForByte)
 {
@@ -257,7 +265,55 @@ TEST_F(ProjectWindowTest, AProjectMadeByHandReachesThePanelByteForByte)
     const std::string plugins = std::string(KS_TEST_BINARY_DIR) + "/plugins";
     if (std::filesystem::exists(plugins + "/libPlainvale.so")) {
         setenv("KS_PLUGIN_DIR", plugins.c_str(), 1);
-        EXPECT_TRUE(Window().OpenScreenEditor("Road", "Main"));
+        ASSERT_TRUE(Window().OpenScreenEditor("Road", "Main"));
+#ifdef KS_HOST_TESTS_DRIVE_EDITORS
+        // A text added as a person does: Add Text, its sheet, a click on the layout
+        // where it goes; then File > Save Editor stores it on the screen.
+        QWidget* editor = Window().MdiArea()->currentSubWindow()->widget();
+        auto* lcd = editor->findChild<CLcdCtrl*>("18003");
+        ASSERT_NE(lcd, nullptr);
+        Window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        ASSERT_TRUE(kstest::WaitFor([lcd] { return lcd->isVisible() && lcd->width() > 0 && lcd->height() > 0; }, 60000));
+        bool sheetShown = false;
+        kstest::WhenModal([&sheetShown](QWidget* modal) {
+            sheetShown = true;
+            Type(modal, 18017, "Pump");
+            auto* finish = Find<QAbstractButton>(modal, QString::number(ID_WIZFINISH));
+            ASSERT_NE(finish, nullptr);
+            auto* next = Find<QAbstractButton>(modal, QString::number(ID_WIZNEXT));
+            for (int page = 0; page < 16 && !finish->isEnabled() && next && next->isEnabled(); ++page)
+                next->click();
+            EXPECT_TRUE(finish->isEnabled());
+            finish->click();
+            if (modal->isVisible())
+                kstest::Click(modal, "2");
+        });
+        QAction* addText = editor->findChild<QAction*>("32781");
+        ASSERT_NE(addText, nullptr);
+        addText->trigger();
+        ASSERT_TRUE(sheetShown);
+        const CPoint dot = lcd->DotToScreen(CPoint(16, 8));
+        const QPoint at(dot.x + 1, dot.y + 1);
+        QTest::mouseMove(lcd, QPoint(1, 1));  // the hover follows a move onto the place
+        QTest::mouseMove(lcd, at);
+        QTest::mouseClick(lcd, Qt::LeftButton, {}, at);
+        ASSERT_EQ(lcd->TextItemCount(), 1) << lcd->DumpText().GetString();
+        ASSERT_TRUE(Window().Editors()->AnyModified());
+        QAction* save = Window().findChild<QAction*>("57603");
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        EXPECT_TRUE(Window().MdiArea()->currentSubWindow()->close());
+        EXPECT_TRUE(m_ui.Texts().empty()) << ::testing::PrintToString(m_ui.TakeTexts());
+        CKSScreenRec main;
+        main.m_TagName = "Main";
+        main.m_PanelName = "Road";
+        ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &main), KSDB_OK);
+        ASSERT_EQ(main.m_Objects.GetCount(), 1);
+        auto* text = dynamic_cast<CTextObjData*>(main.m_Objects.GetHead());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->m_strTextDisplay, CString("Pump"));
+#endif
         EXPECT_TRUE(Window().Editors()->CloseAll());
     }
 
