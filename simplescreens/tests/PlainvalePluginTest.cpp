@@ -1097,7 +1097,7 @@ TEST_F(PlainvalePlugin, AClampMadeOnOpeningIsReportedToTheHost)
 // need: every point's line is in the PDF.
 TEST_F(PlainvalePlugin, PrintedSectionsRunOnToFurtherPages)
 {
-    const std::string tools = kstest::CommandOutput("command -v pdfinfo pdftotext");
+    const std::string tools = kstest::CommandOutput("command -v pdfinfo; command -v pdftotext");
     if (tools.find("pdfinfo") == std::string::npos || tools.find("pdftotext") == std::string::npos)
         GTEST_SKIP() << "poppler-utils is not installed";
     CKSScreenRec* screen = EmptyScreen(4);
