@@ -3,8 +3,8 @@
 
 #include "AttrimonStrings.h"
 #include "PointWizardRules.h"
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/KSScriptRec.h"
 
 #include <cmath>

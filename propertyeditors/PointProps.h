@@ -5,7 +5,7 @@
 #pragma once
 
 #include "PropertyContext.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "sheetwork/KSProperties.h"
 
 // What every step of one wizard run reads and writes: the caller's record and

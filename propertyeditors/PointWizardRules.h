@@ -4,7 +4,7 @@
 #pragma once
 
 #include "PropertyContext.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <array>
 #include <optional>

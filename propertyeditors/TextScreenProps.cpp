@@ -3,7 +3,7 @@
 #include "TextScreenProps.h"
 
 #include "AttrimonStrings.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <array>
 #include <utility>

@@ -3,7 +3,7 @@
 
 #include "RuntimeReader.h"
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 #include "toolmere/ObjectUtils.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "afx/afx.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "screenobjects/WinElementProperty.h"
 
 #include <array>

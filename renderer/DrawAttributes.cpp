@@ -5,8 +5,8 @@
 #include "RuntimeReader.h"
 
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <QFontDatabase>

@@ -3,8 +3,8 @@
 // (rotate); and the design-time marks of touch areas and movement ranges.
 #include "DrawScreen.h"
 
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "LogDisplay.h"
 #include "RuntimeReader.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <QCoreApplication>

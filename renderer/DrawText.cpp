@@ -2,7 +2,7 @@
 // the object's frame, drawn in the fill colour.
 #include "DrawScreen.h"
 
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "qtui/QtText.h"
 #include "screenobjects/WinObjData.h"
 

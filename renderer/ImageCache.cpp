@@ -6,7 +6,7 @@
 #include "RuntimeReader.h"
 #include "database/KSDB.h"
 #include "database/KSImageRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "database/image/ImageQt.h"
 
 #include <cctype>

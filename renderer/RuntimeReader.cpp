@@ -4,10 +4,10 @@
 
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 #include "database/PackPrimitives.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 #include "larkpost/KSLog.h"
 #include "registry/KSRegAccess.h"
 

@@ -5,7 +5,7 @@
 
 #include "LogDisplay.h"
 #include "RuntimeReader.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/ScreenEvents.h"
 #include "screenobjects/WinObjData.h"
 

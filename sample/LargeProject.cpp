@@ -3,8 +3,8 @@
 // them, every reference resolving within the panel.
 #include "SampleRecords.h"
 
-#include "database/KSPanelRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/KSScriptRec.h"
 #include "screenobjects/WinObjData.h"

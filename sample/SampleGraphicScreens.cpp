@@ -4,7 +4,7 @@
 // tied to the panel's points.
 #include "SampleRecords.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ScreenEvents.h"
 #include "screenobjects/WinObjData.h"

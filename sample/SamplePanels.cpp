@@ -2,9 +2,9 @@
 // type, on every ZEL driver, with message texts, alarms, scaling and events.
 #include "SampleRecords.h"
 
-#include "database/KSEvent.h"
-#include "database/KSPanelRec.h"
-#include "database/SystemPoints.h"
+#include "records/KSEvent.h"
+#include "records/KSPanelRec.h"
+#include "records/SystemPoints.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/KSScriptTrigger.h"
 

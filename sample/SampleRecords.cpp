@@ -2,8 +2,8 @@
 // protocol table of the sample's ports.
 #include "SampleRecords.h"
 
-#include "database/KSPanelRec.h"
-#include "database/PortData.h"
+#include "records/KSPanelRec.h"
+#include "records/PortData.h"
 
 #include <array>
 #include <cstring>

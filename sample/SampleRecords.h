@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SampleProject.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "database/KSRecord.h"
 
 #include <memory>

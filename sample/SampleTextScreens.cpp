@@ -3,7 +3,7 @@
 // the screen events, and a screen group.
 #include "SampleRecords.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ScreenEvents.h"
 #include "screenobjects/ShapeItems.h"

@@ -1,7 +1,7 @@
 // The screen document of VistrelDoc.h.
 #include "VistrelDoc.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 
 bool CVistrelDoc::AttachScreen()
 {

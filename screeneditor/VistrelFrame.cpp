@@ -8,7 +8,7 @@
 #include "VistrelSummaryBar.h"
 #include "VistrelToolBar.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "qtui/QtText.h"
 #include "screenobjects/WinObjData.h"
 

@@ -11,7 +11,7 @@
 #include "VistrelStrings.h"
 #include "registry/KSRegAccess.h"
 #include "larkpost/UiServices.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 #include "propertyeditors/PropertyContext.h"
 

@@ -3,7 +3,7 @@
 
 #include "DrawScreen.h"
 #include "VistrelModel.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "qtui/QtText.h"
 
 #include <QFont>

@@ -3,7 +3,7 @@
 
 #include "VistrelFrame.h"
 #include "VistrelPrint.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/QtText.h"

@@ -7,7 +7,7 @@
 #include "VistrelStrings.h"
 
 #include "DrawScreen.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "propertyeditors/KeyActions.h"
 #include "propertyeditors/ObjectEdit.h"
 #include "propertyeditors/ScreenSettingsProps.h"

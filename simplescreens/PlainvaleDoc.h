@@ -7,7 +7,7 @@
 #include "PlainvaleModel.h"
 #include "ScreenListOps.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/TextItems.h"
 
 #include <memory>

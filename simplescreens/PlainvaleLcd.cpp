@@ -6,7 +6,7 @@
 #include "LcdCtrl.h"
 #include "database/KSDB.h"
 #include "database/KSImageRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "database/image/ImageQt.h"
 #include "larkpost/KSLog.h"
 #include "propertyeditors/TextScreenProps.h"

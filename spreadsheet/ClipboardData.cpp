@@ -3,7 +3,7 @@
 
 #include "GridellaStrings.h"
 #include "afx/ArchiveUniqueObjects.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "larkpost/UiServices.h"
 
 #include <algorithm>

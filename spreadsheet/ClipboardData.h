@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 inline constexpr const char kGridClipboardFormat[] = "KSGridData";
 

@@ -3,7 +3,7 @@
 
 #include "SheetOwner.h"
 #include "dao/DaoFold.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <algorithm>
 

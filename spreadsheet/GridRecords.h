@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 class CSheetOwner;
 
 // What a copy came from: the selected rows and columns and the sheet's view.

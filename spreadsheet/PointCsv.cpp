@@ -6,8 +6,8 @@
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
 #include "database/KSDBSet.h"
-#include "database/KSEvent.h"
-#include "database/KSPointRec.h"
+#include "records/KSEvent.h"
+#include "records/KSPointRec.h"
 #include "toolmere/KSString.h"
 
 #include <algorithm>

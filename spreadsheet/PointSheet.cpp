@@ -3,8 +3,8 @@
 #include "PointSheet.h"
 
 #include "GridellaStrings.h"
-#include "database/KSEvent.h"
-#include "database/KSPointRec.h"
+#include "records/KSEvent.h"
+#include "records/KSPointRec.h"
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
 #include "protocolinfo/ProtocolInfo.h"

@@ -4,7 +4,7 @@
 #include "GridellaViewStrings.h"
 #include "PointSheet.h"
 #include "PrintDC.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "database/KSRecord.h"
 
 CString PadOrTruncate(const CString& text, int width)

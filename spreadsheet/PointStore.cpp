@@ -8,7 +8,7 @@
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
 #include "database/KSDBSet.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
 #include "toolmere/MessagePump.h"

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 class CKSRecord;
 
 class CPointStore {

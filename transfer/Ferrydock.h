@@ -6,8 +6,8 @@
 
 #include "HostTransferInterface.h"
 #include "SetKeyIndex.h"
-#include "database/ComsBlock.h"
-#include "database/PackedFile.h"
+#include "records/ComsBlock.h"
+#include "records/PackedFile.h"
 #include "include/PanelInfo.h"
 #include "toolmere/AutoPtr.h"
 

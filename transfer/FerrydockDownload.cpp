@@ -11,7 +11,7 @@
 #include "KSSockProtocol.h"
 #include "PanelWatcher.h"
 #include "TransferStrings.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "larkpost/KSLog.h"
 #include "larkpost/UiServices.h"
 #include "registry/KSRegAccess.h"

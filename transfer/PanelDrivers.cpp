@@ -1,8 +1,8 @@
 // Lending a panel's devices their drivers while the panel is packed.
 #include "PanelDrivers.h"
 
-#include "database/KSPanelRec.h"
-#include "database/PortData.h"
+#include "records/KSPanelRec.h"
+#include "records/PortData.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "registry/KSRegAccess.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "database/KSRecord.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 
 #include <benchmark/benchmark.h>
 

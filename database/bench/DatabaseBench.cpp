@@ -1,7 +1,7 @@
 // Multi-record writes and reads through the database API beside the same rows
 // written and read with plain prepared SQLite statements in one transaction.
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "database/tests/TestRecord.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // displays, polygons, buttons with touch keys), each with some of its common
 // properties used, as a download and an upload do for every graphic screen.
 #include "BenchResolver.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <benchmark/benchmark.h>

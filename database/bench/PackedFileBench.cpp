@@ -1,7 +1,7 @@
 // Packing 10,000 small records into a packed file with its index, and reading
 // them back in order and by id.
 #include "database/PackPrimitives.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 
 #include <benchmark/benchmark.h>
 

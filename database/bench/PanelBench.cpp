@@ -1,7 +1,7 @@
 // Reading a panel record whose ports each ask whether any protocol is registered,
 // with a registry of thirty protocols in a private folder.
-#include "database/KSPanelRec.h"
-#include "database/PortData.h"
+#include "records/KSPanelRec.h"
+#include "records/PortData.h"
 #include "registry/KSRegAccess.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Preparing a download's points: packing points with events and message texts,
 // and grouping point infos into communication blocks.
-#include "database/ComsBlock.h"
-#include "database/KSPointRec.h"
+#include "records/ComsBlock.h"
+#include "records/KSPointRec.h"
 #include "protocolinfo/TableDefinition.h"
 
 #include <benchmark/benchmark.h>

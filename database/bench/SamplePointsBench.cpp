@@ -7,7 +7,7 @@
 // missing), so that an instruction count of one side (valgrind's cachegrind, with
 // --benchmark_filter) can take off the count of BM_SamplePointsOpen, the set-up alone.
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "sample/SampleProject.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Packing and reading back a text screen of 200 objects (point displays, texts,
 // bitmaps, keys), as a download and an upload do for every screen of a panel.
 #include "BenchResolver.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ShapeItems.h"
 #include "screenobjects/TextItems.h"

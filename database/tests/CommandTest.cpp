@@ -1,7 +1,7 @@
 // vantrel db: exit codes and texts, run as a separate program.
 #include "DbFixture.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 
 #include <array>
 #include <fstream>

@@ -2,8 +2,8 @@
 // cut, the packed block and item block, a point set up through a registered driver,
 // and the block record's archive.
 #include "DbFixture.h"
-#include "database/ComsBlock.h"
-#include "database/KSEvent.h"
+#include "records/ComsBlock.h"
+#include "records/KSEvent.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "protocolinfo/TableDefinition.h"
 #include "screenobjects/tests/ScreenTestSupport.h"

@@ -1,7 +1,7 @@
 // The database API against a real project file: schema, version check, record
 // operations, codes and texts, SQL.
 #include "DbFixture.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <sqlite3.h>
 

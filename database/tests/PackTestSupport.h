@@ -4,7 +4,7 @@
 #pragma once
 
 #include "database/KSDB.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 
 #include <gtest/gtest.h>
 

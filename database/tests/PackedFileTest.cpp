@@ -3,9 +3,9 @@
 #include "database/KSDB.h"
 #include "database/KSDBStrings.h"
 #include "database/KSPackable.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "database/PackPrimitives.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 #include "screenobjects/tests/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>

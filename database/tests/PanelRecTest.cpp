@@ -2,9 +2,9 @@
 // of older panels, the archive of older versions, the device search, and a whole
 // panel with its points written to a project database and read back equal.
 #include "DbFixture.h"
-#include "database/ComsBlock.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/ComsBlock.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/KSScriptTrigger.h"
 #include "screenobjects/tests/ScreenTestSupport.h"

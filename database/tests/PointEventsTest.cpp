@@ -1,9 +1,9 @@
 // Point events: threshold conditions, the simple form, packed bytes with their
 // reference captions, reading back, and the archive through the classes' names.
-#include "database/KSEvent.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSEvent.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ShapeItems.h"
 #include "screenobjects/TextItems.h"

@@ -2,8 +2,8 @@
 // panel-type variant (through a registered driver), reading it back, the export
 // line and the archive.
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "drivers/common/testing/LoadDriver.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "screenobjects/tests/ScreenTestSupport.h"

@@ -3,8 +3,8 @@
 // command line, older archives, and the settings a run-time protocol takes.
 #include "drivers/common/testing/LoadDriver.h"
 #include "comms/Protocol.h"
-#include "database/KSPanelRec.h"
-#include "database/PortData.h"
+#include "records/KSPanelRec.h"
+#include "records/PortData.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "registry/KSRegAccess.h"
 #include "screenobjects/tests/ScreenTestSupport.h"

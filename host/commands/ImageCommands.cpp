@@ -4,7 +4,7 @@
 
 #if KS_HAVE_IMAGE
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "database/image/ImageImport.h"
 
 #ifdef KS_HAVE_GUI

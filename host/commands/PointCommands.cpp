@@ -11,8 +11,8 @@
 #include "database/KSDB.h"
 #include "dao/DaoException.h"
 #include "database/KSDBSet.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "toolmere/KSString.h"
 
 #ifdef KS_HAVE_GRIDELLA_PRINT

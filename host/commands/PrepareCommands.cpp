@@ -5,7 +5,7 @@
 #include "HostCommand.h"
 #include "PanelTransfer.h"
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"
 

@@ -9,8 +9,8 @@
 #include "RuntimeReader.h"
 
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSScreenRec.h"
 #include "dao/DaoException.h"
 
 #include <QGuiApplication>

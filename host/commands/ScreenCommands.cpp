@@ -13,8 +13,8 @@
 #endif
 
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSScreenRec.h"
 
 #include "OffscreenApplication.h"
 

@@ -6,7 +6,7 @@
 #include "HostCommand.h"
 #include "PanelTransfer.h"
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "transfer/Ferrydock.h"
 #include "toolmere/MessagePump.h"
 #include "transfer/PanelWatcher.h"

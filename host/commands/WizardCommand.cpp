@@ -4,7 +4,7 @@
 #include "HostCommand.h"
 #include "HostProject.h"
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "propertyeditors/PointWizard.h"
 #include "registry/KSRegAccess.h"
 

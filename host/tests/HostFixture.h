@@ -4,8 +4,8 @@
 
 #include "MainWindow.h"
 #include "SampleFixture.h"
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 #include "larkpost/UiServices.h"
 #include "qtui/QtProgram.h"
 #include "qtui/testing/GuiTestSupport.h"

@@ -2,7 +2,7 @@
 // recent projects and the window's placement, the registered messages, the point wizard.
 #include "HostFixture.h"
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "propertyeditors/PointWizard.h"
 
 #include <QAction>

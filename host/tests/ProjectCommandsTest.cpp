@@ -4,9 +4,9 @@
 #include "PanelSimProcess.h"
 #include "ProjectRecords.h"
 #include "SampleFixture.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
+#include "records/KSScreenRec.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "ProjectRecords.h"
 #include "SampleFixture.h"
 #include "dao/DaoDatabase.h"
-#include "database/KSPanelRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSScreenRec.h"
 
 namespace projectoperationstest {
 

@@ -5,10 +5,10 @@
 
 #include "RoadFixture.h"
 #include "database/KSImageRec.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "database/KSRecipeRec.h"
 #include "database/KSRecipeTemplate.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/KSScriptRec.h"
 #include "toolmere/AutoPtr.h"
 

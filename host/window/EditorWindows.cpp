@@ -5,8 +5,8 @@
 
 #include "MainWindow.h"
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSScreenRec.h"
 #include "qtui/EditorPluginLibrary.h"
 #include "qtui/MDIChildWnd.h"
 #include "larkpost/UiServices.h"

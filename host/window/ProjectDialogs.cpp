@@ -4,8 +4,8 @@
 
 #include "EditorWindows.h"
 #include "MainWindow.h"
-#include "database/KSPanelRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSScreenRec.h"
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
 #include "qtui/QtText.h"

@@ -5,9 +5,9 @@
 #include "NamedControl.h"
 
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "database/KSRecipeRec.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "database/gui/ScriptEdits.h"
 #include "larkpost/KSLog.h"
 #include "larkpost/UiServices.h"

@@ -4,7 +4,7 @@
 // chosen (to refresh the controls that depend on the point with their defaults).
 #pragma once
 
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "propertyeditors/AttrimonProperties.h"
 
 #include <QString>

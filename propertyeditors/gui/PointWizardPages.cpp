@@ -6,7 +6,7 @@
 #include "NamedControl.h"
 
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "propertyeditors/PointWizard.h"
 #include "toolmere/ObjectUtils.h"
 #include "database/gui/ScriptEdits.h"

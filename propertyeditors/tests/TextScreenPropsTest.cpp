@@ -2,7 +2,7 @@
 // the point-attribute preview, widths and checks, the security word, the dynamic
 // bitmap's state items, and screen settings carried into a screen record and back
 // through its archive and its packed form.
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "propertyeditors/AttrimonStrings.h"
 #include "propertyeditors/ScreenSettingsProps.h"
 #include "propertyeditors/TextScreenProps.h"

@@ -3,7 +3,7 @@
 // graphs, trends and rectangles.
 #include "DrawScreen.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 
 #include "../tests/PanelNumbers.h"
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
-#include "database/PackedFile.h"
+#include "records/KSScreenRec.h"
+#include "records/PackedFile.h"
 #include "screenobjects/WinObjData.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "DrawScreen.h"
 
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <gtest/gtest.h>

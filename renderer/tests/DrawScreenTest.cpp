@@ -2,7 +2,7 @@
 // passes, frames, selection handles and the grid.
 #include "DrawScreen.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // placeholder rows and how many fit, wrapping, and the pager's pages of entries.
 #include "DrawScreen.h"
 #include "LogDisplay.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <gtest/gtest.h>

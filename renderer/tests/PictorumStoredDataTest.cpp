@@ -6,7 +6,7 @@
 #include "RuntimeReader.h"
 
 #include "database/KSImageRec.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 // vantrel render: a screen of a project written as a picture, and its errors.
 #include "RenderFixture.h"
 
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 
 #include <sqlite3.h>
 

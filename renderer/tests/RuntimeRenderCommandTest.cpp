@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <cstdio>
 #include "registry/KSRegAccess.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "screenobjects/WinObjData.h"
 
 #include <QImage>

@@ -5,8 +5,8 @@
 
 #include "database/KSDB.h"
 #include "database/KSImageRec.h"
-#include "database/KSScreenRec.h"
-#include "database/PackedFile.h"
+#include "records/KSScreenRec.h"
+#include "records/PackedFile.h"
 #include "PanelNumbers.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "database/KSImageRec.h"
 #include "database/KSRecipeRec.h"
 #include "database/KSRecipeTemplate.h"
-#include "database/KSScreenRec.h"
-#include "database/PackedFile.h"
-#include "database/PortData.h"
+#include "records/KSScreenRec.h"
+#include "records/PackedFile.h"
+#include "records/PortData.h"
 #include "comms/KSLocation.h"
 
 namespace sampletest {

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "sample/SampleProject.h"
 #include "screenobjects/KSScriptRec.h"

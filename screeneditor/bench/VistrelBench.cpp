@@ -4,7 +4,7 @@
 #include "VistrelEditing.h"
 
 #include "DrawScreen.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "VistrelDoc.h"
 #include "common/tests/ListText.h"
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "screeneditor/common/testing/EditorHostFixture.h"
 
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "qtui/HostWindow.h"
 #include "qtui/MDIChildWnd.h"
 #include "qtui/testing/GuiTestSupport.h"

@@ -7,7 +7,7 @@
 #include "sample/SampleProject.h"
 
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "larkpost/UiServices.h"
 #include "qtui/HostWindow.h"
 #include "qtui/MDIChildWnd.h"

@@ -3,7 +3,7 @@
 // damaged packed screens, the database table and the child screen references.
 #include "ScreenTestSupport.h"
 #include "database/KSPackable.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 #include "database/tests/DbFixture.h"
 #include "screenobjects/ScreenEvents.h"
 

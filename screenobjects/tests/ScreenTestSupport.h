@@ -3,7 +3,7 @@
 // panel version statics set for one test, and archive helpers.
 #pragma once
 
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "database/PackPrimitives.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/OperationObj.h"

@@ -11,7 +11,7 @@
 
 #include "LcdCtrl.h"
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "propertyeditors/KeyActions.h"
 #include "propertyeditors/ScreenObjectProps.h"
 #include "propertyeditors/ScreenSettingsProps.h"

@@ -6,7 +6,7 @@
 #include "FWGridDoc.h"
 #include "PointStore.h"
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "plugin/FWGridFrame.h"
 #include "plugin/GridView.h"
 #include "plugin/GridWidget.h"

@@ -10,7 +10,7 @@
 #include "PointSheet.h"
 #include "PointStore.h"
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -8,7 +8,7 @@
 #include "PointStore.h"
 #include "dao/DaoDatabase.h"
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

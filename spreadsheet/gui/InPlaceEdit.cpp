@@ -3,7 +3,7 @@
 
 #include "GridellaGuiStrings.h"
 #include "PointSheet.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "larkpost/UiServices.h"
 #include "qtui/QtText.h"
 #include "sheetwork/gui/KSPinableSheet.h"

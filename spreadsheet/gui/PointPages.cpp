@@ -3,8 +3,8 @@
 
 #include "GridellaGuiStrings.h"
 #include "database/KSDB.h"
-#include "database/KSEvent.h"
-#include "database/KSScreenRec.h"
+#include "records/KSEvent.h"
+#include "records/KSScreenRec.h"
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
 #include "qtui/QtText.h"

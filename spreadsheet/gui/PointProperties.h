@@ -3,7 +3,7 @@
 // serialisable classes the sheet registers but never builds.
 #pragma once
 
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "sheetwork/KSProperties.h"
 
 class CDaoDatabase;

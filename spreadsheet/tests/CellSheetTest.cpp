@@ -6,7 +6,7 @@
 #include "InPlaceEdit.h"
 #include "PointPages.h"
 #include "SheetFixture.h"
-#include "database/KSEvent.h"
+#include "records/KSEvent.h"
 #include "propertyeditors/gui/AttrimonPages.h"
 #include "protocolinfo/ExternalFormatProperties.h"
 #include "protocolinfo/gui/ExternalFormatPage.h"

@@ -2,9 +2,9 @@
 // through an empty project, and hostile files that must import nothing.
 #include "PointCsv.h"
 #include "SheetFixture.h"
-#include "database/KSEvent.h"
-#include "database/KSPanelRec.h"
-#include "database/PortData.h"
+#include "records/KSEvent.h"
+#include "records/KSPanelRec.h"
+#include "records/PortData.h"
 
 #include <gtest/gtest.h>
 

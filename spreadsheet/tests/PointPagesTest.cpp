@@ -2,7 +2,7 @@
 // type, what it writes back, what it refuses; CNameEdit; the archive forms.
 #include "GridellaGuiStrings.h"
 #include "PointPages.h"
-#include "database/KSEvent.h"
+#include "records/KSEvent.h"
 #include "larkpost/UiServices.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "sheetwork/gui/KSQtSheet.h"

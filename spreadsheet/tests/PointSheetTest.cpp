@@ -4,7 +4,7 @@
 #include "PointSheet.h"
 #include "include/PanelInfo.h"
 #include "SheetFixture.h"
-#include "database/KSEvent.h"
+#include "records/KSEvent.h"
 #include "protocolinfo/ProtocolInfo.h"
 
 #include <gtest/gtest.h>

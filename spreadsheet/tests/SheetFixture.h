@@ -8,7 +8,7 @@
 #include "PointStore.h"
 #include "SheetOwner.h"
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "larkpost/UiServices.h"
 
 #include <gtest/gtest.h>

@@ -11,11 +11,11 @@
 
 #include "database/KSDBSet.h"
 #include "database/KSImageRec.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "database/KSRecipeRec.h"
 #include "database/KSRecipeTemplate.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/KSScriptRec.h"
 
 #include <map>

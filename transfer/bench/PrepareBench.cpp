@@ -3,7 +3,7 @@
 // what it packs. Set KS_DRIVER_DIR to the build's drivers folder.
 #include "BenchProjects.h"
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "registry/KSRegAccess.h"
 #include "sample/SampleProject.h"
 #include "transfer/Ferrydock.h"

@@ -7,7 +7,7 @@
 #include "BenchProjects.h"
 
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/HostTransferProtocol.h"
 #include "transfer/PanelDrivers.h"

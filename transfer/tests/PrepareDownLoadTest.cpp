@@ -5,7 +5,7 @@
 #include "database/KSDBSet.h"
 #include "database/KSPanelFontRec.h"
 #include "database/KSTranslationRec.h"
-#include "database/PackedFile.h"
+#include "records/PackedFile.h"
 #include "registry/Registry.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "database/KSDB.h"
-#include "database/KSEvent.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSEvent.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "database/KSRecipeRec.h"
 #include "database/KSRecipeTemplate.h"
-#include "database/KSScreenRec.h"
-#include "database/PortData.h"
+#include "records/KSScreenRec.h"
+#include "records/PortData.h"
 #include "registry/KSRegAccess.h"
 #include "screenobjects/KSScriptRec.h"
 #include "screenobjects/KSSymbols.h"

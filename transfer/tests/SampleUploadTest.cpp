@@ -2,8 +2,8 @@
 // back as the panel sends them in an upload, unpacked into a fresh project, and every
 // record class compared with the project that was sent, in the form the panel keeps.
 #include "SampleFixture.h"
-#include "database/KSPanelRec.h"
-#include "database/KSPointRec.h"
+#include "records/KSPanelRec.h"
+#include "records/KSPointRec.h"
 #include "tools/mainjob/UploadCompare.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/PanelDrivers.h"

@@ -1,7 +1,7 @@
 // Pictures into image records and out again: the bytes of each depth, pixel-exact
 // round trips through BMP, PNG and JPEG files, refused files, and vantrel image.
 #include "database/KSDB.h"
-#include "database/KSPanelRec.h"
+#include "records/KSPanelRec.h"
 #include "database/image/ImageImport.h"
 #include "database/image/ImageQt.h"
 

@@ -6,7 +6,7 @@
 // changes itself.
 #include "EditorPlugin.h"
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "larkpost/UiServices.h"
 #include "protocolinfo/ProtocolInfo.h"
 #include "qtui/MDIChildWnd.h"

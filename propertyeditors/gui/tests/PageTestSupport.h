@@ -4,7 +4,7 @@
 #pragma once
 
 #include "database/KSDB.h"
-#include "database/KSPointRec.h"
+#include "records/KSPointRec.h"
 #include "larkpost/UiServices.h"
 #include "propertyeditors/PointWizard.h"
 #include "propertyeditors/gui/AttrimonPages.h"

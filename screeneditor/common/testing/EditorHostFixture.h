@@ -5,7 +5,7 @@
 
 #include "EditorPlugin.h"
 #include "database/KSDB.h"
-#include "database/KSScreenRec.h"
+#include "records/KSScreenRec.h"
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
 #include "sample/SampleProject.h"

@@ -3,7 +3,7 @@
 // the character panels hold (one "equal to" threshold, one action of type 0 to 2).
 #pragma once
 
-#include "KSPackable.h"
+#include "database/KSPackable.h"
 #include "include/PanelInfo.h"
 #include "toolmere/AutoPtr.h"
 

@@ -3,7 +3,7 @@
 // index of 8-byte entries {DWORD id, LONG frame offset} at (id - 1) * 8.
 #pragma once
 
-#include "KSRecord.h"
+#include "database/KSRecord.h"
 #include "include/PanelInfo.h"
 
 #include <vector>

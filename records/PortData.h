@@ -3,7 +3,7 @@
 // devices on them (CDeviceData). Both live inside the panel record.
 #pragma once
 
-#include "KSPackable.h"
+#include "database/KSPackable.h"
 #include "registry/KSRegAccess.h"
 #include "sheetwork/NetworkProperties.h"
 #include "sheetwork/SerialProperties.h"

@@ -2,7 +2,7 @@
 // files of a panel and their indexes.
 #include "PackedFile.h"
 
-#include "KSDBErrors.h"
+#include "database/KSDBErrors.h"
 #include "KSPanelRec.h"
 
 #include <dirent.h>

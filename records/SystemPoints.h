@@ -3,7 +3,7 @@
 // as its panel model says.
 #pragma once
 
-#include "KSPointRec.h"
+#include "records/KSPointRec.h"
 
 #include <memory>
 #include <vector>

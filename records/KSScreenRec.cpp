@@ -2,8 +2,8 @@
 // archive forms, packed forms and dump lines.
 #include "KSScreenRec.h"
 
-#include "KSDBStrings.h"
-#include "PackPrimitives.h"
+#include "database/KSDBStrings.h"
+#include "database/PackPrimitives.h"
 #include "include/PanelInfo.h"
 #include "screenobjects/FunctionKeys.h"
 #include "screenobjects/ScreenObjectStrings.h"

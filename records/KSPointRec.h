@@ -5,7 +5,7 @@
 #pragma once
 
 #include "KSEvent.h"
-#include "KSRecord.h"
+#include "database/KSRecord.h"
 #include "include/PanelInfo.h"
 #include "registry/KSRegAccess.h"
 

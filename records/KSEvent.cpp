@@ -2,8 +2,8 @@
 // forms, field texts and the simple form SAction.
 #include "KSEvent.h"
 
-#include "OwnedArrays.h"
-#include "PackPrimitives.h"
+#include "database/OwnedArrays.h"
+#include "database/PackPrimitives.h"
 #include "PointStrings.h"
 #include "screenobjects/KSScriptRec.h"
 #include "screenobjects/OperationObj.h"

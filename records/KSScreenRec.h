@@ -4,7 +4,7 @@
 // a screen that also names child screens.
 #pragma once
 
-#include "KSRecord.h"
+#include "database/KSRecord.h"
 #include "screenobjects/OperationObj.h"
 
 class CKSScreenRec : public CKSPanelBasedRec {

@@ -2,8 +2,8 @@
 // splitting, the packed block bodies, and the block record's table and archive.
 #include "ComsBlock.h"
 
-#include "KSDBStrings.h"
-#include "PackPrimitives.h"
+#include "database/KSDBStrings.h"
+#include "database/PackPrimitives.h"
 #include "comms/KSLocation.h"
 #include "larkpost/KSLog.h"
 #include "larkpost/UiServices.h"

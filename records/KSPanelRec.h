@@ -4,7 +4,7 @@
 // the panel settings file.
 #pragma once
 
-#include "KSRecord.h"
+#include "database/KSRecord.h"
 #include "PortData.h"
 #include "screenobjects/KSScriptTrigger.h"
 #include "screenobjects/OperationObj.h"

@@ -4,7 +4,7 @@
 // script), and CKSBlockRec, a record that stores one attached object under a name.
 #pragma once
 
-#include "KSPackable.h"
+#include "database/KSPackable.h"
 #include "KSPointRec.h"
 #include "toolmere/AutoPtr.h"
 

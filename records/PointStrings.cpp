@@ -1,7 +1,7 @@
 // The texts of the point family in the library's string table.
 #include "PointStrings.h"
 
-#include "KSDBStrings.h"
+#include "database/KSDBStrings.h"
 
 namespace {
 const bool added = StorvikAddStrings({

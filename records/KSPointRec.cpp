@@ -3,10 +3,10 @@
 // and packed forms, the export line and the dump lines.
 #include "KSPointRec.h"
 
-#include "KSDB.h"
-#include "KSDBStrings.h"
-#include "OwnedArrays.h"
-#include "PackPrimitives.h"
+#include "database/KSDB.h"
+#include "database/KSDBStrings.h"
+#include "database/OwnedArrays.h"
+#include "database/PackPrimitives.h"
 #include "PointStrings.h"
 #include "comms/KSLocation.h"
 #include "larkpost/UiServices.h"

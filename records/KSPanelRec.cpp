@@ -3,9 +3,9 @@
 // lines, and the search for the port and device that carry a named device.
 #include "KSPanelRec.h"
 
-#include "KSDBStrings.h"
-#include "OwnedArrays.h"
-#include "PackPrimitives.h"
+#include "database/KSDBStrings.h"
+#include "database/OwnedArrays.h"
+#include "database/PackPrimitives.h"
 #include "PointStrings.h"
 #include "include/PanelInfo.h"
 #include "screenobjects/KSScriptTrigger.h"

@@ -4,7 +4,7 @@
 #include "PortData.h"
 
 #include "KSPanelRec.h"
-#include "PackPrimitives.h"
+#include "database/PackPrimitives.h"
 #include "PointStrings.h"
 #include "comms/Protocol.h"
 #include "include/PanelInfo.h"
