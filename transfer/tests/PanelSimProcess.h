@@ -5,13 +5,17 @@
 // hold its port and its folder for hours.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +58,38 @@ inline pid_t ExecTiedChild(const std::vector<std::string>& all, int out = -1, in
     });
 }
 
+// Milliseconds from now until `until` for poll(), at least 0.
+inline int PollMillisecondsUntil(std::chrono::steady_clock::time_point until)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count() + 1, 0, INT_MAX));
+}
+
+// Waits for the child `pid` to end, on its end itself (its pidfd becomes readable),
+// until `until`. True with the status waitpid gives once it ended (or was already
+// reaped); false when it still runs at the deadline.
+inline bool WaitChildUntil(pid_t pid, std::chrono::steady_clock::time_point until, int& status)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done != 0) {
+            ended = true;
+            break;
+        }
+        const int timeout = PollMillisecondsUntil(until);
+        if (timeout == 0)
+            break;
+        pollfd child{fd, POLLIN, 0};
+        // Without pidfds (kernels before 5.3) the wait falls back to steps of 50 ms.
+        ::poll(fd >= 0 ? &child : nullptr, fd >= 0 ? 1 : 0, fd >= 0 ? timeout : std::min(timeout, 50));
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return ended;
+}
+
 // Ends a child: asked politely first, killed when it does not go within `grace`.
 // The exit status as waitpid gives it, -1 when there was no child.
 inline int EndChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(20))
@@ -62,16 +98,30 @@ inline int EndChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::se
         return -1;
     ::kill(pid, SIGTERM);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        ::usleep(5000);
+    if (!WaitChildUntil(pid, std::chrono::steady_clock::now() + grace, status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     return status;
+}
+
+// The watch descriptors of an inotify descriptor (made with IN_NONBLOCK) that had
+// events by `until`, waiting for the first of them; empty when none came in time.
+inline std::vector<int> WaitForWatchEvents(int inotify, std::chrono::steady_clock::time_point until)
+{
+    std::vector<int> watches;
+    pollfd events{inotify, POLLIN, 0};
+    if (::poll(&events, 1, PollMillisecondsUntil(until)) <= 0)
+        return watches;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(inotify, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            watches.push_back(event->wd);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return watches;
 }
 
 // Starts a program (argv[0] its path) in a tied child with its standard output and
@@ -92,16 +142,11 @@ inline pid_t StartProgram(const std::vector<std::string>& argv, const std::strin
 inline int WaitProgramStatus(pid_t pid, std::chrono::seconds deadline = std::chrono::seconds(180))
 {
     int status = 0;
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        ::usleep(5000);
-    }
-    return status;
+    if (WaitChildUntil(pid, std::chrono::steady_clock::now() + deadline, status))
+        return status;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
 }
 
 // The exit code of a started program, -1 when it did not exit by itself in time.

@@ -3,11 +3,13 @@
 #include "RoadFixture.h"
 #include "database/KSDB.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/inotify.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace transfercommandtest {
 
@@ -76,16 +78,21 @@ protected:
 
     // True once the file holds `text`; false when it did not come within the
     // deadline, which is generous: a loaded machine can take seconds to get there.
+    // Each look follows a change in the file's folder.
     static bool WaitForText(const std::string& path, const std::string& text,
                             std::chrono::seconds deadline = std::chrono::seconds(120))
     {
         const auto until = std::chrono::steady_clock::now() + deadline;
-        while (ReadWhole(path).find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        const int changes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (changes < 0)
+            return false;
+        ::inotify_add_watch(changes, std::filesystem::path(path).parent_path().c_str(),
+                            IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO);
+        bool found = false;
+        while (!(found = ReadWhole(path).find(text) != std::string::npos) && std::chrono::steady_clock::now() < until)
+            WaitForWatchEvents(changes, until);
+        ::close(changes);
+        return found;
     }
 
     // Ctrl-C at every moment of the first seconds of a command: the command is
@@ -101,6 +108,7 @@ protected:
         std::string dir;
         std::unique_ptr<PanelSim> panel;
         pid_t pid = -1;
+        int watch = -1;  // the inotify watch on the point's project
         bool interrupted = false;
         std::chrono::steady_clock::time_point interruptAt = std::chrono::steady_clock::time_point::max();
     };
@@ -121,6 +129,13 @@ protected:
             point.panel = network ? std::make_unique<PanelSim>(panelArgs, point.dir + "/panel")
                                   : std::make_unique<PanelSim>(panelArgs, kSweepCom + i, point.dir + "/panel", "");
         }
+        // A command's opening of its project is what starts its point's clock.
+        const int openings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(openings, 0) << std::strerror(errno);
+        for (SweepPoint& point : points) {
+            point.watch = ::inotify_add_watch(openings, (point.dir + "/project.mdb").c_str(), IN_OPEN);
+            ASSERT_GE(point.watch, 0) << std::strerror(errno);
+        }
         for (int i = 0; i < kSweepPoints; ++i) {
             SweepPoint& point = points[static_cast<size_t>(i)];
             ASSERT_TRUE(point.panel->Ready()) << point.panel->Line();
@@ -134,26 +149,37 @@ protected:
                 args.insert(args.end(), {"--port", "COM" + std::to_string(kSweepCom + i)});
             point.pid = Start(args, point.dir);
         }
-        // Each point's Ctrl-C at its moment; a command that never opens its project
-        // within the (generous) deadline is interrupted then and fails below.
+        // Each point's Ctrl-C at its moment, timed from the command's opening of its
+        // project (seen as it happens); a command that never opens its project within
+        // the (generous) deadline is interrupted then and fails below.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         for (int left = kSweepPoints; left > 0;) {
             const auto now = std::chrono::steady_clock::now();
+            auto wake = deadline;
             for (int i = 0; i < kSweepPoints; ++i) {
                 SweepPoint& point = points[static_cast<size_t>(i)];
                 if (point.interrupted)
                     continue;
-                if (point.interruptAt == std::chrono::steady_clock::time_point::max() &&
-                    HoldsOpen(point.pid, point.dir + "/project.mdb"))
-                    point.interruptAt = now + std::chrono::milliseconds(i * kSweepStepMs);
                 if (now >= point.interruptAt || now >= deadline) {
                     ::kill(point.pid, SIGINT);
                     point.interrupted = true;
                     --left;
+                } else {
+                    wake = std::min(wake, point.interruptAt);
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (left == 0)
+                break;
+            const std::vector<int> opened = WaitForWatchEvents(openings, wake);
+            const auto seen = std::chrono::steady_clock::now();
+            for (int i = 0; i < kSweepPoints; ++i) {
+                SweepPoint& point = points[static_cast<size_t>(i)];
+                if (point.interruptAt == std::chrono::steady_clock::time_point::max() &&
+                    std::find(opened.begin(), opened.end(), point.watch) != opened.end())
+                    point.interruptAt = seen + std::chrono::milliseconds(i * kSweepStepMs);
+            }
         }
+        ::close(openings);
         for (int i = 0; i < kSweepPoints; ++i) {
             const SweepPoint& point = points[static_cast<size_t>(i)];
             SCOPED_TRACE(command + ", Ctrl-C " + std::to_string(i * kSweepStepMs) + " ms after the project was opened");
@@ -170,18 +196,6 @@ protected:
                     << entry.path() << ": no new project, none half made";
             }
         }
-    }
-    // True when the process has `path` open.
-    static bool HoldsOpen(pid_t pid, const std::string& path)
-    {
-        std::error_code error;
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-        for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-            std::error_code gone;
-            if (std::filesystem::read_symlink(fd.path(), gone).string() == path)
-                return true;
-        }
-        return false;
     }
     static constexpr int kSweepCom = 20;
 
