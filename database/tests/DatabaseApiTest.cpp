@@ -1,6 +1,7 @@
 // The database API against a real project file: schema, version check, record
 // operations, codes and texts, SQL.
 #include "DbFixture.h"
+#include "dao/testing/RowCounter.h"
 #include "records/KSPointRec.h"
 
 #include <sqlite3.h>
@@ -381,25 +382,7 @@ TEST_F(DatabaseApiTest, LongListReadsAlikeWithAndWithoutCallbackAndStopAtDamage)
     EXPECT_EQ(Count(), static_cast<UINT>(kCount + 1));
 }
 
-namespace {
-// Counts the result rows a connection's statements step to, on whichever thread
-// steps them.
-class RowCounter {
-public:
-    explicit RowCounter(sqlite3* db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &Count, this); }
-    ~RowCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    int Rows() const { return m_rows; }
-
-private:
-    static int Count(unsigned, void* self, void*, void*)
-    {
-        ++static_cast<RowCounter*>(self)->m_rows;
-        return 0;
-    }
-    sqlite3* m_db;
-    std::atomic<int> m_rows{0};
-};
-}  // namespace
+using kstest::RowCounter;
 
 // The forward read takes a callback and still steps through the rows once, where
 // the read with a callback first walks the rows' ids to fix them and then the rows.

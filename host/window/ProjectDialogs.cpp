@@ -9,6 +9,7 @@
 #include "include/PanelInfo.h"
 #include "larkpost/UiServices.h"
 #include "qtui/QtText.h"
+#include "DialogParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,12 +28,7 @@
 
 namespace {
 
-template <class W>
-W* Named(W* widget, UINT id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
+using hostdialog::Named;
 
 QString Kind(int panelType)
 {
@@ -49,14 +45,7 @@ CProjectDlg::CProjectDlg(const QString& caption, QWidget* parent) : QDialog(pare
 
 void CProjectDlg::AddButtons(QLayout* rows)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Named(buttons->button(QDialogButtonBox::Ok), IDOK_BUTTON);
-    Named(buttons->button(QDialogButtonBox::Cancel), IDCANCEL_BUTTON);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(rows);
-    layout->addWidget(buttons);
+    hostdialog::LayOutWithOkCancel(this, rows);
 }
 
 void CProjectDlg::accept()

@@ -3,6 +3,7 @@
 
 #include "larkpost/UiServices.h"
 #include "qtui/QtText.h"
+#include "DialogParts.h"
 #include "registry/KSRegAccess.h"
 
 #include <QButtonGroup>
@@ -23,12 +24,7 @@
 
 namespace {
 
-template <class W>
-W* Named(W* widget, UINT id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
+using hostdialog::Named;
 
 // A progress bar counts in int; the library's units may run past it.
 constexpr long kBarScale = 1000;
@@ -86,14 +82,7 @@ CTransferTargetDlg::CTransferTargetDlg(const QString& caption, const STransferTa
     (target.IsNetwork() ? m_pNetwork : m_pSerial)->setChecked(true);
     connect(group, &QButtonGroup::buttonToggled, this, [this] { UpdateEnabled(); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Named(buttons->button(QDialogButtonBox::Ok), IDOK_BUTTON);
-    Named(buttons->button(QDialogButtonBox::Cancel), IDCANCEL_BUTTON);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    hostdialog::LayOutWithOkCancel(this, form);
     UpdateEnabled();
 }
 

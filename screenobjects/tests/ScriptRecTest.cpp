@@ -18,6 +18,25 @@ using scripttest::MemBytes;
 using scripttest::Requests;
 
 namespace {
+// Unpacks a script record from `bytes`: the file error's cause it ended with, -1 when
+// it read without one, -2 on a failed allocation.
+int UnpackCause(Bytes bytes)
+{
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CKSScriptRec back;
+    try {
+        back.UnPack(file, nullptr, nullptr);
+    } catch (CFileException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return -2;
+    }
+    return -1;
+}
+
 DWORD Dword(const Bytes& bytes, size_t at)
 {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
@@ -251,18 +270,7 @@ TEST_F(ScriptRecTest, LengthsPastTheirDataAreTheEndOfFile)
     for (const Case& c : cases) {
         Bytes bytes = head;
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
-        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-        CKSScriptRec back;
-        int cause = -1;
-        try {
-            back.UnPack(file, nullptr, nullptr);
-        } catch (CFileException* e) {
-            cause = e->m_cause;
-            e->Delete();
-        } catch (CMemoryException* e) {
-            e->Delete();
-        }
-        EXPECT_EQ(cause, CFileException::endOfFile) << c.what;
+        EXPECT_EQ(UnpackCause(bytes), CFileException::endOfFile) << c.what;
     }
 }
 
@@ -288,16 +296,7 @@ TEST_F(ScriptRecTest, TextBlocksLeavingBytesUnreadAreDamaged)
         Bytes bytes = head;
         bytes.insert(bytes.end(), c.block.begin(), c.block.end());
         bytes.insert(bytes.end(), 4, BYTE{0});
-        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-        CKSScriptRec back;
-        int cause = -1;
-        try {
-            back.UnPack(file, nullptr, nullptr);
-        } catch (CFileException* e) {
-            cause = e->m_cause;
-            e->Delete();
-        }
-        EXPECT_EQ(cause, c.cause) << c.what;
+        EXPECT_EQ(UnpackCause(bytes), c.cause) << c.what;
         if (c.cause == -1)
             EXPECT_EQ(file.GetPosition(), bytes.size()) << c.what;
     }

@@ -32,47 +32,80 @@
 
 namespace {
 
-// A project of n points of one panel, open in a sheet window of a scripted host.
-class CSheetWindow {
+// A project and a scripted host with the plug-in, no window open.
+class CSheetProject {
 public:
-    explicit CSheetWindow(int points)
+    explicit CSheetProject(int points, const char* name = "gridella-open-bench")
     {
         kstest::App();
-        m_dir = CreateBenchProject("gridella-view-bench", points, m_db);
+        m_dir = CreateBenchProject(name, points, m_db);
         setenv("KS_REGISTRY_DIR", m_dir.c_str(), 1);
-
         m_host = std::make_unique<CScriptedHost>();
         m_host->LoadPlugin("Gridella");
         m_host->answers.screenTypes["Line1"] = 6;
         m_host->Area()->resize(1000, 700);
         m_host->Area()->show();
+    }
+    ~CSheetProject()
+    {
+        m_host.reset();
+        KSDBDisconnectFromDatabase(m_db);
+        std::filesystem::remove_all(m_dir);
+    }
+    // Opens the sheet of every point and waits until it has loaded and painted;
+    // null when it did not open.
+    CFWGridFrame* Open()
+    {
+        m_record = CZELSimple();
         m_record.title = "Points - Line1";
         m_record.database = m_db;
         m_record.pointFilter = "PanelName='Line1'";
         m_record.sortOrder = "TagName";
         m_record.defaultPanel = "Line1";
         m_record.sheetKey = 1;
-        m_frame = dynamic_cast<CFWGridFrame*>(m_host->OpenWindow(m_record));
-        if (m_frame) {
-            kstest::WaitFor([this] { return m_frame->IsLoaded() != FALSE; }, 60000);
-            m_frame->GetSubWindow()->resize(900, 600);
-            m_frame->GetSubWindow()->show();
-            QApplication::processEvents();
-        }
+        auto* frame = dynamic_cast<CFWGridFrame*>(m_host->OpenWindow(m_record));
+        if (!frame)
+            return nullptr;
+        QPointer<QWidget> alive = frame;
+        while (alive && !frame->IsLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!alive)
+            return nullptr;
+        frame->GetSubWindow()->repaint();
+        return frame;
     }
-    ~CSheetWindow()
+    // Closes the window (unchanged, so without a question) and waits until it is gone.
+    void Close(CFWGridFrame* frame)
     {
-        m_host.reset();
-        KSDBDisconnectFromDatabase(m_db);
-        std::filesystem::remove_all(m_dir);
+        QPointer<QWidget> alive = frame;
+        frame->CloseFrame();
+        kstest::WaitFor([&] { return alive.isNull(); }, 60000);
+        m_host->ClearLog();
     }
-    CFWGridFrame* Frame() const { return m_frame; }
+    CDaoDatabase* Db() const { return m_db; }
 
 private:
     std::string m_dir;
     CDaoDatabase* m_db = nullptr;
     std::unique_ptr<CScriptedHost> m_host;
     CZELSimple m_record;
+};
+
+// A project of n points of one panel, open in a sheet window of a scripted host.
+class CSheetWindow {
+public:
+    explicit CSheetWindow(int points) : m_project(points, "gridella-view-bench"), m_frame(m_project.Open())
+    {
+        if (m_frame) {
+            m_frame->GetSubWindow()->resize(900, 600);
+            m_frame->GetSubWindow()->show();
+            QApplication::processEvents();
+        }
+    }
+    CFWGridFrame* Frame() const { return m_frame; }
+
+private:
+    CSheetProject m_project;
     CFWGridFrame* m_frame = nullptr;
 };
 
@@ -140,64 +173,6 @@ size_t PlainSelect(CDaoDatabase* db)
     return rows.size();
 }
 
-// A project and a scripted host with the plug-in, no window open.
-class CSheetProject {
-public:
-    explicit CSheetProject(int points)
-    {
-        kstest::App();
-        m_dir = CreateBenchProject("gridella-open-bench", points, m_db);
-        setenv("KS_REGISTRY_DIR", m_dir.c_str(), 1);
-        m_host = std::make_unique<CScriptedHost>();
-        m_host->LoadPlugin("Gridella");
-        m_host->answers.screenTypes["Line1"] = 6;
-        m_host->Area()->resize(1000, 700);
-        m_host->Area()->show();
-    }
-    ~CSheetProject()
-    {
-        m_host.reset();
-        KSDBDisconnectFromDatabase(m_db);
-        std::filesystem::remove_all(m_dir);
-    }
-    // Opens the sheet of every point and waits until it has loaded and painted;
-    // null when it did not open.
-    CFWGridFrame* Open()
-    {
-        m_record = CZELSimple();
-        m_record.title = "Points - Line1";
-        m_record.database = m_db;
-        m_record.pointFilter = "PanelName='Line1'";
-        m_record.sortOrder = "TagName";
-        m_record.defaultPanel = "Line1";
-        m_record.sheetKey = 1;
-        auto* frame = dynamic_cast<CFWGridFrame*>(m_host->OpenWindow(m_record));
-        if (!frame)
-            return nullptr;
-        QPointer<QWidget> alive = frame;
-        while (alive && !frame->IsLoaded())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!alive)
-            return nullptr;
-        frame->GetSubWindow()->repaint();
-        return frame;
-    }
-    // Closes the window (unchanged, so without a question) and waits until it is gone.
-    void Close(CFWGridFrame* frame)
-    {
-        QPointer<QWidget> alive = frame;
-        frame->CloseFrame();
-        kstest::WaitFor([&] { return alive.isNull(); }, 60000);
-        m_host->ClearLog();
-    }
-    CDaoDatabase* Db() const { return m_db; }
-
-private:
-    std::string m_dir;
-    CDaoDatabase* m_db = nullptr;
-    std::unique_ptr<CScriptedHost> m_host;
-    CZELSimple m_record;
-};
 
 std::map<int, std::unique_ptr<CSheetProject>>& Projects()
 {

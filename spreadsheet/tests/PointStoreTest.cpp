@@ -3,6 +3,8 @@
 #include "GridellaStrings.h"
 #include "SheetFixture.h"
 
+#include "dao/testing/RowCounter.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -91,23 +93,7 @@ TEST_F(PointStoreTest, ProgressStepsOncePerHundredRecords)
     EXPECT_EQ(249, saving.pos);
 }
 
-// Counts the result rows a connection's statements step to, on whichever thread
-// steps them.
-class RowCounter {
-public:
-    explicit RowCounter(sqlite3* db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &Count, this); }
-    ~RowCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    int Rows() const { return m_rows; }
-
-private:
-    static int Count(unsigned, void* self, void*, void*)
-    {
-        ++static_cast<RowCounter*>(self)->m_rows;
-        return 0;
-    }
-    sqlite3* m_db;
-    std::atomic<int> m_rows{0};
-};
+using kstest::RowCounter;
 
 TEST_F(PointStoreTest, TheLoadReadsItsRowsInOneWalk)
 {
