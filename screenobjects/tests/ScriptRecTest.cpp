@@ -19,22 +19,24 @@ using scripttest::Requests;
 
 namespace {
 // Unpacks a script record from `bytes`: the file error's cause it ended with, -1 when
-// it read without one, -2 on a failed allocation.
-int UnpackCause(Bytes bytes)
+// it read without one, -2 on a failed allocation; `read` gets how far it read.
+int UnpackCause(Bytes bytes, ULONGLONG* read = nullptr)
 {
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     CKSScriptRec back;
+    int cause = -1;
     try {
         back.UnPack(file, nullptr, nullptr);
     } catch (CFileException* e) {
-        const int cause = e->m_cause;
+        cause = e->m_cause;
         e->Delete();
-        return cause;
     } catch (CMemoryException* e) {
+        cause = -2;
         e->Delete();
-        return -2;
     }
-    return -1;
+    if (read)
+        *read = file.GetPosition();
+    return cause;
 }
 
 DWORD Dword(const Bytes& bytes, size_t at)
@@ -296,9 +298,10 @@ TEST_F(ScriptRecTest, TextBlocksLeavingBytesUnreadAreDamaged)
         Bytes bytes = head;
         bytes.insert(bytes.end(), c.block.begin(), c.block.end());
         bytes.insert(bytes.end(), 4, BYTE{0});
-        EXPECT_EQ(UnpackCause(bytes), c.cause) << c.what;
+        ULONGLONG read = 0;
+        EXPECT_EQ(UnpackCause(bytes, &read), c.cause) << c.what;
         if (c.cause == -1)
-            EXPECT_EQ(file.GetPosition(), bytes.size()) << c.what;
+            EXPECT_EQ(read, bytes.size()) << c.what;
     }
 }
 
