@@ -4,9 +4,12 @@
 #include "EditorProfile.h"
 
 #include "DrawScreen.h"
+#include "records/KSScreenRec.h"
 
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 int SnapCoordinate(int v, int spacing)
 {
@@ -242,14 +245,95 @@ void CItemGridTags::Rename(CWinObjData* copy, CWinObjData* source)
             Next(7 + static_cast<int>(i), refs[i].sw, *refs[i].from, *refs[i].target);
 }
 
-void MoveObjectRedraw(CDrawScreen& draw, CKSScreenRec* screen, CWinObjData* object, WORD x, WORD y)
+namespace {
+
+// One object drawn costs about as much as this many frames compared in the
+// renderer's overlap scan, which walks the whole list through a type check for
+// every object it adds; on the benchmark's mixed screen it is nearer 500, the
+// lower figure keeps a drag step below one full redraw with room to spare.
+constexpr size_t kComparesPerDraw = 250;
+
+bool FramesMeet(const CRect& a, const CRect& b)
+{
+    CRect overlap;
+    return overlap.IntersectRect(&a, &b) && !overlap.IsRectEmpty();
+}
+
+}  // namespace
+
+size_t OverlapRedrawLimit(size_t objects)
+{
+    // A partial redraw of k objects draws k and compares (k + 1) x objects frames;
+    // the full redraw draws every object once.
+    const size_t n = objects, c = kComparesPerDraw;
+    return n * (c - 1) / (c + n);
+}
+
+size_t CountOverlapSet(CKSScreenRec* screen, const CRect& frame, size_t limit)
+{
+    if (!screen)
+        return 0;
+    std::vector<CRect> frames;
+    frames.reserve(static_cast<size_t>(screen->m_Objects.GetCount()));
+    for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;)
+        if (auto* object = dynamic_cast<CWinObjData*>(screen->m_Objects.GetNext(pos)))
+            frames.push_back(object->m_Rect);
+    std::vector<char> taken(frames.size(), 0);
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (FramesMeet(frames[i], frame)) {
+            taken[i] = 1;
+            pending.push_back(i);
+        }
+    // Breadth first through the frames that meet those already taken; a set past
+    // the limit is answered as soon as it is known to be.
+    size_t count = pending.size();
+    while (!pending.empty() && count <= limit) {
+        const CRect from = frames[pending.back()];
+        pending.pop_back();
+        for (size_t i = 0; i < frames.size() && count <= limit; ++i)
+            if (!taken[i] && FramesMeet(frames[i], from)) {
+                taken[i] = 1;
+                pending.push_back(i);
+                ++count;
+            }
+    }
+    return count;
+}
+
+EDragRedraw RedrawChangedObject(CDrawScreen& draw, CKSScreenRec* screen, CWinObjData* object, const CRect& area,
+                                std::initializer_list<CRect> backgrounds)
+{
+    const size_t objects = screen ? static_cast<size_t>(screen->m_Objects.GetCount()) : 0;
+    const size_t limit = OverlapRedrawLimit(objects);
+    if (CountOverlapSet(screen, area, limit) > limit) {
+        // Overlaps chain across the screen: one full redraw, the object on top.
+        draw.DrawSelected(screen, object, true);
+        return EDragRedraw::Full;
+    }
+    for (const CRect& r : backgrounds)
+        draw.RedrawBackground(r);
+    // The renderer takes the objects to redraw from the object's frame; drawing
+    // the object records its new frame again.
+    const CRect frame = object->m_Rect;
+    object->m_Rect = area;
+    draw.DrawSelected(screen, object, false);
+    // An object that is not drawn (hidden) records no frame: it keeps its own.
+    if (object->m_Rect.EqualRect(&area))
+        object->m_Rect = frame;
+    return EDragRedraw::Overlapping;
+}
+
+EDragRedraw MoveObjectRedraw(CDrawScreen& draw, CKSScreenRec* screen, CWinObjData* object, WORD x, WORD y)
 {
     const CRect old = object->m_Rect;
     CRect moved(old);
     moved.OffsetRect(x - object->m_wX, y - object->m_wY);
-    draw.RedrawBackground(old);
-    draw.RedrawBackground(moved);
     object->m_wX = x;
     object->m_wY = y;
-    draw.DrawSelected(screen, object, false);
+    // Both places: the objects beside the new frame lose the pixels its
+    // background covers, as those beside the old one do.
+    CRect swept;
+    swept.UnionRect(&old, &moved);
+    return RedrawChangedObject(draw, screen, object, swept, {old, moved});
 }

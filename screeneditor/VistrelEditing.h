@@ -6,6 +6,7 @@
 #include "screenobjects/WinObjData.h"
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 class CEditorProfile;
@@ -70,7 +71,28 @@ private:
     std::array<CString, 11> m_Running;
 };
 
-// One step of a drag: the object goes to (x, y) and the renderer redraws the
-// background under its old and new frames and the objects it overlaps there
-// (its selected-object redraw), not the whole screen.
-void MoveObjectRedraw(CDrawScreen& draw, CKSScreenRec* screen, CWinObjData* object, WORD x, WORD y);
+// How a drag step redrew the screen.
+enum class EDragRedraw { Overlapping, Full };
+
+// The largest number of objects a drag step redraws one by one on a screen of
+// `objects`: beyond it the renderer's overlap scan and drawing cost more than
+// one full redraw.
+size_t OverlapRedrawLimit(size_t objects);
+// The objects whose frames meet `frame`, and those whose frames meet theirs in
+// turn, as the renderer's selected-object redraw collects them; counting stops
+// once the count is past `limit`.
+size_t CountOverlapSet(CKSScreenRec* screen, const CRect& frame, size_t limit);
+
+// Redraws an object that changed within `area` (its frames before and after):
+// the background over `backgrounds`, then the objects whose frames meet the area,
+// directly or through others, and the object on top (the renderer's
+// selected-object redraw); when those would cost more than the whole screen,
+// the whole screen once, the object on top.
+EDragRedraw RedrawChangedObject(CDrawScreen& draw, CKSScreenRec* screen, CWinObjData* object, const CRect& area,
+                                std::initializer_list<CRect> backgrounds);
+
+// One step of a drag: the object goes to (x, y). The renderer redraws the
+// background under its old and new frames and the objects that overlap either,
+// directly or through others (its selected-object redraw); when those would cost
+// more than the whole screen, it redraws the whole screen once, the object on top.
+EDragRedraw MoveObjectRedraw(CDrawScreen& draw, CKSScreenRec* screen, CWinObjData* object, WORD x, WORD y);

@@ -137,13 +137,15 @@ int CVistrelFrame::OnCreate()
     m_RendererHost = SDrawScreenHost{record ? record->database : nullptr,
                                      record ? record->screenRecord : nullptr,
                                      CRect(m_PanelInfo.m_rcDisplay).Width(), CRect(m_PanelInfo.m_rcDisplay).Height()};
-    m_Renderer.SetDeviceSize(width(), height(), 32, 1);
-    m_Renderer.Init(m_PanelInfo.m_eType, &m_RendererHost);
     m_nHelpSelector = HelpEditor;
     if (m_pDoc->m_bPanelKnown)
         m_pDoc->AttachScreen();
     CKSScreenRec* screen = m_pDoc->GetScreen();
+    // The colour first: setting up the picture fills the display with it, so the
+    // first redraw need not fill it again.
     m_Renderer.SetBackgroundColour(screen ? screen->m_BackgroundColour : 0);
+    m_Renderer.SetDeviceSize(width(), height(), 32, 1);
+    m_Renderer.Init(m_PanelInfo.m_eType, &m_RendererHost);
 
     m_pView->SetDocument(m_pDoc.get(), &m_PanelInfo);
     setCentralWidget(m_pView);
@@ -155,7 +157,7 @@ int CVistrelFrame::OnCreate()
 
     m_Renderer.GetPointList(screen);
     ReadGridSettings();
-    m_Renderer.EraseBackground();
+    m_Renderer.DrawGrid(CRect());  // over the whole display, as erasing it would
     m_Renderer.Redraw(screen);
 
     auto* help = new QAction(this);
@@ -216,6 +218,10 @@ bool CVistrelFrame::CreateBars()
     m_pSummaryBar = new CVistrelSummaryBar(this);
     m_pSummaryBar->setWindowTitle(ToQString(title));
     m_pSummaryBar->hide();
+    connect(m_pSummaryBar, &CVistrelSummaryBar::shown, this, [this] {
+        if (m_bSummaryStale && !m_bReadOnly)
+            RefillSummary();
+    });
     connect(m_pSummaryBar, &CVistrelSummaryBar::tabChanged, this, [this] {
         ReadSummaryTab();
         FillSummary();
@@ -284,8 +290,25 @@ void CVistrelFrame::ReadGridSettings()
 
 void CVistrelFrame::FillSummary()
 {
-    if (!m_pSummaryBar || m_bReadOnly || !m_pDoc)
+    if (!m_pSummaryBar || !m_pDoc)
         return;
+    // A hidden summary is filled when it is shown again: a list of every object
+    // made on each change would cost more than most changes.
+    if (m_bReadOnly || !m_pSummaryBar->isVisible()) {
+        // Its rows would point at objects that may go: it keeps none meanwhile.
+        if (!m_bSummaryStale)
+            m_pSummaryBar->Clear();
+        m_bSummaryStale = true;
+        return;
+    }
+    RefillSummary();
+}
+
+void CVistrelFrame::RefillSummary()
+{
+    if (!m_pSummaryBar || !m_pDoc)
+        return;
+    m_bSummaryStale = false;
     static const COperationList empty;
     CKSScreenRec* screen = m_pDoc->GetScreen();
     const COperationList& list = screen ? screen->m_Objects : empty;

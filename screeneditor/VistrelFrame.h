@@ -103,6 +103,8 @@ private:
     bool CreateBars();
     void ReadGridSettings();
     void SetStatusPanes();
+    // Fills the summary's list now, shown or not.
+    void RefillSummary();
     void FitPaneText(int pane);
     // False when the row selects nothing (display mode, read-only, another tab).
     bool OnSummaryRow(const SSummaryRow* row, bool openProperties);
@@ -122,6 +124,8 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     QLabel* m_Panes[3] = {};
     bool m_bSummaryVisible = false;
+    // The screen changed while the summary was hidden: it is filled when shown.
+    bool m_bSummaryStale = true;
     // The size the view's initial update gave the window; the sub-window that
     // takes the frame in later asks for it.
     QSize m_WantedSize;

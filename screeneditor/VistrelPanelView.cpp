@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 constexpr int kTimerRefreshMs = 250;
@@ -79,10 +81,19 @@ QSize CVistrelPanelView::ScrollExtent() const
 {
     // The whole face, so the keys and the display can always be scrolled to;
     // at least the display itself.
-    const CDrawScreen* draw = Renderer();
-    const QImage face = draw ? draw->PaintWindow() : QImage();
+    const QSize face = PictureSize();
     const CRect display = DisplayRect();
     return QSize(std::max<int>(face.width(), display.right), std::max<int>(face.height(), display.bottom));
+}
+
+QSize CVistrelPanelView::PictureSize() const
+{
+    // The renderer's face never changes size once it is set up: asked once, not
+    // with a copy of the whole picture at every resize.
+    if (m_PictureSize.isEmpty())
+        if (const CDrawScreen* draw = Renderer(); draw && !draw->Image().isNull())
+            m_PictureSize = draw->PaintWindow().size();
+    return m_PictureSize;
 }
 
 void CVistrelPanelView::OnInitialUpdate()
@@ -162,6 +173,13 @@ QImage CVistrelPanelView::Picture() const
     if (picture.isNull())
         return picture;
     CPixelCanvas canvas(picture);
+    DrawOverlays(canvas, CRect(0, 0, picture.width(), picture.height()));
+    return picture;
+}
+
+void CVistrelPanelView::DrawOverlays(CPixelCanvas& canvas, const CRect& clip) const
+{
+    canvas.SetClip(clip);
     if (m_nHotKey > 0 && m_pInfo && m_nHotKey <= m_pInfo->m_arrKeyRects.GetSize()) {
         const CRect k = m_pInfo->m_arrKeyRects[m_nHotKey - 1];
         const SCanvasPen pen{kHotKeyColour, EPenStyle::Solid, 2};
@@ -170,18 +188,43 @@ QImage CVistrelPanelView::Picture() const
         canvas.Line(k.right, k.bottom, k.left, k.bottom, pen);
         canvas.Line(k.left, k.bottom, k.left, k.top, pen);
     }
-    if (m_pBanding) {
-        canvas.SetClip(DisplayRect());
+    CDrawScreen* draw = Renderer();
+    if (m_pBanding && draw) {
+        const CRect display = DisplayRect();
+        CRect inside;
+        inside.IntersectRect(&clip, &display);
+        canvas.SetClip(inside);
         draw->DrawBandingBox(m_pBanding, &canvas, m_EditMode == EditStretch);
     }
-    return picture;
 }
 
 void CVistrelPanelView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    painter.drawImage(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), Picture());
+    const QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    CDrawScreen* draw = Renderer();
+    const QImage* image = draw ? &draw->Image() : nullptr;
+    const QRect picture =
+        image && !image->isNull() ? QRect(origin, PictureSize().boundedTo(image->size())) : QRect();
+    for (const QRect& r : QRegion(event->rect()).subtracted(picture))
+        painter.fillRect(r, palette().color(QPalette::Window));
+    const QRect part = event->rect() & picture;
+    if (part.isEmpty())
+        return;
+    // Only the part being repainted is composed (the renderer's pixels, then the
+    // hot key's and the selection's frames over them): a drag step or a blink
+    // repaints the display, not a copy of the whole face.
+    const QRect source = part.translated(-origin);
+    if (m_Composed.size() != image->size() || m_Composed.format() != image->format())
+        m_Composed = QImage(image->size(), image->format());
+    const int bytes = image->depth() / 8;
+    const size_t rowBytes = static_cast<size_t>(source.width() * bytes);
+    for (int y = source.top(); y <= source.bottom(); ++y)
+        std::memcpy(m_Composed.scanLine(y) + source.left() * bytes, image->constScanLine(y) + source.left() * bytes,
+                    rowBytes);
+    CPixelCanvas canvas(m_Composed);
+    DrawOverlays(canvas, CRect(source.left(), source.top(), source.right() + 1, source.bottom() + 1));
+    painter.drawImage(part.topLeft(), m_Composed, source);
 }
 
 void CVistrelPanelView::timerEvent(QTimerEvent* event)
@@ -640,10 +683,8 @@ void CVistrelPanelView::StretchObject(CWinObjData* object, int left, int top, in
         object->m_wX = static_cast<WORD>(l);
         object->m_wY = static_cast<WORD>(t);
     }
-    if (CDrawScreen* draw = Renderer()) {
-        draw->RedrawBackground(oldOuter);
-        draw->DrawSelected(Screen(), object, false);
-    }
+    if (CDrawScreen* draw = Renderer())
+        RedrawChangedObject(*draw, Screen(), object, oldOuter, {oldOuter});
     InvalidateDisplay();
     PaintNow();
 }

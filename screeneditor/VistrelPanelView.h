@@ -17,6 +17,7 @@
 
 class CVistrelFrame;
 class CDrawScreen;
+class CPixelCanvas;
 class CWinObjData;
 class CGDIObjData;
 class CProtocolInfo;
@@ -263,6 +264,10 @@ private:
     void AppendObject(CWinObjData* object);
     CDrawScreen* Renderer() const;
     CKSScreenRec* Screen() const;
+    // The size of the renderer's picture of the face.
+    QSize PictureSize() const;
+    // The hot key's frame and the selection frame over `canvas`, inside `clip`.
+    void DrawOverlays(CPixelCanvas& canvas, const CRect& clip) const;
     void UpdateScrollBars();
     void InvalidateDisplay();
     QRect ToViewport(const CRect& r) const;
@@ -281,6 +286,10 @@ private:
     int m_Timer1 = 0;
     int m_Timer2 = 0;
     bool m_bRefreshPosted = false;
+    mutable QSize m_PictureSize;
+    // What paint shows: the renderer's pixels with the frames over them, kept
+    // between paints so that each composes only the part it repaints.
+    QImage m_Composed;
     std::unique_ptr<CEditorModelessSheet> m_pAssociation;
     CPoint m_GrabOffset{0, 0};
     int m_nGrabHandle = 0;

@@ -68,6 +68,7 @@ ESummaryTab CVistrelSummaryBar::CurrentTab() const
 
 void CVistrelSummaryBar::Fill(ESummaryTab tab, std::vector<SSummaryRow> rows)
 {
+    ++m_nFills;
     m_pList->clear();
     m_Rows = std::move(rows);
     const SSummaryColumn* columns = SummaryColumns(tab);
@@ -81,6 +82,12 @@ void CVistrelSummaryBar::Fill(ESummaryTab tab, std::vector<SSummaryRow> rows)
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setData(1, Qt::UserRole, static_cast<uint>(m_Rows[i].itemValue));
     }
+}
+
+void CVistrelSummaryBar::Clear()
+{
+    m_pList->clear();
+    m_Rows.clear();
 }
 
 const SSummaryRow* CVistrelSummaryBar::RowOf(QTreeWidgetItem* item) const
@@ -97,6 +104,12 @@ const SSummaryRow* CVistrelSummaryBar::SelectedRow() const
 {
     const auto items = m_pList->selectedItems();
     return items.size() == 1 ? RowOf(items.front()) : nullptr;
+}
+
+void CVistrelSummaryBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    emit shown();
 }
 
 bool CVistrelSummaryBar::eventFilter(QObject* watched, QEvent* event)

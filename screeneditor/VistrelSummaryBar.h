@@ -27,7 +27,11 @@ public:
     ESummaryTab CurrentTab() const;
     // Empties the list, puts the tab's two columns and the rows in.
     void Fill(ESummaryTab tab, std::vector<SSummaryRow> rows);
+    // Empties the list and its rows (not counted as a fill).
+    void Clear();
     const std::vector<SSummaryRow>& Rows() const { return m_Rows; }
+    // How often the list was filled since the bar was made.
+    int FillCount() const { return m_nFills; }
     // The row of a list item; null for none.
     const SSummaryRow* RowOf(QTreeWidgetItem* item) const;
     int SelectedCount() const;
@@ -37,6 +41,7 @@ public:
     QTabBar* Tabs() const { return m_pTabs; }
 
 signals:
+    void shown();
     void tabChanged();
     void listFocused();
     void rowClicked(const SSummaryRow* row);
@@ -46,9 +51,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QTreeWidget* m_pList;
     QTabBar* m_pTabs;
     std::vector<SSummaryRow> m_Rows;
+    int m_nFills = 0;
 };

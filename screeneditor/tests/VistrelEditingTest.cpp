@@ -1,7 +1,10 @@
 // The graphic screen editor's editing arithmetic without a window: snapping,
-// NextTagName, copies of every kind, the item grid's cells and its tag walk.
+// NextTagName, copies of every kind, the item grid's cells and its tag walk, a
+// drag step's redraw.
 #include "VistrelEditing.h"
 
+#include "DrawScreen.h"
+#include "records/KSScreenRec.h"
 #include "screenobjects/FunctionKeys.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +175,102 @@ TEST(VistrelEditing, ItemGridTagWalk)
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(copy->m_PropFill.m_strPointTag, "F1");
         EXPECT_EQ(copy->m_PropVisible.m_strPointTag, "V7");
+    }
+}
+
+// The renderer's overlap set, counted from recorded frames, and the largest set
+// a drag step redraws one by one.
+TEST(VistrelEditing, OverlapSetAndItsLimit)
+{
+    EXPECT_EQ(OverlapRedrawLimit(0), 0u);
+    EXPECT_EQ(OverlapRedrawLimit(10), 9u);
+    EXPECT_EQ(OverlapRedrawLimit(1000), 199u);
+    EXPECT_LT(OverlapRedrawLimit(100000), 250u);
+
+    const struct {
+        const char* name;
+        std::vector<CRect> frames;
+        CRect frame;
+        size_t limit;
+        size_t count;
+    } cases[] = {
+        {"none met", {{0, 0, 10, 10}, {50, 50, 60, 60}}, {20, 20, 30, 30}, 10, 0},
+        {"edges touching do not meet", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {20, 0, 30, 10}, 10, 0},
+        {"a chain through others", {{0, 0, 10, 10}, {8, 0, 18, 10}, {16, 0, 26, 10}, {40, 0, 50, 10}}, {0, 0, 2, 2},
+         10, 3},
+        {"empty frames never meet", {{5, 5, 5, 5}, {0, 0, 10, 10}}, {0, 0, 10, 10}, 10, 1},
+        {"counting stops past the limit", {{0, 0, 10, 10}, {8, 0, 18, 10}, {16, 0, 26, 10}, {24, 0, 34, 10}},
+         {0, 0, 2, 2}, 1, 2},
+    };
+    for (const auto& c : cases) {
+        CKSScreenRec screen;
+        for (const CRect& r : c.frames) {
+            auto* rect = new CWinObjRect(0, 0);
+            rect->m_Rect = r;
+            screen.m_Objects.AddTail(rect);
+        }
+        EXPECT_EQ(CountOverlapSet(&screen, c.frame, c.limit), c.count) << c.name;
+    }
+}
+
+// A drag step leaves the picture a full redraw would draw with the moved object
+// last: objects beside the new frame as well as the old one keep their pixels,
+// and a screen whose overlaps chain across it is redrawn whole.
+TEST(VistrelEditing, DragStepLeavesTheFullRedrawsPicture)
+{
+    struct SBox {
+        WORD x, y, w, h;
+    };
+    std::vector<SBox> chain;
+    for (WORD i = 0; i < 300; ++i)
+        chain.push_back({static_cast<WORD>((i % 30) * 16), static_cast<WORD>((i / 30) * 14), 20, 16});
+    // Boxes along the bottom that meet nothing: on a screen of two objects
+    // redrawing both is a full redraw.
+    const auto withOthers = [](std::vector<SBox> boxes) {
+        for (WORD i = 0; i < 10; ++i)
+            boxes.insert(boxes.begin(), SBox{static_cast<WORD>(i * 40), 440, 20, 16});
+        return boxes;
+    };
+    const struct {
+        const char* name;
+        std::vector<SBox> boxes;  // the last one moves
+        WORD x, y;
+        EDragRedraw redraw;
+    } cases[] = {
+        // The neighbour's frame meets the new frame only.
+        {"beside the new frame", withOthers({{50, 10, 20, 16}, {10, 10, 20, 16}}), 30, 10, EDragRedraw::Overlapping},
+        {"beside the old frame", withOthers({{10, 10, 20, 16}, {30, 10, 20, 16}}), 60, 10, EDragRedraw::Overlapping},
+        {"alone", withOthers({{300, 300, 20, 16}, {10, 10, 20, 16}}), 12, 14, EDragRedraw::Overlapping},
+        {"overlaps chained across the screen", chain, 200, 100, EDragRedraw::Full},
+    };
+    for (const auto& c : cases) {
+        CKSScreenRec screen;
+        CWinObjRect* moving = nullptr;
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            const SBox& b = c.boxes[i];
+            moving = new CWinObjRect(b.x, b.y);
+            moving->m_PropRect.m_wWidth = b.w;
+            moving->m_PropRect.m_wHeight = b.h;
+            moving->m_PropFill.m_bUsed = moving->m_PropFill.m_bEnabled = 1;
+            moving->m_PropFill.m_ColourA = RGB(40 + i % 200, 200 - i % 150, 90);
+            screen.m_Objects.AddTail(moving);
+        }
+        const auto draw = [&screen](CDrawScreen& renderer, SDrawScreenHost& host) {
+            host = SDrawScreenHost{nullptr, &screen, 0, 0};
+            renderer.Init(EScreenType::eGraphic640, &host);
+            renderer.EraseBackground();
+            renderer.GetPointList(&screen);
+            renderer.Redraw(&screen);
+        };
+        SDrawScreenHost host;
+        CDrawScreen editor;
+        draw(editor, host);
+        EXPECT_EQ(MoveObjectRedraw(editor, &screen, moving, c.x, c.y), c.redraw) << c.name;
+        const QImage afterStep = editor.Image().copy();
+        SDrawScreenHost referenceHost;
+        CDrawScreen reference;
+        draw(reference, referenceHost);
+        EXPECT_TRUE(afterStep == reference.Image()) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "VistrelDialogs.h"
 #include "VistrelEditing.h"
+#include "VistrelSummaryBar.h"
 #include "EditorProfile.h"
 #include "ActivePoints.h"
 
@@ -158,6 +159,72 @@ TEST_F(VistrelMouse, MoveSnapsClampsAndReports)
     Click(400, 300);
     EXPECT_EQ(m_view->GetSelected(), nullptr);
     EXPECT_EQ(Modified(), 3);
+}
+
+// The summary is filled only while it is shown: edits made while it is hidden
+// fill nothing, and showing it fills it once with the screen as it is then.
+TEST_F(VistrelMouse, SummaryIsRefilledOnlyWhileShown)
+{
+    CWinObjRect* box = Box(20, 20, 30, 20);
+    CMDIChildWnd* frame = Open({box, Box(100, 100, 30, 20)});
+    ASSERT_NE(frame, nullptr);
+    CVistrelSummaryBar* summary = m_view->GetFrame()->GetSummaryBar();
+    ASSERT_NE(summary, nullptr);
+    const auto firstRow = [&] { return SummaryRows(frame).empty() ? std::string() : SummaryRows(frame)[0]; };
+    EXPECT_EQ(summary->FillCount(), 0);
+    Click(25, 25);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(summary->FillCount(), 0);
+    EXPECT_EQ(Modified(), 2);
+
+    Action(frame, 32851)->trigger();
+    ASSERT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->FillCount(), 1);
+    EXPECT_EQ(firstRow(), "(21, 20) | [RECT]");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(summary->FillCount(), 2);
+    EXPECT_EQ(firstRow(), "(22, 20) | [RECT]");
+
+    Action(frame, 32851)->trigger();
+    ASSERT_FALSE(summary->isVisible());
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Down);
+    Click(400, 300);
+    EXPECT_EQ(summary->FillCount(), 2);
+    Action(frame, 32851)->trigger();
+    EXPECT_EQ(summary->FillCount(), 3);
+    EXPECT_EQ(firstRow(), "(23, 21) | [RECT]");
+    // Shown again without a change in between: the rows it has stand.
+    Action(frame, 32851)->trigger();
+    Action(frame, 32851)->trigger();
+    EXPECT_EQ(summary->FillCount(), 3);
+}
+
+// What the view shows after drag steps is its picture: the renderer's, with the
+// selection frame over it.
+TEST_F(VistrelMouse, DragStepsShowThePicture)
+{
+    CWinObjRect* box = Box(20, 20, 30, 20);
+    ASSERT_NE(Open({Box(60, 22, 30, 20), box}), nullptr);
+    Press(25, 25);
+    ASSERT_EQ(m_view->GetSelected(), box);
+    for (int x = 26; x < 50; x += 3)
+        Move(x, 27);
+    CScriptedHost::ProcessEvents();
+    const QImage shown = m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = m_view->Picture().convertToFormat(QImage::Format_RGB32);
+    const QPoint scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    const QRect display = m_view->DisplayQRect();
+    int differing = 0;
+    for (int y = 0; y < display.height(); ++y)
+        for (int x = 0; x < display.width(); ++x) {
+            const QPoint p = display.topLeft() + QPoint(x, y);
+            const QPoint at = p - scroll;
+            if (shown.rect().contains(at))
+                differing += shown.pixel(at) != picture.pixel(p) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    Release(47, 27);
 }
 
 TEST_F(VistrelMouse, OverlapReleaseOutsideAndFixedBitmaps)

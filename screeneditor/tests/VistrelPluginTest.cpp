@@ -102,16 +102,15 @@ TEST_F(VistrelPlugin, SummaryStatusTextsAndHelp)
     EXPECT_FALSE(summary->isVisible());
     EXPECT_EQ(summary->pos(), QPoint(640, 480));
 
-    const std::vector<std::string> rows = SummaryRows(frame);
-    ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(rows.front(), "(20, 10) | Plant overview");
-    EXPECT_EQ(SummaryList(frame)->headerItem()->text(0), "Position");
-
-    // F1 in the editor, then with the summary shown.
+    // F1 in the editor, then with the summary shown (and filled once it is).
     Action(frame, 57670)->trigger();
     Action(frame, 32851)->trigger();
     EXPECT_TRUE(summary->isVisible());
     EXPECT_TRUE(Action(frame, 32851)->isChecked());
+    const std::vector<std::string> rows = SummaryRows(frame);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "(20, 10) | Plant overview");
+    EXPECT_EQ(SummaryList(frame)->headerItem()->text(0), "Position");
     Action(frame, 57670)->trigger();
     // The function keys tab: one row per key of the panel's face (twelve on type 8).
     kstest::Find<QTabBar>(frame, "1011")->setCurrentIndex(1);

@@ -398,6 +398,7 @@ TEST_F(VistrelProperties, ApplyCopiesBackIntoTheObject)
     EXPECT_TRUE(text->m_PropFont.m_bBold);
     EXPECT_EQ(text->m_PropFill.m_ColourA, RGB(1, 2, 3));
     EXPECT_EQ(Modified(), 1);
+    m_frame->OnCommand(32851);  // the summary, filled when shown
     EXPECT_EQ(SummaryRows(m_frame)[0], "(20, 30) | After");
     // The next static text starts with this font and fill.
     CWinObjData* model = m_view->Template(Op::eWinStaticText);
