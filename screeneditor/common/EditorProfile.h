@@ -12,6 +12,7 @@ public:
     // The value, or `fallback` when it is missing.
     DWORD GetInt(const char* section, const char* name, DWORD fallback) const;
     // False when nothing was written: a read-only window, or the registry refused.
+    // A value the profile already holds counts as written and leaves the file alone.
     bool WriteInt(const char* section, const char* name, DWORD value) const;
 
     void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +41,26 @@ TEST_F(EditorProfileTest, ReadsWritesAndKeepsReadOnlyWindowsFromWriting)
     DWORD mode = 99;
     EXPECT_FALSE(CKSRegAccess().GetKeyValue(HKEY_CURRENT_USER, profile.Key("Grid"), "GridMode", &mode));
     EXPECT_EQ(profile.GetInt("Grid", "GridSpace", 10), 25u);
+}
+
+// Writing the value the profile already holds leaves the file as it is (the
+// same file, not a rewritten copy); another value is written.
+TEST_F(EditorProfileTest, AValueThatStandsIsNotWrittenAgain)
+{
+    CEditorProfile profile("Vistrel");
+    ASSERT_TRUE(profile.WriteInt("Grid", "GridSpace", 25));
+    const std::string file = m_dir + "/HKEY_CURRENT_USER.reg";
+    const auto inode = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t written = inode();
+    ASSERT_NE(written, 0u);
+    EXPECT_TRUE(profile.WriteInt("Grid", "GridSpace", 25));
+    EXPECT_EQ(inode(), written);
+    EXPECT_TRUE(profile.WriteInt("Grid", "GridSpace", 26));
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(profile.GetInt("Grid", "GridSpace", 10), 26u);
 }
 
 }  // namespace
