@@ -4,6 +4,7 @@
 #include "KSDBErrors.h"
 #include "larkpost/KSLog.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -121,6 +122,8 @@ UINT CKSDBSet::Close()
     m_pMappedInfo = nullptr;
     m_keyColumns.clear();
     m_blobColumn = -1;
+    m_pWriteInfo = nullptr;
+    m_writeColumns.clear();
     m_blob.Clear();
     if (!m_pDatabase)
         return KSDB_NULL_HANDLE;
@@ -605,11 +608,16 @@ UINT CKSDBSet::CountRecords(UINT& count)
 
 // ---- writing and deleting -----------------------------------------------------------
 
-void CKSDBSet::WriteOne(CKSRecord* record)
+void CKSDBSet::SerializeForWrite(CKSRecord* record)
 {
-    CKSDatabaseFile file(512);
+    // One memory file serves every record this set writes: emptied, it keeps its
+    // buffer, so a list of records is archived without an allocation per record.
+    if (!m_writeFile)
+        m_writeFile = std::make_unique<CKSDatabaseFile>(512);
+    m_writeFile->SetLength(0);
+    m_writeFile->SeekToBegin();
     try {
-        CArchive ar(&file, CArchive::store, 512);
+        CArchive ar(m_writeFile.get(), CArchive::store, 512);
         record->UpdateKeyFields(0);
         record->Serialize(ar);
         ar.Close();
@@ -622,38 +630,55 @@ void CKSDBSet::WriteOne(CKSRecord* record)
                      record->GetRuntimeClass()->m_lpszClassName, reason.GetString());
         DaoThrowError(DAOERR_NOT_SUPPORTED, record->GetRuntimeClass()->m_lpszClassName);
     }
+}
+
+void CKSDBSet::MapWriteColumns(const STableInfo* info, INT_PTR valueCount)
+{
+    const size_t count = static_cast<size_t>(std::min(info->m_Fields.GetSize(), valueCount));
+    if (info == m_pWriteInfo && m_writeColumns.size() == count + 1)
+        return;
+    m_pWriteInfo = nullptr;
+    m_writeColumns.clear();
+    for (size_t i = 0; i < count; ++i)
+        m_writeColumns.push_back(GetFieldIndex(info->m_Fields[static_cast<INT_PTR>(i)].m_strName));
+    m_writeColumns.push_back(GetFieldIndex("Blob"));
+    m_pWriteInfo = info;
+}
+
+void CKSDBSet::WriteOne(CKSRecord* record)
+{
+    SerializeForWrite(record);
     STableInfo* info = record->GetTableInfo();
     if (!info || info->m_Indexes.IsEmpty())
         throw CKSDBException(KSDB_NO_INDEXES);
     auto& values = record->GetFieldValues();
-    const COleVariant blob(file.GetBuffer(), static_cast<size_t>(file.GetLength()));
-    auto fill = [&] {
-        for (INT_PTR i = 0; i < info->m_Fields.GetSize() && i < values.GetSize(); ++i)
-            SetFieldValue(info->m_Fields[i].m_strName, values[i]);
-        SetFieldValue("Blob", blob);
-    };
+    MapWriteColumns(info, values.GetSize());
+    m_writeBlob.SetBytes(m_writeFile->GetBuffer(), static_cast<size_t>(m_writeFile->GetLength()));
+    const size_t keyCount = m_writeColumns.size() - 1;
+    m_writeValues.resize(keyCount + 1);
+    for (size_t i = 0; i < keyCount; ++i)
+        m_writeValues[i] = &values[static_cast<INT_PTR>(i)];
+    m_writeValues[keyCount] = &m_writeBlob;
     // With a unique first index a new row is tried first, so that adding costs one
     // statement; an existing key is refused (3022) and then found and edited.
     const CDaoIndexInfo& first = info->m_Indexes[0];
     if (first.m_bPrimary && first.m_nFields <= values.GetSize()) {
-        AddNew();
-        fill();
         try {
-            Update();
+            AddRow(m_writeColumns.data(), m_writeValues.data(), m_writeColumns.size());
             return;
         } catch (CDaoException* e) {
             bool duplicate = e->m_pErrorInfo && e->m_pErrorInfo->m_lErrorCode == DAOERR_DUPLICATE_KEY;
             if (!duplicate)
                 throw;
             e->Delete();
-            CancelUpdate();
         }
     }
     if (SeekRecord(record))
         Edit();
     else
         AddNew();
-    fill();
+    for (size_t i = 0; i < m_writeColumns.size(); ++i)
+        SetFieldValue(m_writeColumns[i], *m_writeValues[i]);
     Update();
 }
 

@@ -68,6 +68,16 @@ private:
     bool SeekFirstIndex(const CDaoIndexInfo& index, const COleVariant* values, int count);
     bool SeekRecord(CKSRecord* record);
     void WriteOne(CKSRecord* record);
+    // The record's blob archived into m_writeFile (its keys into its key values first).
+    void SerializeForWrite(CKSRecord* record);
+    // The set's column numbers of a description's first `valueCount` fields and of
+    // the blob, last, found once per description while the set stays open.
+    void MapWriteColumns(const STableInfo* info, INT_PTR valueCount);
+    const STableInfo* m_pWriteInfo = nullptr;
+    std::vector<int> m_writeColumns;
+    std::vector<const COleVariant*> m_writeValues;
+    std::unique_ptr<CKSDatabaseFile> m_writeFile;
+    COleVariant m_writeBlob;  // the blob being written; its storage kept between records
     void DeleteOne(CKSRecord* record);
     CDaoIndexInfo FirstIndexOfTable();
     // The set's column numbers of a description's key columns and of the blob,

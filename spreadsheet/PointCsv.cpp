@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -760,6 +760,65 @@ int FieldWithControlCharacter(const std::string& record)
     return 0;
 }
 
+// The keys of the lines read so far, each with its line, for the check that no key
+// comes twice. One flat table of slots (the key's hash and its number) probed in turn:
+// a file of 100,000 points finds each key with about one memory access, where a map
+// of nodes needs three (bucket, node, the node's neighbour).
+class CKeyLines {
+public:
+    void Reserve(size_t count)
+    {
+        m_keys.reserve(count);
+        m_lines.reserve(count);
+        if (count * 2 > m_slots.size())
+            Rehash(count * 2);
+    }
+    // 0 after taking `key` with its line; the earlier line when the key came already.
+    int Insert(const std::string& key, int line)
+    {
+        if ((m_keys.size() + 1) * 2 > m_slots.size())
+            Rehash(std::max<size_t>(64, m_slots.size() * 2));
+        const size_t hash = std::hash<std::string>()(key);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.number == 0) {
+                m_keys.push_back(key);
+                m_lines.push_back(line);
+                slot = Slot{hash, m_keys.size()};
+                return 0;
+            }
+            if (slot.hash == hash && m_keys[slot.number - 1] == key)
+                return m_lines[slot.number - 1];
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        size_t number = 0;  // the key's index + 1; 0 for an empty slot
+    };
+    void Rehash(size_t wanted)
+    {
+        size_t size = 64;
+        while (size < wanted)
+            size *= 2;
+        std::vector<Slot> slots(size);
+        for (const Slot& slot : m_slots) {
+            if (slot.number == 0)
+                continue;
+            size_t i = slot.hash & (size - 1);
+            while (slots[i].number != 0)
+                i = (i + 1) & (size - 1);
+            slots[i] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+    std::vector<Slot> m_slots;
+    std::vector<std::string> m_keys;
+    std::vector<int> m_lines;
+};
+
 }  // namespace
 
 BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<std::unique_ptr<CKSPointRec>>& points,
@@ -776,10 +835,18 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
     // The line each key came on, folded as the database folds its keys: the panel's
     // folded name (made once a run of its points), a line break (which no checked
     // name holds), the folded tag.
-    std::unordered_map<std::string, int> keyLines;
+    CKeyLines keyLines;
     CString keyPanel;
     std::string keyPrefix;
     std::string key;
+    // With the lines counted the key table and the list are made to size at once,
+    // not grown (and rehashed) step by step; a file of empty lines reserves no more
+    // than a large point file needs.
+    if (lines > 1) {
+        const auto expected = static_cast<size_t>(std::min(lines, 1 << 20));
+        keyLines.Reserve(expected);
+        read.reserve(expected);
+    }
     for (int first = 1;; first = reader.LinesRead() + 1) {
         const CRecordReader::EStatus status = reader.Next(record);
         if (status == CRecordReader::EStatus::eEnd)
@@ -805,12 +872,11 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
                 }
                 key = keyPrefix;
                 key += DaoFoldNoCase(point->m_TagName).str();
-                const auto [at, added] = keyLines.emplace(key, first);
-                if (added)
-                    read.push_back(std::move(point));
-                else
+                if (const int earlier = keyLines.Insert(key, first))
                     reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
-                                  point->m_TagName.GetString(), point->m_PanelName.GetString(), at->second);
+                                  point->m_TagName.GetString(), point->m_PanelName.GetString(), earlier);
+                else
+                    read.push_back(std::move(point));
             }
         }
         if (!reason.IsEmpty()) {

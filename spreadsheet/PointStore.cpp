@@ -70,6 +70,18 @@ bool SameNameNoCase(const CString& a, const CString& b) { return DaoFoldNoCase(a
 
 CPointStore::CPointStore(CSheetOwner* owner) : m_pOwner(owner) {}
 
+template <class Visit>
+void CPointStore::ForEachPoint(Visit&& visit) const
+{
+    for (CItemContainer* row : m_rows.Rows())
+        if (CAnPointContainer* pointRow = AsPointRow(row))
+            if (CKSPointRec* point = pointRow->GetPoint())
+                visit(point, row->m_dwStored != 0);
+    // An import's points are stored as its rows are marked.
+    for (const auto& point : m_savedOnly)
+        visit(point.get(), true);
+}
+
 CPointStore::~CPointStore() = default;
 
 CDaoDatabase* CPointStore::Database() const
@@ -203,7 +215,11 @@ BOOL CPointStore::AddPoint(const CString& tag, const CString& panel, CSheetOwner
 
 bool CPointStore::AddStoredRow(CKSPointRec* point)
 {
-    CString key = MakeRowKey(point->m_PanelName, point->m_TagName);
+    return AddStoredRow(point, MakeRowKey(point->m_PanelName, point->m_TagName));
+}
+
+bool CPointStore::AddStoredRow(CKSPointRec* point, CString key)
+{
     if (m_rows.Lookup(key))
         return false;
     auto* row = new CAnPointContainer(point->m_TagName, m_pOwner, point, point->m_PanelType);
@@ -314,15 +330,13 @@ BOOL CPointStore::IsModified() const
 int CPointStore::CountInternalPoints(const CString& panel, bool changedOnly) const
 {
     int count = 0;
-    for (CItemContainer* row : m_rows.Rows()) {
-        CAnPointContainer* pointRow = AsPointRow(row);
-        CKSPointRec* point = pointRow ? pointRow->GetPoint() : nullptr;
-        if (!point || point->m_DeviceName != KS_INTERNAL_DEVICE || point->m_PanelName.CompareNoCase(panel) != 0)
-            continue;
-        if (changedOnly && row->m_dwStored)
-            continue;
+    ForEachPoint([&](const CKSPointRec* point, bool stored) {
+        if (point->m_DeviceName != KS_INTERNAL_DEVICE || point->m_PanelName.CompareNoCase(panel) != 0)
+            return;
+        if (changedOnly && stored)
+            return;
         ++count;
-    }
+    });
     return count;
 }
 
@@ -336,6 +350,9 @@ void CPointStore::ClearAllRows()
                 m_deleteList.emplace_back(point);
         delete row;
     }
+    for (auto& point : m_savedOnly)
+        m_deleteList.push_back(std::move(point));
+    m_savedOnly.clear();
     m_rows.DeleteAll();
     m_pCurrent = nullptr;
 }
@@ -420,10 +437,7 @@ UINT CPointStore::DeleteListed(CDaoDatabase* db)
 UINT CPointStore::WriteRows(CDaoDatabase* db)
 {
     KSDBRecordList writeList;
-    for (CItemContainer* row : m_rows.Rows())
-        if (CAnPointContainer* pointRow = AsPointRow(row))
-            if (CKSPointRec* point = pointRow->GetPoint())
-                writeList.AddTail(point);
+    ForEachPoint([&](CKSPointRec* point, bool) { writeList.AddTail(point); });
     if (m_pProgress) {
         m_pProgress->SetRange32(0, static_cast<int>(writeList.GetCount()));
         m_pProgress->SetStep(kProgressStep);
@@ -503,18 +517,16 @@ UINT CPointStore::CheckSystemPoints(CDaoDatabase* db, bool& kept)
     constexpr int kLinesShown = 10;
     CString message;
     int found = 0;
-    for (CItemContainer* row : m_rows.Rows()) {
-        CAnPointContainer* pointRow = AsPointRow(row);
-        CKSPointRec* point = pointRow ? pointRow->GetPoint() : nullptr;
-        if (!point || point->IsSystem() || !system.count(MakeRowKey(point->m_PanelName, point->m_TagName).str()))
-            continue;
+    ForEachPoint([&](const CKSPointRec* point, bool) {
+        if (point->IsSystem() || !system.count(MakeRowKey(point->m_PanelName, point->m_TagName).str()))
+            return;
         if (++found <= kLinesShown) {
             CString line;
             line.Format(GridellaString(IDS_SYSTEM_POINT_KEY), point->m_TagName.GetString(),
                         point->m_PanelName.GetString());
             message += line;
         }
-    }
+    });
     if (found == 0)
         return KSDB_OK;
     if (found > kLinesShown) {
@@ -559,14 +571,15 @@ bool CPointStore::CheckInternalPointLimits()
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     std::vector<CString> panels;
     std::set<CString> seen;
-    for (CItemContainer* row : m_rows.Rows()) {
-        CAnPointContainer* pointRow = AsPointRow(row);
-        CKSPointRec* point = pointRow ? pointRow->GetPoint() : nullptr;
-        if (!point || point->m_PanelName.IsEmpty())
-            continue;
+    // A run of one panel's points is folded once.
+    const CString* lastPanel = nullptr;
+    ForEachPoint([&](const CKSPointRec* point, bool) {
+        if (point->m_PanelName.IsEmpty() || (lastPanel && *lastPanel == point->m_PanelName))
+            return;
+        lastPanel = &point->m_PanelName;
         if (seen.insert(MakeRowKey(point->m_PanelName, "")).second)
             panels.push_back(point->m_PanelName);
-    }
+    });
     CDaoDatabase* db = Database();
     CString message;
     for (const CString& panel : panels) {
@@ -728,22 +741,36 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         leaving.insert(MakeRowKey(point->m_PanelName, point->m_TagName).str());
     m_nLoadedCount = static_cast<LONG>(points.size());
     m_bTypeKnown = false;
+    // Without rows or points of an earlier import no key can be taken already (the
+    // file's keys are unique), so a save-only store keeps the points as they come.
+    const bool saveOnly = m_bSaveOnly && m_rows.GetCount() == 0 && m_savedOnly.empty();
+    if (saveOnly)
+        m_savedOnly.reserve(points.size());
+    else
+        m_rows.Reserve(m_rows.GetCount() + static_cast<int>(points.size()));
     for (auto& owned : points) {
         CKSPointRec* point = owned.get();
         AdjustToPanel(point);
         m_strLastPanel = point->m_PanelName;
-        const CString tag = point->m_TagName;
-        const CString panel = point->m_PanelName;
-        if (!keys.stored.empty()) {
-            const std::string key = MakeRowKey(panel, tag).str();
-            if (keys.stored.count(key) && !leaving.count(key))
-                continue;
+        if (saveOnly && keys.stored.empty()) {
+            m_savedOnly.push_back(std::move(owned));
+            ++added;
+            continue;
         }
-        // A key that is a row already keeps its row.
-        if (!AddPoint(tag, panel, m_pOwner, point, -1, point->m_PanelType))
+        // The row's key, made once: it is looked up among the stored keys and the rows.
+        CString key = MakeRowKey(point->m_PanelName, point->m_TagName);
+        if (!keys.stored.empty() && keys.stored.count(key.str()) && !leaving.count(key.str()))
+            continue;
+        if (saveOnly) {
+            m_savedOnly.push_back(std::move(owned));
+            ++added;
+            continue;
+        }
+        // A key that is a row already keeps its row. The new row is marked stored,
+        // as every row of an import is.
+        if (!AddStoredRow(point, std::move(key)))
             continue;
         owned.release();
-        SetStoredMark(tag, panel);
         ++added;
     }
     return TRUE;

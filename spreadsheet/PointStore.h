@@ -103,6 +103,13 @@ public:
     BOOL ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
                           const CString& sheetDevice, int& added, CString& error);
 
+    // A store that imports once and saves (the command line, with no sheet to show
+    // the points): the import keeps the new points for the save alone instead of
+    // making a sheet row of each. Every check and count of the import and the save is
+    // the same. Set before the import; an import into a store that has rows already
+    // makes rows as ever.
+    void SetSaveOnly() { m_bSaveOnly = true; }
+
     // Steps the store's progress bar after every 100th record.
     static void ReadProgress(unsigned long index, CKSRecord* record, void* context);
 
@@ -128,6 +135,8 @@ private:
     // A loaded point (taken over) as a stored row at the end, made current; false,
     // nothing taken, when its key is a row already.
     bool AddStoredRow(CKSPointRec* point);
+    // The same under its row key made already (MakeRowKey of its panel and tag).
+    bool AddStoredRow(CKSPointRec* point, CString key);
     BOOL MarkRow(const CString& tag, const CString& panel, DWORD stored);
     // Re-keys a row, keeping a copy of its point under the old key for deletion.
     void Rekey(CAnPointContainer* row, const CString& oldKey, const CString& newTag, const CString* newPanel);
@@ -139,6 +148,10 @@ private:
     // Internal points stored for the panel under keys that are no row of the sheet.
     DWORD StoredInternalPointsOutsideSheet(CDaoDatabase* db, const CString& panel);
     bool AdjustToPanel(CKSRecord* record);
+    // Calls visit(point, stored) for the point of every row, then for every point an
+    // import keeps for the save alone (SetSaveOnly): all that a save writes.
+    template <class Visit>
+    void ForEachPoint(Visit&& visit) const;
 
     CSheetOwner* m_pOwner;
     CItemContainer* m_pCurrent = nullptr;
@@ -148,6 +161,9 @@ private:
     LONG m_nLoadedCount = 0;
     CString m_strLastPanel;
     std::vector<std::unique_ptr<CKSPointRec>> m_deleteList;
+    bool m_bSaveOnly = false;
+    // The points a save-only import added, in the file's order; stored like rows.
+    std::vector<std::unique_ptr<CKSPointRec>> m_savedOnly;
     BOOL m_bSaveAccepted = 0;
     // The panel type answered for the last panel name during this load.
     CString m_strTypePanel;

@@ -3,7 +3,11 @@
 
 #include "database/KSDBSet.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 std::vector<CString> ToVector(const CStringList& list)
@@ -291,4 +295,56 @@ TEST_F(RecordSetTest, FrozenSetStaysFrozenAfterDeleteAndWrite)
             EXPECT_EQ(walk, c.walk) << (set == &snapshot ? "snapshot" : "dynaset");
         }
     }
+}
+
+// A list written in one call: each row holds its own record's archive byte for byte
+// (a long payload followed by shorter ones leaves nothing of itself behind), a new
+// key takes the next row id, and a key stored already is written over in its row.
+TEST_F(RecordSetTest, ListWriteStoresEachRecordsOwnBlobUnderItsRow)
+{
+    Fill({"Kept"});
+    struct Case {
+        const char* name;
+        const char* payload;
+        long long rowid;
+    };
+    const Case cases[] = {
+        {"Long", "a payload long enough to leave bytes behind in a shared buffer", 2},
+        {"Short", "ab", 3},
+        {"Empty", "", 4},
+        {"KEPT", "over the stored one", 1},
+    };
+    OwnedRecords records;
+    for (const Case& c : cases) {
+        auto* rec = new CKSTestRec(c.name, "Panel1", "Dev1");
+        rec->m_Payload = c.payload;
+        rec->m_Value = static_cast<LONG>(std::strlen(c.payload));
+        records.list.AddTail(rec);
+    }
+    ASSERT_EQ(KSDBWriteRecords(m_db, records.list, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr), KSDB_OK);
+
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(m_db->GetHandle(), "SELECT rowid, Blob FROM CKSTestRec WHERE TagName = ?", -1,
+                                 &select, nullptr),
+              SQLITE_OK);
+    for (const Case& c : cases) {
+        CKSTestRec expected(c.name, "Panel1", "Dev1");
+        expected.m_Payload = c.payload;
+        expected.m_Value = static_cast<LONG>(std::strlen(c.payload));
+        CKSDatabaseFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            expected.Serialize(ar);
+        }
+        const std::string want(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetLength()));
+        sqlite3_bind_text(select, 1, c.name, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(select), SQLITE_ROW) << c.name;
+        EXPECT_EQ(sqlite3_column_int64(select, 0), c.rowid) << c.name;
+        const std::string got(static_cast<const char*>(sqlite3_column_blob(select, 1)),
+                              static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+        EXPECT_EQ(got, want) << c.name;
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    EXPECT_EQ(Count(), 4u);
 }

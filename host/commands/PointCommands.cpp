@@ -384,6 +384,8 @@ int ImportPoints(const SCsvArgs& csv)
     if (!csv.panel.empty())
         sheet.record.pointFilter = SheetFilter(csv);
     CPointStore store(&sheet);
+    // No sheet shows the points: the import keeps them for the save alone.
+    store.SetSaveOnly();
     const LONG panelType = csv.panel.empty() ? -1 : project.ScreenType(csv.panel.c_str());
     int added = 0;
     CString message;

@@ -535,6 +535,7 @@ void CDaoRecordset::Close()
     m_seekFields = 0;
     m_insertSql.clear();
     m_insertColumns.clear();
+    m_addColumns.clear();
     m_keys.clear();
     m_keysLoaded = false;
     m_rows.clear();
@@ -977,6 +978,51 @@ void CDaoRecordset::CancelUpdate()
     m_edit.clear();
 }
 
+void CDaoRecordset::InsertRow(const std::vector<size_t>& columns, const COleVariant* const* values)
+{
+    if (m_insertSql.empty() || m_insertColumns != columns) {
+        std::string names = "rowid", marks = "?";
+        for (size_t i : columns) {
+            names += ", " + DaoQuoteIdentifier(m_fields[i].m_strName);
+            marks += ", ?";
+        }
+        m_insertSql = "INSERT INTO " + DaoQuoteIdentifier(m_strTable) + " (" + names + ") VALUES (" + marks + ")";
+        m_insertColumns = columns;
+    }
+    const long long rowid = m_pDatabase->NextRowId(m_strTable);
+    DaoStatement st(m_pDatabase, m_insertSql);
+    st.BindInt64(1, rowid);
+    for (size_t k = 0; k < columns.size(); ++k)
+        st.Bind(static_cast<int>(k + 2), *values[k], true);
+    st.Step();
+    // A new row joins the set: at its id's place in a table, at the end of a dynaset.
+    if (m_keysLoaded) {
+        if (m_nOpenType == dbOpenTable) {
+            auto it = std::lower_bound(m_keys.begin(), m_keys.end(), rowid);
+            if (m_where == Where::Row && m_pos >= 0 && it - m_keys.begin() <= m_pos)
+                ++m_pos;
+            m_keys.insert(it, rowid);
+        } else {
+            m_keys.push_back(rowid);
+        }
+    }
+}
+
+void CDaoRecordset::AddRow(const int* columns, const COleVariant* const* values, size_t count)
+{
+    CheckUpdatable();
+    CheckColumns(columns, count);
+    // The columns in the order of the last insert keep its statement; a set that adds
+    // many rows compares them here instead of building its text again.
+    if (m_addColumns.size() != count || !std::equal(m_addColumns.begin(), m_addColumns.end(), columns,
+                                                    [](size_t a, int b) { return a == static_cast<size_t>(b); }))
+        m_addColumns.assign(columns, columns + count);
+    m_editMode = EditMode::None;
+    m_edit.clear();
+    InsertRow(m_addColumns, values);
+    ForgetRow();
+}
+
 void CDaoRecordset::Update()
 {
     CheckUpdatable();
@@ -987,39 +1033,17 @@ void CDaoRecordset::Update()
         if (m_edit[i])
             changed.push_back(i);
     }
-    const std::string table = DaoQuoteIdentifier(m_strTable);
     if (m_editMode == EditMode::Add) {
-        if (m_insertSql.empty() || m_insertColumns != changed) {
-            std::string columns = "rowid", values = "?";
-            for (size_t i : changed) {
-                columns += ", " + DaoQuoteIdentifier(m_fields[i].m_strName);
-                values += ", ?";
-            }
-            m_insertSql = "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
-            m_insertColumns = changed;
-        }
-        const long long rowid = m_pDatabase->NextRowId(m_strTable);
-        DaoStatement st(m_pDatabase, m_insertSql);
-        st.BindInt64(1, rowid);
-        for (size_t k = 0; k < changed.size(); ++k)
-            st.Bind(static_cast<int>(k + 2), *m_edit[changed[k]], true);
-        st.Step();
-        // A new row joins the set: at its id's place in a table, at the end of a dynaset.
-        if (m_keysLoaded) {
-            if (m_nOpenType == dbOpenTable) {
-                auto it = std::lower_bound(m_keys.begin(), m_keys.end(), rowid);
-                if (m_where == Where::Row && m_pos >= 0 && it - m_keys.begin() <= m_pos)
-                    ++m_pos;
-                m_keys.insert(it, rowid);
-            } else {
-                m_keys.push_back(rowid);
-            }
-        }
+        std::vector<const COleVariant*> values;
+        values.reserve(changed.size());
+        for (size_t i : changed)
+            values.push_back(&*m_edit[i]);
+        InsertRow(changed, values.data());
     } else if (!changed.empty()) {
         std::string sets;
         for (size_t i : changed)
             sets += (sets.empty() ? "" : ", ") + DaoQuoteIdentifier(m_fields[i].m_strName) + "=?";
-        DaoStatement st(m_pDatabase, "UPDATE " + table + " SET " + sets + " WHERE rowid=?");
+        DaoStatement st(m_pDatabase, "UPDATE " + DaoQuoteIdentifier(m_strTable) + " SET " + sets + " WHERE rowid=?");
         for (size_t k = 0; k < changed.size(); ++k)
             st.Bind(static_cast<int>(k + 1), *m_edit[changed[k]], true);
         st.BindInt64(static_cast<int>(changed.size() + 1), m_rowid);

@@ -74,6 +74,11 @@ public:
     void SetFieldValueNull(const char* lpszName);
 
     void AddNew();
+    // A new row in one step, as AddNew, SetFieldValue of each column and Update give it:
+    // values[k] into column columns[k] (numbers as GetFieldIndex gives them). For a set
+    // that adds many rows: no edit buffer, no look-up by name, the statement kept while
+    // the columns stay the same. The values are bound in place, not copied.
+    void AddRow(const int* columns, const COleVariant* const* values, size_t count);
     void Edit();
     void Update();
     void CancelUpdate();
@@ -153,6 +158,9 @@ private:
     int m_seekFields = 0;
     std::string m_insertSql;
     std::vector<size_t> m_insertColumns;
+    std::vector<size_t> m_addColumns;  // AddRow's columns, kept between its calls
+    // Inserts a row of those columns (values[k] into columns[k]) under the next row id.
+    void InsertRow(const std::vector<size_t>& columns, const COleVariant* const* values);
 
     // A snapshot walked in order reads its rows from one running statement instead
     // of looking each row up by id; any step out of order drops it.

@@ -142,7 +142,7 @@ void BM_PointsExportPlain(benchmark::State& state)
 }
 BENCHMARK(BM_PointsExportPlain)->Unit(benchmark::kMillisecond);
 
-// Runs the import (as the command does, into a store of the command's frame) on a
+// Runs the import (as the command does, into a save-only store of the command's frame) on a
 // fresh copy of the empty project once an iteration; the copy is made and the store
 // and the copy dropped outside the timing. `save` adds the save to the timed part.
 void ImportRuns(benchmark::State& state, bool save)
@@ -155,6 +155,7 @@ void ImportRuns(benchmark::State& state, bool save)
             owner.record.database = target.Db();
             state.ResumeTiming();
             CPointStore store(&owner);
+            store.SetSaveOnly();
             int added = 0;
             CString error;
             store.ImportPointsFrom(TheFiles().Csv().c_str(), nullptr, -1, "", "", added, error);

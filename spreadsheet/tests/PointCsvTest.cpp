@@ -7,6 +7,7 @@
 #include "records/PortData.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -562,6 +563,111 @@ TEST_F(PointCsvTest, StoredPointsCountAsPresentAndSystemPointsAreNeverReplaced)
     ASSERT_FALSE(m_ui.Texts().empty());
     EXPECT_EQ("The point 'Sys__45' of the panel 'Touch' would replace a system point of the panel.\nNothing was saved.",
               m_ui.Texts().back().str());
+}
+
+// What an import and its save leave behind: the import's answer, the counts, the save's
+// code and texts, and the stored rows byte for byte in the order of their ids.
+struct SImportOutcome {
+    bool imported = false;
+    std::string error;
+    int added = 0;
+    LONG read = 0;
+    UINT saved = 0;
+    BOOL accepted = 0;
+    std::vector<std::string> texts;
+    std::vector<std::string> rows;
+    bool operator==(const SImportOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SImportOutcome& o)
+{
+    out << "imported " << o.imported << " '" << o.error << "' added " << o.added << " read " << o.read << " saved "
+        << o.saved << " accepted " << o.accepted;
+    for (const auto& text : o.texts)
+        out << "\n  text: " << text;
+    for (const auto& row : o.rows)
+        out << "\n  row: " << row;
+    return out;
+}
+
+// The command line's store keeps an import's points for the save alone, without rows:
+// into a project as the window's sheet finds it, the same file gives the same answer,
+// counts, texts and stored bytes either way, whether it goes in, is refused at a line
+// or is refused by the save's limits.
+TEST_F(PointCsvTest, ASaveOnlyStoreImportsAndSavesAsTheSheetDoes)
+{
+    m_owner.screenTypes["Line1"] = 0;  // allows 100 internal points
+    const std::string touch = ",Touch,Plc1,1,new,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
+    const std::string internal = ",Line1,__Internal__,1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"new points beside a stored one", "h\r\nM,Fresh" + touch + "M,Stored" + touch + "M,Another" + touch},
+        {"a line the import refuses", "h\r\nM,Fresh" + touch + "M,fresh" + touch},
+        {"over the panel's internal points", "h\r\nM,I98" + internal + "M,I99" + internal + "M,I100" + internal},
+        {"up to the panel's internal points", "h\r\nM,I98" + internal + "M,Fresh" + touch},
+    };
+    int project = 0;
+    const auto run = [&](const Case& c, bool saveOnly) {
+        SImportOutcome o;
+        CDaoDatabase* db = nullptr;
+        const std::string path = m_dir + "/copy" + std::to_string(++project) + ".mdb";
+        EXPECT_EQ(KSDBCreateDatabase(db, path.c_str()), KSDB_OK);
+        m_owner.record.database = db;
+        std::unique_ptr<CKSPointRec> stored(NewPoint("Stored", "Touch", "Plc1", "kept"));
+        EXPECT_EQ(KSDBWriteRecord(db, stored.get()), KSDB_OK);
+        for (int i = 0; i < 98; ++i) {
+            CString tag;
+            tag.Format("I%02d", i);
+            std::unique_ptr<CKSPointRec> point(NewPoint(tag, "Line1", KS_INTERNAL_DEVICE));
+            EXPECT_EQ(KSDBWriteRecord(db, point.get()), KSDB_OK);
+        }
+        m_ui.Clear();
+        {
+            CPointStore store(&m_owner);
+            if (saveOnly)
+                store.SetSaveOnly();
+            o.error = Import(store, c.file, o.added);
+            o.imported = o.error.empty();
+            o.read = store.GetLoadedCount();
+            if (o.imported) {
+                o.saved = store.SavePoints(nullptr);
+                o.accepted = store.GetSaveAccepted();
+            }
+        }
+        o.texts = m_ui.TakeTexts();
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db->GetHandle(), "SELECT rowid, TagName, PanelName, DeviceName, hex(Blob) FROM CKSPointRec "
+                                            "ORDER BY rowid", -1, &select, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            std::string row;
+            for (int column = 0; column < 5; ++column)
+                row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, column))) + " ";
+            o.rows.push_back(row);
+        }
+        sqlite3_finalize(select);
+        KSDBDisconnectFromDatabase(db);
+        m_owner.record.database = m_db;
+        return o;
+    };
+    for (const Case& c : cases) {
+        const SImportOutcome rows = run(c, false);
+        const SImportOutcome saveOnly = run(c, true);
+        EXPECT_EQ(rows, saveOnly) << c.name;
+        EXPECT_GE(rows.rows.size(), 99u) << c.name;
+    }
+    // The cases do what they are named for.
+    const SImportOutcome added = run(cases[0], true);
+    EXPECT_EQ(2, added.added);
+    EXPECT_EQ(3, added.read);
+    EXPECT_EQ(101u, added.rows.size());
+    EXPECT_NE(std::string::npos, run(cases[1], true).error.find("line 3: field 2 (Tagname) 'fresh'"));
+    const SImportOutcome over = run(cases[2], true);
+    EXPECT_FALSE(over.accepted);
+    EXPECT_EQ((std::vector<std::string>{"Panel ' Line1' is limited to 100 internal points. Limit Exceeded by 1\n"}),
+              over.texts);
+    EXPECT_TRUE(run(cases[3], true).accepted);
 }
 
 }  // namespace

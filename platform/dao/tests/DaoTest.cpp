@@ -150,6 +150,52 @@ TEST_F(DaoTest, QueryCopyIsReadOnly)
     EXPECT_EQ(ErrorOf([&] { sum.Edit(); }), DAOERR_READ_ONLY);
 }
 
+// AddRow gives a row as AddNew, SetFieldValue and Update do (the next id, a table set
+// that has walked its rows sees it in place), refuses with the same numbers, and a
+// refused row leaves the next one to go in.
+TEST_F(DaoTest, AddRowAddsAsAddNewAndUpdate)
+{
+    Add("a", 1);
+    CDaoRecordset table(&m_db);
+    table.Open(dbOpenTable, "Items");
+    table.MoveFirst();
+    const int columns[] = {table.GetFieldIndex("Number"), table.GetFieldIndex("Name")};
+    const COleVariant three(LONG(3)), c("c"), b("B"), tooLong("ABCDEFGHIJK"), two(LONG(2));
+    const COleVariant* rowC[] = {&three, &c};
+    table.AddRow(columns, rowC, 2);
+    const COleVariant* duplicate[] = {&two, &b};
+    const COleVariant* longName[] = {&two, &tooLong};
+    const int unknown[] = {7};
+    CDaoRecordset snapshot(&m_db);
+    snapshot.Open(dbOpenSnapshot, "SELECT * FROM Items");
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        LONG code;
+    } cases[] = {
+        {"duplicate key", [&] { const COleVariant* a[] = {&two, &c}; table.AddRow(columns, a, 2); },
+         DAOERR_DUPLICATE_KEY},
+        {"text too long", [&] { table.AddRow(columns, longName, 2); }, DAOERR_FIELD_TOO_SMALL},
+        {"unknown column", [&] { table.AddRow(unknown, rowC, 1); }, DAOERR_ITEM_NOT_FOUND},
+        {"add to a snapshot", [&] { snapshot.AddRow(columns, rowC, 2); }, DAOERR_READ_ONLY},
+        {"after the refusals", [&] { table.AddRow(columns, duplicate, 2); }, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.action), c.code) << c.what;
+
+    CDaoRecordset walk(&m_db);
+    walk.Open(dbOpenSnapshot, "SELECT rowid, Name, Number FROM Items ORDER BY rowid");
+    std::vector<std::string> rows;
+    for (; !walk.IsEOF(); walk.MoveNext())
+        rows.push_back(std::to_string(walk.GetFieldValue(0).lVal) + " " + walk.GetFieldValue(1).GetText().str() + " " +
+                       std::to_string(walk.GetFieldValue(2).lVal));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1 a 1", "2 c 3", "3 B 2"}));
+    // The table set's walk goes on over the rows it had and those it added.
+    table.MoveNext();
+    EXPECT_EQ(table.GetFieldValue("Name").GetText(), CString("c"));
+    EXPECT_EQ(table.GetRecordCount(), 3);
+}
+
 // A snapshot keeps the order in which SQLite gave its ids, also when they came
 // through an index (names added out of order), and every row read on the walk is
 // the row of its id.
