@@ -99,7 +99,7 @@ public:
     // view, where each line is read against its own panel's type. A line is refused
     // for a panel the host does not know (global view), a device its panel does not
     // have, or the tag of one of the panel's system points. `added` is the number of
-    // rows made (the read ones are GetLoadedCount()).
+    // rows made, or of points a save-only store keeps (the read ones are GetLoadedCount()).
     BOOL ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
                           const CString& sheetDevice, int& added, CString& error);
 

@@ -173,8 +173,8 @@ void ImportRuns(benchmark::State& state, bool save)
 void BM_PointsImport(benchmark::State& state) { ImportRuns(state, true); }
 BENCHMARK(BM_PointsImport)->Unit(benchmark::kMillisecond);
 
-// The import's first half alone: the file read and checked and every point a row of
-// the store, without the save.
+// The import's first half alone: the file read and checked and every new point kept
+// for the save, without the save.
 void BM_PointsImportRead(benchmark::State& state) { ImportRuns(state, false); }
 BENCHMARK(BM_PointsImportRead)->Unit(benchmark::kMillisecond);
 
