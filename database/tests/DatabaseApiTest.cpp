@@ -622,6 +622,9 @@ TEST_F(DatabaseApiTest, PointListReadGivesEveryBlobBackByteForByte)
                 point->SetAction(&action);
             if (point->m_PanelType >= 2 && i % 4 == 0)
                 point->m_Events.Add(new CKSEvent(&action));
+            // The poll flag as a read of the blob derives it, so that the bytes can agree.
+            const bool polled = point->m_Events.GetSize() > 0 || point->GetMessageAlarmCount(true) > 0;
+            point->m_PollAlways = polled && !point->IsInternal() && !point->IsSystem() ? 1 : 0;
             points.list.AddTail(point);
         }
         ASSERT_EQ(KSDBWriteRecords(m_db, points.list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr), KSDB_OK);
