@@ -371,10 +371,10 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
         // A class makes objects of itself: one check serves every row.
         if (!m_pRecordClass || !m_pRecordClass->IsDerivedFrom(RUNTIME_CLASS(CKSRecord)))
             return KSDB_NOT_A_RECORD;
-        // Building the records touches nothing but the set, so a long walk can
-        // have its rows read ahead.
-        if (CDaoRecordset::GetType() == dbOpenForwardOnly)
-            EnableReadAhead();
+        // The rows are not read ahead on a second thread: that thread copied every
+        // cell into its batches before the record copied it again, which cost a
+        // tenth more instructions and won no time once the records were cheaper to
+        // build (each cell is now copied once, from the statement into the record).
         unsigned long index = 0;
         std::optional<Keys> keys;
         for (MoveFirst(); !IsEOF(); MoveNext()) {

@@ -180,14 +180,18 @@ void CKSPointRec::SetDataType(eData type)
     m_DataType = type;
 }
 
-void CKSPointRec::SetAddress(const CString& address)
+bool CKSPointRec::TakesAddress() const
 {
     if (m_DeviceName.IsEmpty())
-        return;
+        return false;
     const bool internalAllowed = m_PanelType >= 2 && m_PanelType <= 4;
-    if (IsInternal() && !internalAllowed)
-        return;
-    m_Address = address;
+    return !IsInternal() || internalAllowed;
+}
+
+void CKSPointRec::SetAddress(const CString& address)
+{
+    if (TakesAddress())
+        m_Address = address;
 }
 
 bool CKSPointRec::SetPanelType(EScreenType type)
@@ -371,7 +375,9 @@ void CKSPointRec::Serialize(CArchive& ar)
     CString address;
     ar >> type >> m_Description >> address >> pollAlways;
     SetDataType(static_cast<eData>(type));
-    SetAddress(address);
+    // SetAddress's rule, with the text read moved in rather than copied.
+    if (TakesAddress())
+        m_Address = std::move(address);
     m_PollAlways = static_cast<LONG>(pollAlways);
     if (HasPollRate(m_PanelType))
         ar >> m_PollRate;

@@ -10,6 +10,7 @@
 #include "registry/KSRegAccess.h"
 
 #include <memory>
+#include <string_view>
 
 class CProtocolInfo;
 
@@ -67,6 +68,8 @@ public:
     void SetDataType(eData type);
     CString GetAddress() const { return m_Address; }
     void SetAddress(const CString& address);
+    // Whether the point keeps an address (the rule of SetAddress).
+    bool TakesAddress() const;
     // True when the change removed or altered something.
     bool SetPanelType(EScreenType type);
     bool AssignEvents(CAuTypedPtrArray<CObArray, CKSEvent*>& events);
@@ -83,8 +86,9 @@ public:
     // The editors' name of a data type ("16 bit Unsigned"); empty for another value.
     static CString GetDataTypeName(eData type);
 
-    bool IsInternal() const { return m_DeviceName == KS_INTERNAL_DEVICE; }
-    bool IsSystem() const { return m_DeviceName == KS_SYSTEM_DEVICE; }
+    // Compared as views: the lengths decide most points without a byte compared.
+    bool IsInternal() const { return std::string_view(m_DeviceName.str()).compare(KS_INTERNAL_DEVICE) == 0; }
+    bool IsSystem() const { return std::string_view(m_DeviceName.str()).compare(KS_SYSTEM_DEVICE) == 0; }
 
     eData m_DataType;
     CString m_Address;

@@ -6,6 +6,9 @@
 #include "records/KSPointRec.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
 
 IMPLEMENT_SERIAL(CClipboardHeader, CKSObject, 1)
 IMPLEMENT_SERIAL(CItemContainer, CKSObject, 1)
@@ -55,13 +58,22 @@ void CAnPointContainer::Serialize(CArchive& ar)
 
 CString MakeRowKey(const char* panel, const char* tag)
 {
-    // The panel's length in front keeps the pair apart whatever the names hold.
-    CString key;
-    CString foldedPanel = DaoFoldNoCase(panel);
-    key.Format("%d:", foldedPanel.GetLength());
-    key += foldedPanel;
-    key += DaoFoldNoCase(tag);
-    return key;
+    // The panel's length in front keeps the pair apart whatever the names hold (folding
+    // keeps every length). Made in one string without printf: every row of a loading
+    // sheet makes its key.
+    const std::string_view panelText(panel ? panel : "");
+    const std::string_view tagText(tag ? tag : "");
+    char length[24];
+    const auto written = std::to_chars(length, length + sizeof length, panelText.size());
+    std::string key;
+    key.reserve(static_cast<size_t>(written.ptr - length) + 1 + panelText.size() + tagText.size());
+    key.append(length, written.ptr);
+    key += ':';
+    const size_t names = key.size();
+    key += panelText;
+    key += tagText;
+    DaoFoldNoCaseInPlace(key, names);
+    return CString(std::move(key));
 }
 
 CStash::CStash() : CKSObject(1) { m_index.reserve(kIndexBuckets); }

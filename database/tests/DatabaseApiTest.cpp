@@ -329,7 +329,7 @@ TEST_F(DatabaseApiTest, ListReadFollowsConditionAndOrder)
     EXPECT_TRUE(none.list.IsEmpty());
 }
 
-// A long list (read ahead on a second thread when there is no callback) gives the
+// A long list (one forward walk when there is no callback) gives the
 // same records as the read with a callback; a damaged record far into it ends the
 // read with 3049 and the records before it, and the database stays usable.
 TEST_F(DatabaseApiTest, LongListReadsAlikeWithAndWithoutCallbackAndStopAtDamage)
@@ -584,4 +584,78 @@ TEST_F(DatabaseApiTest, BrowseWithoutUserInterfaceIsCancelled)
     EXPECT_EQ(KSDBBrowse(m_db, "Points", choice, RUNTIME_CLASS(CKSTestRec), nullptr, nullptr, nullptr, 0),
               KSDB_BROWSE_CANCELLED);
     EXPECT_EQ(choice, "Pump1");
+}
+
+// A list of points of every kind (simple and event panels, internal and driver
+// devices, events of several classes, messages, alarms, scaling) read through one
+// archive serves each record as its own: every record stores back into the very
+// bytes of its row's blob.
+TEST_F(DatabaseApiTest, PointListReadGivesEveryBlobBackByteForByte)
+{
+    constexpr int kPoints = 40;
+    {
+        OwnedRecords points;
+        for (int i = 0; i < kPoints; ++i) {
+            auto* point = new CKSPointRec;
+            point->m_TagName.Format("Pt%03d", i);
+            point->m_PanelName = i % 2 ? "Line1" : "Line2";
+            point->m_DeviceName = i % 5 == 0 ? KS_INTERNAL_DEVICE : "Plc1";
+            point->m_PanelType = std::array<int, 3>{0, 3, 7}[static_cast<size_t>(i % 3)];
+            point->SetAddress(i % 5 == 0 ? "U" : "D100");
+            point->m_Description = CString('d', i * 7);  // short, and past any small-string room
+            for (int m = 0; m < i % 4; ++m) {
+                point->m_Messages.Add(CString('m', m + 1));
+                if (point->m_PanelType >= 2)
+                    point->m_MessageAlarms.Add(static_cast<DWORD>(m % 4));
+            }
+            if (i % 3 == 1) {
+                point->m_Scaling.m_bUsed = 1;
+                point->m_Scaling.m_pScaling = std::make_unique<SPointScaling>(SPointScaling{0, 100, 0, i * 1.5});
+            }
+            SAction action;
+            action.m_Type = i % 2 ? CAction::eDriveOut : 1;
+            action.m_Name = "Target";
+            action.m_Value = i;
+            if (action.m_Type == CAction::eDriveOut)
+                action.m_pDriveValue = std::make_unique<double>(i / 4.0);
+            if (i % 4 != 3)
+                point->SetAction(&action);
+            if (point->m_PanelType >= 2 && i % 4 == 0)
+                point->m_Events.Add(new CKSEvent(&action));
+            // The poll flag as a read of the blob derives it, so that the bytes can agree.
+            const bool polled = point->m_Events.GetSize() > 0 || point->GetMessageAlarmCount(true) > 0;
+            point->m_PollAlways = polled && !point->IsInternal() && !point->IsSystem() ? 1 : 0;
+            points.list.AddTail(point);
+        }
+        ASSERT_EQ(KSDBWriteRecords(m_db, points.list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr), KSDB_OK);
+    }
+    std::vector<std::vector<BYTE>> stored;
+    {
+        sqlite3_stmt* select = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db->GetHandle(), "SELECT Blob FROM CKSPointRec ORDER BY TagName", -1, &select,
+                                     nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(select, 0));
+            stored.emplace_back(bytes, bytes + sqlite3_column_bytes(select, 0));
+        }
+        sqlite3_finalize(select);
+    }
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kPoints));
+
+    OwnedRecords read;
+    ASSERT_EQ(KSDBReadRecords(m_db, read.list, RUNTIME_CLASS(CKSPointRec), nullptr, "TagName", nullptr, nullptr),
+              KSDB_OK);
+    ASSERT_EQ(read.list.GetCount(), kPoints);
+    size_t row = 0;
+    for (POSITION pos = read.list.GetHeadPosition(); pos; ++row) {
+        CKSRecord* record = read.list.GetNext(pos);
+        CKSDatabaseFile file(512);
+        {
+            CArchive ar(&file, CArchive::store);
+            record->Serialize(ar);
+        }
+        const std::vector<BYTE> again(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+        EXPECT_EQ(again, stored[row]) << record->m_TagName.GetString();
+    }
 }

@@ -57,10 +57,18 @@ void CArchive::Restart()
     m_bClosed = false;
     m_nObjectSchema = static_cast<UINT>(-1);
     m_nMapCount = 1;
-    m_storeMap.clear();
+    if (!m_storeMap.empty())
+        m_storeMap.clear();
     m_loadArray.clear();
-    m_classSchema.clear();
     m_nDepth = 0;
+    // Memory that cannot move is taken as the window at once: the first value of the
+    // next record then lies in the buffer like every other. Nothing is read from a
+    // file of another kind until a value is asked for.
+    if (!IsLoading() || !m_pFile)
+        return;
+    FindSource();
+    if (m_pFixedMemory)
+        FillBuffer();
 }
 
 void CArchive::Abort()
@@ -69,13 +77,17 @@ void CArchive::Abort()
     m_bClosed = true;
 }
 
+void CArchive::FindSource()
+{
+    m_bSourceKnown = true;
+    if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile)) && !static_cast<CMemFile*>(m_pFile)->CanGrow())
+        m_pFixedMemory = static_cast<CMemFile*>(m_pFile);
+}
+
 void CArchive::FillBuffer()
 {
-    if (!m_bSourceKnown) {
-        m_bSourceKnown = true;
-        if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile)) && !static_cast<CMemFile*>(m_pFile)->CanGrow())
-            m_pFixedMemory = static_cast<CMemFile*>(m_pFile);
-    }
+    if (!m_bSourceKnown)
+        FindSource();
     m_nBufPos = 0;
     if (m_pFixedMemory) {
         // Memory that cannot move while it is read: the buffer is a window on all
@@ -131,7 +143,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
     return static_cast<UINT>(done);
 }
 
-void CArchive::ReadExact(void* lpBuf, size_t nCount)
+void CArchive::ReadExactSlow(void* lpBuf, size_t nCount)
 {
     if (Read(lpBuf, static_cast<UINT>(nCount)) != nCount)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
@@ -283,6 +295,18 @@ void CArchive::WriteObject(const CObject* pOb)
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
+CRuntimeClass* CArchive::FindClass(std::string_view name)
+{
+    for (const auto& [known, pClass] : m_knownClasses)
+        if (known == name)
+            return pClass;
+    // A name that is not registered is not kept: a module loaded later may bring it.
+    CRuntimeClass* pClass = CRuntimeClass::FromName(std::string(name).c_str());
+    if (pClass)
+        m_knownClasses.emplace_back(name, pClass);
+    return pClass;
+}
+
 void CArchive::SerializeClass(const CRuntimeClass* pClassRef)
 {
     if (IsStoring())
@@ -317,14 +341,14 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema && !(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
             AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
         CheckCount();
-        m_classSchema[m_nMapCount] = nSchema;
         MapLoaded(pClassRef, true);
+        m_loadArray.back().schema = nSchema;
     } else {
         DWORD nClassIndex = obTag & ~dwBigClassTag;
         if (nClassIndex == 0 || nClassIndex >= m_loadArray.size() || !m_loadArray[nClassIndex].isClass)
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
         pClassRef = static_cast<CRuntimeClass*>(const_cast<void*>(m_loadArray[nClassIndex].p));
-        nSchema = m_classSchema[nClassIndex];
+        nSchema = m_loadArray[nClassIndex].schema;
     }
 
     if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))

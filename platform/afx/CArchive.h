@@ -10,7 +10,10 @@
 #include "CString.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CArchive {
@@ -42,15 +45,26 @@ public:
     void Close();
     void Abort();
     // Loading: starts over from the file's current position as a new archive on
-    // it would (nothing read ahead, no objects or classes known, open again), for a
-    // reader that loads many short archives in turn from one file object.
+    // it would (no objects or classes of the archive known, open again), for a
+    // reader that loads many short archives in turn from one file object. A memory
+    // file of fixed size is taken as the window at once; from any other file
+    // nothing is read ahead. Classes found by name stay known.
     void Restart();
 
     // Raw bytes: Read returns what it got (short at the end); Write throws on failure.
     UINT Read(void* lpBuf, UINT nMax);
     void Write(const void* lpBuf, UINT nMax);
-    // Reads exactly nCount bytes or throws endOfFile.
-    void ReadExact(void* lpBuf, size_t nCount);
+    // Reads exactly nCount bytes or throws endOfFile. Bytes that lie whole in the
+    // buffer (an array of values in a record's blob) are copied without a call.
+    void ReadExact(void* lpBuf, size_t nCount)
+    {
+        if (nCount != 0 && nCount <= m_nBufEnd - m_nBufPos) {
+            std::memcpy(lpBuf, m_pLoad + m_nBufPos, nCount);
+            m_nBufPos += nCount;
+            return;
+        }
+        ReadExactSlow(lpBuf, nCount);
+    }
     // Loading: the next nCount bytes when they lie whole in the buffer (and are then
     // taken), else nullptr with nothing taken.
     const BYTE* TakeBuffered(size_t nCount)
@@ -79,6 +93,10 @@ public:
     // pRefused is refused before anything of it is made. Null stays null.
     CObject* ReadOwnedObject(const CRuntimeClass* pClass, const CRuntimeClass* pRefused = nullptr);
     void WriteClass(const CRuntimeClass* pClassRef);
+    // A registered class by the name read from the archive. A class found is kept
+    // for the archive's life (also over Restart), so that a reader of many short
+    // archives looks each class up by name once.
+    CRuntimeClass* FindClass(std::string_view name);
     CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
                              DWORD* pObTag = nullptr);
     void SerializeClass(const CRuntimeClass* pClassRef);
@@ -143,7 +161,9 @@ private:
         ReadExact(&v, sizeof v);
         return *this;
     }
+    void FindSource();
     void FillBuffer();
+    void ReadExactSlow(void* lpBuf, size_t nCount);
     void CheckCount();
     // Loading: records an object or class under the next map index.
     void MapLoaded(const void* p, bool isClass);
@@ -152,6 +172,7 @@ private:
         const void* p;
         bool isClass;
         bool owned = false;  // an owner took the object (ReadOwnedObject)
+        UINT schema = 0;     // a class: the schema read with it
     };
     // Reads an object; `slot` is its index in the load map (0 for null).
     CObject* ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused, size_t& slot);
@@ -173,7 +194,9 @@ private:
     DWORD m_nMapCount = 1;
     std::unordered_map<const void*, DWORD> m_storeMap;  // storing: object or class -> index
     std::vector<LoadedEntry> m_loadArray;               // loading: index -> object or class (0: null)
-    std::unordered_map<DWORD, UINT> m_classSchema;      // loading: class index -> schema read
+    // Loading: the classes found by name so far, kept over Restart (few: one per class
+    // the archives name).
+    std::vector<std::pair<std::string, CRuntimeClass*>> m_knownClasses;
     int m_nDepth = 0;                                   // objects being read or written, nested
 };
 

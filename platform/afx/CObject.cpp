@@ -12,7 +12,7 @@
 namespace {
 struct ClassRegistry {
     std::mutex lock;
-    std::map<std::string, CRuntimeClass*> byName;
+    std::map<std::string, CRuntimeClass*, std::less<>> byName;  // found by a plain pointer, no copy
 };
 
 ClassRegistry& Registry()
@@ -40,7 +40,7 @@ CRuntimeClass* CRuntimeClass::FromName(const char* lpszClassName)
         return nullptr;
     auto& r = Registry();
     std::lock_guard guard(r.lock);
-    auto it = r.byName.find(lpszClassName);
+    auto it = r.byName.find(std::string_view(lpszClassName));
     return it == r.byName.end() ? nullptr : it->second;
 }
 
@@ -67,7 +67,7 @@ CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum)
     if (nLen >= sizeof szClassName || ar.Read(szClassName, nLen) != nLen)
         return nullptr;
     szClassName[nLen] = '\0';
-    return FromName(szClassName);
+    return ar.FindClass(std::string_view(szClassName, nLen));
 }
 
 CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }

@@ -134,7 +134,10 @@ protected:
 };
 
 // A doubly linked list whose POSITION is the address of a node, so positions stay
-// valid while other nodes come and go.
+// valid while other nodes come and go. Nodes are allocated nBlockSize at a time, as
+// the class library does: a list of many elements (a read of 100,000 records) costs
+// one allocation per block instead of one per element. A removed node is kept for
+// the next element; the blocks go when the list becomes empty.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList : public CObject {
     struct CNode {
@@ -142,12 +145,18 @@ class CList : public CObject {
         CNode* pPrev;
         TYPE data;
     };
+    // A block: its link to the block before, then room for its nodes.
+    struct CBlock {
+        CBlock* pNext;
+    };
+    static constexpr size_t kBlockHeader = (sizeof(CBlock) + alignof(CNode) - 1) / alignof(CNode) * alignof(CNode);
+    static_assert(alignof(CNode) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks come from the plain operator new");
     static CNode* Node(POSITION p) { return reinterpret_cast<CNode*>(p); }
     static POSITION Pos(CNode* n) { return reinterpret_cast<POSITION>(n); }
 
 public:
     CList() = default;
-    explicit CList(INT_PTR) {}
+    explicit CList(INT_PTR nBlockSize) : m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10) {}
     CList(const CList& other) : CObject() { AddTail(const_cast<CList*>(&other)); }
     CList& operator=(const CList& other)
     {
@@ -196,8 +205,14 @@ public:
     }
     void RemoveAll()
     {
-        while (m_pNodeHead)
-            Unlink(m_pNodeHead);
+        for (CNode* n = m_pNodeHead; n;) {
+            CNode* next = n->pNext;
+            n->~CNode();
+            n = next;
+        }
+        m_pNodeHead = m_pNodeTail = m_pNodeFree = nullptr;
+        m_nCount = 0;
+        FreeBlocks();
     }
 
     POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
@@ -273,9 +288,55 @@ public:
     }
 
 private:
+    CNode* NewNode(CNode* prev, ARG_TYPE v)
+    {
+        if (!m_pNodeFree) {
+            const auto count = static_cast<size_t>(m_nBlockSize);
+            auto* block = static_cast<CBlock*>(::operator new(kBlockHeader + count * sizeof(CNode)));
+            block->pNext = m_pBlocks;
+            m_pBlocks = block;
+            // The free nodes are chained through pNext, the block's first node last.
+            auto* first = reinterpret_cast<CNode*>(reinterpret_cast<unsigned char*>(block) + kBlockHeader);
+            for (size_t i = 0; i < count; ++i) {
+                CNode* free = first + i;
+                ::new (static_cast<void*>(&free->pNext)) CNode*(m_pNodeFree);
+                m_pNodeFree = free;
+            }
+        }
+        CNode* room = m_pNodeFree;
+        CNode* nextFree = room->pNext;
+        CNode* n = nullptr;
+        try {
+            n = ::new (static_cast<void*>(room)) CNode{nullptr, prev, TYPE(v)};
+        } catch (...) {
+            // A throwing copy of the element leaves the node free, as it was.
+            ::new (static_cast<void*>(&room->pNext)) CNode*(nextFree);
+            throw;
+        }
+        m_pNodeFree = nextFree;
+        return n;
+    }
+    void FreeNode(CNode* n)
+    {
+        n->~CNode();
+        ::new (static_cast<void*>(&n->pNext)) CNode*(m_pNodeFree);
+        m_pNodeFree = n;
+        if (--m_nCount == 0) {
+            m_pNodeHead = m_pNodeTail = m_pNodeFree = nullptr;
+            FreeBlocks();
+        }
+    }
+    void FreeBlocks()
+    {
+        while (m_pBlocks) {
+            CBlock* next = m_pBlocks->pNext;
+            ::operator delete(m_pBlocks);
+            m_pBlocks = next;
+        }
+    }
     CNode* LinkAfter(CNode* prev, ARG_TYPE v)
     {
-        auto* n = new CNode{nullptr, prev, TYPE(v)};
+        CNode* n = NewNode(prev, v);
         n->pNext = prev ? prev->pNext : m_pNodeHead;
         if (n->pNext)
             n->pNext->pPrev = n;
@@ -293,13 +354,15 @@ private:
     {
         (n->pPrev ? n->pPrev->pNext : m_pNodeHead) = n->pNext;
         (n->pNext ? n->pNext->pPrev : m_pNodeTail) = n->pPrev;
-        delete n;
-        --m_nCount;
+        FreeNode(n);
     }
 
     CNode* m_pNodeHead = nullptr;
     CNode* m_pNodeTail = nullptr;
     INT_PTR m_nCount = 0;
+    CNode* m_pNodeFree = nullptr;  // nodes of the blocks that hold no element
+    CBlock* m_pBlocks = nullptr;
+    INT_PTR m_nBlockSize = 10;
 };
 
 // ---- concrete arrays -------------------------------------------------------

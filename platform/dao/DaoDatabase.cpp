@@ -66,12 +66,17 @@ int CompareNoCase1252(void*, int length1, const void* text1, int length2, const 
 constexpr int kFoldedIndexes = 1252;
 }  // namespace
 
+void DaoFoldNoCaseInPlace(std::string& text, size_t from)
+{
+    for (size_t i = from; i < text.size(); ++i)
+        text[i] = static_cast<char>(Fold1252(static_cast<unsigned char>(text[i])));
+}
+
 CString DaoFoldNoCase(const char* text)
 {
-    CString folded(text ? text : "");
-    for (int i = 0; i < folded.GetLength(); ++i)
-        folded.SetAt(i, static_cast<char>(Fold1252(static_cast<unsigned char>(folded[i]))));
-    return folded;
+    std::string folded(text ? text : "");
+    DaoFoldNoCaseInPlace(folded);
+    return CString(std::move(folded));
 }
 
 void DaoAddCollations(sqlite3* db)

@@ -836,27 +836,30 @@ void CDaoRecordset::ReadFieldTexts(const int* columns, CString* const* texts, si
     CheckColumns(columns, count);
     const bool ahead = m_editMode == EditMode::None && m_aheadCells;
     const bool inCursor = m_editMode == EditMode::None && !ahead && CurrentRow();
-    COleVariant other;
+    // Text columns go from where they lie straight into the texts; a value of another
+    // type (rare in a key column) is converted through a variant, made only then.
+    auto convert = [](CString& text, int type, long long integer, double real, const void* data, size_t size) {
+        COleVariant other;
+        DaoSetValue(other, type, integer, real, data, size);
+        text = other.GetText();
+    };
     for (size_t i = 0; i < count; ++i) {
         const auto column = static_cast<size_t>(columns[i]);
         if (ahead && column < m_cursorColumns) {
             const DaoAheadCell& cell = m_aheadCells[column];
-            if (cell.type == SQLITE_TEXT) {
+            if (cell.type == SQLITE_TEXT)
                 AssignText(*texts[i], m_aheadBytes + cell.offset, cell.size);
-                continue;
-            }
-            DaoSetValue(other, cell.type, cell.integer, cell.real, m_aheadBytes + cell.offset, cell.size);
+            else
+                convert(*texts[i], cell.type, cell.integer, cell.real, m_aheadBytes + cell.offset, cell.size);
         } else if (inCursor && column < m_cursorColumns) {
             const DaoColumn taken = DaoTakeColumn(m_cursor, columns[i] + 1, m_cursorUtf8);
-            if (taken.type == SQLITE_TEXT) {
+            if (taken.type == SQLITE_TEXT)
                 AssignText(*texts[i], static_cast<const char*>(taken.data), taken.size);
-                continue;
-            }
-            DaoSetValue(other, taken.type, taken.integer, taken.real, taken.data, taken.size);
+            else
+                convert(*texts[i], taken.type, taken.integer, taken.real, taken.data, taken.size);
         } else {
-            other = FieldValueRef(columns[i]);
+            *texts[i] = FieldValueRef(columns[i]).GetText();
         }
-        *texts[i] = other.GetText();
     }
 }
 

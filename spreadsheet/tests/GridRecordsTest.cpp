@@ -237,6 +237,19 @@ TEST(RowRecordsTest, RowKeysFoldCaseAndKeepPanelAndTagApart)
     EXPECT_NE(MakeRowKey("AB", "C"), MakeRowKey("A", "BC"));
     // Windows-1252 letters fold as the database's keys do.
     EXPECT_EQ(MakeRowKey("P", "\xC4pfel"), MakeRowKey("P", "\xE4PFEL"));
+    // The key's bytes: the panel's length in decimal, a colon, the folded names.
+    const struct {
+        const char* panel;
+        const char* tag;
+        const char* key;
+    } bytes[] = {
+        {"Line1", "Tag1", "5:line1tag1"},
+        {"", "X", "0:x"},
+        {nullptr, nullptr, "0:"},
+        {"\xC4" "BCDEFGHIJK", "\x8A", "11:\xE4" "bcdefghijk\x9A"},
+    };
+    for (const auto& b : bytes)
+        EXPECT_EQ(MakeRowKey(b.panel, b.tag), b.key) << (b.panel ? b.panel : "(null)");
 }
 
 

@@ -45,6 +45,19 @@ public:
 };
 IMPLEMENT_SERIAL(CNest, CObject, 1)
 
+// Keeps the schema its class was read with.
+class CVersionedSample : public CObject {
+    DECLARE_SERIAL(CVersionedSample)
+public:
+    UINT m_schemaRead = 0;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsLoading())
+            m_schemaRead = ar.GetObjectSchema();
+    }
+};
+IMPLEMENT_SERIAL(CVersionedSample, CObject, VERSIONABLE_SCHEMA | 2)
+
 namespace {
 
 std::vector<BYTE> Bytes(CMemFile& f)
@@ -401,6 +414,79 @@ TEST(Archive, RestartReadsTheNextArchiveAsANewOne)
         EXPECT_NE(cause, -1);
         file.Detach();
     }
+}
+
+// A class tag that refers back to a class gives the schema read with that class,
+// also with another class read in between.
+TEST(Archive, ClassBackReferenceKeepsTheSchemaReadWithItsClass)
+{
+    const std::vector<BYTE> bytes = {
+        0xFF, 0xFF, 0x01, 0x00, 16, 0x00, 'C', 'V', 'e', 'r', 's', 'i', 'o', 'n', 'e', 'd', 'S', 'a', 'm', 'p', 'l',
+        'e',                                                                             // class 1, object 2
+        0xFF, 0xFF, 0x03, 0x00, 7, 0x00, 'C', 'S', 'a', 'm', 'p', 'l', 'e', 5, 0, 0, 0, 0,  // class 3, object 4
+        0x01, 0x80,                                                                      // object 5 of class 1
+        0x03, 0x80, 6, 0, 0, 0, 0};                                                      // object 6 of class 3
+    Load(bytes, [](CArchive& ar) {
+        std::unique_ptr<CObject> first(ar.ReadObject(RUNTIME_CLASS(CVersionedSample)));
+        std::unique_ptr<CObject> sample(ar.ReadObject(RUNTIME_CLASS(CSample)));
+        std::unique_ptr<CObject> again(ar.ReadObject(RUNTIME_CLASS(CVersionedSample)));
+        std::unique_ptr<CObject> second(ar.ReadObject(RUNTIME_CLASS(CSample)));
+        ASSERT_TRUE(first && sample && again && second);
+        EXPECT_EQ(static_cast<CVersionedSample*>(first.get())->m_schemaRead, 1u);
+        EXPECT_EQ(static_cast<CVersionedSample*>(again.get())->m_schemaRead, 1u);
+        EXPECT_EQ(static_cast<CSample*>(second.get())->m_value, 6);
+    });
+}
+
+namespace {
+CObject* CreateLateSample() { return new CSample; }
+}  // namespace
+
+// One archive reading many short ones in turn (a record list) keeps the classes it
+// found by name, but asks again for a name that was not registered: a module loaded
+// in between may bring it. The bounds of every value still hold after a restart.
+TEST(Archive, RestartKeepsFoundClassesAndAsksAgainForUnknownOnes)
+{
+    const std::vector<BYTE> late = {0xFF, 0xFF, 0x01, 0x00, 11, 0x00, 'C', 'L', 'a', 't', 'e', 'S', 'a', 'm',
+                                    'p', 'l', 'e', 4, 0, 0, 0, 0};
+    CMemFile file(nullptr, 0);
+    CArchive ar(&file, CArchive::load);
+    auto causeOfRead = [&](std::vector<BYTE> bytes, std::unique_ptr<CObject>& object) {
+        file.Attach(bytes.data(), static_cast<UINT>(bytes.size()));
+        ar.Restart();
+        int cause = -1;
+        try {
+            object.reset(ar.ReadObject(RUNTIME_CLASS(CObject)));
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        file.Detach();
+        return cause;
+    };
+    std::unique_ptr<CObject> object;
+    EXPECT_EQ(causeOfRead(late, object), CArchiveException::badClass);
+    static CRuntimeClass lateClass = {"CLateSample", static_cast<int>(sizeof(CSample)), 1, &CreateLateSample,
+                                      RUNTIME_CLASS(CObject)};
+    static AFX_CLASSINIT registerLate(&lateClass);
+    ASSERT_EQ(causeOfRead(late, object), -1);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(static_cast<CSample*>(object.get())->m_value, 4);
+
+    // A DWORD array that claims three values and holds two, read after a restart.
+    std::vector<BYTE> cut = {0x03, 0x00, 1, 0, 0, 0, 2, 0, 0, 0};
+    file.Attach(cut.data(), static_cast<UINT>(cut.size()));
+    ar.Restart();
+    CDWordArray values;
+    int cause = -1;
+    try {
+        values.Serialize(ar);
+    } catch (CArchiveException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    file.Detach();
+    EXPECT_EQ(cause, CArchiveException::endOfFile);
 }
 
 TEST(Archive, CorruptCountDoesNotAllocateItsClaim)
