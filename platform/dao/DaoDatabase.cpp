@@ -244,6 +244,8 @@ void DaoStatement::BindInt64(int index, sqlite3_int64 value)
 
 bool DaoStatement::Step()
 {
+    if (!sqlite3_stmt_busy(m_stmt) && !sqlite3_stmt_readonly(m_stmt))
+        m_db->PrepareChange();
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -442,18 +444,42 @@ void CDaoDatabase::TakeLock(BOOL bExclusive)
     }
     // In exclusive locking mode the lock of the first write transaction is kept
     // until the connection closes; take it now so that a second opener fails at once.
+    // An empty transaction writes nothing, whatever the journal mode.
     ExecSimple("PRAGMA locking_mode=EXCLUSIVE");
-    // A commit appends to the write-ahead log: one sync instead of a journal made,
-    // synced and removed for every single-record write.
-    ExecSimple("PRAGMA journal_mode=WAL");
     ExecSimple("BEGIN EXCLUSIVE");
     ExecSimple("COMMIT");
+    // A commit appends to the write-ahead log: one sync instead of a journal made,
+    // synced and removed for every single-record write. Entering WAL mode rewrites
+    // the file's header (synced), and Close leaves it again with another, so a file
+    // that is only read (a project opened, looked at and closed) stays untouched:
+    // the switch waits for the first change (PrepareChange).
+    m_bLogPending = true;
     if (PragmaText("PRAGMA user_version") != CString(std::to_string(kFoldedIndexes).c_str())) {
         // Key columns compare with the Windows-1252 folding; indexes built before
         // with SQLite's ASCII-only folding are put in that order once.
+        PrepareChange();
         ExecSimple("REINDEX NOCASE");
         ExecSimple(("PRAGMA user_version=" + std::to_string(kFoldedIndexes)).c_str());
     }
+}
+
+void CDaoDatabase::EnterLogMode()
+{
+    // Inside a transaction, or while a set's statement is part way through its rows,
+    // SQLite cannot change the mode: that change is made with the rollback journal,
+    // as durable, and a later one switches.
+    if (!sqlite3_get_autocommit(m_db))
+        return;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        m_bLogPending = !mode || sqlite3_stricmp(mode, "wal") != 0;
+    }
+    sqlite3_finalize(stmt);
 }
 
 void CDaoDatabase::ExecSimple(const char* sql)
@@ -493,6 +519,7 @@ void CDaoDatabase::Release()
     m_db = nullptr;
     m_strName.Empty();
     m_bExclusive = FALSE;
+    m_bLogPending = false;
 }
 
 CString CDaoDatabase::PragmaText(const char* sql)
@@ -661,12 +688,14 @@ void CDaoDatabase::DeleteTableDef(const char* lpszName)
         if (!st.Step())
             DaoThrowError(DAOERR_ITEM_NOT_FOUND);
     }
+    PrepareChange();
     ExecSimple(("DROP TABLE " + DaoQuoteIdentifier(lpszName)).c_str());
 }
 
 void CDaoDatabase::BeginTrans()
 {
     CheckOpen();
+    PrepareChange();
     ExecSimple(("SAVEPOINT ks_trans_" + std::to_string(m_nTransDepth + 1)).c_str());
     ++m_nTransDepth;
 }

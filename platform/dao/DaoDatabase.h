@@ -86,6 +86,13 @@ public:
     void CheckInStatement(const std::string& sql, sqlite3_stmt* stmt, bool owned);
     // Throws 3420 when the database is not open.
     void CheckOpen() const;
+    // Before a statement or transaction that may change the file: a file held
+    // exclusively goes into WAL mode at its first change (see TakeLock).
+    void PrepareChange()
+    {
+        if (m_bLogPending)
+            EnterLogMode();
+    }
     // Table descriptions read before, kept while the file's schema stays the same
     // (every table open would otherwise read the schema again). Keys are lower case.
     const DaoTableShape* FindTableShape(const CString& key);
@@ -115,6 +122,7 @@ private:
     void OpenConnection(const char* lpszName, int flags, BOOL bExclusive);
     void TakeLock(BOOL bExclusive);
     void ExecSimple(const char* sql);
+    void EnterLogMode();
     void FoldLog();
     void Release();
     CString PragmaText(const char* sql);
@@ -122,6 +130,7 @@ private:
     sqlite3* m_db = nullptr;
     CString m_strName;
     BOOL m_bExclusive = FALSE;
+    bool m_bLogPending = false;  // held exclusively, not yet in WAL mode: nothing changed so far
     long m_lRecordsAffected = 0;
     int m_nTransDepth = 0;
     struct CachedStatement {

@@ -1,6 +1,7 @@
 // The DAO stand-in on its own: navigation and update errors with the engine's
 // numbers, rows deleted under a set, nested transactions, read-only query copies.
 #include "dao/Dao.h"
+#include "testing/FolderChanges.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -137,6 +138,92 @@ TEST_F(DaoTest, NestedTransactions)
     m_db.CommitTrans();
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(m_db.GetTransactionDepth(), 0);
+}
+
+namespace {
+std::string JournalMode(CDaoDatabase& db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db.GetHandle(), "PRAGMA journal_mode", -1, &stmt, nullptr);
+    std::string mode = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+    sqlite3_finalize(stmt);
+    return mode;
+}
+}  // namespace
+
+// A file held exclusively and only read is not written at all, neither when it opens
+// nor when it closes. The first change puts it into WAL mode (one sync a commit), and
+// a change made while a set is part way through its rows, when SQLite cannot switch,
+// goes through the rollback journal; each is in the file after it closes.
+TEST_F(DaoTest, AFileOnlyReadIsNotWrittenAndEveryChangeIsKept)
+{
+    Add("a", 1);
+    Add("b", 2);
+    m_db.Close();
+    const std::string path = m_dir + "/t.db";
+    kstest::FolderChanges changes(m_dir);
+    ASSERT_TRUE(changes.Watching());
+
+    m_db.Open(path.c_str(), TRUE);
+    {
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenSnapshot, "SELECT * FROM Items ORDER BY Name");
+        int rows = 0;
+        for (; !set.IsEOF(); set.MoveNext())
+            rows += set.GetFieldValue("Name").GetText().IsEmpty() ? 0 : 1;
+        EXPECT_EQ(rows, 2);
+    }
+    EXPECT_EQ(JournalMode(m_db), "delete");
+    m_db.Close();
+    EXPECT_EQ(changes.Take(), std::vector<std::string>{});
+
+    struct Case {
+        const char* what;
+        std::function<void(CDaoDatabase&)> change;
+        const char* mode;  // the journal mode after the change
+    };
+    int number = 10;
+    const Case cases[] = {
+        {"a set's new row", [&](CDaoDatabase&) { Add("new", ++number); }, "wal"},
+        {"a transaction", [&](CDaoDatabase& db) {
+             db.BeginTrans();
+             Add("new", ++number);
+             db.CommitTrans();
+         }, "wal"},
+        {"a statement", [&](CDaoDatabase& db) {
+             db.Execute(("INSERT INTO Items (Name, Number) VALUES ('new', " + std::to_string(++number) + ")").c_str());
+         }, "wal"},
+        {"a new row while a set walks", [&](CDaoDatabase& db) {
+             CDaoRecordset walker(&db);
+             walker.Open(dbOpenSnapshot, "SELECT * FROM Items ORDER BY Name");
+             walker.GetFieldValue("Name");
+             Add("new", ++number);
+             EXPECT_EQ(JournalMode(db), "delete");
+         }, "delete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_db.Open(path.c_str(), TRUE);
+        m_db.Execute("DELETE FROM Items WHERE Name='new'");
+        m_db.Close();
+        changes.Take();
+        m_db.Open(path.c_str(), TRUE);
+        c.change(m_db);
+        EXPECT_EQ(JournalMode(m_db), c.mode);
+        m_db.Close();
+        EXPECT_FALSE(changes.Take().empty());
+        EXPECT_EQ(std::filesystem::directory_iterator(m_dir)->path().filename(), "t.db");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+        m_db.Open(path.c_str(), TRUE);
+        CDaoRecordset set(&m_db);
+        set.Open(dbOpenDynaset, "SELECT Number FROM Items WHERE Name='new'");
+        ASSERT_FALSE(set.IsEOF());
+        EXPECT_EQ(set.GetFieldValue("Number").lVal, number);
+        set.Close();
+        EXPECT_EQ(JournalMode(m_db), "delete");
+        m_db.Close();
+    }
+    m_db.Open(path.c_str(), TRUE);
 }
 
 TEST_F(DaoTest, QueryCopyIsReadOnly)
