@@ -743,6 +743,24 @@ bool SetValue(HKEY root, const char* key, const char* value, const ValueInfo& in
     return written;
 }
 
+// Puts one value into a key's entries; a value that is already as given is no change.
+Change PutValue(Entries& entries, const char* value, const ValueInfo& info)
+{
+    Entry* existing = FindValue(entries, value);
+    if (!existing) {
+        entries.push_back(Entry{info, false});
+        entries.back().value.name = value ? value : "";
+        return Change::Made;
+    }
+    ValueInfo& v = existing->value;
+    if (v.kind == info.kind && v.text == info.text && v.number == info.number)
+        return Change::None;
+    v.kind = info.kind;
+    v.text = info.text;
+    v.number = info.number;
+    return Change::Made;
+}
+
 bool WriteValue(HKEY root, const char* key, const char* value, const ValueInfo& info)
 {
     if (HasControl(value ? value : ""))
@@ -750,20 +768,7 @@ bool WriteValue(HKEY root, const char* key, const char* value, const ValueInfo& 
     return WriteHive(root, key, [&](Hive& hive, const CString& path) {
         if (path.IsEmpty())
             return Change::Refused;  // the roots hold no values of their own
-        Entries& entries = EnsureKey(hive, path);
-        Entry* existing = FindValue(entries, value);
-        if (!existing) {
-            entries.push_back(Entry{info, false});
-            entries.back().value.name = value ? value : "";
-            return Change::Made;
-        }
-        ValueInfo& v = existing->value;
-        if (v.kind == info.kind && v.text == info.text && v.number == info.number)
-            return Change::None;
-        v.kind = info.kind;
-        v.text = info.text;
-        v.number = info.number;
-        return Change::Made;
+        return PutValue(EnsureKey(hive, path), value, info);
     });
 }
 
@@ -865,6 +870,43 @@ bool SetDword(HKEY root, const char* key, const char* value, DWORD number)
     info.kind = ValueKind::Dword;
     info.number = number;
     return SetValue(root, key, value, info);
+}
+
+bool SetValues(HKEY root, const char* key, const std::vector<ValueInfo>& values, const std::vector<CString>& deleted)
+{
+    bool refused = false;
+    for (const ValueInfo& info : values)
+        refused = refused || HasControl(info.name);
+    bool written = false;
+    if (!refused) {
+        written = WriteHive(root, key, [&](Hive& hive, const CString& path) {
+            if (path.IsEmpty())
+                return Change::Refused;
+            // A key that does not exist and would get nothing is not made.
+            auto it = hive.find(path);
+            if (values.empty() && it == hive.end())
+                return Change::None;
+            Entries& entries = it == hive.end() ? EnsureKey(hive, path) : it->second;
+            Change change = it == hive.end() ? Change::Made : Change::None;
+            for (const ValueInfo& info : values)
+                if (PutValue(entries, info.name, info) == Change::Made)
+                    change = Change::Made;
+            for (const CString& name : deleted) {
+                auto e = std::find_if(entries.begin(), entries.end(),
+                                      [&](const Entry& entry) { return !entry.verbatim && SameName(entry.value.name, name); });
+                if (e != entries.end()) {
+                    entries.erase(e);
+                    change = Change::Made;
+                }
+            }
+            return change;
+        });
+    }
+    std::lock_guard<std::mutex> guard(ObserverMutex());
+    if (Observer())
+        for (const ValueInfo& info : values)
+            Observer()(root, CString(key ? key : ""), info.name, info, written);
+    return written;
 }
 
 bool CreateKey(HKEY root, const char* key)

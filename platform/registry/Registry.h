@@ -61,6 +61,11 @@ bool GetDword(HKEY root, const char* key, const char* value, DWORD& out);
 bool SetString(HKEY root, const char* key, const char* value, const char* text);
 bool SetDword(HKEY root, const char* key, const char* value, DWORD number);
 bool CreateKey(HKEY root, const char* key);
+// Several values of one key (each named by its `name`) set and the `deleted` names
+// removed in one change of the file, which is rewritten only when something differs
+// from what it holds; a settings group costs one synced write, not one per value.
+bool SetValues(HKEY root, const char* key, const std::vector<ValueInfo>& values,
+               const std::vector<CString>& deleted = {});
 
 // Told of every value write (SetString, SetDword) with what was meant and whether it
 // reached the file; a registration tool reads each one back. Null stops it.

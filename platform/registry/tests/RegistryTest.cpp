@@ -2,6 +2,7 @@
 // serial ports and protocol registrations.
 #include "registry/KSRegAccess.h"
 #include "registry/Registry.h"
+#include "testing/FolderChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -509,4 +510,66 @@ TEST_F(RegistryTest, KeysBeyondTheDepthBoundAreLeftOutQuickly)
     EXPECT_NE(logged.front().find("lies 10000 levels deep, more than the 512 a key may; it is left out"),
               std::string::npos)
         << logged.front();
+}
+
+// A group of settings is one change of the file: replaced once when anything in it
+// differs, not at all when nothing does, and never for a refused name.
+TEST_F(RegistryTest, ValuesOfAKeyAreWrittenAtOnceAndOnlyWhenChanged)
+{
+    const CString key = CString(kVantrel) + "\\Main Window";
+    auto dword = [](const char* name, DWORD number) {
+        Registry::ValueInfo info;
+        info.name = name;
+        info.kind = Registry::ValueKind::Dword;
+        info.number = number;
+        return info;
+    };
+    auto text = [](const char* name, const char* value) {
+        Registry::ValueInfo info;
+        info.name = name;
+        info.kind = Registry::ValueKind::String;
+        info.text = value;
+        return info;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Registry::ValueInfo> values;
+        std::vector<CString> deleted;
+        bool written;
+        int replaced;
+        std::vector<CString> names;  // the key's values afterwards
+    };
+    const Case cases[] = {
+        {"three new values", {dword("Left", 10), dword("Top", 20), text("Port", "COM1")}, {}, true, 1,
+         {"Left", "Top", "Port"}},
+        {"the same again", {dword("Left", 10), dword("Top", 20), text("Port", "COM1")}, {}, true, 0,
+         {"Left", "Top", "Port"}},
+        {"the same, names in another case", {dword("LEFT", 10), text("port", "COM1")}, {}, true, 0,
+         {"Left", "Top", "Port"}},
+        {"one of three changed", {dword("Left", 11), dword("Top", 20), text("Port", "COM1")}, {}, true, 1,
+         {"Left", "Top", "Port"}},
+        {"a text where a number was", {text("Top", "20")}, {}, true, 1, {"Left", "Top", "Port"}},
+        {"a missing name deleted", {dword("Left", 11)}, {"Width"}, true, 0, {"Left", "Top", "Port"}},
+        {"one deleted, one added", {dword("Width", 300)}, {"port"}, true, 1, {"Left", "Top", "Width"}},
+        {"a name with a line break", {dword("Left", 12), dword("Bad\nName", 1)}, {}, false, 0,
+         {"Left", "Top", "Width"}},
+    };
+    kstest::FolderChanges changes(m_dir.string());
+    ASSERT_TRUE(changes.Watching());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Registry::SetValues(HKEY_CURRENT_USER, key, c.values, c.deleted), c.written);
+        EXPECT_EQ(changes.Count("moved_to HKEY_CURRENT_USER.reg"), c.replaced);
+        CStringArray names;
+        ASSERT_TRUE(Registry::ListValues(HKEY_CURRENT_USER, key, names));
+        EXPECT_EQ(std::vector<CString>(names.begin(), names.end()), c.names);
+    }
+    DWORD left = 0;
+    EXPECT_TRUE(m_reg.GetKeyValue(HKEY_CURRENT_USER, key, "Left", &left));
+    EXPECT_EQ(left, 11u);
+
+    // A key that is not there and would get no value is not made.
+    EXPECT_TRUE(Registry::SetValues(HKEY_CURRENT_USER, CString(kVantrel) + "\\Empty", {}, {"File1"}));
+    EXPECT_EQ(changes.Count("moved_to HKEY_CURRENT_USER.reg"), 0);
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, CString(kVantrel) + "\\Empty"));
 }
