@@ -25,6 +25,24 @@ DWORD ReadDword(const char* key, const char* value, DWORD fallback)
 
 bool SamePath(const CString& a, const char* b) { return a == b; }
 
+Registry::ValueInfo Dword(const char* name, DWORD number)
+{
+    Registry::ValueInfo info;
+    info.name = name;
+    info.kind = Registry::ValueKind::Dword;
+    info.number = number;
+    return info;
+}
+
+Registry::ValueInfo Text(const char* name, const char* text)
+{
+    Registry::ValueInfo info;
+    info.name = name;
+    info.kind = Registry::ValueKind::String;
+    info.text = text;
+    return info;
+}
+
 }  // namespace
 
 void CRecentProjects::Load()
@@ -39,16 +57,22 @@ void CRecentProjects::Load()
     }
 }
 
+// The settings below are each written as one group: the file is rewritten once when
+// any of them changed and not at all when none did, so that opening a project that
+// is already first on the list writes nothing.
 void CRecentProjects::Save() const
 {
+    std::vector<Registry::ValueInfo> kept;
+    std::vector<CString> dropped;
     for (int i = 1; i <= kMaxEntries; ++i) {
         CString name;
         name.Format("File%d", i);
         if (i <= static_cast<int>(m_entries.size()))
-            CKSRegAccess().SetKeyValue(HKEY_CURRENT_USER, kRecentKey, name, m_entries[i - 1]);
+            kept.push_back(Text(name, m_entries[i - 1]));
         else
-            Registry::DeleteValue(HKEY_CURRENT_USER, kRecentKey, name);
+            dropped.push_back(name);
     }
+    Registry::SetValues(HKEY_CURRENT_USER, kRecentKey, kept, dropped);
 }
 
 void CRecentProjects::Add(const char* path)
@@ -91,12 +115,10 @@ SWindowPlacement SWindowPlacement::Load()
 
 void SWindowPlacement::Save() const
 {
-    CKSRegAccess registry;
-    registry.SetKeyValue(HKEY_CURRENT_USER, kPlacementKey, "Left", static_cast<DWORD>(left));
-    registry.SetKeyValue(HKEY_CURRENT_USER, kPlacementKey, "Top", static_cast<DWORD>(top));
-    registry.SetKeyValue(HKEY_CURRENT_USER, kPlacementKey, "Width", static_cast<DWORD>(width));
-    registry.SetKeyValue(HKEY_CURRENT_USER, kPlacementKey, "Height", static_cast<DWORD>(height));
-    registry.SetKeyValue(HKEY_CURRENT_USER, kPlacementKey, "Maximized", maximized ? 1u : 0u);
+    Registry::SetValues(HKEY_CURRENT_USER, kPlacementKey,
+                        {Dword("Left", static_cast<DWORD>(left)), Dword("Top", static_cast<DWORD>(top)),
+                         Dword("Width", static_cast<DWORD>(width)), Dword("Height", static_cast<DWORD>(height)),
+                         Dword("Maximized", maximized ? 1u : 0u)});
 }
 
 STransferTarget LoadTransferTarget()
@@ -119,10 +141,9 @@ STransferTarget LoadTransferTarget()
 
 void SaveTransferTarget(const STransferTarget& target)
 {
-    CKSRegAccess registry;
-    registry.SetKeyValue(HKEY_CURRENT_USER, kTransferKey, "PanelId", static_cast<DWORD>(target.id));
-    registry.SetKeyValue(HKEY_CURRENT_USER, kTransferKey, "Port", target.port.c_str());
-    registry.SetKeyValue(HKEY_CURRENT_USER, kTransferKey, "Address", target.address.c_str());
-    registry.SetKeyValue(HKEY_CURRENT_USER, kTransferKey, "SocketPort", static_cast<DWORD>(target.socketPort));
-    registry.SetKeyValue(HKEY_CURRENT_USER, kTransferKey, "Timeout", static_cast<DWORD>(target.timeout));
+    Registry::SetValues(HKEY_CURRENT_USER, kTransferKey,
+                        {Dword("PanelId", static_cast<DWORD>(target.id)), Text("Port", target.port.c_str()),
+                         Text("Address", target.address.c_str()),
+                         Dword("SocketPort", static_cast<DWORD>(target.socketPort)),
+                         Dword("Timeout", static_cast<DWORD>(target.timeout))});
 }
