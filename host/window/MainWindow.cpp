@@ -163,9 +163,12 @@ CHostMainWindow::CHostMainWindow(bool watchNetwork, QWidget* parent)
     m_pPreviousMain = AfxSetMainHostWindow(this);
 
     CHostTransferPanel::SetStatusViewFactory(&MakeCommsStatusView);
+    // The links outlive a window: a second window starts their watching again. The
+    // first one finds the watch just started by InitExchange; starting it once more
+    // would stop it first and wait out its listener's pause (a fifth of a second).
+    const bool linksMadeBefore = !CFerrydock::m_auWatcher.IsNull();
     InitExchange();
-    // The links outlive a window: a second window starts their watching again.
-    if (CFerrydock::m_auWatcher)
+    if (linksMadeBefore && CFerrydock::m_auWatcher)
         CFerrydock::m_auWatcher->StartWatch();
     StartNetworkWatch();
     UpdateActions();
