@@ -5,6 +5,7 @@
 
 #ifdef KS_HAVE_WINDOW
 #include "MainWindow.h"
+#include "ShownAnnouncer.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,9 +19,16 @@ int RunHostWindow(const std::string& project)
     }
     CHostMainWindow window;
     window.show();
+    const bool quitWhenShown = QuitWhenShownWanted();
     if (!project.empty()) {
         // Opened once the window shows, so that a failure's message has its window.
-        QTimer::singleShot(0, &window, [&window, project] { window.OpenProject(QString::fromLocal8Bit(project.c_str())); });
+        QTimer::singleShot(0, &window, [&window, project, quitWhenShown] {
+            window.OpenProject(QString::fromLocal8Bit(project.c_str()));
+            if (quitWhenShown)
+                CShownAnnouncer::Announce(window);
+        });
+    } else if (quitWhenShown) {
+        CShownAnnouncer::Announce(window);
     }
     return QApplication::exec();
 }

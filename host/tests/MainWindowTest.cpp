@@ -1,7 +1,10 @@
 // The main window offscreen: the sample project's tree, the file commands, the
 // recent projects and the window's placement, the registered messages, the point wizard.
 #include "HostFixture.h"
+#include "PanelSimProcess.h"
 #include "database/KSDB.h"
+#include "registry/Registry.h"
+#include "testing/FolderChanges.h"
 #include "records/KSPointRec.h"
 #include "propertyeditors/PointWizard.h"
 
@@ -354,6 +357,60 @@ TEST_F(MainWindowTest, TheProgramOpensTheProjectItIsGiven)
     EXPECT_TRUE(opened) << ReadWhole(errors);
     ::kill(pid, SIGTERM);
     exitCode(pid);
+}
+
+// Opening a project, looking into it and closing it changes no file: not the project
+// (no write transaction, no journal or log made), not the registry (the recent list
+// and the window's place are as they were).
+TEST_F(MainWindowTest, OpeningAndClosingAProjectWithoutEditsWritesNothing)
+{
+    auto openLookAndClose = [&] {
+        CHostMainWindow& window = Window();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+        QTreeWidgetItem* points = window.Tree()->topLevelItem(0)->child(2)->child(1);
+        points->setExpanded(true);
+        EXPECT_GT(points->childCount(), 0);
+        EXPECT_TRUE(window.close());
+        m_window.reset();
+    };
+    // The first time puts the project on the recent list and keeps the window's place;
+    // the second holds that place to the (small) offscreen screen and keeps it so.
+    ASSERT_NO_FATAL_FAILURE(openLookAndClose());
+    ASSERT_NO_FATAL_FAILURE(openLookAndClose());
+    kstest::FolderChanges project(m_work.Path());
+    kstest::FolderChanges registry(Registry::Folder().str());
+    ASSERT_TRUE(project.Watching() && registry.Watching());
+    ASSERT_NO_FATAL_FAILURE(openLookAndClose());
+    EXPECT_EQ(project.Take(), std::vector<std::string>{});
+    EXPECT_EQ(registry.Take(), std::vector<std::string>{});
+}
+
+// Told by KS_QUIT_WHEN_SHOWN, `vantrel <project>` says "shown" once its window with the
+// project is on the screen and ends by itself, for scripted runs and the start-up
+// benchmark; the project is not written on the way.
+TEST_F(MainWindowTest, TheProgramSaysWhenItsWindowIsShownAndEnds)
+{
+    const std::string program = std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel";
+    kstest::FolderChanges project(m_work.Path());
+    ASSERT_TRUE(project.Watching());
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("KS_QUIT_WHEN_SHOWN", "1", 1);
+    const std::string out = m_work / "out.txt";
+    const std::string err = m_work / "err.txt";
+    const pid_t pid = StartProgram({program, m_project}, out, err);
+    ::unsetenv("KS_QUIT_WHEN_SHOWN");
+    project.Take();  // the two output files
+    EXPECT_EQ(WaitProgram(pid), 0) << ReadWhole(err);
+    EXPECT_EQ(ReadWhole(out), "shown\n") << ReadWhole(err);
+    CRecentProjects recent;
+    recent.Load();
+    ASSERT_FALSE(recent.Entries().empty());
+    EXPECT_EQ(recent.Entries().front(), m_project.c_str());
+    // Only what the program said was written beside the project.
+    for (const std::string& change : project.Take())
+        EXPECT_TRUE(change == "modify out.txt" || change == "modify err.txt") << change;
 }
 
 }  // namespace

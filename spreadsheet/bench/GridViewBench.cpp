@@ -164,7 +164,7 @@ void BM_GridThumb(benchmark::State& state)
         view->GetGrid()->repaint();
     }
 }
-BENCHMARK(BM_GridThumb)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridThumb)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 size_t PlainSelect(CDaoDatabase* db)
 {
