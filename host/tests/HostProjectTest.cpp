@@ -2,6 +2,8 @@
 // answers the editors get, and what the registry keeps between runs.
 #include "HostFixture.h"
 #include "HostSettings.h"
+#include "registry/Registry.h"
+#include "testing/FolderChanges.h"
 #include "protocolinfo/ProtocolInfo.h"
 
 #include <algorithm>
@@ -175,6 +177,54 @@ TEST_F(HostProjectTest, PlacementAndTransferTargetComeBackAndDamagedValuesAreRef
     EXPECT_EQ(loaded.timeout, 2500);
     CKSRegAccess().SetKeyValue(HKEY_CURRENT_USER, "SOFTWARE\\Kestrine Solutions\\Vantrel\\Transfer", "PanelId", 999u);
     EXPECT_EQ(LoadTransferTarget().id, 1);
+}
+
+// Each group of settings replaces the registry file once when it changes, whatever
+// the number of its values, and not at all when it is saved as it stands.
+TEST_F(HostProjectTest, EachGroupOfSettingsIsOneWriteAndNoneWhenUnchanged)
+{
+    CRecentProjects recent;
+    SWindowPlacement placement;
+    STransferTarget target;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"recent projects", [&] { recent.Add(("/p/" + std::to_string(recent.Entries().size()) + ".mdb").c_str()); },
+         [&] { recent.Save(); }},
+        {"placement", [&] {
+             placement.left += 10;
+             placement.top += 10;
+             placement.width += 300;
+             placement.height += 300;
+             placement.maximized = !placement.maximized;
+         }, [&] { placement.Save(); }},
+        {"transfer target", [&] {
+             ++target.id;
+             target.port += "1";
+             target.address += "2";
+             target.socketPort += 3;
+             target.timeout += 4;
+         }, [&] { SaveTransferTarget(target); }},
+    };
+    // The folder and its files exist before the watching starts.
+    CKSRegAccess().SetKeyValue(HKEY_CURRENT_USER, "SOFTWARE\\Kestrine Solutions\\Vantrel", "Made", 1u);
+    kstest::FolderChanges changes(Registry::Folder().str());
+    ASSERT_TRUE(changes.Watching());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 3; ++round) {
+            c.change();
+            c.save();
+            EXPECT_EQ(changes.Count("moved_to HKEY_CURRENT_USER.reg"), 1);
+            c.save();
+            EXPECT_EQ(changes.Count("moved_to HKEY_CURRENT_USER.reg"), 0);
+        }
+    }
+    recent.Load();
+    EXPECT_EQ(recent.Entries(), (std::vector<CString>{"/p/2.mdb", "/p/1.mdb", "/p/0.mdb"}));
 }
 
 }  // namespace
