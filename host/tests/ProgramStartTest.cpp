@@ -29,7 +29,7 @@ struct SRun {
 
 // Runs `program` with `args` in the folder `cwd`, with `extraEnv` ("NAME=value")
 // added to this process's environment; waits for its end.
-SRun Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+SRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
          const std::vector<std::string>& extraEnv = {})
 {
     TempFolder logs;
@@ -69,8 +69,9 @@ class ProgramStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(kBin + "/vantrel") || !fs::exists(kBin + "/libVantrelGui.so"))
-            GTEST_SKIP() << "vantrel and its GUI module are not built";
+        // Both are built whenever these tests are (the window's libraries are).
+        ASSERT_TRUE(fs::exists(kBin + "/vantrel"));
+        ASSERT_TRUE(fs::exists(kBin + "/libVantrelGui.so"));
         ASSERT_FALSE(m_work.Path().empty());
     }
 
@@ -97,7 +98,7 @@ TEST_F(ProgramStartTest, OnlyTheCommandsThatDrawLoadTheGuiModule)
         {{"lcd", "0", "-o", m_work / "face.png"}, true},
     };
     for (const auto& row : rows) {
-        const SRun run = Run(kBin + "/vantrel", row.args, m_work.Path(), {"LD_DEBUG=files", "QT_QPA_PLATFORM=offscreen"});
+        const SRun run = RunProgram(kBin + "/vantrel", row.args, m_work.Path(), {"LD_DEBUG=files", "QT_QPA_PLATFORM=offscreen"});
         EXPECT_EQ(run.code, 0) << row.args[0] << ": " << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
         EXPECT_EQ(run.err.find("file=libQt6") != std::string::npos, row.loadsGui) << row.args[0];
         EXPECT_EQ(run.err.find("libVantrelGui.so") != std::string::npos, row.loadsGui) << row.args[0];
@@ -115,8 +116,8 @@ TEST_F(ProgramStartTest, TheModuleComesFromTheProgramsFolderOnly)
     fs::copy_file(kBin + "/vantrel", bin + "/vantrel");
     fs::copy_file(kBin + "/libVantrelGui.so", elsewhere + "/libVantrelGui.so");
 
-    const SRun help = Run(bin + "/vantrel", {"--help"}, elsewhere);
-    const SRun builtHelp = Run(kBin + "/vantrel", {"--help"}, elsewhere);
+    const SRun help = RunProgram(bin + "/vantrel", {"--help"}, elsewhere);
+    const SRun builtHelp = RunProgram(kBin + "/vantrel", {"--help"}, elsewhere);
     EXPECT_EQ(help.code, 0) << help.err;
     EXPECT_EQ(help.out, builtHelp.out);
     EXPECT_NE(help.out.find("  lcd <panel type>"), std::string::npos) << help.out;
@@ -125,7 +126,7 @@ TEST_F(ProgramStartTest, TheModuleComesFromTheProgramsFolderOnly)
                                 "beside the program (" + bin + "/libVantrelGui.so)\n";
     for (const std::vector<std::string>& env :
          {std::vector<std::string>{}, {"LD_LIBRARY_PATH=" + elsewhere}, {"KS_PLUGIN_DIR=" + elsewhere}}) {
-        const SRun run = Run(bin + "/vantrel", {"lcd", "0", "-o", "face.png"}, elsewhere, env);
+        const SRun run = RunProgram(bin + "/vantrel", {"lcd", "0", "-o", "face.png"}, elsewhere, env);
         EXPECT_EQ(run.code, 1) << (env.empty() ? "" : env[0]);
         EXPECT_EQ(run.err, missing);
         EXPECT_FALSE(fs::exists(elsewhere + "/face.png"));
@@ -147,7 +148,7 @@ TEST_F(ProgramStartTest, AModuleThatIsNotThisProgramsIsRefused)
         const char* reason;
     } rows[] = {
         {"not a library", "", "MZ this is no ELF file\n", "cannot be loaded: "},
-        {"a library of the suite without the entry", std::string(KS_TEST_BINARY_DIR) + "/lib/libksafx.so", "",
+        {"a library without the entry", std::string(KS_HOST_TEST_PLUGINS) + "/libHostForeignModule.so", "",
          "belongs to another build of vantrel"},
     };
     for (const auto& row : rows) {
@@ -156,7 +157,7 @@ TEST_F(ProgramStartTest, AModuleThatIsNotThisProgramsIsRefused)
             WriteWhole(module, row.bytes);
         else
             fs::copy_file(row.from, module);
-        const SRun run = Run(bin + "/vantrel", {"lcd", "0", "-o", "face.png"}, m_work.Path());
+        const SRun run = RunProgram(bin + "/vantrel", {"lcd", "0", "-o", "face.png"}, m_work.Path());
         EXPECT_EQ(run.code, 1) << row.what;
         EXPECT_EQ(run.err.rfind("vantrel lcd: vantrel's GUI module " + module + " ", 0), 0u) << row.what << ": " << run.err;
         EXPECT_NE(run.err.find(row.reason), std::string::npos) << row.what << ": " << run.err;
