@@ -1,34 +1,26 @@
-// The windows of vantrel's command line. A command that shows a window opens a
-// CGuiSession first (the QApplication, the Qt services and the page factories);
-// every other command never touches Qt and runs without a display.
+// vantrel's windows and drawings as its command line reaches them. They run in the
+// GUI module (GuiModule.h), loaded the first time one is asked for; every other
+// command never loads Qt and runs without a display.
 #pragma once
 
+#include "GuiModule.h"
+
 #include "afx/afx.h"
+#include "toolmere/StringResources.h"
 
 #include <memory>
 #include <string>
-
-class CProtocolInfo;
-
-class CGuiSession {
-public:
-    CGuiSession();
-    ~CGuiSession();
-    CGuiSession(const CGuiSession&) = delete;
-    CGuiSession& operator=(const CGuiSession&) = delete;
-
-    // False, with the reason in Error(), when there is no display to show on.
-    bool IsReady() const { return m_pImpl != nullptr; }
-    const CString& Error() const { return m_strError; }
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_pImpl;
-    CString m_strError;
-};
+#include <vector>
 
 // A stored text (Windows-1252) as the terminal shows it (UTF-8).
-std::string TextForTerminal(const CString& text);
+inline std::string TextForTerminal(const CString& text) { return GetAsTerminalText(text.GetString()); }
+
+// The GUI module's entries, or null with the reason on standard error after `who`
+// ("vantrel browse") when it is missing or not this program's.
+const SVantrelGui* LoadGuiModule(const char* who);
+
+// A command of the module: `entry` names it in the module's table; the exit code.
+int RunGuiCommand(const char* name, GuiCommandFn SVantrelGui::*entry, const std::vector<std::string>& args);
 
 // vantrel driver sheet: the driver's device property sheet, then the model chosen.
 int RunDriverSheet(CProtocolInfo& driver);
@@ -36,3 +28,14 @@ int RunDriverSheet(CProtocolInfo& driver);
 // vantrel without a command: the main window, with `project` open when one is named.
 // The exit code.
 int RunHostWindow(const std::string& project);
+
+// vantrel screen print: the arguments after "print"; the exit code.
+int RunScreenPrint(const std::vector<std::string>& args);
+
+// A command that runs in the GUI module, registered with its usage in the program so
+// that --help and `vantrel <command> --help` never load the module. `name` is both the
+// command's word and its entry in the module's table.
+#define KS_GUI_COMMAND(name, usage)                                                                           \
+    KS_HOST_COMMAND(#name, usage, [](const std::vector<std::string>& args) {                                   \
+        return RunGuiCommand(#name, &SVantrelGui::name, args);                                                 \
+    })

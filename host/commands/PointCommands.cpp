@@ -15,15 +15,6 @@
 #include "records/KSPointRec.h"
 #include "toolmere/KSString.h"
 
-#ifdef KS_HAVE_GRIDELLA_PRINT
-#include "FWGridDoc.h"
-#include "PointSheet.h"
-#include "OffscreenApplication.h"
-
-#include <QApplication>
-#include "plugin/GridPrint.h"
-#endif
-
 #include <cstdio>
 #include <unistd.h>
 #include <algorithm>
@@ -429,28 +420,24 @@ int RunPrint(const std::vector<std::string>& args)
         std::fprintf(stderr, "vantrel points print: %s\nusage: vantrel %s\n", error.c_str(), kUsage);
         return 2;
     }
-#ifdef KS_HAVE_GRIDELLA_PRINT
+    // The spreadsheet's document and printing are in the GUI module.
+    const SVantrelGui* gui = LoadGuiModule("vantrel points");
+    if (!gui)
+        return 1;
+    if (!gui->makePointsPrinter)
+        return Fail("printing needs the spreadsheet's printing library, which is not built");
     SLoadedSheet loaded;
-    std::unique_ptr<CFWGridDoc> document;
-    const int failed = LoadSheet(csv, loaded, [&document](CSheetOwner* owner) {
-        document = std::make_unique<CFWGridDoc>(owner);
-        return document->CreatePointStore();
-    });
+    const std::unique_ptr<CPointsPrinter> printer(gui->makePointsPrinter());
+    const int failed = LoadSheet(csv, loaded, [&printer](CSheetOwner* owner) { return printer->MakeStore(owner); });
     if (failed)
         return failed;
-    // The page is drawn with the printer's fonts; no display is needed.
-    const std::unique_ptr<QApplication> app = StartOffscreenApplication<QApplication>();
-    CPointSheet model(nullptr, document.get());
     CString message;
     long pages = 0;
-    if (!PrintGridToPdf(model, *document, csv.file.c_str(), message, &pages))
+    if (!printer->Print(csv.file.c_str(), message, pages))
         return Fail(message);
     std::printf("%d points on %ld page%s written to %s\n", loaded.store->GetCount(), pages, pages == 1 ? "" : "s",
                 TextForTerminal(csv.file.c_str()).c_str());
     return 0;
-#else
-    return Fail("printing needs the spreadsheet's printing library, which is not built");
-#endif
 }
 
 int RunPoints(const std::vector<std::string>& args)

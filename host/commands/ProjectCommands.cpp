@@ -5,7 +5,6 @@
 #include "HostCommand.h"
 #include "HostProject.h"
 #include "ProjectOperations.h"
-#include "ScreenPrint.h"
 #include "database/KSDB.h"
 #include "include/PanelInfo.h"
 

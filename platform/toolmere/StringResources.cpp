@@ -25,6 +25,8 @@ void AppendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+char32_t CodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char32_t(byte); }
 }  // namespace
 
 int ModuleLoadString(CString* out, UINT id, HINSTANCE hModule)
@@ -39,9 +41,24 @@ int ModuleLoadString(CString* out, UINT id, HINSTANCE hModule)
 void GetAsUNICODE(CString& out, const char* text)
 {
     std::string utf8;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        AppendUtf8(utf8, byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char32_t(byte));
-    }
+    for (const char* p = text ? text : ""; *p; ++p)
+        AppendUtf8(utf8, CodePoint(static_cast<unsigned char>(*p)));
     out = CString(utf8);
+}
+
+std::string GetAsTerminalText(const char* text)
+{
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const char32_t cp = CodePoint(static_cast<unsigned char>(*p));
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[cp >> 4];
+            out += kHex[cp & 0xF];
+        } else {
+            AppendUtf8(out, cp);
+        }
+    }
+    return out;
 }

@@ -3,9 +3,16 @@
 
 #include "afx/CString.h"
 
+#include <string>
+
 // The text `id` of the module `hModule` (its CModuleStrings handle; null means the
 // current resource module). Nonzero when found; `out` keeps its preset otherwise.
 int ModuleLoadString(CString* out, UINT id, HINSTANCE hModule);
 
 // A name in the form the database engine takes: the suite's Windows-1252 bytes as UTF-8.
 void GetAsUNICODE(CString& out, const char* text);
+
+// A stored text as a terminal shows it, in UTF-8: control characters (C0, DEL, and
+// the C1 codes Windows-1252 leaves unassigned) become visible escapes ("\x1B"), so
+// that no byte of a file or record can move the cursor or retitle the window.
+std::string GetAsTerminalText(const char* text);

@@ -1,4 +1,7 @@
 // The GUI session of vantrel's window commands, and the driver's property sheet.
+#include "GuiSession.h"
+
+#include "GuiCommands.h"
 #include "GuiHost.h"
 
 #include "protocolinfo/ProtocolInfo.h"
@@ -6,11 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef KS_HAVE_GUI
 #include "database/gui/Browse.h"
 #include "protocolinfo/gui/ExternalFormatPage.h"
 #include "qtui/QtProgram.h"
-#include "qtui/QtText.h"
 #include "sheetwork/gui/SheetworkPages.h"
 
 #include <QApplication>
@@ -61,9 +62,7 @@ CGuiSession::CGuiSession()
 
 CGuiSession::~CGuiSession() = default;
 
-std::string TextForTerminal(const CString& text) { return VisibleText(ToQString(text)).toStdString(); }
-
-int RunDriverSheet(CProtocolInfo& driver)
+int ShowDriverSheet(CProtocolInfo& driver)
 {
     CGuiSession session;
     if (!session.IsReady()) {
@@ -86,33 +85,3 @@ int RunDriverSheet(CProtocolInfo& driver)
     std::printf("model %d: %s\n", shown->GetPLCModelIndex(), TextForTerminal(shown->GetModelName()).c_str());
     return 0;
 }
-
-#else
-
-struct CGuiSession::Impl {};
-CGuiSession::CGuiSession() : m_strError("this vantrel was built without its windows") {}
-CGuiSession::~CGuiSession() = default;
-
-std::string TextForTerminal(const CString& text)
-{
-    // Control bytes as visible escapes, as the windowed build shows them.
-    std::string out;
-    for (const unsigned char c : text.str()) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-int RunDriverSheet(CProtocolInfo&)
-{
-    std::fprintf(stderr, "vantrel driver sheet: this vantrel was built without its windows\n");
-    return 1;
-}
-
-#endif

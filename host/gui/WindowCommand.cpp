@@ -1,16 +1,15 @@
 // vantrel [<project>]: the main window, run until it closes.
-#include "GuiHost.h"
-
-#include <cstdio>
-
-#ifdef KS_HAVE_WINDOW
+#include "GuiCommands.h"
+#include "GuiSession.h"
 #include "MainWindow.h"
 #include "ShownAnnouncer.h"
 
 #include <QApplication>
 #include <QTimer>
 
-int RunHostWindow(const std::string& project)
+#include <cstdio>
+
+int ShowHostWindow(const std::string& project)
 {
     CGuiSession session;
     if (!session.IsReady()) {
@@ -32,13 +31,3 @@ int RunHostWindow(const std::string& project)
     }
     return QApplication::exec();
 }
-
-#else
-
-int RunHostWindow(const std::string&)
-{
-    std::fprintf(stderr, "vantrel: this vantrel was built without its window (see vantrel --help for the commands)\n");
-    return 1;
-}
-
-#endif

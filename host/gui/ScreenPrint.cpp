@@ -2,11 +2,7 @@
 // of one screen as a PDF file, by the panel's screen type: the text panels' page
 // comes from the simple screen editor, the graphic panels' page from the graphic
 // screen editor.
-#include "ScreenPrint.h"
-
-#include <cstdio>
-
-#ifdef KS_HAVE_PLAINVALE
+#include "GuiCommands.h"
 #include "PlainvaleLcd.h"
 #ifdef KS_HAVE_VISTREL
 #include "VistrelPrint.h"
@@ -20,15 +16,10 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-const char kScreenPrintUsage[] =
-    "screen print <project> <panel> <screen> <file.pdf>\n"
-    "      prints the page of a screen (panel and name, the panel face in black and white,\n"
-    "      its event scripts, function keys and points) into a PDF file; for a graphic\n"
-    "      panel (types 6, 7, 8 and 10) the page holds panel and name and the display's picture";
 
 namespace {
 
@@ -161,18 +152,4 @@ int RunPrint(const std::vector<std::string>& args)
 
 }  // namespace
 
-int RunScreenPrint(const std::vector<std::string>& args) { return RunPrint(args); }
-
-#else
-
-const char kScreenPrintUsage[] =
-    "screen print <project> <panel> <screen> <file.pdf>\n"
-    "      prints the page of a screen into a PDF file (needs the simple screen editor)";
-
-int RunScreenPrint(const std::vector<std::string>&)
-{
-    std::fprintf(stderr, "vantrel screen print: the screen's page needs the simple screen editor, which is not built\n");
-    return 1;
-}
-
-#endif
+int RunScreenPrintPage(const std::vector<std::string>& args) { return RunPrint(args); }

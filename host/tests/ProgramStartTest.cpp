@@ -1,0 +1,179 @@
+// How vantrel starts: its help and its commands over projects never load Qt or the
+// GUI module; the module is taken from the program's own folder and nowhere else, and
+// a missing or foreign one is one clear line, not a crash.
+#include "PanelSimProcess.h"
+#include "PanelSimSupport.h"
+#include "qtui/QtText.h"
+#include "toolmere/StringResources.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace programstarttest {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(KS_TEST_BINARY_DIR) + "/bin";
+
+struct SRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs `program` with `args` in the folder `cwd`, with `extraEnv` ("NAME=value")
+// added to this process's environment; waits for its end.
+SRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+         const std::vector<std::string>& extraEnv = {})
+{
+    TempFolder logs;
+    const std::string out = logs / "out.txt", err = logs / "err.txt";
+    // Everything the child needs is made before the fork: it must not allocate.
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment(extraEnv);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    for (char** entry = environ; *entry; ++entry)
+        envp.push_back(*entry);
+    envp.push_back(nullptr);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = ForkTiedChild([&] {
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        if (::chdir(cwd.c_str()) == 0)
+            ::execve(argv[0], argv.data(), envp.data());
+    });
+    ::close(o);
+    ::close(e);
+    SRun run;
+    run.code = WaitProgram(pid);
+    run.out = ReadWhole(out);
+    run.err = ReadWhole(err);
+    return run;
+}
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Both are built whenever these tests are (the window's libraries are).
+        ASSERT_TRUE(fs::exists(kBin + "/vantrel"));
+        ASSERT_TRUE(fs::exists(kBin + "/libVantrelGui.so"));
+        ASSERT_FALSE(m_work.Path().empty());
+    }
+
+    TempFolder m_work;
+};
+
+// The loader names every library it maps (LD_DEBUG=files); neither Qt nor the module
+// is among them for the help and the commands without a window, and the module is
+// there for a command that draws.
+TEST_F(ProgramStartTest, OnlyTheCommandsThatDrawLoadTheGuiModule)
+{
+    const std::string project = m_work / "road.mdb";
+    const struct {
+        std::vector<std::string> args;
+        bool loadsGui;
+    } rows[] = {
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{"lcd", "--help"}, false},
+        {{"render", "--help"}, false},
+        {{"screen", "--help"}, false},
+        {{"db", "create", project}, false},
+        {{"panel", "list", project}, false},
+        {{"lcd", "0", "-o", m_work / "face.png"}, true},
+    };
+    for (const auto& row : rows) {
+        const SRun run = RunProgram(kBin + "/vantrel", row.args, m_work.Path(), {"LD_DEBUG=files", "QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(run.code, 0) << row.args[0] << ": " << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+        EXPECT_EQ(run.err.find("file=libQt6") != std::string::npos, row.loadsGui) << row.args[0];
+        EXPECT_EQ(run.err.find("libVantrelGui.so") != std::string::npos, row.loadsGui) << row.args[0];
+    }
+}
+
+// A copy of the program in a folder of its own: the help is whole without the module,
+// and a command that needs it says which module is missing where, whether or not a
+// module lies in the current folder or on the library path.
+TEST_F(ProgramStartTest, TheModuleComesFromTheProgramsFolderOnly)
+{
+    const std::string bin = m_work / "bin", elsewhere = m_work / "elsewhere";
+    fs::create_directories(bin);
+    fs::create_directories(elsewhere);
+    fs::copy_file(kBin + "/vantrel", bin + "/vantrel");
+    fs::copy_file(kBin + "/libVantrelGui.so", elsewhere + "/libVantrelGui.so");
+
+    const SRun help = RunProgram(bin + "/vantrel", {"--help"}, elsewhere);
+    const SRun builtHelp = RunProgram(kBin + "/vantrel", {"--help"}, elsewhere);
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.out, builtHelp.out);
+    EXPECT_NE(help.out.find("  lcd <panel type>"), std::string::npos) << help.out;
+
+    const std::string missing = "vantrel lcd: this needs vantrel's GUI module libVantrelGui.so, which is not installed "
+                                "beside the program (" + bin + "/libVantrelGui.so)\n";
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, {"LD_LIBRARY_PATH=" + elsewhere}, {"KS_PLUGIN_DIR=" + elsewhere}}) {
+        const SRun run = RunProgram(bin + "/vantrel", {"lcd", "0", "-o", "face.png"}, elsewhere, env);
+        EXPECT_EQ(run.code, 1) << (env.empty() ? "" : env[0]);
+        EXPECT_EQ(run.err, missing);
+        EXPECT_FALSE(fs::exists(elsewhere + "/face.png"));
+    }
+}
+
+// What lies beside the program under the module's name but is not this program's
+// module is refused with the reason, in one line.
+TEST_F(ProgramStartTest, AModuleThatIsNotThisProgramsIsRefused)
+{
+    const std::string bin = m_work / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(kBin + "/vantrel", bin + "/vantrel");
+    const std::string module = bin + "/libVantrelGui.so";
+    const struct {
+        const char* what;
+        std::string from;  // copied in as the module; empty: the bytes below
+        const char* bytes;
+        const char* reason;
+    } rows[] = {
+        {"not a library", "", "MZ this is no ELF file\n", "cannot be loaded: "},
+        {"a library without the entry", std::string(KS_HOST_TEST_PLUGINS) + "/libHostForeignModule.so", "",
+         "belongs to another build of vantrel"},
+    };
+    for (const auto& row : rows) {
+        fs::remove(module);
+        if (row.from.empty())
+            WriteWhole(module, row.bytes);
+        else
+            fs::copy_file(row.from, module);
+        const SRun run = RunProgram(bin + "/vantrel", {"lcd", "0", "-o", "face.png"}, m_work.Path());
+        EXPECT_EQ(run.code, 1) << row.what;
+        EXPECT_EQ(run.err.rfind("vantrel lcd: vantrel's GUI module " + module + " ", 0), 0u) << row.what << ": " << run.err;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << row.what << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << row.what << ": " << run.err;
+    }
+}
+
+// The command line prints stored texts without Qt; every byte shows as the window's
+// own conversion shows it, control characters as visible escapes.
+TEST(TerminalTextTest, EveryByteShowsAsTheWindowShowsIt)
+{
+    for (int byte = 1; byte < 256; ++byte) {
+        const char text[] = {'<', static_cast<char>(byte), '>', '\0'};
+        EXPECT_EQ(GetAsTerminalText(text), VisibleText(ToQString(text)).toStdString()) << "byte " << byte;
+    }
+    EXPECT_EQ(GetAsTerminalText("\x1B]0;x\x07\x80\x81\xE9"), "\\x1B]0;x\\x07\xE2\x82\xAC\\x81\xC3\xA9");
+}
+
+}  // namespace programstarttest
