@@ -12,7 +12,9 @@ RELEASE_DIR := build/release
 # tests run about as fast (they spend their time starting processes and waiting on links).
 TEST_CXX_FLAGS := -O0 -g1 -DNDEBUG
 TEST_DIR    := build/asan
-# Tests build as unity builds (KS_UNITY_TESTS, 8 files a batch): headers parsed once a batch cut their compile to a third.
+# The test build compiles in batches of 8 files (KS_UNITY_TESTS for the test programs,
+# KS_UNITY_LIBS for the libraries and programs): headers parsed once a batch cut the
+# tests' compile to a third and the libraries' to about half.
 
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS := suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
@@ -46,7 +48,7 @@ run: release
 
 build: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" \
-	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF -DKS_UNITY_TESTS=ON >/dev/null
+	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(TEST_CXX_FLAGS)" -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF -DKS_UNITY_TESTS=ON -DKS_UNITY_LIBS=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build

@@ -1,14 +1,15 @@
 # Helpers every module uses to declare its tests, benchmarks and drivers.
 
-# ks_add_test(NAME <target> LABELS <l>... SOURCES <s>... LIBS <l>...)
-# One GoogleTest program per deliverable; each test case becomes a CTest test
-# with the given labels. cmake/KsTestEnv.cpp sets the environment every test
+# ks_add_test(NAME <target> LABELS <l>... SOURCES <s>... LIBS <l>... [ISOLATED <suite>...])
+# One GoogleTest program per deliverable; each of its suites becomes a CTest test
+# with the given labels. The ISOLATED suites run each of their cases in a process
+# of its own: their cases share a process-wide state they cannot reset. cmake/KsTestEnv.cpp sets the environment every test
 # expects (offscreen Qt, the build's driver folder).
 function(ks_add_test)
   if(NOT KS_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ISOLATED" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -37,12 +38,25 @@ function(ks_add_test)
     KS_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KS_TEST_DRIVER_DIR="${KS_DRIVER_OUTPUT_DIR}")
-  # The leak suppressions travel with each test, so `ctest` run by hand in the
-  # build folder (and every program a test starts) sees the same rules as `make test`.
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-               TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  # Each GoogleTest suite of the program becomes one CTest test (cmake/KsSuiteTests.cmake),
+  # listed once the program is linked. The leak suppressions travel with each test, so
+  # `ctest` run by hand in the build folder (and every program a test starts) sees the
+  # same rules as `make test`.
+  set(suite_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake)
+  string(REPLACE ";" "," suite_labels "${T_LABELS}")
+  string(REPLACE ";" "," isolated_suites "${T_ISOLATED}")
+  add_custom_command(TARGET ${T_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${T_NAME}> -D OUT=${suite_file}
+            -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${T_TIMEOUT} -D LABELS=${suite_labels}
+            -D ISOLATED=${isolated_suites}
+            -D LSAN=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0
+            -P ${PROJECT_SOURCE_DIR}/cmake/KsSuiteTests.cmake
+    BYPRODUCTS ${suite_file}
+    VERBATIM)
+  # A program not built yet has no tests to list: CTest runs what is built.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake)
+  file(WRITE ${include_file} "if(EXISTS \"${suite_file}\")\n  include(\"${suite_file}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # The precompiled header the test programs share: a small object library that only

@@ -8,7 +8,7 @@ IMPLEMENT_SERIAL(CKSImageRec, CKSPanelBasedRec, 1)
 STableInfo CKSImageRec::m_TableInfo;
 
 namespace {
-const bool registered =
+const bool kImageRecRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSImageRec), &CKSImageRec::SGetTableInfo, &CKSImageRec::SetUpTableInfo);
 }
 

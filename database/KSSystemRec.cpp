@@ -8,7 +8,7 @@ IMPLEMENT_SERIAL(CKSSystemRec, CKSRecord, 1)
 STableInfo CKSSystemRec::m_TableInfo;
 
 namespace {
-const bool registered =
+const bool kSystemRecRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSSystemRec), &CKSSystemRec::SGetTableInfo, &CKSSystemRec::SetUpTableInfo);
 }
 

@@ -14,12 +14,12 @@
 
 #include <filesystem>
 
+CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
+
 namespace {
 
 // The records of a multi-record read belong to the caller: the owning list frees them.
 using SOwnedRecords = CAuTypedPtrList<CObList, CKSRecord*>;
-
-CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
 
 // Runs one query of the tree's own over the project and hands each row to `row`.
 // Only the key columns are read: a screen's objects or a point's settings are not

@@ -103,3 +103,6 @@ private:
     std::map<std::string, std::unique_ptr<SPanelEntry>> m_Panels;
     std::vector<std::unique_ptr<SPanelEntry>> m_Retired;
 };
+
+// The condition that picks one panel's records out of a table.
+CString PanelWhere(const char* panel);

@@ -111,8 +111,6 @@ bool ReadPanel(CDaoDatabase* db, const char* name, CKSPanelRec& panel, CString& 
     return false;
 }
 
-CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
-
 // The panel's screens and screen groups, which share one name space and one
 // numbering.
 bool ReadScreens(CDaoDatabase* db, const char* panel, SOwnedRecords& screens, CString& error)

@@ -8,6 +8,9 @@ HINSTANCE DalmireModule();
 // A text of the library's table; empty when it has none.
 CString DalmireString(UINT nID);
 
+// The line end of the descriptions the library writes.
+inline constexpr char kCrLf[] = "\r\n";
+
 enum : UINT {
     IDS_EXTERNAL_DEVICE_PROPERTIES = 1,
     IDS_TABLE_NOT_VALID = 2,

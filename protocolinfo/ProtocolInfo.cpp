@@ -11,7 +11,6 @@
 
 namespace {
 
-const char kCrLf[] = "\r\n";
 
 // Station addresses 1 to 255, three decimal characters, typed with at least one.
 CKSLocation DefaultDeviceAddress() { return CKSLocation(TableOffsetRange{1, 255}, KSLocationDescriptor{1, RADIX_DECIMAL, 3, 1}); }

@@ -10,7 +10,6 @@ IMPLEMENT_SERIAL(CTableDefinition, CKSObject, 3)
 namespace {
 
 constexpr int kSchema = 3;
-const char kCrLf[] = "\r\n";
 
 void FreeRanges(CTableRangeList& list)
 {

@@ -24,7 +24,7 @@ CStringList CKSItemBlock::m_Keys;
 STableInfo CKSBlockRec::m_TableInfo;
 
 namespace {
-const bool registered =
+const bool kComsBlockRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSBlockRec), &CKSBlockRec::SGetTableInfo, &CKSBlockRec::SetUpTableInfo);
 
 constexpr size_t kPointMapBuckets = 2056;

@@ -16,7 +16,7 @@ IMPLEMENT_SERIAL(CKSPanelRec, CKSRecord, 1)
 STableInfo CKSPanelRec::m_TableInfo;
 
 namespace {
-const bool registered =
+const bool kPanelRecRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSPanelRec), &CKSPanelRec::SGetTableInfo, &CKSPanelRec::SetUpTableInfo);
 
 constexpr int kCurrentVersion = 15;
@@ -24,14 +24,6 @@ constexpr int kCurrentVersion = 15;
 constexpr BYTE kUnstoredBeeperBit = 0x04;
 
 bool IsGraphic(int type) { return IsGraphicScreenType(static_cast<EScreenType>(type)); }
-
-template <class... Args>
-void AddLine(CStringArray& lines, const char* format, Args... args)
-{
-    CString line;
-    line.Format(format, args...);
-    lines.Add(line);
-}
 
 // Whether the pins of the panel whose files are read are WORDs (older firmware).
 bool PinsArePacked16(int type)

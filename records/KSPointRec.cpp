@@ -22,7 +22,7 @@ IMPLEMENT_SERIAL(CKSPointRec, CKSPanelBasedRec, 1)
 STableInfo CKSPointRec::m_TableInfo;
 
 namespace {
-const bool registered =
+const bool kPointRecRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSPointRec), &CKSPointRec::SGetTableInfo, &CKSPointRec::SetUpTableInfo);
 
 constexpr int kDeviceColumn = 2;
@@ -101,14 +101,6 @@ CString Real(double value)
     CString text;
     text.Format("%f", value);
     return text;
-}
-
-template <class... Args>
-void AddLine(CStringArray& lines, const char* format, Args... args)
-{
-    CString line;
-    line.Format(format, args...);
-    lines.Add(line);
 }
 }  // namespace
 

@@ -46,6 +46,9 @@ public:
         ePackedText = 7,
         e8Unsigned = 8
     };
+    // Whether a point of data type `type` holds text; a number (neither a bit nor text).
+    static constexpr bool IsTextType(LONG type) { return type == eText || type == ePackedText; }
+    static constexpr bool IsNumberType(LONG type) { return (type >= e16Unsigned && type <= eFloat) || type == e8Unsigned; }
 
     CKSPointRec();
 

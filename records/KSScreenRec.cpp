@@ -20,7 +20,7 @@ IMPLEMENT_SERIAL(CKSScreenGroupRec, CKSScreenRec, 1)
 STableInfo CKSScreenRec::m_TableInfo;
 
 namespace {
-const bool registered =
+const bool kScreenRecRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSScreenRec), &CKSScreenRec::SGetTableInfo, &CKSScreenRec::SetUpTableInfo) &&
     KSRegisterRecordTable(RUNTIME_CLASS(CKSScreenGroupRec), &CKSScreenRec::SGetTableInfo, nullptr);
 

@@ -21,3 +21,12 @@ enum : UINT {
 
 // A text of the table (empty when missing), to be used as a format.
 CString PointText(UINT id);
+
+// Adds one formatted line to a record's description.
+template <class... Args>
+void AddLine(CStringArray& lines, const char* format, Args... args)
+{
+    CString line;
+    line.Format(format, args...);
+    lines.Add(line);
+}

@@ -59,7 +59,6 @@ bool IsIntegerType(unsigned short type)
            type == CKSPointRec::e32Signed || type == CKSPointRec::e8Unsigned;
 }
 
-bool IsTextType(unsigned short type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 
 // A printf format of field width w: decimals d, or a whole number; padded with
 // zeros or spaces.
@@ -272,7 +271,7 @@ void CDrawScreen::GetPointInfoText(CWinObjPointInfo* object, CString* text, unsi
         overflow = !std::isfinite(value.As<float>());
         result = Formatted(format, static_cast<double>(value.As<float>()));
     }
-    else if (IsTextType(dataType)) {
+    else if (CKSPointRec::IsTextType(dataType)) {
         GetDummyText(&result, w);
         result = Cut(result, w);
         result += Repeated(' ', w - result.GetLength());

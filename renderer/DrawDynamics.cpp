@@ -23,10 +23,6 @@ bool IsDrawable(long code)
            (code >= COperationObj::eWinDyn2Bitmap && code <= COperationObj::eWinArc);
 }
 
-bool IsNumberType(unsigned short type)
-{
-    return (type >= CKSPointRec::e16Unsigned && type <= CKSPointRec::eFloat) || type == CKSPointRec::e8Unsigned;
-}
 
 // Whether a visible or blink condition holds for a value; `inclusive` makes
 // the limits of types 2 and 4 count (blinking), else they do not (visibility).
@@ -35,7 +31,7 @@ bool ConditionHolds(const CWinPropCondition& prop, const UValue& value, unsigned
     const long kind = prop.m_nType;
     if (kind == 0 || kind == 1)
         return type == CKSPointRec::eBit && value.As<BYTE>() == (kind == 1 ? 1 : 0);
-    if (!IsNumberType(type))
+    if (!CKSPointRec::IsNumberType(type))
         return false;
     const float v = CDrawScreen::UValGetFloat(value, type);
     switch (kind) {

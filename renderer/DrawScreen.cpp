@@ -398,7 +398,6 @@ namespace {
 // The panel keeps six bits per channel: the two lowest bits of each are dropped.
 COLORREF PanelColour(COLORREF colour) { return colour & 0xFCFCFC; }
 
-bool IsNumberType(unsigned short type) { return (type >= 1 && type <= 5) || type == 8; }
 
 } // namespace
 
@@ -447,7 +446,7 @@ COLORREF CDrawScreen::GetFillColour(CWinObjData* object)
     fill.m_Quality = quality;
     fill.m_bDigital2 = type == 0;
     fill.m_bDigital4 = false;
-    fill.m_bAnalogue = IsNumberType(type);
+    fill.m_bAnalogue = CKSPointRec::IsNumberType(type);
     if (fill.m_bDigital2)
         return PanelColour(value.bytes[0] ? fill.m_ColourB : fill.m_ColourA);
     if (fill.m_bAnalogue)

@@ -11,7 +11,6 @@ namespace {
 // An italic text leans out of its measured box by about three quarters of its height.
 int ItalicAllowance(const LOGFONT& font, int height) { return font.lfItalic ? height * 3 / 4 : 0; }
 
-bool IsTextType(unsigned short type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 
 }  // namespace
 
@@ -50,7 +49,7 @@ void CDrawScreen::DrawPointInfo(CWinObjPointInfo* object)
     // Texts are measured whole; numbers sit in fixed cells the width of a "0",
     // so that a changing value does not make the display jump.
     const long mode = object->m_PropPointInfo.m_nDisplayKind;
-    const bool whole = mode == 1 || mode == 2 || IsTextType(dataType);
+    const bool whole = mode == 1 || mode == 2 || CKSPointRec::IsTextType(dataType);
     const QSize cell = CPixelCanvas::MeasureText(font, QStringLiteral("0"));
     QSize size = whole ? CPixelCanvas::MeasureText(font, text) : QSize(cell.width() * int(text.size()), cell.height());
     const int width = size.width() + ItalicAllowance(m_LogFont, size.height());

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr EScreenType kGraphic = EScreenType::eGraphic640;
-
 constexpr COLORREF Rgb(BYTE r, BYTE g, BYTE b) { return r | (g << 8) | (b << 16); }
 
 CKSScreenRec& AddScreen(CSampleRecords& records, const char* name, LONG order, COLORREF background)
@@ -180,7 +178,7 @@ void FillTrendScreen(CKSScreenRec& screen)
     Button(screen, "Recipe", 140, 430, new CFNRecipeActivate(kTouchKey, "Summer"));
 }
 
-void FillAlarmScreen(CKSScreenRec& screen)
+void FillGraphicAlarmScreen(CKSScreenRec& screen)
 {
     Label(screen, "Alarms", 20, 10);
     auto& alarms = Put(screen, std::make_unique<CWinObjAlarm>(20, 40));
@@ -197,5 +195,5 @@ void AddSampleGraphicScreens(CSampleRecords& records)
 {
     FillPlantScreen(AddScreen(records, "Plant", 1, Rgb(230, 230, 230)));
     FillTrendScreen(AddScreen(records, "Trends", 2, Rgb(255, 255, 255)));
-    FillAlarmScreen(AddScreen(records, "Alarms", 3, Rgb(255, 255, 255)));
+    FillGraphicAlarmScreen(AddScreen(records, "Alarms", 3, Rgb(255, 255, 255)));
 }

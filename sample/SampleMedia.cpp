@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr EScreenType kText = EScreenType::eText40x8;
-constexpr EScreenType kGraphic = EScreenType::eGraphic640;
-
 struct SColour {
     BYTE r, g, b;
 };

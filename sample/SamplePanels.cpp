@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr EScreenType kText = EScreenType::eText40x8;
-constexpr EScreenType kGraphic = EScreenType::eGraphic640;
-constexpr EScreenType kLanguage = EScreenType::eText53x30;
-
 std::unique_ptr<CKSPanelRec> MakePanel(const char* name, EScreenType type, WORD columns, WORD rows)
 {
     auto panel = std::make_unique<CKSPanelRec>();

@@ -13,6 +13,12 @@
 class CKSPanelRec;
 class CKSScreenRec;
 
+// The screen types of the sample's panels: the text panel's, the graphic panel's
+// and the language panel's.
+constexpr EScreenType kText = EScreenType::eText40x8;
+constexpr EScreenType kGraphic = EScreenType::eGraphic640;
+constexpr EScreenType kLanguage = EScreenType::eText53x30;
+
 class CSampleRecords {
 public:
     CSampleRecords() = default;

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr EScreenType kText = EScreenType::eText40x8;
-constexpr EScreenType kGraphic = EScreenType::eGraphic640;
-
 // Opcodes whose packed form carries no operand: the panel's stack operations as
 // far as the sample needs them.
 enum : BYTE { eLoad = 1, eStore = 2, eAdd = 3, eMultiply = 4, eReturn = 5 };

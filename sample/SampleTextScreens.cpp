@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr EScreenType kText = EScreenType::eText40x8;
-constexpr EScreenType kLanguage = EScreenType::eText53x30;
-
 using Tag = CTagObjData;
 using Text = CTextObjData;
 using Key = CFunctionKey;
@@ -93,7 +90,7 @@ void FillMainScreen(CKSScreenRec& screen)
     Put(screen, new CDriveTimeOut(COperationObj::eDriveTimeOut, 30));
 }
 
-void FillAlarmScreen(CKSScreenRec& screen)
+void FillTextAlarmScreen(CKSScreenRec& screen)
 {
     Put(screen, Label("Alarms", 120, 0, 1, Text::eCentre));
     const char* const points[] = {"Level", "Offset", "Counter", "Position", "Speed", "Speed2", "ShiftCount"};
@@ -146,7 +143,7 @@ void FillWelcomeScreen(CKSScreenRec& screen)
 void AddSampleTextScreens(CSampleRecords& records)
 {
     FillMainScreen(AddScreen(records, "Main", kSampleTextPanel, kText, 1));
-    FillAlarmScreen(AddScreen(records, "Alarms", kSampleTextPanel, kText, 2));
+    FillTextAlarmScreen(AddScreen(records, "Alarms", kSampleTextPanel, kText, 2));
     FillSettingsScreen(AddScreen(records, "Settings", kSampleTextPanel, kText, 3));
     auto& group = records.Add(PanelRecord<CKSScreenGroupRec>("Overview", kSampleTextPanel, kText));
     group.m_Order = 4;

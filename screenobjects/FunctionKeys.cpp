@@ -34,7 +34,7 @@ bool RegisterFunctionKeys()
                                [](Op::EOpCode) -> Op* { return new CFNApplicationActivate; });
     return true;
 }
-const bool registered = RegisterFunctionKeys();
+const bool kFunctionKeysRegistered = RegisterFunctionKeys();
 
 void AddLine(CStringArray& lines, const char* format, const CString& text)
 {

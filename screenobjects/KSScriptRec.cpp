@@ -21,7 +21,7 @@ CStringList CKSScriptRec::SymbolLookUp(10);
 LONG CKSScriptRec::m_CurrentLine = 0;
 
 namespace {
-const bool registered =
+const bool kScriptRecRegistered =
     KSRegisterRecordTable(RUNTIME_CLASS(CKSScriptRec), &CKSScriptRec::SGetTableInfo, &CKSScriptRec::SetUpTableInfo);
 
 // A plain text block carries its length in a WORD.

@@ -15,7 +15,7 @@ bool RegisterScreenEvents()
     Op::RegisterOperationClass(Op::eDriveTimeOut, [](Op::EOpCode c) -> Op* { return new CDriveTimeOut(c); });
     return true;
 }
-const bool registered = RegisterScreenEvents();
+const bool kScreenEventsRegistered = RegisterScreenEvents();
 }  // namespace
 
 // ---- CEVRunScript -----------------------------------------------------------------

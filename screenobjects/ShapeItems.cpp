@@ -18,7 +18,7 @@ bool RegisterShapeItems()
     Op::RegisterOperationClass(Op::eTouch, [](Op::EOpCode) -> Op* { return new CTouchObjData; });
     return true;
 }
-const bool registered = RegisterShapeItems();
+const bool kShapeItemsRegistered = RegisterShapeItems();
 
 // The bytes a touch area packs after the length word before its key operation:
 // X, Y, right, bottom, and the border style where the panel writes it.

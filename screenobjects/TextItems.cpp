@@ -37,7 +37,7 @@ bool RegisterTextItems()
     Op::RegisterOperationClass(Op::eDynamicBitmap, [](Op::EOpCode) -> Op* { return new CDynamicBitmapObjData; });
     return true;
 }
-const bool registered = RegisterTextItems();
+const bool kTextItemsRegistered = RegisterTextItems();
 
 // The character panels' code pages: a panel byte shown as another byte, or as the
 // placeholder 0x87 where the PC font has no such character.

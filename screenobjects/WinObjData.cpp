@@ -57,7 +57,7 @@ bool RegisterGraphicObjects()
     Op::RegisterOperationClass(Op::eWinArc, &CreateAtOrigin<CWinObjArc>);
     return true;
 }
-const bool registered = RegisterGraphicObjects();
+const bool kWinObjDataRegistered = RegisterGraphicObjects();
 
 // Offers the properties that the engineer may switch on.
 void EnableProps(std::initializer_list<CWinElementProperty*> props)

@@ -27,7 +27,6 @@ constexpr long kTagHeaderTwips = 1500;
 // cannot keep a paste going for ever.
 constexpr int kMaxCopyNumber = 100000;
 
-bool IsTextType(CKSPointRec::eData type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 bool IsIntegerType(CKSPointRec::eData type)
 {
     return (type >= CKSPointRec::e16Unsigned && type <= CKSPointRec::e32Signed) || type == CKSPointRec::e8Unsigned;
@@ -258,7 +257,7 @@ CString CPointSheet::CellText(const CKSPointRec& point, long globalColumn, int& 
 {
     const auto type = point.m_DataType;
     const bool bit = type == CKSPointRec::eBit;
-    const bool text = IsTextType(type);
+    const bool text = CKSPointRec::IsTextType(type);
     disabled = -1;
     CString out;
     switch (globalColumn) {
@@ -482,7 +481,7 @@ void CPointSheet::CommitComboCell(long row, long column, const CString& text, DW
     }
     Notify(APPN_MODIFIED, nullptr);
     if (auto* point = static_cast<CKSPointRec*>(GetCurrentRecord())) {
-        if (IsTextType(point->m_DataType)) {
+        if (CKSPointRec::IsTextType(point->m_DataType)) {
             for (long c : {eScaling, eMessage, eAction})
                 ClearColumnData(SheetColumn(c), point);
         } else if (point->m_DataType == CKSPointRec::eBit) {
@@ -515,7 +514,7 @@ BOOL CPointSheet::ApplyCellToRecord(long columnIndex, CSheetCell* cell)
         point->SetDataType(static_cast<CKSPointRec::eData>(cell->GetValue()));
         if (point->m_DataType == CKSPointRec::eBit) {
             point->m_StringLength = 1;
-        } else if (IsTextType(point->m_DataType)) {
+        } else if (CKSPointRec::IsTextType(point->m_DataType)) {
             point->m_BitOffset = 0;
         } else {
             point->m_StringLength = 1;
@@ -542,7 +541,7 @@ BOOL CPointSheet::ApplyCellToRecord(long columnIndex, CSheetCell* cell)
                 break;
             }
             point->m_BitOffset = static_cast<BYTE>(bitNumber + 1);
-        } else if (IsTextType(point->m_DataType)) {
+        } else if (CKSPointRec::IsTextType(point->m_DataType)) {
             point->m_StringLength = static_cast<DWORD>(std::atoi(text));
         }
         break;
@@ -672,7 +671,7 @@ BOOL CPointSheet::ToolTipFor(long row, long column, CString& text)
     const auto* point = static_cast<CKSPointRec*>(GetCurrentRecord());
     const auto type = point->m_DataType;
     if (title == IDS_COL_SCALING) {
-        if (type == CKSPointRec::eBit || IsTextType(type)) {
+        if (type == CKSPointRec::eBit || CKSPointRec::IsTextType(type)) {
             text = GridellaString(IDS_TIP_NO_SCALING_TYPE);
         } else if (point->m_Scaling.m_bUsed && point->m_Scaling.m_pScaling) {
             const SPointScaling& s = *point->m_Scaling.m_pScaling;
@@ -692,7 +691,7 @@ BOOL CPointSheet::ToolTipFor(long row, long column, CString& text)
             text = GridellaString(IDS_TIP_NO_ORDERING);
         }
     } else if (title == IDS_COL_BITLEN) {
-        if (IsTextType(type))
+        if (CKSPointRec::IsTextType(type))
             text = Formatted(IDS_TIP_MAX_LENGTH, static_cast<int>(point->m_StringLength));
         else if (type == CKSPointRec::eBit && point->m_BitOffset > 0)
             text = Formatted(IDS_TIP_BITMASK, point->m_BitOffset - 1);
@@ -1361,7 +1360,7 @@ BOOL CPointSheet::CellMatches(const CString& text, long column, long index, BOOL
         if (point->m_DataType == CKSPointRec::eBit) {
             value.Format("%d", point->m_BitOffset - 1);
             strings.push_back(value);
-        } else if (IsTextType(point->m_DataType)) {
+        } else if (CKSPointRec::IsTextType(point->m_DataType)) {
             value.Format("%d", static_cast<int>(point->m_StringLength));
             strings.push_back(value);
         }

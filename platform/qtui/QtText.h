@@ -14,3 +14,5 @@ CString FromQString(const QString& text);
 // become visible escapes ("\x1B"), so no byte of a file or record can move the
 // cursor, clear the screen or retitle the window.
 QString VisibleText(const QString& text);
+// The object name of a control: its id, by which hosts and tests find it.
+inline QString ControlName(UINT id) { return QString::number(id); }

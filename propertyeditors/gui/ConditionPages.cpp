@@ -15,10 +15,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-QString Id(UINT id) { return QString::number(id); }
-}  // namespace
-
 CConditionPage::CConditionPage(CAttrimonProperties& owner, CWinPropCondition& value, const char* word, const char* verb)
     : CAttrimonPage(owner), m_pValue(&value), m_pszWord(word), m_pszVerb(verb), m_Picker(*this)
 {
@@ -46,28 +42,28 @@ void CConditionPage::BuildControls(QWidget* pPage)
     m_pTypes = new QButtonGroup(this);
     const auto radio = [&](QWidget* parent, UINT id, LONG type, const QString& text) {
         auto* button = new QRadioButton(text, parent);
-        button->setObjectName(Id(id));
+        button->setObjectName(ControlName(id));
         m_pTypes->addButton(button, type);
         m_Radios[static_cast<size_t>(type)] = button;
         return button;
     };
     const auto limit = [&](QWidget* parent, UINT id) {
         auto* edit = new CDigitsEdit(parent);
-        edit->setObjectName(Id(id));
+        edit->setObjectName(ControlName(id));
         edit->setFixedWidth(90);
         connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(); });
         return edit;
     };
 
     m_pDigital = new QGroupBox(tr("Digital Point"), pPage);
-    m_pDigital->setObjectName(Id(IDC_DIGITAL_GROUP));
+    m_pDigital->setObjectName(ControlName(IDC_DIGITAL_GROUP));
     auto* digital = new QVBoxLayout(m_pDigital);
     digital->addWidget(radio(m_pDigital, IDC_WHEN_OFF, eOff, verb + tr(" When point is OFF")));
     digital->addWidget(radio(m_pDigital, IDC_WHEN_ON, eOn, verb + tr(" when point is ON")));
     layout->addWidget(m_pDigital);
 
     m_pAnalogue = new QGroupBox(tr("Analogue Point"), pPage);
-    m_pAnalogue->setObjectName(Id(IDC_ANALOGUE_GROUP));
+    m_pAnalogue->setObjectName(ControlName(IDC_ANALOGUE_GROUP));
     auto* analogue = new QGridLayout(m_pAnalogue);
     m_pHigh = limit(m_pAnalogue, IDC_HIGH_LIMIT);
     m_pSetPoint = limit(m_pAnalogue, IDC_SET_POINT);

@@ -22,8 +22,6 @@ const int CDialogFont::kHeights[13] = {8, 9, 10, 11, 12, 14, 16, 20, 24, 28, 36,
 
 namespace {
 const char kSampleText[] = "Sample";
-QString Id(UINT id) { return QString::number(id); }
-
 // The face every picture of the suite draws text in, whatever face is named.
 const QString& BundledFamily()
 {
@@ -61,19 +59,19 @@ void CDialogFont::BuildControls(QWidget* pPage)
     grid->setVerticalSpacing(6);
 
     m_pFaces = new QComboBox(pPage);
-    m_pFaces->setObjectName(Id(IDC_FONTNAME));
+    m_pFaces->setObjectName(ControlName(IDC_FONTNAME));
     m_pFaces->setMinimumContentsLength(22);
     m_pFaces->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pFaces->setMaxVisibleItems(16);
     m_pHeights = new QComboBox(pPage);
-    m_pHeights->setObjectName(Id(IDC_FONTSIZE));
+    m_pHeights->setObjectName(ControlName(IDC_FONTSIZE));
     m_pHeights->setMinimumContentsLength(4);
     m_pBold = new QCheckBox(tr("Bold"), pPage);
-    m_pBold->setObjectName(Id(IDC_BOLD));
+    m_pBold->setObjectName(ControlName(IDC_BOLD));
     m_pItalic = new QCheckBox(tr("Italic"), pPage);
-    m_pItalic->setObjectName(Id(IDC_ITALIC));
+    m_pItalic->setObjectName(ControlName(IDC_ITALIC));
     m_pUnderline = new QCheckBox(tr("Underline"), pPage);
-    m_pUnderline->setObjectName(Id(IDC_UNDERLINE));
+    m_pUnderline->setObjectName(ControlName(IDC_UNDERLINE));
 
     auto* faceLabel = new QLabel(tr("Font Name"), pPage);
     faceLabel->setBuddy(m_pFaces);
@@ -94,7 +92,7 @@ void CDialogFont::BuildControls(QWidget* pPage)
     auto* sampleGroup = new QGroupBox(tr("Sample"), pPage);
     auto* sampleLayout = new QVBoxLayout(sampleGroup);
     m_pSample = new CSampleLabel(sampleGroup, *this);
-    m_pSample->setObjectName(Id(IDC_SAMPLE));
+    m_pSample->setObjectName(ControlName(IDC_SAMPLE));
     m_pSample->setAlignment(Qt::AlignCenter);
     m_pSample->setMinimumSize(220, 110);
     sampleLayout->addWidget(m_pSample);

@@ -17,8 +17,6 @@
 
 namespace {
 
-QString Id(UINT id) { return QString::number(id); }
-
 const char* const kStyles[] = {"SOLID", "DASH", "DOT", "DASH,DOT", "DASH,DOT,DOT"};
 const char kStyle3DText[] = "3D";
 
@@ -35,7 +33,7 @@ QString SwatchSheet(std::optional<COLORREF> colour)
 QPushButton* MakeSwatch(QWidget* parent, UINT id)
 {
     auto* swatch = new QPushButton(parent);
-    swatch->setObjectName(Id(id));
+    swatch->setObjectName(ControlName(id));
     swatch->setAutoDefault(false);
     swatch->setFixedSize(64, 22);
     swatch->setToolTip(QObject::tr("Click to choose the colour"));
@@ -45,7 +43,7 @@ QPushButton* MakeSwatch(QWidget* parent, UINT id)
 QGroupBox* MakeGroup(QWidget* parent, UINT id, const QString& title)
 {
     auto* group = new QGroupBox(title, parent);
-    group->setObjectName(Id(id));
+    group->setObjectName(ControlName(id));
     return group;
 }
 
@@ -56,12 +54,12 @@ QGroupBox* MakeGroup(QWidget* parent, UINT id, const QString& title)
 void CThicknessControls::Build(QWidget* parent, QObject* context, std::function<void(int)> changed)
 {
     m_pEdit = new CDigitsEdit(parent);
-    m_pEdit->setObjectName(Id(IDC_PEN_THICKNESS));
+    m_pEdit->setObjectName(ControlName(IDC_PEN_THICKNESS));
     m_pEdit->setMaxLength(2);
     m_pEdit->setFixedWidth(40);
     // The spin is the up-down arrows beside the edit; the edit holds the text.
     m_pSpin = new QSpinBox(parent);
-    m_pSpin->setObjectName(Id(IDC_PEN_THICKNESS_SPIN));
+    m_pSpin->setObjectName(ControlName(IDC_PEN_THICKNESS_SPIN));
     m_pSpin->setRange(kMin, kMax);
     m_pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     if (auto* inner = m_pSpin->findChild<QLineEdit*>())
@@ -128,7 +126,7 @@ void CDialogPen::BuildControls(QWidget* pPage)
     layout->setSpacing(8);
 
     m_pNoLine = new QCheckBox(tr("No Line"), pPage);
-    m_pNoLine->setObjectName(Id(IDC_NO_LINE));
+    m_pNoLine->setObjectName(ControlName(IDC_NO_LINE));
     layout->addWidget(m_pNoLine);
 
     auto* colours = new QHBoxLayout;
@@ -146,7 +144,7 @@ void CDialogPen::BuildControls(QWidget* pPage)
     m_pAppearance = MakeGroup(pPage, IDC_APPEARANCE_GROUP, tr("Appearence"));
     auto* grid = new QGridLayout(m_pAppearance);
     m_pThicknessLabel = new QLabel(tr("Thickness"), m_pAppearance);
-    m_pThicknessLabel->setObjectName(Id(IDC_THICKNESS_LABEL));
+    m_pThicknessLabel->setObjectName(ControlName(IDC_THICKNESS_LABEL));
     m_Thickness.Build(m_pAppearance, this, [this](int value) {
         m_nThickness = value;
         SetModified();
@@ -159,9 +157,9 @@ void CDialogPen::BuildControls(QWidget* pPage)
     thicknessRow->addWidget(m_Thickness.m_pSpin);
     thicknessRow->addStretch(1);
     m_pStyleLabel = new QLabel(tr("Style"), m_pAppearance);
-    m_pStyleLabel->setObjectName(Id(IDC_PEN_STYLE_LABEL));
+    m_pStyleLabel->setObjectName(ControlName(IDC_PEN_STYLE_LABEL));
     m_pStyle = new QComboBox(m_pAppearance);  // its entries only: a typed style would be no style
-    m_pStyle->setObjectName(Id(IDC_PEN_STYLE));
+    m_pStyle->setObjectName(ControlName(IDC_PEN_STYLE));
     for (const char* style : kStyles)
         m_pStyle->addItem(style);
     m_pStyleLabel->setBuddy(m_pStyle);
@@ -314,9 +312,9 @@ void CDialogBasicPen::BuildControls(QWidget* pPage)
     grid->addLayout(thicknessRow, 0, 1);
     // The text panels draw every line solid: the style list stays hidden.
     auto* styleLabel = new QLabel(tr("Style"), group);
-    styleLabel->setObjectName(Id(IDC_PEN_STYLE_LABEL));
+    styleLabel->setObjectName(ControlName(IDC_PEN_STYLE_LABEL));
     m_pStyle = new QComboBox(group);
-    m_pStyle->setObjectName(Id(IDC_PEN_STYLE));
+    m_pStyle->setObjectName(ControlName(IDC_PEN_STYLE));
     for (int i = 0; i < 3; ++i)
         m_pStyle->addItem(kStyles[i]);
     styleLabel->hide();

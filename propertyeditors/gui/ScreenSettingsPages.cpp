@@ -23,13 +23,11 @@
 #include <algorithm>
 
 namespace {
-QString Id(UINT id) { return QString::number(id); }
-
 QLabel* Label(const QString& text, QWidget* parent, UINT id = 0)
 {
     auto* label = new QLabel(text, parent);
     if (id)
-        label->setObjectName(Id(id));
+        label->setObjectName(ControlName(id));
     return label;
 }
 }  // namespace
@@ -39,12 +37,12 @@ QLabel* Label(const QString& text, QWidget* parent, UINT id = 0)
 void CSpinEdit::Build(QWidget* parent, QObject* context, UINT editId, UINT spinId, int low, int high)
 {
     m_pEdit = new CDigitsEdit(parent);
-    m_pEdit->setObjectName(Id(editId));
+    m_pEdit->setObjectName(ControlName(editId));
     m_pEdit->setFixedWidth(60);
     if (spinId) {
         // The spin is the up-down arrows beside the edit; the edit holds the text.
         m_pSpin = new QSpinBox(parent);
-        m_pSpin->setObjectName(Id(spinId));
+        m_pSpin->setObjectName(ControlName(spinId));
         m_pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         if (auto* inner = m_pSpin->findChild<QLineEdit*>())
             inner->hide();
@@ -137,14 +135,14 @@ void CDialogScreenEvent::BuildControls(QWidget* pPage)
     for (int event = 0; event < CScreenEventProp::eEventCount; ++event) {
         const auto& ids = kIds[static_cast<size_t>(event)];
         auto* script = new QLineEdit(pPage);
-        script->setObjectName(Id(ids[0]));
+        script->setObjectName(ControlName(ids[0]));
         auto* browse = new QPushButton(QStringLiteral("..."), pPage);
-        browse->setObjectName(Id(ids[1]));
+        browse->setObjectName(ControlName(ids[1]));
         browse->setAutoDefault(false);
         browse->setFixedWidth(28);
         browse->setToolTip(tr("Choose a script of the panel"));
         auto* parameters = new QLineEdit(pPage);
-        parameters->setObjectName(Id(ids[2]));
+        parameters->setObjectName(ControlName(ids[2]));
         grid->addWidget(Label(QString::fromLatin1(rows[event]), pPage), event + 1, 0);
         grid->addWidget(script, event + 1, 1);
         grid->addWidget(browse, event + 1, 2);
@@ -228,7 +226,7 @@ void CDialogSecurity::BuildControls(QWidget* pPage)
 
     const auto check = [&](UINT id, const QString& text) {
         auto* box = new QCheckBox(text, pPage);
-        box->setObjectName(Id(id));
+        box->setObjectName(ControlName(id));
         connect(box, &QCheckBox::toggled, this, [this] { SetModified(); });
         layout->addWidget(box);
         return box;
@@ -239,14 +237,14 @@ void CDialogSecurity::BuildControls(QWidget* pPage)
     m_pAutoDrive = check(IDC_AUTO_DRIVE, tr("Auto Drive"));
 
     m_pPad = new QGroupBox(tr("Control Pad"), pPage);
-    m_pPad->setObjectName(Id(IDC_PAD_GROUP));
+    m_pPad->setObjectName(ControlName(IDC_PAD_GROUP));
     auto* pad = new QVBoxLayout(m_pPad);
     m_pPadButtons = new QButtonGroup(this);
     const std::pair<UINT, const char*> pads[] = {
         {IDC_PAD_ENABLE, "Enable"}, {IDC_PAD_DISABLE, "Disable"}, {IDC_PAD_DRIVE_ONLY, "Drive Out Only"}};
     for (int value = 0; value < 3; ++value) {
         auto* button = new QRadioButton(tr(pads[value].second), m_pPad);
-        button->setObjectName(Id(pads[value].first));
+        button->setObjectName(ControlName(pads[value].first));
         m_pPadButtons->addButton(button, value);
         pad->addWidget(button);
     }
@@ -373,16 +371,16 @@ void CDialogDriveoutOptions::BuildControls(QWidget* pPage)
     auto* layout = new QVBoxLayout(pPage);
     layout->setContentsMargins(12, 12, 12, 12);
     m_pDataWrite = new QCheckBox(tr("Enable Data Write"), pPage);
-    m_pDataWrite->setObjectName(Id(IDC_DATA_WRITE));
+    m_pDataWrite->setObjectName(ControlName(IDC_DATA_WRITE));
     connect(m_pDataWrite, &QCheckBox::toggled, this, [this] { SetModified(); });
     layout->addWidget(m_pDataWrite);
     auto* group = new QGroupBox(tr("Limits for Data Entry"), pPage);
-    group->setObjectName(Id(IDC_LIMITS_GROUP));
+    group->setObjectName(ControlName(IDC_LIMITS_GROUP));
     auto* grid = new QGridLayout(group);
     m_pLower = new CKSFloatEdit(group);
-    m_pLower->setObjectName(Id(IDC_LOWER));
+    m_pLower->setObjectName(ControlName(IDC_LOWER));
     m_pUpper = new CKSFloatEdit(group);
-    m_pUpper->setObjectName(Id(IDC_UPPER));
+    m_pUpper->setObjectName(ControlName(IDC_UPPER));
     grid->addWidget(Label(tr("Lower Limit"), group), 0, 0);
     grid->addWidget(m_pLower, 0, 1);
     grid->addWidget(Label(tr("Upper Limit"), group), 1, 0);

@@ -24,12 +24,10 @@
 #include <algorithm>
 
 namespace {
-QString Id(UINT id) { return QString::number(id); }
-
 QPushButton* SmallButton(const QString& text, UINT id, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
-    button->setObjectName(Id(id));
+    button->setObjectName(ControlName(id));
     button->setAutoDefault(false);
     button->setFixedWidth(28);
     return button;
@@ -44,7 +42,7 @@ QVBoxLayout* PageColumn(QWidget* pPage)
     return layout;
 }
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
+QHBoxLayout* EditRow(std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
     for (QWidget* w : widgets)
@@ -57,7 +55,7 @@ void AddPicker(QVBoxLayout* layout, CPointTagPicker& picker, QWidget* parent, co
     picker.Build(parent);
     auto* text = new QLabel(label, parent);
     text->setBuddy(picker.Edit());
-    layout->addLayout(Row({text, picker.Edit(), picker.BrowseButton(), picker.NewPointButton()}));
+    layout->addLayout(EditRow({text, picker.Edit(), picker.BrowseButton(), picker.NewPointButton()}));
 }
 
 // An image edit with its "..." that browses the panel's images.
@@ -65,12 +63,12 @@ QLineEdit* AddImageRow(CAttrimonPage& page, QVBoxLayout* layout, QWidget* parent
                        UINT browseId)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(Id(editId));
+    edit->setObjectName(ControlName(editId));
     auto* browse = SmallButton(QStringLiteral("..."), browseId, parent);
     browse->setToolTip(QObject::tr("Choose an image of the panel"));
     auto* text = new QLabel(label, parent);
     text->setBuddy(edit);
-    layout->addLayout(Row({text, edit, browse}));
+    layout->addLayout(EditRow({text, edit, browse}));
     QObject::connect(edit, &QLineEdit::textEdited, &page, [&page] { page.SetModified(); });
     QObject::connect(browse, &QPushButton::clicked, &page, [&page, edit] {
         CString selection = FromQString(edit->text());
@@ -99,7 +97,7 @@ void CAlignButtons::Build(QWidget* parent, QObject* context, const std::array<UI
     const char* const texts[] = {"|---", ">-<", "---|"};
     for (int align = 0; align < 3; ++align) {
         auto* button = new QRadioButton(QString::fromLatin1(texts[align]), parent);
-        button->setObjectName(Id(ids[static_cast<size_t>(align)]));
+        button->setObjectName(ControlName(ids[static_cast<size_t>(align)]));
         m_pGroup->addButton(button, align);
         m_Buttons[static_cast<size_t>(align)] = button;
     }
@@ -150,7 +148,7 @@ void CDialogPointAttrib::BuildControls(QWidget* pPage)
 
     auto* grid = new QGridLayout;
     m_pAttribute = new QComboBox(pPage);
-    m_pAttribute->setObjectName(Id(IDC_ATTRIBUTE));
+    m_pAttribute->setObjectName(ControlName(IDC_ATTRIBUTE));
     grid->addWidget(new QLabel(tr("Point Attribute"), pPage), 0, 0);
     grid->addWidget(m_pAttribute, 0, 1, 1, 2);
     m_Width.Build(pPage, this, IDC_WIDTH, IDC_WIDTH_SPIN, 1, m_wMaxWidth);
@@ -166,11 +164,11 @@ void CDialogPointAttrib::BuildControls(QWidget* pPage)
     grid->addWidget(new QLabel(tr("Total Width"), pPage), 1, 0);
     grid->addLayout(spinCell(m_Width), 1, 1);
     m_pPrecisionLabel = new QLabel(tr("Precision"), pPage);
-    m_pPrecisionLabel->setObjectName(Id(IDC_PRECISION_LABEL));
+    m_pPrecisionLabel->setObjectName(ControlName(IDC_PRECISION_LABEL));
     grid->addWidget(m_pPrecisionLabel, 2, 0);
     grid->addLayout(spinCell(m_Precision), 2, 1);
     m_pLeadingZeros = new QCheckBox(tr("Leading Zeros"), pPage);
-    m_pLeadingZeros->setObjectName(Id(IDC_LEADING_ZEROS));
+    m_pLeadingZeros->setObjectName(ControlName(IDC_LEADING_ZEROS));
     grid->addWidget(m_pLeadingZeros, 3, 1);
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
@@ -183,7 +181,7 @@ void CDialogPointAttrib::BuildControls(QWidget* pPage)
     layout->addLayout(align);
 
     m_pPreview = new QLabel(QStringLiteral("0009.9999"), pPage);
-    m_pPreview->setObjectName(Id(IDC_PREVIEW));
+    m_pPreview->setObjectName(ControlName(IDC_PREVIEW));
     m_pPreview->setFont(QFont(QStringLiteral("Courier New"), 12));
     m_pPreview->setFrameShape(QFrame::Panel);
     m_pPreview->setFrameShadow(QFrame::Sunken);
@@ -368,19 +366,19 @@ void CDialogFixedString::BuildControls(QWidget* pPage)
 {
     QVBoxLayout* layout = PageColumn(pPage);
     m_pText = new QLineEdit(pPage);
-    m_pText->setObjectName(Id(IDC_TEXT));
+    m_pText->setObjectName(ControlName(IDC_TEXT));
     QFont courier(QStringLiteral("Courier New"));
     courier.setPixelSize(16);
     courier.setStyleHint(QFont::TypeWriter);
     m_pText->setFont(courier);
     m_pSymbol = new QLineEdit(pPage);
-    m_pSymbol->setObjectName(Id(IDC_SYMBOL));
+    m_pSymbol->setObjectName(ControlName(IDC_SYMBOL));
     m_pSymbol->setReadOnly(true);
     QFont symbol(QStringLiteral("Symbol"));
     symbol.setPixelSize(16);
     m_pSymbol->setFont(symbol);
     m_pClear = new QPushButton(tr("Clear"), pPage);
-    m_pClear->setObjectName(Id(IDC_CLEAR));
+    m_pClear->setObjectName(ControlName(IDC_CLEAR));
     m_pClear->setAutoDefault(false);
     auto* textRow = new QHBoxLayout;
     textRow->addWidget(m_pText, 1);
@@ -390,9 +388,9 @@ void CDialogFixedString::BuildControls(QWidget* pPage)
 
     const auto list = [&](UINT captionId, const QString& caption, UINT listId, QLabel*& label, QListWidget*& widget) {
         label = new QLabel(caption, pPage);
-        label->setObjectName(Id(captionId));
+        label->setObjectName(ControlName(captionId));
         widget = new QListWidget(pPage);
-        widget->setObjectName(Id(listId));
+        widget->setObjectName(ControlName(listId));
         widget->setViewMode(QListView::IconMode);
         widget->setFlow(QListView::LeftToRight);
         widget->setWrapping(false);
@@ -570,9 +568,9 @@ void CDialogTextSize::BuildControls(QWidget* pPage)
 {
     QVBoxLayout* layout = PageColumn(pPage);
     m_pSize = new QComboBox(pPage);
-    m_pSize->setObjectName(Id(IDC_SIZE));
+    m_pSize->setObjectName(ControlName(IDC_SIZE));
     auto* label = new QLabel(tr("Text Size:"), pPage);
-    label->setObjectName(Id(IDC_SIZE_LABEL));
+    label->setObjectName(ControlName(IDC_SIZE_LABEL));
     label->setBuddy(m_pSize);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
@@ -580,7 +578,7 @@ void CDialogTextSize::BuildControls(QWidget* pPage)
     row->addStretch(1);
     layout->addLayout(row);
     m_pPreview = new QLabel(QStringLiteral("Aa"), pPage);
-    m_pPreview->setObjectName(Id(IDC_SIZE_PREVIEW));
+    m_pPreview->setObjectName(ControlName(IDC_SIZE_PREVIEW));
     m_pPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_pPreview, 1);
     connect(m_pSize, &QComboBox::currentIndexChanged, this, [this] {
@@ -745,10 +743,10 @@ void CDialogTouchBargraph::BuildControls(QWidget* pPage)
     auto* styles = new QHBoxLayout(style);
     auto* group = new QButtonGroup(this);
     m_pLeftToRight = new QRadioButton(QStringLiteral("\u2192 \u2590\u2588\u2588\u2591"), style);
-    m_pLeftToRight->setObjectName(Id(IDC_LEFT_TO_RIGHT));
+    m_pLeftToRight->setObjectName(ControlName(IDC_LEFT_TO_RIGHT));
     m_pLeftToRight->setToolTip(tr("The bar grows from left to right"));
     m_pBottomToTop = new QRadioButton(QStringLiteral("\u2191 \u2584\u2586\u2588"), style);
-    m_pBottomToTop->setObjectName(Id(IDC_BOTTOM_TO_TOP));
+    m_pBottomToTop->setObjectName(ControlName(IDC_BOTTOM_TO_TOP));
     m_pBottomToTop->setToolTip(tr("The bar grows from bottom to top"));
     group->addButton(m_pLeftToRight);
     group->addButton(m_pBottomToTop);
@@ -757,7 +755,7 @@ void CDialogTouchBargraph::BuildControls(QWidget* pPage)
     styles->addStretch(1);
     layout->addWidget(style);
     m_pBorder = new QCheckBox(tr("Show border"), pPage);
-    m_pBorder->setObjectName(Id(IDC_SHOW_BORDER));
+    m_pBorder->setObjectName(ControlName(IDC_SHOW_BORDER));
     layout->addWidget(m_pBorder);
     layout->addStretch(1);
     connect(group, &QButtonGroup::idClicked, this, [this] { SetModified(); });
@@ -796,7 +794,7 @@ void CDialogTouchBorder::BuildControls(QWidget* pPage)
 {
     QVBoxLayout* layout = PageColumn(pPage);
     m_pStyle = new QComboBox(pPage);
-    m_pStyle->setObjectName(Id(IDC_STYLE));
+    m_pStyle->setObjectName(ControlName(IDC_STYLE));
     m_pStyle->addItems({tr("Show border"), tr("No borders")});
     auto* label = new QLabel(tr("Style"), pPage);
     label->setBuddy(m_pStyle);

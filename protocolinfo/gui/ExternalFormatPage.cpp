@@ -20,8 +20,6 @@ namespace {
 constexpr long kScrollLimit = 32767;
 constexpr int kMaxAddressLength = 255;
 
-QString Id(UINT id) { return QString::number(id); }
-
 }  // namespace
 
 CExternalFormatProp::CExternalFormatProp(CExternalFormatProperties& owner)
@@ -37,27 +35,27 @@ void CExternalFormatProp::BuildControls(QWidget* pPage)
     grid->setVerticalSpacing(12);
 
     m_pTables = new QComboBox(pPage);
-    m_pTables->setObjectName(Id(IDC_TABLE_SELECT));
+    m_pTables->setObjectName(ControlName(IDC_TABLE_SELECT));
     m_pTables->setMinimumContentsLength(16);
     m_pTables->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     m_pOffsetText = new QLabel(pPage);
-    m_pOffsetText->setObjectName(Id(IDC_OFFSET_TEXT));
+    m_pOffsetText->setObjectName(ControlName(IDC_OFFSET_TEXT));
     m_pScroll = new QScrollBar(Qt::Horizontal, pPage);
-    m_pScroll->setObjectName(Id(IDC_OFFSET_SCROLL));
+    m_pScroll->setObjectName(ControlName(IDC_OFFSET_SCROLL));
     auto* offsetColumn = new QVBoxLayout;
     offsetColumn->setSpacing(2);
     offsetColumn->addWidget(m_pOffsetText);
     offsetColumn->addWidget(m_pScroll);
 
     m_pAddress = new QLineEdit(pPage);
-    m_pAddress->setObjectName(Id(IDC_EXT_ADDRESS));
+    m_pAddress->setObjectName(ControlName(IDC_EXT_ADDRESS));
     m_pAddress->setMaxLength(kMaxAddressLength);
     m_pValidate = new QPushButton(tr("Validate"), pPage);
-    m_pValidate->setObjectName(Id(IDC_EXT_ADD_ENTER));
+    m_pValidate->setObjectName(ControlName(IDC_EXT_ADD_ENTER));
     m_pValidate->setAutoDefault(false);
     m_pAddressShown = new QLabel(pPage);
-    m_pAddressShown->setObjectName(Id(IDC_ADDRESS_SHOWN));
+    m_pAddressShown->setObjectName(ControlName(IDC_ADDRESS_SHOWN));
     m_pAddressShown->hide();
     auto* addressRow = new QHBoxLayout;
     addressRow->setSpacing(4);
@@ -66,7 +64,7 @@ void CExternalFormatProp::BuildControls(QWidget* pPage)
     addressRow->addWidget(m_pAddressShown, 1);
 
     m_pDescription = new QPlainTextEdit(pPage);
-    m_pDescription->setObjectName(Id(IDC_TABLE_DESCRIPTION));
+    m_pDescription->setObjectName(ControlName(IDC_TABLE_DESCRIPTION));
     m_pDescription->setReadOnly(true);
     m_pDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pDescription->setMinimumSize(330, 190);

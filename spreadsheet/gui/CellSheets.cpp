@@ -14,7 +14,6 @@
 #include "sheetwork/gui/KSQtSheet.h"
 
 namespace {
-bool IsTextType(LONG type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 bool HasPollRatePage(int panelType) { return panelType == 6 || panelType == 7 || panelType == 8 || panelType == 10; }
 }  // namespace
 
@@ -208,7 +207,7 @@ void CScaleCell::OnSheet(bool applied)
     CKSPointRec* point = m_object.m_pPoint;
     if (IsReadOnly() || !point)
         return;
-    if (point->m_DataType != CKSPointRec::eBit && !IsTextType(point->m_DataType))
+    if (point->m_DataType != CKSPointRec::eBit && !CKSPointRec::IsTextType(point->m_DataType))
         ShowRow();
     if (applied)
         Report();
@@ -228,7 +227,7 @@ void CMessageCell::OnSheet(bool applied)
     CKSPointRec* point = m_object.m_pPoint;
     if (IsReadOnly() || !point)
         return;
-    if (!IsTextType(point->m_DataType))
+    if (!CKSPointRec::IsTextType(point->m_DataType))
         ShowRow();
     if (applied)
         Report();
@@ -293,7 +292,7 @@ void CActionCell::OnSheet(bool applied)
     CKSPointRec* point = Point();
     if (IsReadOnly() || !point || !applied)
         return;
-    if (!IsTextType(point->m_DataType))
+    if (!CKSPointRec::IsTextType(point->m_DataType))
         ShowRow();
     Report();
 }

@@ -54,7 +54,6 @@ bool IsIntegerType(LONG type)
     return type == CKSPointRec::e16Unsigned || type == CKSPointRec::e16Signed || type == CKSPointRec::e32Unsigned ||
            type == CKSPointRec::e32Signed || type == CKSPointRec::e8Unsigned;
 }
-bool IsTextType(LONG type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
 
 // C library reading, as the panels' tools always read these edits: empty is 0.
 double ReadReal(const QLineEdit* edit) { return std::strtod(C(edit->text()), nullptr); }
@@ -278,7 +277,7 @@ bool CLimitsPage::UpdatePage(const CKSProperties*)
     if (!GetSafeHwnd() || !point)
         return true;
     const LONG type = point->m_DataType;
-    m_bNoScaling = type == CKSPointRec::eBit || IsTextType(type);
+    m_bNoScaling = type == CKSPointRec::eBit || CKSPointRec::IsTextType(type);
     const bool integer = IsIntegerType(type);
     m_pPrecisionLabel->setVisible(integer);
     m_precision.m_pEdit->setVisible(integer);
@@ -435,7 +434,7 @@ bool CActionPage::UpdatePage(const CKSProperties*)
     if (!GetSafeHwnd() || !point)
         return true;
     m_pTarget->setMaxLength(static_cast<int>(CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), 0)));
-    if (IsTextType(point->m_DataType)) {
+    if (CKSPointRec::IsTextType(point->m_DataType)) {
         GetSafeHwnd()->setEnabled(false);
         m_bEnabled = false;
         return true;
@@ -557,7 +556,7 @@ void CActionPage::ProcessAccess(DWORD access)
     if (!GetSafeHwnd())
         return;
     CKSPointRec* point = Point();
-    const bool textPoint = point && IsTextType(point->m_DataType);
+    const bool textPoint = point && CKSPointRec::IsTextType(point->m_DataType);
     m_bEnabled = !(access & 1) && !textPoint;
     GetSafeHwnd()->setEnabled(m_bEnabled);
 }
@@ -641,7 +640,7 @@ bool CDataTypePage::UpdatePage(const CKSProperties*)
     if (!GetSafeHwnd() || !point)
         return true;
     const LONG type = point->m_DataType;
-    const bool bit = type == CKSPointRec::eBit, integer = IsIntegerType(type), text = IsTextType(type);
+    const bool bit = type == CKSPointRec::eBit, integer = IsIntegerType(type), text = CKSPointRec::IsTextType(type);
     m_pExtract->setVisible(bit);
     m_pLengthLabel->setVisible(text);
     m_length.m_pEdit->setVisible(text);
@@ -685,7 +684,7 @@ bool CDataTypePage::UpdateProperties(CKSProperties*)
             return RefuseRange(m_precision.m_pEdit, IDS_PRECISION_RANGE, 0, 10);
         point->m_BitOffset = 0;
         point->m_FloatPrecision = static_cast<WORD>(*precision);
-    } else if (IsTextType(type)) {
+    } else if (CKSPointRec::IsTextType(type)) {
         const long most = MaxTextLength();
         const std::optional<long> length = ReadInteger(m_length.m_pEdit);
         if (!length || *length < 1 || *length > most)

@@ -98,7 +98,7 @@ TEST_F(Quorley, SettingsTravelAheadOfTheDeviceSettings)
 
 TEST_F(Quorley, HostileAddresses) { ExpectHostileAddressesRefused(*driver, "M"); }
 
-TEST(QuorleySheet, MessagePageFollowsTheDevicePageAndNoModelListIsHandedOver)
+TEST(QuorleySheetPages, MessagePageFollowsTheDevicePageAndNoModelListIsHandedOver)
 {
     DriverPtr driver = ExpectSettingsPageFollowsDevicePage<CMessageProperties>("Quorley.dll", RUNTIME_CLASS(CMessageProperties));
     ASSERT_NE(driver, nullptr);

@@ -226,7 +226,7 @@ TEST_F(Scrivel, HostileAddresses)
     ExpectHostileAddressesRefused(*driver, "t");
 }
 
-TEST(ScrivelSheet, DataFilePageFollowsTheDevicePage)
+TEST(ScrivelSheetPages, DataFilePageFollowsTheDevicePage)
 {
     DriverPtr driver = ExpectSettingsPageFollowsDevicePage<CScrivelProperties>("Scrivel.dll", RUNTIME_CLASS(CScrivelProperties));
     ASSERT_NE(driver, nullptr);
