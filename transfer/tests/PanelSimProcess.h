@@ -82,8 +82,9 @@ inline bool WaitChildUntil(pid_t pid, std::chrono::steady_clock::time_point unti
         if (timeout == 0)
             break;
         pollfd child{fd, POLLIN, 0};
-        // Without pidfds (kernels before 5.3) the wait falls back to steps of 50 ms.
-        ::poll(fd >= 0 ? &child : nullptr, fd >= 0 ? 1 : 0, fd >= 0 ? timeout : std::min(timeout, 50));
+        // Every kernel the suite runs on has pidfds (5.3 and later); without one the
+        // wait holds to the deadline itself rather than guessing a step.
+        ::poll(fd >= 0 ? &child : nullptr, fd >= 0 ? 1 : 0, timeout);
     }
     if (fd >= 0)
         ::close(fd);
