@@ -143,7 +143,7 @@ int StoreScaling(CKSPointRec& point, const std::array<CString, 4>& texts)
 
 int MessageRowCount(CKSPointRec::eData type)
 {
-    if (type == CKSPointRec::eText || type == CKSPointRec::ePackedText)
+    if (CKSPointRec::IsTextType(type))
         return 0;
     return type == CKSPointRec::eBit ? 2 : 16;
 }

@@ -167,7 +167,7 @@ void CKSPointRec::SetDataType(eData type)
     }
     if (type == e8Unsigned)
         return;
-    if (type == eText || type == ePackedText)
+    if (IsTextType(type))
         type = IsSimplePanel(m_PanelType) ? e16Unsigned : ePackedText;
     m_DataType = type;
 }

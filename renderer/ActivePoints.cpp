@@ -376,7 +376,7 @@ bool CActivePoints::RangedValue(CString* tag, float low, float high, float* resu
         return false;
     if (quality != RuntimeQuality::Good || high == low || rawHigh == rawLow)
         return false;
-    if (type == CKSPointRec::eBit || type == CKSPointRec::eText || type == CKSPointRec::ePackedText)
+    if (type == CKSPointRec::eBit || CKSPointRec::IsTextType(type))
         return true;
     const double v = ValueAsNumber(value, type);
     const double mapped = (v - rawLow) * (static_cast<double>(high) - low) / (rawHigh - rawLow) + low;

@@ -98,7 +98,7 @@ std::unique_ptr<CKSPointRec> MakePoint(const char* name, const char* panel, EScr
     point->SetDataType(dataType);
     point->SetAddress(address);
     point->m_Description = description;
-    if (dataType == CKSPointRec::eText || dataType == CKSPointRec::ePackedText)
+    if (CKSPointRec::IsTextType(dataType))
         point->m_StringLength = 8;
     if (dataType == CKSPointRec::eFloat)
         point->m_FloatPrecision = 1;

@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kBlockLogLevel = 31;
 
-bool IsText(CKSPointRec::eData type) { return type == CKSPointRec::eText || type == CKSPointRec::ePackedText; }
-
 // Takes the point at `position` out of the list without deleting it.
 CPointInfo* Detach(CPointInfoList& list, POSITION position)
 {
@@ -260,7 +258,7 @@ bool CFerrydock::StepProgress(long units)
 
 bool CFerrydock::IsBlockable(const CPointInfo* first, const CPointInfo* candidate)
 {
-    if (IsText(candidate->m_eDataType))
+    if (CKSPointRec::IsTextType(candidate->m_eDataType))
         return false;
     if (candidate->m_dwPortNum != first->m_dwPortNum || candidate->m_dwDeviceNum != first->m_dwDeviceNum ||
         candidate->m_csTable != first->m_csTable)
@@ -295,7 +293,7 @@ std::unique_ptr<CKSComsBlockRec> CFerrydock::CreateBlock(bool& stop, CPointInfoL
     block->AddPoint(first.release());
 
     const LONGLONG maxSize = head->m_pDriver ? head->m_pDriver->GetMaxBlockSize(&head->m_csTable) : 0;
-    if (!IsText(head->m_eDataType) && static_cast<LONGLONG>(block->GetNumOfUnits()) <= maxSize) {
+    if (!CKSPointRec::IsTextType(head->m_eDataType) && static_cast<LONGLONG>(block->GetNumOfUnits()) <= maxSize) {
         for (POSITION pos = list.GetHeadPosition(); pos && !stop;) {
             const POSITION at = pos;
             CPointInfo* candidate = list.GetNext(pos);

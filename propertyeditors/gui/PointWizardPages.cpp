@@ -498,7 +498,7 @@ void CPageData::ShowDetails()
 {
     const auto type = static_cast<CKSPointRec::eData>(m_pType->currentData().toInt());
     const bool bit = type == CKSPointRec::eBit;
-    const bool text = type == CKSPointRec::eText || type == CKSPointRec::ePackedText;
+    const bool text = CKSPointRec::IsTextType(type);
     const bool number = !bit && !text && type != CKSPointRec::eFloat;
     auto show = [](QWidget* field, bool visible) {
         field->setVisible(visible);
@@ -1054,7 +1054,7 @@ void CPageActions::Activate(bool first)
 {
     const CKSPointRec& point = *m_State.point;
     const auto type = point.m_DataType;
-    if (type == CKSPointRec::eText || type == CKSPointRec::ePackedText) {
+    if (CKSPointRec::IsTextType(type)) {
         m_pAction->setCurrentIndex(3);
         ApplyFieldStates();
         m_pAction->setEnabled(false);

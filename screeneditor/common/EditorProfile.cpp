@@ -24,9 +24,9 @@ bool CEditorProfile::WriteInt(const char* section, const char* name, DWORD value
     if (m_bReadOnly)
         return false;
     CKSRegAccess registry;
-    // A value that already stands is not written again: each write locks, syncs and
-    // renames the whole file, and the graphic editor writes its grid settings back
-    // at every opening.
+    // A value that already stands is not written again: the registry leaves its file
+    // alone then too, but only after locking the file and reading and parsing it
+    // afresh, and the graphic editor writes its grid settings back at every opening.
     DWORD stored = 0;
     if (registry.GetKeyValue(HKEY_CURRENT_USER, Key(section), name, &stored) && stored == value)
         return true;
