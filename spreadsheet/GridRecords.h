@@ -115,6 +115,10 @@ public:
     void DeleteAll();
 
     CItemContainer* Lookup(const CString& key) const;
+    // Appends the row under key, unless the key is taken (false, nothing added, the
+    // row still the caller's): one probe of the index, where a look-up and then an
+    // entry take two, for every row of a loading sheet.
+    bool Add(CString key, CItemContainer* row);
     void SetKey(CString key, CItemContainer* row) { m_index[std::move(key)] = row; }
     // Room for `rows` rows and their keys, so that a load grows neither.
     void Reserve(int rows)

@@ -220,13 +220,22 @@ bool CPointStore::AddStoredRow(CKSPointRec* point)
 
 bool CPointStore::AddStoredRow(CKSPointRec* point, CString key)
 {
-    if (m_rows.Lookup(key))
+    // The row is made before its key is entered, so that the key costs one probe of
+    // the index. A row that is not kept gives its point back: the caller keeps it.
+    auto row = std::make_unique<CAnPointContainer>(point->m_TagName, m_pOwner, point, point->m_PanelType);
+    bool added = false;
+    try {
+        added = m_rows.Add(std::move(key), row.get());
+    } catch (...) {
+        row->DetachPoint();
+        throw;
+    }
+    if (!added) {
+        row->DetachPoint();
         return false;
-    auto* row = new CAnPointContainer(point->m_TagName, m_pOwner, point, point->m_PanelType);
+    }
     row->m_dwStored = 1;
-    m_rows.InsertAt(-1, row);
-    m_rows.SetKey(std::move(key), row);
-    m_pCurrent = row;
+    m_pCurrent = row.release();
     return true;
 }
 
