@@ -6,6 +6,7 @@
 #include "toolmere/KSObject.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -134,7 +135,13 @@ public:
 
 private:
     std::vector<CItemContainer*> m_rows;
-    std::unordered_map<CString, CItemContainer*> m_index;
+    // A row key's hash, kept in its entry: the hash is not declared noexcept, and
+    // the standard library then stores it beside the key, so that a probe compares
+    // stored hashes instead of hashing (and reading) the key of every entry it passes.
+    struct SKeyHash {
+        size_t operator()(const CString& key) const { return std::hash<std::string_view>()(key.str()); }
+    };
+    std::unordered_map<CString, CItemContainer*, SKeyHash> m_index;
 };
 
 // Copies the state of one serialisable object into another through an archive.
