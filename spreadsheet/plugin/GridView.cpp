@@ -83,17 +83,31 @@ constexpr COLORREF kFoundColour = 255;
 void CQtSheetProgress::SetRange32(int low, int high)
 {
     m_pBar->setRange(low, high);
-    m_pBar->setValue(low);
+    Show(low, true);
 }
 
 void CQtSheetProgress::StepIt()
 {
     // The control wraps round at its end, as the progress control does.
-    int next = m_pBar->value() + m_nStep;
-    m_pBar->setValue(next > m_pBar->maximum() ? m_pBar->minimum() + (next - m_pBar->maximum()) : next);
+    int next = GetPos() + m_nStep;
+    Show(next > m_pBar->maximum() ? m_pBar->minimum() + (next - m_pBar->maximum()) : next, false);
 }
 
-void CQtSheetProgress::SetPos(int pos) { m_pBar->setValue(pos); }
+void CQtSheetProgress::SetPos(int pos) { Show(pos, true); }
+
+int CQtSheetProgress::GetPos() const { return m_bPending ? m_nPending : m_pBar->value(); }
+
+void CQtSheetProgress::Show(int pos, bool now)
+{
+    if (!now && m_drawn.isValid() && m_drawn.elapsed() < kFrameMs) {
+        m_nPending = pos;
+        m_bPending = true;
+        return;
+    }
+    m_bPending = false;
+    m_pBar->setValue(pos);
+    m_drawn.start();
+}
 
 // ---- construction and the first load ---------------------------------------------------------
 
@@ -302,7 +316,7 @@ void CFWGridDlgView::ShowProgress(bool show)
 {
     m_bProgressShown = show;
     if (show)
-        m_pProgressBar->setValue(m_pProgressBar->minimum());
+        m_progress.SetPos(m_pProgressBar->minimum());
     LayOut();
 }
 

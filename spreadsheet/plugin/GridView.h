@@ -5,6 +5,7 @@
 
 #include "../SheetOwner.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,18 +33,30 @@ constexpr UINT kGridCellMenuId = 11002;
 constexpr UINT kCellPropertiesCommand = 32772;
 constexpr UINT kSelectionTimerId = 11002;
 
-// The view's progress bar as the point store drives it.
+// The view's progress bar as the point store drives it. Steps are drawn at most
+// once a frame: a load steps the bar every hundred points, a hundred times or more
+// in a frame, and each drawing of the bar is a paint of it there and then.
 class CQtSheetProgress : public CSheetProgress {
 public:
     explicit CQtSheetProgress(QProgressBar* bar) : m_pBar(bar) {}
     void SetRange32(int low, int high) override;
     void SetStep(int step) override { m_nStep = step; }
     void StepIt() override;
+    // Drawn at once, as a range is.
     void SetPos(int pos) override;
+    // The position stepped to, drawn or not.
+    int GetPos() const;
+
+    static constexpr int kFrameMs = 16;
 
 private:
+    void Show(int pos, bool now);
+
     QProgressBar* m_pBar;
     int m_nStep = 10;
+    int m_nPending = 0;
+    bool m_bPending = false;
+    QElapsedTimer m_drawn;
 };
 
 class CFWGridDlgView : public QWidget {

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -158,6 +159,36 @@ protected:
     std::unique_ptr<CScriptedHost> m_host;
     CZELSimple m_record;
 };
+
+// The view's progress bar: a run of steps is drawn at most once a frame (a load steps
+// it every hundred points); a step goes on from the last one, drawn or not, and wraps
+// round at the end; a position and a range are drawn at once.
+TEST(SheetProgressTest, StepsAreDrawnAtMostOnceAFrame)
+{
+    kstest::App();
+    QProgressBar bar;
+    CQtSheetProgress progress(&bar);
+    progress.SetRange32(0, 100000);
+    progress.SetStep(1);
+    int drawn = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&drawn] { ++drawn; });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5000; ++i)
+        progress.StepIt();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(5000, progress.GetPos());
+    EXPECT_LE(drawn, 1 + elapsed / CQtSheetProgress::kFrameMs);
+    progress.SetPos(7000);
+    EXPECT_EQ(7000, bar.value());
+
+    progress.SetRange32(0, 10);
+    EXPECT_EQ(0, bar.value());
+    progress.SetStep(4);
+    for (int i = 0; i < 3; ++i)
+        progress.StepIt();
+    EXPECT_EQ(2, progress.GetPos());
+}
 
 TEST_F(GridViewTest, TheSampleProjectGloballyAndForOnePanel)
 {
