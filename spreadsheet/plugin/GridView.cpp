@@ -97,9 +97,11 @@ void CQtSheetProgress::SetPos(int pos) { Show(pos, true); }
 
 int CQtSheetProgress::GetPos() const { return m_bPending ? m_nPending : m_pBar->value(); }
 
+bool CQtSheetProgress::ShowsNextStep() const { return !m_drawn.isValid() || m_drawn.elapsed() >= kFrameMs; }
+
 void CQtSheetProgress::Show(int pos, bool now)
 {
-    if (!now && m_drawn.isValid() && m_drawn.elapsed() < kFrameMs) {
+    if (!now && !ShowsNextStep()) {
         m_nPending = pos;
         m_bPending = true;
         return;

@@ -46,6 +46,8 @@ public:
     void SetPos(int pos) override;
     // The position stepped to, drawn or not.
     int GetPos() const;
+    // True once a frame has passed since the bar was last drawn.
+    bool ShowsNextStep() const override;
 
     static constexpr int kFrameMs = 16;
 

@@ -41,9 +41,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -188,6 +190,12 @@ TEST(SheetProgressTest, StepsAreDrawnAtMostOnceAFrame)
     for (int i = 0; i < 3; ++i)
         progress.StepIt();
     EXPECT_EQ(2, progress.GetPos());
+
+    // The next step is seen once a frame has passed since the bar was drawn.
+    progress.SetPos(0);
+    EXPECT_FALSE(progress.ShowsNextStep());
+    std::this_thread::sleep_for(std::chrono::milliseconds(CQtSheetProgress::kFrameMs + 5));
+    EXPECT_TRUE(progress.ShowsNextStep());
 }
 
 TEST_F(GridViewTest, TheSampleProjectGloballyAndForOnePanel)
