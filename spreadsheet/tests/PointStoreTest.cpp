@@ -34,6 +34,16 @@ protected:
         WritePoint("Clock", "Line1", KS_SYSTEM_DEVICE);
         m_owner.record.sortOrder = "PanelName, TagName";
     }
+    // Writes a panel of n points T000 ... and makes it the sheet's filter.
+    void ShowPanelOf(int points, const char* panel)
+    {
+        for (int i = 0; i < points; ++i) {
+            CString tag;
+            tag.Format("T%03d", i);
+            WritePoint(tag, panel);
+        }
+        m_owner.record.pointFilter.Format("PanelName='%s'", panel);
+    }
 };
 
 TEST_F(PointStoreTest, LoadsTheWholeProjectWithoutSystemPoints)
@@ -76,12 +86,7 @@ TEST_F(PointStoreTest, AnEmptyLoadReturnsNothingQuietly)
 
 TEST_F(PointStoreTest, ProgressStepsOncePerHundredRecords)
 {
-    for (int i = 0; i < 250; ++i) {
-        CString tag;
-        tag.Format("T%03d", i);
-        WritePoint(tag, "Big");
-    }
-    m_owner.record.pointFilter = "PanelName='Big'";
+    ShowPanelOf(250, "Big");
     CPointStore store(&m_owner);
     RecordingProgress progress;
     EXPECT_TRUE(store.LoadPoints(&progress));
@@ -128,12 +133,7 @@ int CountStatement(unsigned, void* counted, void*, void* sql)
 // takes the points it read as its range, and counts nothing.
 TEST_F(PointStoreTest, TheRangesCountWaitsForAStepThatIsSeen)
 {
-    for (int i = 0; i < 250; ++i) {
-        CString tag;
-        tag.Format("T%03d", i);
-        WritePoint(tag, "Big");
-    }
-    m_owner.record.pointFilter = "PanelName='Big'";
+    ShowPanelOf(250, "Big");
     constexpr int kOpen = std::numeric_limits<int>::max();
     using Events = std::vector<std::pair<std::string, int>>;
     const struct {
