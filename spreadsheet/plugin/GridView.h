@@ -33,18 +33,18 @@ constexpr UINT kGridCellMenuId = 11002;
 constexpr UINT kCellPropertiesCommand = 32772;
 constexpr UINT kSelectionTimerId = 11002;
 
-// The view's progress bar as the point store drives it. Steps are drawn at most
-// once a frame: a load steps the bar every hundred points, a hundred times or more
-// in a frame, and each drawing of the bar is a paint of it there and then.
+// The view's progress bar as the point store drives it, drawn at most once a frame:
+// a load steps it every hundred points, a hundred times or more in a frame, and each
+// drawing of the bar is a paint of it there and then. What is not drawn at once is
+// drawn a frame after the last drawing, so that every state that lasts a frame is seen.
 class CQtSheetProgress : public CSheetProgress {
 public:
     explicit CQtSheetProgress(QProgressBar* bar) : m_pBar(bar) {}
     void SetRange32(int low, int high) override;
     void SetStep(int step) override { m_nStep = step; }
     void StepIt() override;
-    // Drawn at once, as a range is.
     void SetPos(int pos) override;
-    // The position stepped to, drawn or not.
+    // The position set or stepped to, drawn or not.
     int GetPos() const;
     // True once a frame has passed since the bar was last drawn.
     bool ShowsNextStep() const override;
@@ -52,7 +52,8 @@ public:
     static constexpr int kFrameMs = 16;
 
 private:
-    void Show(int pos, bool now);
+    void Show(int pos);
+    void Draw(int pos);
 
     QProgressBar* m_pBar;
     int m_nStep = 10;

@@ -162,10 +162,11 @@ protected:
     CZELSimple m_record;
 };
 
-// The view's progress bar: a run of steps is drawn at most once a frame (a load steps
-// it every hundred points); a step goes on from the last one, drawn or not, and wraps
-// round at the end; a position and a range are drawn at once.
-TEST(SheetProgressTest, StepsAreDrawnAtMostOnceAFrame)
+// The view's progress bar: steps, positions and ranges are drawn at most once a frame
+// (a load steps it every hundred points), and what is left undrawn a frame after the
+// last drawing; a step goes on from the last one, drawn or not, and wraps round at the
+// end. The next step is seen once a frame has passed since the bar was drawn.
+TEST(SheetProgressTest, TheBarIsDrawnAtMostOnceAFrame)
 {
     kstest::App();
     QProgressBar bar;
@@ -178,11 +179,14 @@ TEST(SheetProgressTest, StepsAreDrawnAtMostOnceAFrame)
     clock.start();
     for (int i = 0; i < 5000; ++i)
         progress.StepIt();
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(5000, progress.GetPos());
-    EXPECT_LE(drawn, 1 + elapsed / CQtSheetProgress::kFrameMs);
     progress.SetPos(7000);
-    EXPECT_EQ(7000, bar.value());
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(7000, progress.GetPos());
+    EXPECT_LE(drawn, 1 + elapsed / CQtSheetProgress::kFrameMs);
+    EXPECT_TRUE(kstest::WaitFor([&] { return bar.value() == 7000; }, 10000));
+    EXPECT_FALSE(progress.ShowsNextStep());
+    std::this_thread::sleep_for(std::chrono::milliseconds(CQtSheetProgress::kFrameMs + 5));
+    EXPECT_TRUE(progress.ShowsNextStep());
 
     progress.SetRange32(0, 10);
     EXPECT_EQ(0, bar.value());
@@ -190,12 +194,7 @@ TEST(SheetProgressTest, StepsAreDrawnAtMostOnceAFrame)
     for (int i = 0; i < 3; ++i)
         progress.StepIt();
     EXPECT_EQ(2, progress.GetPos());
-
-    // The next step is seen once a frame has passed since the bar was drawn.
-    progress.SetPos(0);
-    EXPECT_FALSE(progress.ShowsNextStep());
-    std::this_thread::sleep_for(std::chrono::milliseconds(CQtSheetProgress::kFrameMs + 5));
-    EXPECT_TRUE(progress.ShowsNextStep());
+    EXPECT_TRUE(kstest::WaitFor([&] { return bar.value() == 2; }, 10000));
 }
 
 TEST_F(GridViewTest, TheSampleProjectGloballyAndForOnePanel)
