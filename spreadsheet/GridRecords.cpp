@@ -165,6 +165,20 @@ CItemContainer* CStash::Lookup(const CString& key) const
     return it == m_index.end() ? nullptr : it->second;
 }
 
+bool CStash::Add(CString key, CItemContainer* row)
+{
+    const auto [entry, added] = m_index.try_emplace(std::move(key), row);
+    if (!added)
+        return false;
+    try {
+        m_rows.push_back(row);
+    } catch (...) {
+        m_index.erase(entry);
+        throw;
+    }
+    return true;
+}
+
 void AssignThroughArchive(CObject* target, CObject* source)
 {
     CMemFile file(1024);

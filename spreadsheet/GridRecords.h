@@ -6,6 +6,7 @@
 #include "toolmere/KSObject.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +116,10 @@ public:
     void DeleteAll();
 
     CItemContainer* Lookup(const CString& key) const;
+    // Appends the row under key, unless the key is taken (false, nothing added, the
+    // row still the caller's): one probe of the index, where a look-up and then an
+    // entry take two, for every row of a loading sheet.
+    bool Add(CString key, CItemContainer* row);
     void SetKey(CString key, CItemContainer* row) { m_index[std::move(key)] = row; }
     // Room for `rows` rows and their keys, so that a load grows neither.
     void Reserve(int rows)
@@ -130,7 +135,13 @@ public:
 
 private:
     std::vector<CItemContainer*> m_rows;
-    std::unordered_map<CString, CItemContainer*> m_index;
+    // A row key's hash, kept in its entry: the hash is not declared noexcept, and
+    // the standard library then stores it beside the key, so that a probe compares
+    // stored hashes instead of hashing (and reading) the key of every entry it passes.
+    struct SKeyHash {
+        size_t operator()(const CString& key) const { return std::hash<std::string_view>()(key.str()); }
+    };
+    std::unordered_map<CString, CItemContainer*, SKeyHash> m_index;
 };
 
 // Copies the state of one serialisable object into another through an archive.

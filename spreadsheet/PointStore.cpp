@@ -14,9 +14,11 @@
 #include "toolmere/MessagePump.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -103,8 +105,23 @@ void CPointStore::ShowError(UINT code)
 void CPointStore::ReadProgress(unsigned long index, CKSRecord*, void* context)
 {
     auto* store = static_cast<CPointStore*>(context);
-    if (store && store->m_pProgress && (index + 1) % kProgressStep == 0)
-        store->m_pProgress->StepIt();
+    if (!store || !store->m_pProgress || (index + 1) % kProgressStep != 0)
+        return;
+    if (store->m_loadRange.open && store->m_pProgress->ShowsNextStep())
+        store->CountLoadRange(index + 1 - kProgressStep);
+    store->m_pProgress->StepIt();
+}
+
+void CPointStore::CountLoadRange(unsigned long read)
+{
+    // The count runs beside the open read on the one connection; an error is shown
+    // once the read is over, not from inside it.
+    m_loadRange.open = false;
+    UINT count = 0;
+    m_loadRange.error = KSDBCountRecords(Database(), count, RUNTIME_CLASS(CKSPointRec), m_loadRange.filter);
+    m_loadRange.count = count;
+    m_pProgress->SetRange32(0, static_cast<int>(count));
+    m_pProgress->SetPos(static_cast<int>(read));
 }
 
 // ---- loading ----------------------------------------------------------------
@@ -143,12 +160,24 @@ BOOL CPointStore::LoadPoints(CSheetProgress* progress)
         filter.Format("DeviceName<>'%s'", KS_SYSTEM_DEVICE);
     const CString order = record ? record->sortOrder : CString();
 
-    UINT count = 0;
+    // The bar's range is the count of the points the filter takes, a second walk
+    // over every point of the project whatever the filter (no index leads with a
+    // panel). A bar that does not draw the next step lets it wait: the count runs at
+    // the first step that is seen, and a load that is over before (within a frame)
+    // takes its range from the points it read.
+    m_loadRange = SOpenRange();
     if (progress) {
-        UINT code = KSDBCountRecords(db, count, RUNTIME_CLASS(CKSPointRec), filter);
-        if (code != KSDB_OK)
-            ShowError(code);
-        progress->SetRange32(0, static_cast<int>(count));
+        if (progress->ShowsNextStep()) {
+            m_loadRange.error = KSDBCountRecords(db, m_loadRange.count, RUNTIME_CLASS(CKSPointRec), filter);
+            if (m_loadRange.error != KSDB_OK)
+                ShowError(m_loadRange.error);
+            m_loadRange.error = KSDB_OK;
+            progress->SetRange32(0, static_cast<int>(m_loadRange.count));
+        } else {
+            m_loadRange.open = true;
+            m_loadRange.filter = filter;
+            progress->SetRange32(0, std::numeric_limits<int>::max());
+        }
         progress->SetStep(kProgressStep);
     }
 
@@ -156,14 +185,22 @@ BOOL CPointStore::LoadPoints(CSheetProgress* progress)
     KSDBRecordList list;
     UINT code = KSDBReadRecordsForward(db, list, RUNTIME_CLASS(CKSPointRec), filter,
                                        order.IsEmpty() ? nullptr : order.GetString(), &CPointStore::ReadProgress, this);
+    const bool rangeOpen = std::exchange(m_loadRange.open, false);
+    if (m_loadRange.error != KSDB_OK)
+        ShowError(m_loadRange.error);
     if (code != KSDB_OK) {
         FreeRecords(list);
         m_nLoadedCount = -1;
         ShowError(code);
         return FALSE;
     }
-    if (progress)
-        progress->SetPos(static_cast<int>(count));
+    if (progress) {
+        if (rangeOpen) {
+            m_loadRange.count = static_cast<UINT>(list.GetCount());
+            progress->SetRange32(0, static_cast<int>(m_loadRange.count));
+        }
+        progress->SetPos(static_cast<int>(m_loadRange.count));
+    }
     m_nLoadedCount = static_cast<LONG>(list.GetCount());
     if (m_nLoadedCount <= 0)
         return FALSE;
@@ -220,13 +257,22 @@ bool CPointStore::AddStoredRow(CKSPointRec* point)
 
 bool CPointStore::AddStoredRow(CKSPointRec* point, CString key)
 {
-    if (m_rows.Lookup(key))
+    // The row is made before its key is entered, so that the key costs one probe of
+    // the index. A row that is not kept gives its point back: the caller keeps it.
+    auto row = std::make_unique<CAnPointContainer>(point->m_TagName, m_pOwner, point, point->m_PanelType);
+    bool added = false;
+    try {
+        added = m_rows.Add(std::move(key), row.get());
+    } catch (...) {
+        row->DetachPoint();
+        throw;
+    }
+    if (!added) {
+        row->DetachPoint();
         return false;
-    auto* row = new CAnPointContainer(point->m_TagName, m_pOwner, point, point->m_PanelType);
+    }
     row->m_dwStored = 1;
-    m_rows.InsertAt(-1, row);
-    m_rows.SetKey(std::move(key), row);
-    m_pCurrent = row;
+    m_pCurrent = row.release();
     return true;
 }
 

@@ -158,6 +158,14 @@ private:
     CStash m_rows;
     mutable std::recursive_mutex m_lock;
     CSheetProgress* m_pProgress = nullptr;
+    // A load's count for its progress range, while it waits for a step that is seen.
+    struct SOpenRange {
+        bool open = false;
+        CString filter;
+        UINT count = 0;
+        UINT error = 0;
+    } m_loadRange;
+    void CountLoadRange(unsigned long read);
     LONG m_nLoadedCount = 0;
     CString m_strLastPanel;
     std::vector<std::unique_ptr<CKSPointRec>> m_deleteList;

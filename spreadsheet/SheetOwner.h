@@ -36,4 +36,8 @@ public:
     virtual void SetStep(int step) = 0;
     virtual void StepIt() = 0;
     virtual void SetPos(int pos) = 0;
+    // Whether the next step would be drawn. A bar that is drawn only now and then
+    // (once a frame) lets a load leave its range open, and the count of the
+    // points that the range costs undone, until a step of it is seen.
+    virtual bool ShowsNextStep() const { return true; }
 };

@@ -2,10 +2,12 @@
 // ground, each picture a handful of painter calls.
 #include "ToolIcons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -409,7 +411,9 @@ void Draw(QPainter& p, EToolIcon icon)
 
 }  // namespace
 
-QIcon ToolIcon(EToolIcon icon)
+namespace {
+
+QIcon DrawIcon(EToolIcon icon)
 {
     QPixmap image(kToolIconSize, kToolIconSize);
     image.fill(Qt::transparent);
@@ -418,6 +422,34 @@ QIcon ToolIcon(EToolIcon icon)
     Draw(p, icon);
     p.end();
     return QIcon(image);
+}
+
+// The pictures drawn so far in this process. Every window's bars share them (a
+// QIcon is shared by reference), so a window that opens draws none it had before.
+// They go when the application does: no pixmap may outlive it.
+std::array<QIcon, kToolIconCount>* g_drawnIcons = nullptr;
+
+void ForgetDrawnIcons()
+{
+    delete g_drawnIcons;
+    g_drawnIcons = nullptr;
+}
+
+}  // namespace
+
+QIcon ToolIcon(EToolIcon icon)
+{
+    const auto index = static_cast<size_t>(icon);
+    if (index >= static_cast<size_t>(kToolIconCount))
+        return DrawIcon(icon);
+    if (!g_drawnIcons) {
+        g_drawnIcons = new std::array<QIcon, kToolIconCount>;
+        qAddPostRoutine(ForgetDrawnIcons);
+    }
+    QIcon& drawn = (*g_drawnIcons)[index];
+    if (drawn.isNull())
+        drawn = DrawIcon(icon);
+    return drawn;
 }
 
 QIcon CommandIcon(unsigned command, std::span<const SCommandIcon> table)

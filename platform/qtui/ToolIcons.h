@@ -25,7 +25,8 @@ enum class EToolIcon {
 inline constexpr int kToolIconCount = static_cast<int>(EToolIcon::CentreDown) + 1;
 inline constexpr int kToolIconSize = 23;
 
-// The picture, kToolIconSize pixels square on a transparent ground.
+// The picture, kToolIconSize pixels square on a transparent ground; drawn once a
+// process and shared by every bar that shows it.
 QIcon ToolIcon(EToolIcon icon);
 
 // A command's button picture, as a bar's table gives it.

@@ -180,22 +180,37 @@ std::map<int, std::unique_ptr<CSheetProject>>& Projects()
     return projects;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
 // The sheet window opened until its first page is painted, then a plain SELECT of
-// the same rows, in turn in every iteration.
+// the same rows, in turn in every iteration. The first open of a project is timed
+// apart (first_open_ms) and not in the iterations: the process's first window also
+// sets up its fonts (fontconfig, the sub-window's title font), which a host has done
+// for its own window before any sheet opens.
 void BM_WindowOpenBesideSelect(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
     auto& project = Projects()[points];
-    if (!project)
+    static std::map<int, double> firstOpen;
+    if (!project) {
         project = std::make_unique<CSheetProject>(points);
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+        const auto start = Clock::now();
+        CFWGridFrame* frame = project->Open();
+        firstOpen[points] = SecondsSince(start);
+        if (!frame) {
+            state.SkipWithError("the sheet did not open");
+            return;
+        }
+        project->Close(frame);
+    }
     double open = 0, select = 0, openCpu = 0, selectCpu = 0;
     for (auto _ : state) {
         double cpu = ProcessCpuSeconds();
         auto start = Clock::now();
         CFWGridFrame* frame = project->Open();
-        const double one = seconds(start);
+        const double one = SecondsSince(start);
         openCpu += ProcessCpuSeconds() - cpu;
         if (!frame) {
             state.SkipWithError("the sheet did not open");
@@ -207,12 +222,13 @@ void BM_WindowOpenBesideSelect(benchmark::State& state)
         cpu = ProcessCpuSeconds();
         start = Clock::now();
         benchmark::DoNotOptimize(PlainSelect(project->Db()));
-        select += seconds(start);
+        select += SecondsSince(start);
         selectCpu += ProcessCpuSeconds() - cpu;
         state.SetIterationTime(one);
         open += one;
     }
     const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["first_open_ms"] = firstOpen[points] * 1000;
     state.counters["open_ms"] = benchmark::Counter(open * 1000, average);
     state.counters["select_ms"] = benchmark::Counter(select * 1000, average);
     state.counters["x_select"] = select > 0 ? open / select : 0;

@@ -45,6 +45,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <new>
 
 namespace {
@@ -83,17 +84,44 @@ constexpr COLORREF kFoundColour = 255;
 void CQtSheetProgress::SetRange32(int low, int high)
 {
     m_pBar->setRange(low, high);
-    m_pBar->setValue(low);
+    Show(low);
 }
 
 void CQtSheetProgress::StepIt()
 {
     // The control wraps round at its end, as the progress control does.
-    int next = m_pBar->value() + m_nStep;
-    m_pBar->setValue(next > m_pBar->maximum() ? m_pBar->minimum() + (next - m_pBar->maximum()) : next);
+    int next = GetPos() + m_nStep;
+    Show(next > m_pBar->maximum() ? m_pBar->minimum() + (next - m_pBar->maximum()) : next);
 }
 
-void CQtSheetProgress::SetPos(int pos) { m_pBar->setValue(pos); }
+void CQtSheetProgress::SetPos(int pos) { Show(pos); }
+
+int CQtSheetProgress::GetPos() const { return m_bPending ? m_nPending : m_pBar->value(); }
+
+bool CQtSheetProgress::ShowsNextStep() const { return !m_drawn.isValid() || m_drawn.elapsed() >= kFrameMs; }
+
+void CQtSheetProgress::Show(int pos)
+{
+    if (ShowsNextStep()) {
+        Draw(pos);
+        return;
+    }
+    m_nPending = pos;
+    if (std::exchange(m_bPending, true))
+        return;
+    const auto wait = std::max<qint64>(0, kFrameMs - m_drawn.elapsed());
+    QTimer::singleShot(static_cast<int>(wait), m_pBar, [this] {
+        if (m_bPending)
+            Draw(m_nPending);
+    });
+}
+
+void CQtSheetProgress::Draw(int pos)
+{
+    m_bPending = false;
+    m_pBar->setValue(pos);
+    m_drawn.start();
+}
 
 // ---- construction and the first load ---------------------------------------------------------
 
@@ -302,7 +330,7 @@ void CFWGridDlgView::ShowProgress(bool show)
 {
     m_bProgressShown = show;
     if (show)
-        m_pProgressBar->setValue(m_pProgressBar->minimum());
+        m_progress.SetPos(m_pProgressBar->minimum());
     LayOut();
 }
 

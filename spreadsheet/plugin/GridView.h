@@ -5,6 +5,7 @@
 
 #include "../SheetOwner.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +33,10 @@ constexpr UINT kGridCellMenuId = 11002;
 constexpr UINT kCellPropertiesCommand = 32772;
 constexpr UINT kSelectionTimerId = 11002;
 
-// The view's progress bar as the point store drives it.
+// The view's progress bar as the point store drives it, drawn at most once a frame:
+// a load steps it every hundred points, a hundred times or more in a frame, and each
+// drawing of the bar is a paint of it there and then. What is not drawn at once is
+// drawn a frame after the last drawing, so that every state that lasts a frame is seen.
 class CQtSheetProgress : public CSheetProgress {
 public:
     explicit CQtSheetProgress(QProgressBar* bar) : m_pBar(bar) {}
@@ -40,10 +44,22 @@ public:
     void SetStep(int step) override { m_nStep = step; }
     void StepIt() override;
     void SetPos(int pos) override;
+    // The position set or stepped to, drawn or not.
+    int GetPos() const;
+    // True once a frame has passed since the bar was last drawn.
+    bool ShowsNextStep() const override;
+
+    static constexpr int kFrameMs = 16;
 
 private:
+    void Show(int pos);
+    void Draw(int pos);
+
     QProgressBar* m_pBar;
     int m_nStep = 10;
+    int m_nPending = 0;
+    bool m_bPending = false;
+    QElapsedTimer m_drawn;
 };
 
 class CFWGridDlgView : public QWidget {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -193,6 +194,36 @@ TEST(RowRecordsTest, StashWritesItsRowsAndFreesThem)
     EXPECT_EQ(CString("B"), first->GetPoint()->m_TagName);
     EXPECT_EQ(6, first->GetPoint()->m_PanelType);
     EXPECT_EQ(RUNTIME_CLASS(CItemContainer), loaded.GetAt(2)->GetRuntimeClass());
+}
+
+// A row comes in at the end under its key, once: a key that is taken, in any case,
+// leaves the row out of list and index, and the row stays the caller's.
+TEST(RowRecordsTest, StashAddsARowOnlyUnderAFreeKey)
+{
+    CStash stash;
+    auto a = std::make_unique<CItemContainer>(nullptr);
+    auto b = std::make_unique<CItemContainer>(nullptr);
+    auto again = std::make_unique<CItemContainer>(nullptr);
+    const struct {
+        const char* tag;
+        CItemContainer* row;
+        bool added;
+        int count;
+    } steps[] = {
+        {"Pump", a.get(), true, 1},
+        {"Valve", b.get(), true, 2},
+        {"PUMP", again.get(), false, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tag);
+        EXPECT_EQ(step.added, stash.Add(MakeRowKey("Line1", step.tag), step.row));
+        EXPECT_EQ(step.count, stash.GetCount());
+    }
+    EXPECT_EQ(a.get(), stash.Lookup(MakeRowKey("line1", "pump")));
+    EXPECT_EQ(b.get(), stash.GetAt(1));
+    EXPECT_EQ(-1, stash.IndexOf(again.get()));
+    a.release();
+    b.release();
 }
 
 // A new order is taken only when it names every row once; the keyed index still

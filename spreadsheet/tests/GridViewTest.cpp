@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -40,9 +41,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -158,6 +161,41 @@ protected:
     std::unique_ptr<CScriptedHost> m_host;
     CZELSimple m_record;
 };
+
+// The view's progress bar: steps, positions and ranges are drawn at most once a frame
+// (a load steps it every hundred points), and what is left undrawn a frame after the
+// last drawing; a step goes on from the last one, drawn or not, and wraps round at the
+// end. The next step is seen once a frame has passed since the bar was drawn.
+TEST(SheetProgressTest, TheBarIsDrawnAtMostOnceAFrame)
+{
+    kstest::App();
+    QProgressBar bar;
+    CQtSheetProgress progress(&bar);
+    progress.SetRange32(0, 100000);
+    progress.SetStep(1);
+    int drawn = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&drawn] { ++drawn; });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5000; ++i)
+        progress.StepIt();
+    progress.SetPos(7000);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(7000, progress.GetPos());
+    EXPECT_LE(drawn, 1 + elapsed / CQtSheetProgress::kFrameMs);
+    EXPECT_TRUE(kstest::WaitFor([&] { return bar.value() == 7000; }, 10000));
+    EXPECT_FALSE(progress.ShowsNextStep());
+    std::this_thread::sleep_for(std::chrono::milliseconds(CQtSheetProgress::kFrameMs + 5));
+    EXPECT_TRUE(progress.ShowsNextStep());
+
+    progress.SetRange32(0, 10);
+    EXPECT_EQ(0, bar.value());
+    progress.SetStep(4);
+    for (int i = 0; i < 3; ++i)
+        progress.StepIt();
+    EXPECT_EQ(2, progress.GetPos());
+    EXPECT_TRUE(kstest::WaitFor([&] { return bar.value() == 2; }, 10000));
+}
 
 TEST_F(GridViewTest, TheSampleProjectGloballyAndForOnePanel)
 {

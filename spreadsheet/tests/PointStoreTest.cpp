@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +33,16 @@ protected:
         WritePoint("Valve", "Line2");
         WritePoint("Clock", "Line1", KS_SYSTEM_DEVICE);
         m_owner.record.sortOrder = "PanelName, TagName";
+    }
+    // Writes a panel of n points T000 ... and makes it the sheet's filter.
+    void ShowPanelOf(int points, const char* panel)
+    {
+        for (int i = 0; i < points; ++i) {
+            CString tag;
+            tag.Format("T%03d", i);
+            WritePoint(tag, panel);
+        }
+        m_owner.record.pointFilter.Format("PanelName='%s'", panel);
     }
 };
 
@@ -72,12 +86,7 @@ TEST_F(PointStoreTest, AnEmptyLoadReturnsNothingQuietly)
 
 TEST_F(PointStoreTest, ProgressStepsOncePerHundredRecords)
 {
-    for (int i = 0; i < 250; ++i) {
-        CString tag;
-        tag.Format("T%03d", i);
-        WritePoint(tag, "Big");
-    }
-    m_owner.record.pointFilter = "PanelName='Big'";
+    ShowPanelOf(250, "Big");
     CPointStore store(&m_owner);
     RecordingProgress progress;
     EXPECT_TRUE(store.LoadPoints(&progress));
@@ -91,6 +100,63 @@ TEST_F(PointStoreTest, ProgressStepsOncePerHundredRecords)
     EXPECT_EQ(249, saving.high);
     EXPECT_EQ(2, saving.steps);
     EXPECT_EQ(249, saving.pos);
+}
+
+// A bar that records what the load tells it, and draws its steps from the given one
+// on (counting from 0): a bar drawn once a frame does not draw the steps of a load's
+// first frame.
+struct SeenFromProgress : CSheetProgress {
+    explicit SeenFromProgress(int first) : seenFrom(first) {}
+    void SetRange32(int, int high) override { events.emplace_back("range", high); }
+    void SetStep(int) override {}
+    void StepIt() override
+    {
+        events.emplace_back("step", 0);
+        ++steps;
+    }
+    void SetPos(int pos) override { events.emplace_back("pos", pos); }
+    bool ShowsNextStep() const override { return steps >= seenFrom; }
+    int seenFrom;
+    int steps = 0;
+    std::vector<std::pair<std::string, int>> events;
+};
+
+// The statements that count, as the connection runs them.
+int CountStatement(unsigned, void* counted, void*, void* sql)
+{
+    if (std::string(static_cast<const char*>(sql)).find("Count(*)") != std::string::npos)
+        ++*static_cast<int*>(counted);
+    return 0;
+}
+
+// The count for the bar's range waits for a step that is seen; a load over before
+// takes the points it read as its range, and counts nothing.
+TEST_F(PointStoreTest, TheRangesCountWaitsForAStepThatIsSeen)
+{
+    ShowPanelOf(250, "Big");
+    constexpr int kOpen = std::numeric_limits<int>::max();
+    using Events = std::vector<std::pair<std::string, int>>;
+    const struct {
+        int seenFrom;
+        int counts;
+        Events events;
+    } cases[] = {
+        {0, 1, {{"range", 250}, {"step", 0}, {"step", 0}, {"pos", 250}}},
+        {1, 1, {{"range", kOpen}, {"step", 0}, {"range", 250}, {"pos", 100}, {"step", 0}, {"pos", 250}}},
+        {kOpen, 0, {{"range", kOpen}, {"step", 0}, {"step", 0}, {"range", 250}, {"pos", 250}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seenFrom);
+        CPointStore store(&m_owner);
+        SeenFromProgress progress(c.seenFrom);
+        int counts = 0;
+        sqlite3_trace_v2(m_db->GetHandle(), SQLITE_TRACE_STMT, &CountStatement, &counts);
+        EXPECT_TRUE(store.LoadPoints(&progress));
+        sqlite3_trace_v2(m_db->GetHandle(), 0, nullptr, nullptr);
+        EXPECT_EQ(250, store.GetCount());
+        EXPECT_EQ(c.counts, counts);
+        EXPECT_EQ(c.events, progress.events);
+    }
 }
 
 using kstest::RowCounter;

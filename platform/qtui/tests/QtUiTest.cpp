@@ -80,6 +80,18 @@ TEST_F(QtUiTest, ToolIconsAreDrawnAndAllDiffer)
     EXPECT_TRUE(CommandIcon(300, table).isNull());
 }
 
+// A picture is drawn once a process: every later bar gets the same shared picture,
+// so opening a window draws none again.
+TEST_F(QtUiTest, ToolIconsAreDrawnOnceAndShared)
+{
+    constexpr SCommandIcon table[] = {{100, EToolIcon::Save}};
+    const QIcon first = CommandIcon(100, table);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.cacheKey(), CommandIcon(100, table).cacheKey());
+    EXPECT_EQ(first.cacheKey(), ToolIcon(EToolIcon::Save).cacheKey());
+    EXPECT_NE(first.cacheKey(), ToolIcon(EToolIcon::Print).cacheKey());
+}
+
 TEST_F(QtUiTest, FiltersBecomeQtFilters)
 {
     struct Case { const char* filter; const char* expected; };
