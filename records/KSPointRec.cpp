@@ -18,6 +18,7 @@
 #include <cfloat>
 
 IMPLEMENT_SERIAL(CKSPointRec, CKSPanelBasedRec, 1)
+IMPLEMENT_FIXED_ALLOC(CKSPointRec, 128)
 
 STableInfo CKSPointRec::m_TableInfo;
 

@@ -93,11 +93,7 @@ void CArchive::FillBuffer()
         // Memory that cannot move while it is read: the buffer is a window on all
         // of it that is left, and the file's position moves past the window as a
         // read would (Flush gives back what the archive did not take).
-        ULONGLONG length = m_pFixedMemory->GetLength();
-        ULONGLONG position = std::min(length, m_pFixedMemory->GetPosition());
-        m_nBufEnd = static_cast<size_t>(length - position);
-        m_pLoad = m_pFixedMemory->GetBuffer() + position;
-        m_pFixedMemory->Seek(static_cast<LONGLONG>(m_nBufEnd), CFile::current);
+        m_pLoad = m_pFixedMemory->TakeRest(m_nBufEnd);
         return;
     }
     if (m_buffer.empty()) {
@@ -510,9 +506,14 @@ CArchive& operator<<(CArchive& ar, const CString& string)
 
 CArchive& operator>>(CArchive& ar, CString& string)
 {
-    size_t nLen = AfxReadStringLength(ar);
+    size_t nLen = 0;
+    if (const char* bytes = ar.TakeShortString(nLen)) {
+        string.SetBytes(bytes, nLen);
+        return ar;
+    }
+    nLen = AfxReadStringLength(ar);
     if (const BYTE* bytes = ar.TakeBuffered(nLen)) {
-        string.str().assign(reinterpret_cast<const char*>(bytes), nLen);
+        string.SetBytes(reinterpret_cast<const char*>(bytes), nLen);
         return ar;
     }
     // Grow with what actually arrives, never by the announced length alone.

@@ -76,6 +76,21 @@ public:
         return p;
     }
 
+    // Loading: a string of fewer than 255 bytes (its one-byte length and its bytes)
+    // when it lies whole in the buffer, and is then taken; else nullptr, nothing taken.
+    const char* TakeShortString(size_t& nLength)
+    {
+        if (m_nBufPos >= m_nBufEnd || m_pLoad[m_nBufPos] == 0xFF)
+            return nullptr;
+        const size_t n = m_pLoad[m_nBufPos];
+        if (n + 1 > m_nBufEnd - m_nBufPos)
+            return nullptr;
+        nLength = n;
+        const char* p = reinterpret_cast<const char*>(m_pLoad + m_nBufPos + 1);
+        m_nBufPos += n + 1;
+        return p;
+    }
+
     // Text lines (no length prefix), as the class library writes them.
     void WriteString(const char* lpsz);
     BOOL ReadString(CString& rString);
