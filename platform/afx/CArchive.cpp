@@ -11,6 +11,8 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
 {
     if (pFile)
         m_strFileName = pFile->GetFilePath();
+    if (pFile && pFile->IsKindOf(RUNTIME_CLASS(CMemFile)))
+        m_pMemFile = static_cast<CMemFile*>(pFile);
 }
 
 CArchive::~CArchive()
@@ -52,8 +54,6 @@ void CArchive::Restart()
 {
     m_nBufPos = m_nBufEnd = 0;
     m_pLoad = nullptr;
-    m_pFixedMemory = nullptr;
-    m_bSourceKnown = false;
     m_bClosed = false;
     m_nObjectSchema = static_cast<UINT>(-1);
     m_nMapCount = 1;
@@ -64,11 +64,13 @@ void CArchive::Restart()
     // Memory that cannot move is taken as the window at once: the first value of the
     // next record then lies in the buffer like every other. Nothing is read from a
     // file of another kind until a value is asked for.
+    m_pFixedMemory = nullptr;
+    m_bSourceKnown = false;
     if (!IsLoading() || !m_pFile)
         return;
     FindSource();
     if (m_pFixedMemory)
-        FillBuffer();
+        m_pLoad = m_pFixedMemory->TakeRest(m_nBufEnd);
 }
 
 void CArchive::Abort()
@@ -77,12 +79,6 @@ void CArchive::Abort()
     m_bClosed = true;
 }
 
-void CArchive::FindSource()
-{
-    m_bSourceKnown = true;
-    if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile)) && !static_cast<CMemFile*>(m_pFile)->CanGrow())
-        m_pFixedMemory = static_cast<CMemFile*>(m_pFile);
-}
 
 void CArchive::FillBuffer()
 {
@@ -99,7 +95,7 @@ void CArchive::FillBuffer()
     if (m_buffer.empty()) {
         // A memory file tells what is left: a short record needs no full buffer.
         size_t size = m_nBufSize;
-        if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile))) {
+        if (m_pMemFile) {
             ULONGLONG left = m_pFile->GetLength() - std::min(m_pFile->GetLength(), m_pFile->GetPosition());
             size = std::clamp<size_t>(static_cast<size_t>(std::min<ULONGLONG>(left, m_nBufSize)), 16, m_nBufSize);
         }
@@ -199,7 +195,7 @@ void CArchive::WriteCount(DWORD dwCount)
     }
 }
 
-DWORD CArchive::ReadCount()
+DWORD CArchive::ReadCountSlow()
 {
     WORD wCount = 0;
     *this >> wCount;

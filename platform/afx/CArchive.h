@@ -97,7 +97,19 @@ public:
 
     // Collection counts: WORD, or 0xFFFF followed by a DWORD.
     void WriteCount(DWORD dwCount);
-    DWORD ReadCount();
+    DWORD ReadCount()
+    {
+        // Most counts are one WORD that lies in the buffer (never while storing).
+        if (m_nBufPos + sizeof(WORD) <= m_nBufEnd) {
+            WORD wCount = 0;
+            std::memcpy(&wCount, m_pLoad + m_nBufPos, sizeof wCount);
+            if (wCount != 0xFFFF) {
+                m_nBufPos += sizeof wCount;
+                return wCount;
+            }
+        }
+        return ReadCountSlow();
+    }
 
     // Objects with run-time class tags, back-references and the null tag.
     void WriteObject(const CObject* pOb);
@@ -176,8 +188,14 @@ private:
         ReadExact(&v, sizeof v);
         return *this;
     }
-    void FindSource();
+    void FindSource()
+    {
+        m_bSourceKnown = true;
+        if (m_pMemFile && !m_pMemFile->CanGrow())
+            m_pFixedMemory = m_pMemFile;
+    }
     void FillBuffer();
+    DWORD ReadCountSlow();
     void ReadExactSlow(void* lpBuf, size_t nCount);
     void CheckCount();
     // Loading: records an object or class under the next map index.
@@ -193,6 +211,7 @@ private:
     CObject* ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused, size_t& slot);
 
     CFile* m_pFile;
+    CMemFile* m_pMemFile = nullptr;  // m_pFile when it is a memory file (found once)
     UINT m_nMode;
     size_t m_nBufSize;            // the buffer's size once it is needed
     std::vector<BYTE> m_buffer;   // made on first use: most record archives are short

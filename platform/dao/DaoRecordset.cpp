@@ -912,17 +912,19 @@ bool CDaoRecordset::ReadFieldTextsAndBytes(const int* columns, CString* const* t
         ReadFieldTexts(columns, texts, count);
         return ReadFieldBytes(bytesColumn, data, size, value);
     }
+    sqlite3_stmt* const cursor = m_cursor;
+    const bool utf8 = m_cursorUtf8;
     for (size_t i = 0; i < count; ++i) {
-        sqlite3_value* column = sqlite3_column_value(m_cursor, columns[i] + 1);
-        if (sqlite3_value_type(column) == SQLITE_TEXT && m_cursorUtf8) {
+        sqlite3_value* column = sqlite3_column_value(cursor, columns[i] + 1);
+        if (utf8 && sqlite3_value_type(column) == SQLITE_TEXT) {
             // Stored UTF-8 text is the value's bytes as they are.
             AssignText(*texts[i], static_cast<const char*>(sqlite3_value_blob(column)),
                        static_cast<size_t>(sqlite3_value_bytes(column)));
             continue;
         }
-        TakeText(*texts[i], DaoTakeColumn(m_cursor, columns[i] + 1, m_cursorUtf8));
+        TakeText(*texts[i], DaoTakeColumn(cursor, columns[i] + 1, utf8));
     }
-    sqlite3_value* column = sqlite3_column_value(m_cursor, bytesColumn + 1);
+    sqlite3_value* column = sqlite3_column_value(cursor, bytesColumn + 1);
     if (sqlite3_value_type(column) == SQLITE_BLOB) {
         data = static_cast<const BYTE*>(sqlite3_value_blob(column));
         size = static_cast<size_t>(sqlite3_value_bytes(column));
