@@ -42,7 +42,7 @@ namespace {
 constexpr size_t kHeader = RoundUp(sizeof(void*));
 }  // namespace
 
-CFixedAlloc::CLock::CLock(const CFixedAlloc& owner) : m_flag(owner.m_lock)
+void CFixedAlloc::CLock::Wait()
 {
     // A holder taken off its core is waited for without burning the core meanwhile.
     while (m_flag.test_and_set(std::memory_order_acquire))

@@ -43,10 +43,15 @@ private:
     // few dozen instructions, where a mutex would cost as much as the work it guards.
     class CLock {
     public:
-        explicit CLock(const CFixedAlloc& owner);
+        explicit CLock(const CFixedAlloc& owner) : m_flag(owner.m_lock)
+        {
+            if (m_flag.test_and_set(std::memory_order_acquire))
+                Wait();
+        }
         ~CLock() { m_flag.clear(std::memory_order_release); }
 
     private:
+        void Wait();
         std::atomic_flag& m_flag;
     };
     mutable std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
