@@ -900,6 +900,8 @@ bool CDaoRecordset::ReadFieldTextsAndBytes(const int* columns, CString* const* t
     CheckOpen();
     // Where the row lies is the same for every column: asked once.
     const size_t fields = m_fields.size();
+    if (bytesColumn < 0 || static_cast<size_t>(bytesColumn) >= fields)
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
     const bool inStatement = m_editMode == EditMode::None && !m_aheadCells && m_rowInCursor && m_where == Where::Row &&
                              !m_onDeleted && !m_rowValid;
     bool whole = inStatement && static_cast<size_t>(bytesColumn) < m_cursorColumns;
