@@ -5,7 +5,6 @@
 #include "Types.h"
 
 #include <cstdarg>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -99,21 +98,14 @@ public:
     void ReleaseBuffer(int nNewLength = -1);
     void FreeExtra() { m_str.shrink_to_fit(); }
     // The string becomes the nCount bytes at pch. An empty string (a new object's
-    // member, which readers fill by the hundred thousand) is made anew in place, which
-    // costs less than an assignment to a string that stands.
+    // member, which readers fill by the hundred thousand) has the bytes appended, which
+    // costs a fraction of an assignment's general replace.
     void SetBytes(const char* pch, size_t nCount)
     {
-        if (!m_str.empty() || nCount == 0) {
+        if (m_str.empty())
+            m_str.append(pch, nCount);
+        else
             m_str.assign(pch, nCount);
-            return;
-        }
-        std::destroy_at(&m_str);
-        try {
-            std::construct_at(&m_str, pch, nCount);
-        } catch (...) {
-            std::construct_at(&m_str);  // stays a string, empty
-            throw;
-        }
     }
 
     // A text of a module's string table (see AfxStringTable.h); false leaves the string as it was.
