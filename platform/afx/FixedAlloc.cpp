@@ -1,6 +1,8 @@
 // CFixedAlloc.
 #include "FixedAlloc.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -10,9 +12,12 @@
 // that ASan still reports an object used after its delete or written past its end.
 #define KS_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define KS_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+// A free slot's object is poisoned: freeing it again is a double delete.
+#define KS_FREED_ALREADY(p) __asan_address_is_poisoned(p)
 #else
 #define KS_POISON(p, n) ((void)(p), (void)(n))
 #define KS_UNPOISON(p, n) ((void)(p), (void)(n))
+#define KS_FREED_ALREADY(p) ((void)(p), false)
 #endif
 
 namespace {
@@ -127,6 +132,10 @@ void CFixedAlloc::Free(void* p) noexcept
 {
     if (!p)
         return;
+    if (KS_FREED_ALREADY(p)) {
+        std::fprintf(stderr, "CFixedAlloc: the object at %p is deleted a second time\n", p);
+        std::abort();
+    }
     auto* slot = reinterpret_cast<CSlot*>(static_cast<char*>(p) - kHeader);
     CBlock* release = nullptr;
     {

@@ -165,8 +165,9 @@ TEST(FixedAlloc, ThreadsMakeAndFreeAtOnce)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer still sees an object used after its delete, and a write past its end.
-TEST(FixedAllocDeathTest, SanitizerSeesUseAfterDeleteAndOverrun)
+// The sanitizer still sees an object used after its delete, a write past its end and
+// a second delete.
+TEST(FixedAllocDeathTest, SanitizerSeesUseAfterDeleteOverrunAndSecondDelete)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
@@ -184,6 +185,13 @@ TEST(FixedAllocDeathTest, SanitizerSeesUseAfterDeleteAndOverrun)
             bytes[sizeof(CPooled) + 4] = 1;
         },
         "use-after-poison");
+    EXPECT_DEATH(
+        {
+            auto* object = new CPooled(3);
+            delete object;
+            delete object;  // its destructor or the allocator sees it
+        },
+        "use-after-poison|deleted a second time");
 }
 #endif
 
