@@ -61,11 +61,11 @@ void CArchive::Restart()
         m_storeMap.clear();
     m_loadArray.clear();
     m_nDepth = 0;
+    m_pFixedMemory = nullptr;
+    m_bSourceKnown = false;
     // Memory that cannot move is taken as the window at once: the first value of the
     // next record then lies in the buffer like every other. Nothing is read from a
     // file of another kind until a value is asked for.
-    m_pFixedMemory = nullptr;
-    m_bSourceKnown = false;
     if (!IsLoading() || !m_pFile)
         return;
     FindSource();
@@ -78,7 +78,6 @@ void CArchive::Abort()
     m_nBufPos = m_nBufEnd = 0;
     m_bClosed = true;
 }
-
 
 void CArchive::FillBuffer()
 {

@@ -102,7 +102,9 @@ public:
     // costs a fraction of an assignment's general replace.
     void SetBytes(const char* pch, size_t nCount)
     {
-        if (m_str.empty())
+        if (nCount == 0)
+            m_str.clear();  // pch may be null then (an empty column's bytes)
+        else if (m_str.empty())
             m_str.append(pch, nCount);
         else
             m_str.assign(pch, nCount);

@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -898,10 +897,10 @@ bool CDaoRecordset::ReadFieldTextsAndBytes(const int* columns, CString* const* t
                                            const BYTE*& data, size_t& size, COleVariant& value)
 {
     CheckOpen();
-    // Where the row lies is the same for every column: asked once.
     const size_t fields = m_fields.size();
     if (bytesColumn < 0 || static_cast<size_t>(bytesColumn) >= fields)
         DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    // Where the row lies is the same for every column: asked once.
     const bool inStatement = m_editMode == EditMode::None && !m_aheadCells && m_rowInCursor && m_where == Where::Row &&
                              !m_onDeleted && !m_rowValid;
     bool whole = inStatement && static_cast<size_t>(bytesColumn) < m_cursorColumns;

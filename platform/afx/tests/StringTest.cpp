@@ -106,4 +106,6 @@ TEST(CString, SetBytesTakesExactlyTheBytes)
     emptied.ReleaseBuffer(0);
     emptied.SetBytes(longText.data(), longText.size());
     EXPECT_EQ(emptied.str(), longText);
+    emptied.SetBytes(nullptr, 0);  // an empty column gives no bytes at all
+    EXPECT_TRUE(emptied.IsEmpty());
 }
