@@ -176,38 +176,51 @@ bool CKSDBSet::KeysAreMembers(CKSRecord* record)
     return true;
 }
 
-void CKSDBSet::ReadKeys(CKSRecord* record, Keys keys)
+void CKSDBSet::MapKeyColumns(CKSRecord* record)
 {
     MapColumns(record->GetTableInfo());
     // A value beyond the description's key columns reads the column of its own number.
     const auto count = static_cast<size_t>(record->GetKeyFieldCount());
     for (size_t i = m_keyColumns.size(); i < count; ++i)
         m_keyColumns.push_back(static_cast<int>(i));
-    if (keys == Keys::Members) {
-        // Each key's text is copied once, from the row into the record's member.
-        m_keyTexts.resize(count);
-        for (size_t i = 0; i < count; ++i)
-            m_keyTexts[i] = record->KeyTextMember(static_cast<int>(i));
-        ReadFieldTexts(m_keyColumns.data(), m_keyTexts.data(), count);
-        return;
-    }
-    ReadFieldValues(m_keyColumns.data(), record->GetFieldValues().GetData(), count);
 }
 
 void CKSDBSet::ReadRow(CKSRecord* record, Blob blob, Keys keys)
 {
+    MapKeyColumns(record);
+    const auto count = static_cast<size_t>(record->GetKeyFieldCount());
     if (blob == Blob::Skip) {
-        ReadKeys(record, Keys::Values);
+        ReadFieldValues(m_keyColumns.data(), record->GetFieldValues().GetData(), count);
         return;
     }
-    // The blob's bytes are read where the statement holds them (m_blob only takes
-    // a value that is no byte array, or a row that the set had to fetch).
-    ReadKeys(record, keys);
     const BYTE* blobBytes = nullptr;
     size_t blobSize = 0;
-    bool isArray = ReadFieldBytes(m_blobColumn, blobBytes, blobSize, m_blob);
-    if (keys == Keys::Values)
+    bool isArray = false;
+    if (keys == Keys::Members) {
+        isArray = ReadMemberKeysAndBlob(record, blobBytes, blobSize);
+    } else {
+        ReadFieldValues(m_keyColumns.data(), record->GetFieldValues().GetData(), count);
+        isArray = ReadFieldBytes(m_blobColumn, blobBytes, blobSize, m_blob);
         record->UpdateKeyFields(1);
+    }
+    ReadBlob(record, isArray, blobBytes, blobSize);
+}
+
+bool CKSDBSet::ReadMemberKeysAndBlob(CKSRecord* record, const BYTE*& blobBytes, size_t& blobSize)
+{
+    // Each key's text is copied once, from the row into the record's member; the
+    // blob's bytes are read where the statement holds them (m_blob only takes a
+    // value that is no byte array, or a row that the set had to fetch).
+    const auto count = static_cast<size_t>(record->GetKeyFieldCount());
+    m_keyTexts.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_keyTexts[i] = record->KeyTextMember(static_cast<int>(i));
+    return ReadFieldTextsAndBytes(m_keyColumns.data(), m_keyTexts.data(), count, m_blobColumn, blobBytes, blobSize,
+                                  m_blob);
+}
+
+void CKSDBSet::ReadBlob(CKSRecord* record, bool isArray, const BYTE* blobBytes, size_t blobSize)
+{
     // A null blob (never written by this library) keeps the record's other fields
     // as they were; any other value that is no byte array is damage.
     if (!isArray && (m_blob.vt == VT_NULL || m_blob.vt == VT_EMPTY))
@@ -382,9 +395,18 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
             if (!object)
                 return KSDB_NOT_A_RECORD;
             auto* record = static_cast<CKSRecord*>(object.get());
-            if (!keys)
+            if (!keys) {
                 keys = KeysAreMembers(record) ? Keys::Members : Keys::Values;
-            ReadRow(record, Blob::Read, *keys);
+                MapKeyColumns(record);  // one class, so one description for every row
+            }
+            if (*keys == Keys::Members) {
+                const BYTE* blobBytes = nullptr;
+                size_t blobSize = 0;
+                const bool isArray = ReadMemberKeysAndBlob(record, blobBytes, blobSize);
+                ReadBlob(record, isArray, blobBytes, blobSize);
+            } else {
+                ReadRow(record, Blob::Read, Keys::Values);
+            }
             list.AddTail(record);
             object.release();
             if (progress)

@@ -59,7 +59,14 @@ private:
     UINT CheckRecord(CKSRecord* record) const;
     bool HasRow();
     void ReadRow(CKSRecord* record, Blob blob, Keys keys = Keys::Values);
-    void ReadKeys(CKSRecord* record, Keys keys);
+    // The set's key columns for the record's class (MapColumns, and the columns of any
+    // key value beyond the description's).
+    void MapKeyColumns(CKSRecord* record);
+    // Keys::Members: the key texts into the record's members and the blob's bytes, in
+    // one read of the row. True when the blob is a byte array (see ReadFieldBytes).
+    bool ReadMemberKeysAndBlob(CKSRecord* record, const BYTE*& blobBytes, size_t& blobSize);
+    // The record's fields from its blob (a null blob leaves them as they are).
+    void ReadBlob(CKSRecord* record, bool isArray, const BYTE* blobBytes, size_t blobSize);
     // Whether every key value of the record goes straight into a member.
     static bool KeysAreMembers(CKSRecord* record);
     // Logs which record is damaged and throws 3049 naming the file.

@@ -22,6 +22,11 @@ void SerializeOwnedArray(CArchive& ar, OWNING_ARRAY& array, const CRuntimeClass*
     DWORD count = ar.ReadCount();
     if (count > maxCount)
         AfxThrowArchiveException(CArchiveException::generic);
+    // Room for the elements in one allocation rather than grown Add by Add; a count
+    // that the bytes do not bear out costs no more than the bound.
+    constexpr DWORD reserveBound = 64;
+    if (count > 1)
+        array.SetSize(0, count < reserveBound ? count : reserveBound);
     while (count--) {
         CObject* element = ar.ReadOwnedObject(elementClass);
         if (!element)

@@ -18,6 +18,7 @@
 #include <cfloat>
 
 IMPLEMENT_SERIAL(CKSPointRec, CKSPanelBasedRec, 1)
+IMPLEMENT_FIXED_ALLOC(CKSPointRec, 128)
 
 STableInfo CKSPointRec::m_TableInfo;
 
@@ -364,12 +365,17 @@ void CKSPointRec::Serialize(CArchive& ar)
     if (!blob)
         ar >> m_DeviceName;
     DWORD type = 0, pollAlways = 0, used = 0;
-    CString address;
-    ar >> type >> m_Description >> address >> pollAlways;
+    ar >> type >> m_Description;
+    // SetAddress's rule (the device and panel type it asks are read already), with
+    // the text read straight into the member.
+    if (TakesAddress()) {
+        ar >> m_Address;
+    } else {
+        CString address;
+        ar >> address;
+    }
+    ar >> pollAlways;
     SetDataType(static_cast<eData>(type));
-    // SetAddress's rule, with the text read moved in rather than copied.
-    if (TakesAddress())
-        m_Address = std::move(address);
     m_PollAlways = static_cast<LONG>(pollAlways);
     if (HasPollRate(m_PanelType))
         ar >> m_PollRate;

@@ -34,6 +34,9 @@ struct SPointScalingHolder {
 
 class CKSPointRec : public CKSPanelBasedRec {
     DECLARE_SERIAL(CKSPointRec)
+    // A project's points are read, copied and freed by the hundred thousand (a list
+    // read, a sheet): blocks of slots cost a fraction of the heap's call per object.
+    DECLARE_FIXED_ALLOC(CKSPointRec)
 public:
     enum eData : LONG {
         eBit = 0,
@@ -90,8 +93,8 @@ public:
     static CString GetDataTypeName(eData type);
 
     // Compared as views: the lengths decide most points without a byte compared.
-    bool IsInternal() const { return std::string_view(m_DeviceName.str()).compare(KS_INTERNAL_DEVICE) == 0; }
-    bool IsSystem() const { return std::string_view(m_DeviceName.str()).compare(KS_SYSTEM_DEVICE) == 0; }
+    bool IsInternal() const { return std::string_view(m_DeviceName.str()) == std::string_view(KS_INTERNAL_DEVICE); }
+    bool IsSystem() const { return std::string_view(m_DeviceName.str()) == std::string_view(KS_SYSTEM_DEVICE); }
 
     eData m_DataType;
     CString m_Address;

@@ -6,9 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -657,5 +659,53 @@ TEST_F(DatabaseApiTest, PointListReadGivesEveryBlobBackByteForByte)
         }
         const std::vector<BYTE> again(file.GetBuffer(), file.GetBuffer() + file.GetLength());
         EXPECT_EQ(again, stored[row]) << record->m_TagName.GetString();
+    }
+}
+
+// A stored address that the point's rule does not keep (an internal point of a panel
+// whose internal points have none, a point without a device) is read past: the point
+// keeps no address, and every field after it reads as stored.
+TEST_F(DatabaseApiTest, PointListReadPassesOverAnAddressThePointDoesNotKeep)
+{
+    struct Case {
+        const char* tag;
+        const char* device;
+        int panelType;
+        bool kept;
+    } const cases[] = {
+        {"Internal3", KS_INTERNAL_DEVICE, 3, true}, {"Internal7", KS_INTERNAL_DEVICE, 7, false},
+        {"Internal0", KS_INTERNAL_DEVICE, 0, false}, {"NoDevice", "", 7, false},
+        {"Plc7", "Plc1", 7, true},
+    };
+    {
+        OwnedRecords points;
+        for (const auto& c : cases) {
+            auto* point = new CKSPointRec;
+            point->m_TagName = c.tag;
+            point->m_PanelName = "Line1";
+            point->m_DeviceName = c.device;
+            point->m_PanelType = c.panelType;
+            point->m_Address = CString('A', 30);  // as an older file may hold it, past the rule
+            point->m_StringLength = 12;
+            point->m_BitOffset = 3;
+            point->m_Messages.Add("after the address");
+            points.list.AddTail(point);
+        }
+        ASSERT_EQ(KSDBWriteRecords(m_db, points.list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr), KSDB_OK);
+    }
+    OwnedRecords read;
+    ASSERT_EQ(KSDBReadRecords(m_db, read.list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr, nullptr, nullptr),
+              KSDB_OK);
+    ASSERT_EQ(read.list.GetCount(), static_cast<INT_PTR>(std::size(cases)));
+    for (POSITION pos = read.list.GetHeadPosition(); pos;) {
+        auto* point = static_cast<CKSPointRec*>(read.list.GetNext(pos));
+        const Case& c = *std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const Case& one) { return point->m_TagName == one.tag; });
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(point->m_Address, c.kept ? CString('A', 30) : CString());
+        EXPECT_EQ(point->m_StringLength, 12u);
+        EXPECT_EQ(point->m_BitOffset, 3);
+        ASSERT_EQ(point->m_Messages.GetSize(), 1);
+        EXPECT_EQ(point->m_Messages[0], "after the address");
     }
 }

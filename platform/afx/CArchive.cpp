@@ -11,6 +11,8 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
 {
     if (pFile)
         m_strFileName = pFile->GetFilePath();
+    if (pFile && pFile->IsKindOf(RUNTIME_CLASS(CMemFile)))
+        m_pMemFile = static_cast<CMemFile*>(pFile);
 }
 
 CArchive::~CArchive()
@@ -52,8 +54,6 @@ void CArchive::Restart()
 {
     m_nBufPos = m_nBufEnd = 0;
     m_pLoad = nullptr;
-    m_pFixedMemory = nullptr;
-    m_bSourceKnown = false;
     m_bClosed = false;
     m_nObjectSchema = static_cast<UINT>(-1);
     m_nMapCount = 1;
@@ -61,6 +61,8 @@ void CArchive::Restart()
         m_storeMap.clear();
     m_loadArray.clear();
     m_nDepth = 0;
+    m_pFixedMemory = nullptr;
+    m_bSourceKnown = false;
     // Memory that cannot move is taken as the window at once: the first value of the
     // next record then lies in the buffer like every other. Nothing is read from a
     // file of another kind until a value is asked for.
@@ -68,20 +70,13 @@ void CArchive::Restart()
         return;
     FindSource();
     if (m_pFixedMemory)
-        FillBuffer();
+        m_pLoad = m_pFixedMemory->TakeRest(m_nBufEnd);
 }
 
 void CArchive::Abort()
 {
     m_nBufPos = m_nBufEnd = 0;
     m_bClosed = true;
-}
-
-void CArchive::FindSource()
-{
-    m_bSourceKnown = true;
-    if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile)) && !static_cast<CMemFile*>(m_pFile)->CanGrow())
-        m_pFixedMemory = static_cast<CMemFile*>(m_pFile);
 }
 
 void CArchive::FillBuffer()
@@ -93,17 +88,13 @@ void CArchive::FillBuffer()
         // Memory that cannot move while it is read: the buffer is a window on all
         // of it that is left, and the file's position moves past the window as a
         // read would (Flush gives back what the archive did not take).
-        ULONGLONG length = m_pFixedMemory->GetLength();
-        ULONGLONG position = std::min(length, m_pFixedMemory->GetPosition());
-        m_nBufEnd = static_cast<size_t>(length - position);
-        m_pLoad = m_pFixedMemory->GetBuffer() + position;
-        m_pFixedMemory->Seek(static_cast<LONGLONG>(m_nBufEnd), CFile::current);
+        m_pLoad = m_pFixedMemory->TakeRest(m_nBufEnd);
         return;
     }
     if (m_buffer.empty()) {
         // A memory file tells what is left: a short record needs no full buffer.
         size_t size = m_nBufSize;
-        if (m_pFile->IsKindOf(RUNTIME_CLASS(CMemFile))) {
+        if (m_pMemFile) {
             ULONGLONG left = m_pFile->GetLength() - std::min(m_pFile->GetLength(), m_pFile->GetPosition());
             size = std::clamp<size_t>(static_cast<size_t>(std::min<ULONGLONG>(left, m_nBufSize)), 16, m_nBufSize);
         }
@@ -203,7 +194,7 @@ void CArchive::WriteCount(DWORD dwCount)
     }
 }
 
-DWORD CArchive::ReadCount()
+DWORD CArchive::ReadCountSlow()
 {
     WORD wCount = 0;
     *this >> wCount;
@@ -510,9 +501,14 @@ CArchive& operator<<(CArchive& ar, const CString& string)
 
 CArchive& operator>>(CArchive& ar, CString& string)
 {
-    size_t nLen = AfxReadStringLength(ar);
+    size_t nLen = 0;
+    if (const char* bytes = ar.TakeShortString(nLen)) {
+        string.SetBytes(bytes, nLen);
+        return ar;
+    }
+    nLen = AfxReadStringLength(ar);
     if (const BYTE* bytes = ar.TakeBuffered(nLen)) {
-        string.str().assign(reinterpret_cast<const char*>(bytes), nLen);
+        string.SetBytes(reinterpret_cast<const char*>(bytes), nLen);
         return ar;
     }
     // Grow with what actually arrives, never by the announced length alone.

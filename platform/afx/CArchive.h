@@ -76,13 +76,40 @@ public:
         return p;
     }
 
+    // Loading: a string of fewer than 255 bytes (its one-byte length and its bytes)
+    // when it lies whole in the buffer, and is then taken; else nullptr, nothing taken.
+    const char* TakeShortString(size_t& nLength)
+    {
+        if (m_nBufPos >= m_nBufEnd || m_pLoad[m_nBufPos] == 0xFF)
+            return nullptr;
+        const size_t n = m_pLoad[m_nBufPos];
+        if (n + 1 > m_nBufEnd - m_nBufPos)
+            return nullptr;
+        nLength = n;
+        const char* p = reinterpret_cast<const char*>(m_pLoad + m_nBufPos + 1);
+        m_nBufPos += n + 1;
+        return p;
+    }
+
     // Text lines (no length prefix), as the class library writes them.
     void WriteString(const char* lpsz);
     BOOL ReadString(CString& rString);
 
     // Collection counts: WORD, or 0xFFFF followed by a DWORD.
     void WriteCount(DWORD dwCount);
-    DWORD ReadCount();
+    DWORD ReadCount()
+    {
+        // Most counts are one WORD that lies in the buffer (never while storing).
+        if (m_nBufPos + sizeof(WORD) <= m_nBufEnd) {
+            WORD wCount = 0;
+            std::memcpy(&wCount, m_pLoad + m_nBufPos, sizeof wCount);
+            if (wCount != 0xFFFF) {
+                m_nBufPos += sizeof wCount;
+                return wCount;
+            }
+        }
+        return ReadCountSlow();
+    }
 
     // Objects with run-time class tags, back-references and the null tag.
     void WriteObject(const CObject* pOb);
@@ -161,8 +188,14 @@ private:
         ReadExact(&v, sizeof v);
         return *this;
     }
-    void FindSource();
+    void FindSource()
+    {
+        m_bSourceKnown = true;
+        if (m_pMemFile && !m_pMemFile->CanGrow())
+            m_pFixedMemory = m_pMemFile;
+    }
     void FillBuffer();
+    DWORD ReadCountSlow();
     void ReadExactSlow(void* lpBuf, size_t nCount);
     void CheckCount();
     // Loading: records an object or class under the next map index.
@@ -178,6 +211,7 @@ private:
     CObject* ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused, size_t& slot);
 
     CFile* m_pFile;
+    CMemFile* m_pMemFile = nullptr;  // m_pFile when it is a memory file (found once)
     UINT m_nMode;
     size_t m_nBufSize;            // the buffer's size once it is needed
     std::vector<BYTE> m_buffer;   // made on first use: most record archives are short

@@ -91,6 +91,15 @@ public:
     const BYTE* GetBuffer() const { return m_lpBuffer; }
     // False for a file over a caller's fixed buffer: its bytes never move.
     bool CanGrow() const { return m_nGrowBytes != 0; }
+    // The bytes from the position to the end (nCount of them), which the position
+    // then passes, as a read of them all would.
+    const BYTE* TakeRest(size_t& nCount)
+    {
+        const size_t position = m_nPosition < m_nFileSize ? m_nPosition : m_nFileSize;
+        nCount = m_nFileSize - position;
+        m_nPosition = m_nFileSize;
+        return m_lpBuffer + position;
+    }
 
 private:
     void GrowFile(size_t dwNewLen);

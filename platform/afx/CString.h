@@ -97,6 +97,18 @@ public:
     char* GetBufferSetLength(int nNewLength);
     void ReleaseBuffer(int nNewLength = -1);
     void FreeExtra() { m_str.shrink_to_fit(); }
+    // The string becomes the nCount bytes at pch. An empty string (a new object's
+    // member, which readers fill by the hundred thousand) has the bytes appended, which
+    // costs a fraction of an assignment's general replace.
+    void SetBytes(const char* pch, size_t nCount)
+    {
+        if (nCount == 0)
+            m_str.clear();  // pch may be null then (an empty column's bytes)
+        else if (m_str.empty())
+            m_str.append(pch, nCount);
+        else
+            m_str.assign(pch, nCount);
+    }
 
     // A text of a module's string table (see AfxStringTable.h); false leaves the string as it was.
     BOOL LoadString(UINT nID);

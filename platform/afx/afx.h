@@ -8,6 +8,7 @@
 #include "CObject.h"
 #include "CString.h"
 #include "Collections.h"
+#include "FixedAlloc.h"
 #include "Types.h"
 #include "COleDateTime.h"
 #include "CTime.h"

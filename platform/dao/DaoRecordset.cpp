@@ -822,12 +822,19 @@ void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, siz
 }
 
 namespace {
-void AssignText(CString& text, const char* data, size_t size)
+void AssignText(CString& text, const char* data, size_t size) { text.SetBytes(data, size); }
+
+// A text column read from the running statement; a value of another type (rare in a
+// key column) is converted through a variant, made only then.
+void TakeText(CString& text, const DaoColumn& taken)
 {
-    if (size == 0)
-        text.Empty();
-    else
-        text.str().assign(data, size);
+    if (taken.type == SQLITE_TEXT) {
+        AssignText(text, static_cast<const char*>(taken.data), taken.size);
+        return;
+    }
+    COleVariant other;
+    DaoSetValue(other, taken.type, taken.integer, taken.real, taken.data, taken.size);
+    text = other.GetText();
 }
 }  // namespace
 
@@ -852,11 +859,7 @@ void CDaoRecordset::ReadFieldTexts(const int* columns, CString* const* texts, si
             else
                 convert(*texts[i], cell.type, cell.integer, cell.real, m_aheadBytes + cell.offset, cell.size);
         } else if (inCursor && column < m_cursorColumns) {
-            const DaoColumn taken = DaoTakeColumn(m_cursor, columns[i] + 1, m_cursorUtf8);
-            if (taken.type == SQLITE_TEXT)
-                AssignText(*texts[i], static_cast<const char*>(taken.data), taken.size);
-            else
-                convert(*texts[i], taken.type, taken.integer, taken.real, taken.data, taken.size);
+            TakeText(*texts[i], DaoTakeColumn(m_cursor, columns[i] + 1, m_cursorUtf8));
         } else {
             *texts[i] = FieldValueRef(columns[i]).GetText();
         }
@@ -888,6 +891,47 @@ bool CDaoRecordset::ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, 
     data = value.GetBytes().data();
     size = value.GetBytes().size();
     return true;
+}
+
+bool CDaoRecordset::ReadFieldTextsAndBytes(const int* columns, CString* const* texts, size_t count, int bytesColumn,
+                                           const BYTE*& data, size_t& size, COleVariant& value)
+{
+    CheckOpen();
+    const size_t fields = m_fields.size();
+    if (bytesColumn < 0 || static_cast<size_t>(bytesColumn) >= fields)
+        DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+    // Where the row lies is the same for every column: asked once.
+    const bool inStatement = m_editMode == EditMode::None && !m_aheadCells && m_rowInCursor && m_where == Where::Row &&
+                             !m_onDeleted && !m_rowValid;
+    bool whole = inStatement && static_cast<size_t>(bytesColumn) < m_cursorColumns;
+    for (size_t i = 0; i < count; ++i) {
+        if (columns[i] < 0 || static_cast<size_t>(columns[i]) >= fields)
+            DaoThrowError(DAOERR_ITEM_NOT_FOUND);
+        whole = whole && static_cast<size_t>(columns[i]) < m_cursorColumns;
+    }
+    if (!whole) {
+        ReadFieldTexts(columns, texts, count);
+        return ReadFieldBytes(bytesColumn, data, size, value);
+    }
+    sqlite3_stmt* const cursor = m_cursor;
+    const bool utf8 = m_cursorUtf8;
+    for (size_t i = 0; i < count; ++i) {
+        sqlite3_value* column = sqlite3_column_value(cursor, columns[i] + 1);
+        if (utf8 && sqlite3_value_type(column) == SQLITE_TEXT) {
+            // Stored UTF-8 text is the value's bytes as they are.
+            AssignText(*texts[i], static_cast<const char*>(sqlite3_value_blob(column)),
+                       static_cast<size_t>(sqlite3_value_bytes(column)));
+            continue;
+        }
+        TakeText(*texts[i], DaoTakeColumn(cursor, columns[i] + 1, utf8));
+    }
+    sqlite3_value* column = sqlite3_column_value(cursor, bytesColumn + 1);
+    if (sqlite3_value_type(column) == SQLITE_BLOB) {
+        data = static_cast<const BYTE*>(sqlite3_value_blob(column));
+        size = static_cast<size_t>(sqlite3_value_bytes(column));
+        return true;
+    }
+    return ReadFieldBytes(bytesColumn, data, size, value);
 }
 
 const COleVariant& CDaoRecordset::FieldValueRef(int nIndex)

@@ -67,6 +67,12 @@ public:
     // The current row's byte-array value without a copy (`data` and `size`, valid
     // until the set moves): true. Any other value is read into `value`: false.
     bool ReadFieldBytes(int nIndex, const BYTE*& data, size_t& size, COleVariant& value);
+    // A whole row of a walk in one call, as ReadFieldTexts of `count` columns and then
+    // ReadFieldBytes of `bytesColumn` give it: the set and the columns are checked once,
+    // and a row that the running statement holds is read without asking for each
+    // column where the row lies.
+    bool ReadFieldTextsAndBytes(const int* columns, CString* const* texts, size_t count, int bytesColumn,
+                                const BYTE*& data, size_t& size, COleVariant& value);
     // The column number of a field (names compare without regard to case); 3265 when absent.
     int GetFieldIndex(const char* lpszName) const { return FieldIndex(lpszName); }
     void SetFieldValue(const char* lpszName, const COleVariant& varValue);

@@ -506,6 +506,74 @@ TEST(Archive, CorruptCountDoesNotAllocateItsClaim)
     EXPECT_TRUE(thrown);
 }
 
+// Counts and short strings read inline when they lie whole in the buffer; one that
+// straddles the buffer's end, or that the data cuts short, takes the reader's own
+// path. An archive over a growable memory file reads through a buffer of 128 bytes,
+// so each item is placed at every offset around that end.
+TEST(Archive, CountsAndShortStringsAcrossTheBuffersEnd)
+{
+    struct Item {
+        const char* what;
+        std::vector<BYTE> bytes;  // the item as the archive writes it
+        bool isCount;
+        DWORD count;
+        CString text;
+    };
+    const Item items[] = {
+        {"count", {0x34, 0x12}, true, 0x1234, ""},
+        {"big count", {0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}, true, 70000, ""},
+        {"empty string", {0x00}, false, 0, ""},
+        {"short string", {0x03, 'a', 'b', 'c'}, false, 0, "abc"},
+        {"string of 254", [] {
+             std::vector<BYTE> b{0xFE};
+             b.insert(b.end(), 254, 'x');
+             return b;
+         }(), false, 0, CString('x', 254)},
+        {"string of 255", [] {
+             std::vector<BYTE> b{0xFF, 0xFF, 0x00};
+             b.insert(b.end(), 255, 'y');
+             return b;
+         }(), false, 0, CString('y', 255)},
+    };
+    for (const auto& item : items) {
+        for (size_t filler = 120; filler <= 130; ++filler) {
+            std::vector<BYTE> bytes(filler, 0xAA);
+            bytes.insert(bytes.end(), item.bytes.begin(), item.bytes.end());
+            bytes.push_back(0x5A);  // the value after the item
+            CMemFile file;
+            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load, 128);
+            std::vector<BYTE> skipped(filler);
+            ar.ReadExact(skipped.data(), filler);
+            if (item.isCount) {
+                EXPECT_EQ(ar.ReadCount(), item.count) << item.what << " after " << filler;
+            } else {
+                CString text("left over");
+                ar >> text;
+                EXPECT_EQ(text, item.text) << item.what << " after " << filler;
+            }
+            BYTE after = 0;
+            ar >> after;
+            EXPECT_EQ(after, 0x5A) << item.what << " after " << filler;
+        }
+        // Cut short anywhere, the item is the end-of-file error, in a window of fixed
+        // memory as from a buffer.
+        for (size_t cut = 0; cut < item.bytes.size(); ++cut) {
+            const std::vector<BYTE> part(item.bytes.begin(), item.bytes.begin() + static_cast<long>(cut));
+            const int cause = LoadCause(part, [&](CArchive& ar) {
+                if (item.isCount) {
+                    ar.ReadCount();
+                } else {
+                    CString text;
+                    ar >> text;
+                }
+            });
+            EXPECT_EQ(cause, CArchiveException::endOfFile) << item.what << " cut to " << cut;
+        }
+    }
+}
+
 TEST(Archive, FileArchiveRoundTrip)
 {
     char path[] = "/tmp/ksafxXXXXXX";

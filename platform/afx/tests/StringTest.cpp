@@ -83,3 +83,29 @@ TEST(CString, ModuleStringTables)
     EXPECT_EQ(s, "Hello");
     EXPECT_FALSE(s.LoadString(100));  // previous handle restored
 }
+
+// SetBytes gives the bytes given, whatever the string held: a new empty string is made
+// anew in place, one that holds text is assigned; zero bytes and high bytes stay.
+TEST(CString, SetBytesTakesExactlyTheBytes)
+{
+    const std::string longText(40, 'L');  // past the room a string keeps inside itself
+    const std::string withZero("a\0b\xE9", 4);
+    const std::string before[] = {"", "held", longText};
+    const std::string given[] = {"", "x", "fifteen chars!!", "sixteen chars!!!", longText, withZero};
+    for (const auto& start : before) {
+        for (const auto& bytes : given) {
+            CString s(start);
+            s.SetBytes(bytes.data(), bytes.size());
+            EXPECT_EQ(s.str(), bytes) << "'" << start << "' set to " << bytes.size() << " bytes";
+            EXPECT_EQ(static_cast<size_t>(s.GetLength()), bytes.size());
+            EXPECT_EQ(s.GetString()[bytes.size()], '\0');
+        }
+    }
+    CString emptied;
+    emptied.GetBuffer(64);  // room held, nothing in it
+    emptied.ReleaseBuffer(0);
+    emptied.SetBytes(longText.data(), longText.size());
+    EXPECT_EQ(emptied.str(), longText);
+    emptied.SetBytes(nullptr, 0);  // an empty column gives no bytes at all
+    EXPECT_TRUE(emptied.IsEmpty());
+}

@@ -471,6 +471,76 @@ TEST_F(DaoReadAheadTest, GivesEveryRowInOrder)
 // Another use of the database while a set reads ahead (another set walked, a
 // write, a statement) stops the thread first; the set then gives its remaining
 // rows by itself, none lost and none twice.
+// A row's texts and bytes in one call give what ReadFieldTexts and ReadFieldBytes
+// give, wherever the set holds the row: in its running statement, read ahead, in a
+// snapshot, a dynaset or a query's copy; a text column that holds a number or null
+// reads as its variant's text, and a bytes column that holds no byte array answers
+// false with its value.
+TEST_F(DaoReadAheadTest, RowInOneCallReadsAsTheSeparateCalls)
+{
+    struct Kind {
+        const char* what;
+        int type;
+        bool readAhead;
+        const char* sql;
+    };
+    const Kind kinds[] = {
+        {"forward-only", dbOpenForwardOnly, false, "SELECT * FROM Wide"},
+        {"forward-only reading ahead", dbOpenForwardOnly, true, "SELECT * FROM Wide"},
+        {"snapshot", dbOpenSnapshot, false, "SELECT * FROM Wide"},
+        {"dynaset", dbOpenDynaset, false, "SELECT * FROM Wide"},
+        {"query copy", dbOpenSnapshot, false, "SELECT Name, Number, Real, Data FROM Wide WHERE rowid <= 700"},
+    };
+    const int texts[2] = {0, 1};
+    for (const Kind& kind : kinds) {
+        CDaoRecordset set(&m_db);
+        set.Open(kind.type, kind.sql);
+        if (kind.readAhead)
+            set.EnableReadAhead();
+        int i = 0;
+        for (; !set.IsEOF() && i < 700; set.MoveNext(), ++i) {
+            for (int bytesColumn : {3, 2}) {
+                CString together[2], apart[2];
+                CString* togetherTexts[2] = {&together[0], &together[1]};
+                CString* apartTexts[2] = {&apart[0], &apart[1]};
+                const BYTE* togetherData = nullptr;
+                const BYTE* apartData = nullptr;
+                size_t togetherSize = 0, apartSize = 0;
+                COleVariant togetherValue, apartValue;
+                const bool isBytes = set.ReadFieldTextsAndBytes(texts, togetherTexts, 2, bytesColumn, togetherData,
+                                                                togetherSize, togetherValue);
+                set.ReadFieldTexts(texts, apartTexts, 2);
+                EXPECT_EQ(isBytes, set.ReadFieldBytes(bytesColumn, apartData, apartSize, apartValue));
+                EXPECT_EQ(isBytes, bytesColumn == 3) << kind.what << " row " << i;
+                EXPECT_EQ(together[0], apart[0]);
+                EXPECT_EQ(together[1], apart[1]);
+                EXPECT_EQ(together[0], CString(("Row" + std::to_string(i)).c_str())) << kind.what;
+                EXPECT_EQ(together[1], i % 7 == 0 ? CString() : apart[1]) << kind.what;
+                if (isBytes) {
+                    EXPECT_EQ(std::vector<BYTE>(togetherData, togetherData + togetherSize), Blob(i))
+                        << kind.what << " row " << i;
+                } else {
+                    EXPECT_EQ(togetherValue.dblVal, i / 4.0);
+                    EXPECT_EQ(togetherValue.dblVal, apartValue.dblVal);
+                }
+            }
+        }
+        EXPECT_EQ(i, 700) << kind.what;
+        const BYTE* data = nullptr;
+        size_t size = 0;
+        COleVariant value;
+        CString text;
+        CString* one[1] = {&text};
+        const int missing[1] = {9};
+        EXPECT_EQ(ErrorOf([&] { set.ReadFieldTextsAndBytes(missing, one, 1, 3, data, size, value); }),
+                  DAOERR_ITEM_NOT_FOUND)
+            << kind.what;
+        EXPECT_EQ(ErrorOf([&] { set.ReadFieldTextsAndBytes(texts, one, 1, 9, data, size, value); }),
+                  DAOERR_ITEM_NOT_FOUND)
+            << kind.what;
+    }
+}
+
 TEST_F(DaoReadAheadTest, OtherUseOfTheDatabaseStopsTheThreadAndLosesNoRow)
 {
     Add("a", 1);

@@ -1,0 +1,89 @@
+// CFixedAlloc: memory for many objects of one size, taken in blocks of nBlockSize
+// slots as the class library's fixed allocator does, and DECLARE_FIXED_ALLOC, which
+// gives a class its own operator new and delete over one.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+class CFixedAlloc {
+public:
+    // Slots of nAllocSize bytes, nBlockSize of them to a block.
+    CFixedAlloc(size_t nAllocSize, size_t nBlockSize = 64);
+    ~CFixedAlloc();
+    CFixedAlloc(const CFixedAlloc&) = delete;
+    CFixedAlloc& operator=(const CFixedAlloc&) = delete;
+
+    size_t GetAllocSize() const { return m_nAllocSize; }
+    // One slot; throws std::bad_alloc when no block can be had.
+    void* Alloc();
+    // Gives back a slot that Alloc gave (null is ignored). A block whose slots are
+    // all free again goes back to the heap, all but one kept for the next Alloc, so
+    // the memory of a large list goes when the list does.
+    void Free(void* p) noexcept;
+    // Blocks held now (the tests' view of when memory goes back).
+    size_t GetBlockCount() const;
+
+private:
+    struct CBlock;
+    struct CSlot;
+    CBlock* NewBlock();
+    void Unlink(CBlock* block) noexcept;
+    void PushFront(CBlock* block) noexcept;
+
+    const size_t m_nAllocSize;
+    const size_t m_nSlotSize;  // the slot: its block's address, then the object
+    const size_t m_nBlockSize;
+    // Blocks with a free slot, the one to take from first; full blocks are known only
+    // to their slots.
+    CBlock* m_pAvailable = nullptr;
+    CBlock* m_pEmpty = nullptr;  // one block of no object kept back
+    size_t m_nBlocks = 0;
+    // Objects may be made on one thread and freed on another. The lock is held for a
+    // few dozen instructions, where a mutex would cost as much as the work it guards.
+    class CLock {
+    public:
+        explicit CLock(const CFixedAlloc& owner) : m_flag(owner.m_lock)
+        {
+            if (m_flag.test_and_set(std::memory_order_acquire))
+                Wait();
+        }
+        ~CLock() { m_flag.clear(std::memory_order_release); }
+
+    private:
+        void Wait();
+        std::atomic_flag& m_flag;
+    };
+    mutable std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
+};
+
+// Inside a class declaration: its objects' memory comes from one CFixedAlloc. A class
+// derived from it that is larger takes the plain heap (the sizes say which).
+#define DECLARE_FIXED_ALLOC(class_name)                                                                          \
+public:                                                                                                          \
+    static void* operator new(size_t size);                                                                    \
+    static void* operator new(size_t, void* p) noexcept { return p; }                                         \
+    static void operator delete(void* p, size_t size) noexcept;                                               \
+    static void operator delete(void*, void*) noexcept {}                                                     \
+                                                                                                                 \
+private:                                                                                                         \
+    static CFixedAlloc& FixedAlloc();
+
+#define IMPLEMENT_FIXED_ALLOC(class_name, block_size)                                                            \
+    CFixedAlloc& class_name::FixedAlloc()                                                                        \
+    {                                                                                                            \
+        /* Made on first use and never destroyed: objects freed while the program ends still find it. */      \
+        static CFixedAlloc* alloc = new CFixedAlloc(sizeof(class_name), block_size);                            \
+        return *alloc;                                                                                           \
+    }                                                                                                            \
+    void* class_name::operator new(size_t size)                                                                  \
+    {                                                                                                            \
+        return size == sizeof(class_name) ? FixedAlloc().Alloc() : ::operator new(size);                       \
+    }                                                                                                            \
+    void class_name::operator delete(void* p, size_t size) noexcept                                              \
+    {                                                                                                            \
+        if (size == sizeof(class_name))                                                                          \
+            FixedAlloc().Free(p);                                                                                \
+        else                                                                                                     \
+            ::operator delete(p);                                                                                \
+    }
