@@ -69,7 +69,21 @@ public:                                                                         
 private:                                                                                                         \
     static CFixedAlloc& FixedAlloc();
 
-#define IMPLEMENT_FIXED_ALLOC(class_name, block_size)                                                            \
+// In a sanitizer build a class's objects take the plain heap, as the class library's
+// debug builds do: ASan's quarantine then sees an object used after its slot would have
+// been taken again, and LSan names an object never deleted (a block the allocator holds
+// would keep it reachable). IMPLEMENT_FIXED_ALLOC_POOLED pools in every build: the
+// allocator's own tests use it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KS_FIXED_ALLOC_POOLS false
+#else
+#define KS_FIXED_ALLOC_POOLS true
+#endif
+
+#define IMPLEMENT_FIXED_ALLOC(class_name, block_size) KS_IMPLEMENT_FIXED_ALLOC(class_name, block_size, KS_FIXED_ALLOC_POOLS)
+#define IMPLEMENT_FIXED_ALLOC_POOLED(class_name, block_size) KS_IMPLEMENT_FIXED_ALLOC(class_name, block_size, true)
+
+#define KS_IMPLEMENT_FIXED_ALLOC(class_name, block_size, pools)                                                 \
     CFixedAlloc& class_name::FixedAlloc()                                                                        \
     {                                                                                                            \
         /* Made on first use and never destroyed: objects freed while the program ends still find it. */      \
@@ -78,11 +92,11 @@ private:                                                                        
     }                                                                                                            \
     void* class_name::operator new(size_t size)                                                                  \
     {                                                                                                            \
-        return size == sizeof(class_name) ? FixedAlloc().Alloc() : ::operator new(size);                       \
+        return (pools) && size == sizeof(class_name) ? FixedAlloc().Alloc() : ::operator new(size);             \
     }                                                                                                            \
     void class_name::operator delete(void* p, size_t size) noexcept                                              \
     {                                                                                                            \
-        if (size == sizeof(class_name))                                                                          \
+        if ((pools) && size == sizeof(class_name))                                                               \
             FixedAlloc().Free(p);                                                                                \
         else                                                                                                     \
             ::operator delete(p);                                                                                \

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own answer to whether its heap gave a pointer.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -30,7 +35,7 @@ public:
     static inline int s_destroyed = 0;
     static size_t Blocks() { return FixedAlloc().GetBlockCount(); }
 };
-IMPLEMENT_FIXED_ALLOC(CPooled, 8)
+IMPLEMENT_FIXED_ALLOC_POOLED(CPooled, 8)
 
 // Larger than its base: the base's new and delete give it the plain heap.
 class CLargerPooled : public CPooled {
@@ -44,7 +49,16 @@ public:
     CThrowsWhenMade() { throw 7; }
     static size_t Blocks() { return FixedAlloc().GetBlockCount(); }
 };
-IMPLEMENT_FIXED_ALLOC(CThrowsWhenMade, 4)
+IMPLEMENT_FIXED_ALLOC_POOLED(CThrowsWhenMade, 4)
+
+// Declared as the suite's own classes are: pooled in a release build, on the heap in a
+// sanitizer build.
+class CPooledInRelease : public CPooledBase {
+    DECLARE_FIXED_ALLOC(CPooledInRelease)
+public:
+    static size_t Blocks() { return FixedAlloc().GetBlockCount(); }
+};
+IMPLEMENT_FIXED_ALLOC(CPooledInRelease, 8)
 
 // Every slot is distinct, aligned and writable whole; a freed slot of a block that
 // still holds objects is taken again before any new block, and freed in any order the
@@ -163,6 +177,25 @@ TEST(FixedAlloc, ThreadsMakeAndFreeAtOnce)
         thread.join();
     EXPECT_LE(CPooled::Blocks(), 1u);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build the suite's classes take the heap, so that LSan names an object
+// never deleted and ASan's quarantine sees one used after its delete.
+TEST(FixedAlloc, SanitizerBuildsGiveTheSuitesClassesTheHeap)
+{
+    auto object = std::make_unique<CPooledInRelease>();
+    EXPECT_TRUE(__sanitizer_get_ownership(object.get()));
+    EXPECT_EQ(CPooledInRelease::Blocks(), 0u);
+    auto pooled = std::make_unique<CPooled>();
+    EXPECT_FALSE(__sanitizer_get_ownership(pooled.get())) << "the pooled form still pools";
+}
+#else
+TEST(FixedAlloc, ReleaseBuildsPoolTheSuitesClasses)
+{
+    auto object = std::make_unique<CPooledInRelease>();
+    EXPECT_EQ(CPooledInRelease::Blocks(), 1u);
+}
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer still sees an object used after its delete, a write past its end and
