@@ -114,9 +114,9 @@ CKSPointRec::CKSPointRec()
       m_FloatPrecision(0),
       m_BitOffset(0),
       m_Ordering(0),
+      m_ModelIndex(0),
       m_DeviceNum(0xFFFFFFFF),
       m_PortNum(0xFFFF),
-      m_ModelIndex(0),
       m_pProtocolInfo(nullptr)
 {
     SetCurrentVersion(3);
