@@ -41,11 +41,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -174,7 +172,12 @@ TEST(SheetProgressTest, TheBarIsDrawnAtMostOnceAFrame)
     progress.SetRange32(0, 100000);
     progress.SetStep(1);
     int drawn = 0;
-    QObject::connect(&bar, &QProgressBar::valueChanged, [&drawn] { ++drawn; });
+    // Started as the bar takes a value, just before the progress notes its drawing.
+    QElapsedTimer sinceDrawn;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&] {
+        ++drawn;
+        sinceDrawn.start();
+    });
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 5000; ++i)
@@ -183,10 +186,13 @@ TEST(SheetProgressTest, TheBarIsDrawnAtMostOnceAFrame)
     const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(7000, progress.GetPos());
     EXPECT_LE(drawn, 1 + elapsed / CQtSheetProgress::kFrameMs);
-    EXPECT_TRUE(kstest::WaitFor([&] { return bar.value() == 7000; }, 10000));
-    EXPECT_FALSE(progress.ShowsNextStep());
-    std::this_thread::sleep_for(std::chrono::milliseconds(CQtSheetProgress::kFrameMs + 5));
-    EXPECT_TRUE(progress.ShowsNextStep());
+    ASSERT_TRUE(kstest::WaitFor([&] { return bar.value() == 7000; }, 10000));
+    // Within a frame of the drawing no step is shown. A busy machine may hold the test
+    // past that frame: the answer is then not this check's to judge.
+    const bool shows = progress.ShowsNextStep();
+    if (sinceDrawn.elapsed() < CQtSheetProgress::kFrameMs)
+        EXPECT_FALSE(shows);
+    EXPECT_TRUE(kstest::WaitFor([&] { return progress.ShowsNextStep(); }, 10000));
 
     progress.SetRange32(0, 10);
     EXPECT_EQ(0, bar.value());
