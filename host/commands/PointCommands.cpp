@@ -446,10 +446,6 @@ int RunPoints(const std::vector<std::string>& args)
         return RunCsv(args);
     if (!args.empty() && args[0] == "print")
         return RunPrint(args);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kUsage);
-        return 0;
-    }
     if (args.empty() || args.size() > 2) {
         std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
         return 2;

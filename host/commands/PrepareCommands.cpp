@@ -124,10 +124,6 @@ int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
 
 int RunPrepare(const std::vector<std::string>& args)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kUsage);
-        return 0;
-    }
     if (args.size() < 2 || args.size() > 3) {
         std::fprintf(stderr, "usage: vantrel %s\n", kUsage);
         return 2;

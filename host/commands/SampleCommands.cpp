@@ -155,10 +155,6 @@ void PrintReport(const SOptions& options, const SSampleReport& report)
 
 int RunSample(const std::vector<std::string>& args)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kUsage);
-        return kExitOk;
-    }
     const std::optional<SOptions> options = ParseOptions(args);
     if (!options)
         return Usage();

@@ -199,10 +199,6 @@ int Export(const SImageArgs& args)
 
 int RunImage(const std::vector<std::string>& args)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kImageUsage);
-        return kExitOk;
-    }
     SImageArgs parsed;
     std::string problem;
     if (!ParseArgs(args, parsed, problem))

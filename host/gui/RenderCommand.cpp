@@ -335,10 +335,6 @@ int RenderRuntime(const SRenderArgs& args)
 
 int RunRender(const std::vector<std::string>& args)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("usage: vantrel %s\n", kRenderUsage);
-        return kExitOk;
-    }
     SRenderArgs parsed;
     std::string problem;
     if (!ParseArgs(args, parsed, problem))
