@@ -188,6 +188,11 @@ void CKSDBSet::MapKeyColumns(CKSRecord* record)
 void CKSDBSet::ReadRow(CKSRecord* record, Blob blob, Keys keys)
 {
     MapKeyColumns(record);
+    ReadMappedRow(record, blob, keys);
+}
+
+void CKSDBSet::ReadMappedRow(CKSRecord* record, Blob blob, Keys keys)
+{
     const auto count = static_cast<size_t>(record->GetKeyFieldCount());
     if (blob == Blob::Skip) {
         ReadFieldValues(m_keyColumns.data(), record->GetFieldValues().GetData(), count);
@@ -399,14 +404,7 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
                 keys = KeysAreMembers(record) ? Keys::Members : Keys::Values;
                 MapKeyColumns(record);  // one class, so one description for every row
             }
-            if (*keys == Keys::Members) {
-                const BYTE* blobBytes = nullptr;
-                size_t blobSize = 0;
-                const bool isArray = ReadMemberKeysAndBlob(record, blobBytes, blobSize);
-                ReadBlob(record, isArray, blobBytes, blobSize);
-            } else {
-                ReadRow(record, Blob::Read, Keys::Values);
-            }
+            ReadMappedRow(record, Blob::Read, *keys);
             list.AddTail(record);
             object.release();
             if (progress)
