@@ -168,10 +168,9 @@ BOOL CPointStore::LoadPoints(CSheetProgress* progress)
     m_loadRange = SOpenRange();
     if (progress) {
         if (progress->ShowsNextStep()) {
-            m_loadRange.error = KSDBCountRecords(db, m_loadRange.count, RUNTIME_CLASS(CKSPointRec), filter);
-            if (m_loadRange.error != KSDB_OK)
-                ShowError(m_loadRange.error);
-            m_loadRange.error = KSDB_OK;
+            const UINT counted = KSDBCountRecords(db, m_loadRange.count, RUNTIME_CLASS(CKSPointRec), filter);
+            if (counted != KSDB_OK)
+                ShowError(counted);
             progress->SetRange32(0, static_cast<int>(m_loadRange.count));
         } else {
             m_loadRange.open = true;

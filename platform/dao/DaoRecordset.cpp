@@ -822,14 +822,12 @@ void CDaoRecordset::ReadFieldValues(const int* columns, COleVariant* values, siz
 }
 
 namespace {
-void AssignText(CString& text, const char* data, size_t size) { text.SetBytes(data, size); }
-
 // A text column read from the running statement; a value of another type (rare in a
 // key column) is converted through a variant, made only then.
 void TakeText(CString& text, const DaoColumn& taken)
 {
     if (taken.type == SQLITE_TEXT) {
-        AssignText(text, static_cast<const char*>(taken.data), taken.size);
+        text.SetBytes(static_cast<const char*>(taken.data), taken.size);
         return;
     }
     COleVariant other;
@@ -855,7 +853,7 @@ void CDaoRecordset::ReadFieldTexts(const int* columns, CString* const* texts, si
         if (ahead && column < m_cursorColumns) {
             const DaoAheadCell& cell = m_aheadCells[column];
             if (cell.type == SQLITE_TEXT)
-                AssignText(*texts[i], m_aheadBytes + cell.offset, cell.size);
+                texts[i]->SetBytes(m_aheadBytes + cell.offset, cell.size);
             else
                 convert(*texts[i], cell.type, cell.integer, cell.real, m_aheadBytes + cell.offset, cell.size);
         } else if (inCursor && column < m_cursorColumns) {
@@ -919,8 +917,8 @@ bool CDaoRecordset::ReadFieldTextsAndBytes(const int* columns, CString* const* t
         sqlite3_value* column = sqlite3_column_value(cursor, columns[i] + 1);
         if (utf8 && sqlite3_value_type(column) == SQLITE_TEXT) {
             // Stored UTF-8 text is the value's bytes as they are.
-            AssignText(*texts[i], static_cast<const char*>(sqlite3_value_blob(column)),
-                       static_cast<size_t>(sqlite3_value_bytes(column)));
+            texts[i]->SetBytes(static_cast<const char*>(sqlite3_value_blob(column)),
+                               static_cast<size_t>(sqlite3_value_bytes(column)));
             continue;
         }
         TakeText(*texts[i], DaoTakeColumn(cursor, columns[i] + 1, utf8));
