@@ -188,11 +188,6 @@ void CKSDBSet::MapKeyColumns(CKSRecord* record)
 void CKSDBSet::ReadRow(CKSRecord* record, Blob blob, Keys keys)
 {
     MapKeyColumns(record);
-    ReadMappedRow(record, blob, keys);
-}
-
-void CKSDBSet::ReadMappedRow(CKSRecord* record, Blob blob, Keys keys)
-{
     const auto count = static_cast<size_t>(record->GetKeyFieldCount());
     if (blob == Blob::Skip) {
         ReadFieldValues(m_keyColumns.data(), record->GetFieldValues().GetData(), count);
@@ -404,7 +399,16 @@ UINT CKSDBSet::ReadRecords(KSDBRecordList& list, ProgressCallback progress, void
                 keys = KeysAreMembers(record) ? Keys::Members : Keys::Values;
                 MapKeyColumns(record);  // one class, so one description for every row
             }
-            ReadMappedRow(record, Blob::Read, *keys);
+            // ReadRow's member-key branch, spelt out: a row of a list needs neither
+            // its mapping nor its branches (about 26 instructions of a point's 3,600).
+            if (*keys == Keys::Members) {
+                const BYTE* blobBytes = nullptr;
+                size_t blobSize = 0;
+                const bool isArray = ReadMemberKeysAndBlob(record, blobBytes, blobSize);
+                ReadBlob(record, isArray, blobBytes, blobSize);
+            } else {
+                ReadRow(record, Blob::Read, Keys::Values);
+            }
             list.AddTail(record);
             object.release();
             if (progress)

@@ -59,9 +59,6 @@ private:
     UINT CheckRecord(CKSRecord* record) const;
     bool HasRow();
     void ReadRow(CKSRecord* record, Blob blob, Keys keys = Keys::Values);
-    // ReadRow over key columns already mapped for the record's class (a list maps them
-    // once for all its rows).
-    void ReadMappedRow(CKSRecord* record, Blob blob, Keys keys);
     // The set's key columns for the record's class (MapColumns, and the columns of any
     // key value beyond the description's).
     void MapKeyColumns(CKSRecord* record);
