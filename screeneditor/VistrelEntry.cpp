@@ -30,6 +30,8 @@ const CVistrelApp theApp;
 extern "C" CMDIChildWnd* CreateAppWindow(CHostWindow* hostContext, CZELSimple* record, DWORD_PTR userData,
                                          AppNotifyCallback callback, DWORD)
 {
+    if (!AcceptsPanelType(record))
+        return nullptr;
     CString problem;
     if (record && !CheckGraphicDisplay(record->screenType, record->width, record->height, problem)) {
         GetUiServices().MessageBox(problem, nullptr, MB_OK | MB_ICONEXCLAMATION);

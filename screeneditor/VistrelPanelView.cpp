@@ -924,6 +924,7 @@ void CVistrelPanelView::mousePressEvent(QMouseEvent* event)
     if (AnyDisplayMode() || !m_pDoc)
         return;
     if (event->button() == Qt::LeftButton) {
+        m_bEmptyClick = false;
         if (!inside || m_EditMode < EditIdle || m_EditMode > EditMoreNodes)
             return;
         SetHotKey(0);
@@ -932,6 +933,7 @@ void CVistrelPanelView::mousePressEvent(QMouseEvent* event)
             if (event->modifiers() & Qt::ControlModifier)
                 return;
             CWinObjData* hit = HitTest(viewPoint);
+            m_bEmptyClick = hit == nullptr;
             SelectAt(hit, viewPoint, false);
             if (hit && !hit->DragInEditor() && Editable()) {
                 m_pDoc->ChangeOrder(hit, OrderToBack);
@@ -992,11 +994,15 @@ void CVistrelPanelView::mouseReleaseEvent(QMouseEvent* event)
             m_EditMode = EditIdle;
         }
     }
-    // A read-only window changed nothing to report.
+    // A read-only window changed nothing to report, nor did a click on an empty
+    // spot, which only took the selection away.
+    const bool emptyClick = m_bEmptyClick;
+    m_bEmptyClick = false;
     if (!Editable())
         return;
     m_pDoc->UpdateSummary();
-    m_pDoc->SetModified();
+    if (!emptyClick)
+        m_pDoc->SetModified();
 }
 
 void CVistrelPanelView::mouseDoubleClickEvent(QMouseEvent* event)

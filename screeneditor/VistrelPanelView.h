@@ -277,6 +277,9 @@ private:
     SPanelInfo* m_pInfo = nullptr;
     EScreenType m_PanelType = EScreenType::eNone;
     EEditMode m_EditMode = EditIdle;
+    // The left button went down on no object of the display: its release reports
+    // no change.
+    bool m_bEmptyClick = false;
     CWinObjData* m_pSelected = nullptr;
     CWinObjData* m_pBanding = nullptr;
     int m_nHotKey = 0;

@@ -28,6 +28,8 @@ const CZELScreenApp theApp;
 extern "C" CMDIChildWnd* CreateAppWindow(CHostWindow* hostContext, CZELSimple* record, DWORD_PTR userData,
                                          AppNotifyCallback callback, DWORD)
 {
+    if (!AcceptsPanelType(record))
+        return nullptr;
     auto* frame = new CZELScreenFrame(userData, callback);
     if (record)
         frame->PanelInfo().SetPanelType(record->screenType);

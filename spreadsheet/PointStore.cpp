@@ -10,6 +10,7 @@
 #include "database/KSDBSet.h"
 #include "records/KSPointRec.h"
 #include "include/PanelInfo.h"
+#include "include/PanelTypeCheck.h"
 #include "larkpost/UiServices.h"
 #include "toolmere/MessagePump.h"
 
@@ -141,6 +142,10 @@ bool CPointStore::AdjustToPanel(CKSRecord* record)
         m_nTypeOfPanel = query.screenType;
         m_bTypeKnown = true;
     }
+    // A type that is none of the suite's fits the point to nothing: it stays as
+    // stored rather than shedding what a text panel's model would not hold.
+    if (m_nTypeOfPanel != static_cast<int>(EScreenType::eNone) && !IsSuitePanelType(m_nTypeOfPanel))
+        return false;
     return point->SetPanelType(static_cast<EScreenType>(m_nTypeOfPanel));
 }
 

@@ -155,10 +155,24 @@ TEST_F(VistrelMouse, MoveSnapsClampsAndReports)
     EXPECT_EQ(box->m_wX, 0);
     EXPECT_EQ(box->m_wY, 0);
     EXPECT_EQ(Modified(), 2);
-    // A click on empty display clears the selection and still reports a change.
+    // A click on empty display clears the selection and reports no change: the
+    // screen is as it was.
     Click(400, 300);
     EXPECT_EQ(m_view->GetSelected(), nullptr);
-    EXPECT_EQ(Modified(), 3);
+    EXPECT_EQ(Modified(), 2);
+}
+
+// A single click on an empty spot of a screen just opened leaves it unmodified.
+TEST_F(VistrelMouse, AClickOnAnEmptySpotLeavesTheScreenUnmodified)
+{
+    CMDIChildWnd* frame = Open({Box(30, 12, 40, 20)});
+    ASSERT_NE(frame, nullptr);
+    Click(400, 300);
+    EXPECT_EQ(Modified(), 0);
+    EXPECT_FALSE(m_view->GetFrame()->GetDoc()->IsModified());
+    // A click on the object is still an edit, as it was.
+    Click(35, 15);
+    EXPECT_EQ(Modified(), 1);
 }
 
 // The summary is filled only while it is shown: edits made while it is hidden

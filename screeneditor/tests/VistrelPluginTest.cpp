@@ -3,6 +3,9 @@
 // over screens of panel types 6, 7, 8 and 10; its sizes, bars, command states,
 // status texts, summary, help, notices and its picture against the renderer's.
 #include "VistrelHostFixture.h"
+#include "PanelTypeCheck.h"
+
+#include <limits>
 
 namespace {
 
@@ -222,6 +225,33 @@ TEST_F(VistrelPlugin, DeclinedWindowLeavesNothing)
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
     EXPECT_TRUE(host->Callbacks().empty());
     EXPECT_EQ(host->CountOfMessage(MICREATECHILD), 1);
+}
+
+// A panel type that is none of the suite's opens no window and leaves every object
+// where it was; the person hears the panel and its type.
+TEST_F(VistrelPlugin, APanelTypeOutsideTheSuitesIsRefused)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    for (const int type : {99, -5, std::numeric_limits<int>::max()}) {
+        auto* screen = SmallScreen(8);
+        std::vector<std::pair<int, int>> places;
+        for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;)
+            if (auto* object = dynamic_cast<CGDIObjData*>(screen->m_Objects.GetNext(pos)))
+                places.emplace_back(object->m_wX, object->m_wY);
+        CZELSimple& record = Record(screen, type);
+        EXPECT_EQ(host->OpenWindow(record), nullptr) << type;
+        CScriptedHost::ProcessEvents();
+        EXPECT_EQ(record.accepted, 0);
+        EXPECT_TRUE(host->Area()->subWindowList().isEmpty());
+        EXPECT_EQ(host->CountOfMessage(MICREATECHILD), 0);
+        std::vector<std::pair<int, int>> after;
+        for (POSITION pos = screen->m_Objects.GetHeadPosition(); pos;)
+            if (auto* object = dynamic_cast<CGDIObjData*>(screen->m_Objects.GetNext(pos)))
+                after.emplace_back(object->m_wX, object->m_wY);
+        EXPECT_EQ(after, places);
+        EXPECT_EQ(ui.TakeTexts(), std::vector<std::string>{UnknownPanelTypeText(kSampleGraphicPanel, type).str()});
+    }
 }
 
 // A custom panel's display beyond what the renderer draws is refused with its

@@ -3,6 +3,9 @@
 // 5), and end to end offscreen with the real LCD control: placing, moving,
 // aligning, nudging and deleting items, read-only access, the summary, the PDF.
 #include "EditorPlugin.h"
+#include "PanelTypeCheck.h"
+
+#include <limits>
 #include "EditorSheets.h"
 #include "PlainvaleFrame.h"
 #include "PlainvaleLcd.h"
@@ -1062,6 +1065,28 @@ TEST_F(PlainvalePlugin, SummaryTabsKeysAndMenus)
 // onto the display; the place it stores changes the host's record, so the host
 // hears of it. A screen with room for everything, or a read-only window, keeps
 // its record as it is and says nothing.
+// A panel type that is none of the suite's opens no window, so no item is moved to
+// the edge of a model there is not; the person hears the panel and its type.
+TEST_F(PlainvalePlugin, APanelTypeOutsideTheSuitesIsRefused)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    for (const int type : {99, -5, std::numeric_limits<int>::max()}) {
+        CKSScreenRec* screen = EmptyScreen(3);
+        auto* text = new CTextObjDataEx("Kept", 5, 1, 1);
+        screen->m_Objects.AddTail(text);
+        CZELSimple& record = Record(screen, type);
+        host->ClearLog();
+        EXPECT_EQ(host->OpenWindow(record), nullptr) << type;
+        CScriptedHost::ProcessEvents();
+        EXPECT_EQ(record.accepted, 0);
+        EXPECT_EQ(text->m_wX, 5);
+        EXPECT_EQ(text->m_wY, 1);
+        EXPECT_EQ(host->CountOf(APPN_MODIFIED), 0);
+        EXPECT_EQ(ui.TakeTexts(), std::vector<std::string>{UnknownPanelTypeText(kSampleTextPanel, type).str()});
+    }
+}
+
 TEST_F(PlainvalePlugin, AClampMadeOnOpeningIsReportedToTheHost)
 {
     const struct {

@@ -16,6 +16,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QThread>
 #include <QToolBar>
@@ -23,6 +25,10 @@
 namespace {
 
 constexpr UINT kViewPaneId = 0xE900;  // the frame's first pane
+// The window's size when it opens, and the least of it that a small host area
+// still gets (the sub-window's own least size is a title bar).
+constexpr QSize kOpenSize(800, 480);
+constexpr QSize kLeastOpenSize(480, 260);
 const char kAboutKey[] = "SOFTWARE\\Kestrine Solutions\\Vantrel\\Fenwold";
 
 // The commands that the read-only switch greys and enables again.
@@ -69,6 +75,7 @@ int CFWGridFrame::OnCreate()
     m_pDocument->m_pProgress = m_pView->GetProgress();
     BuildMenus();
     m_menuBuilder.MakeMenu(m_pMenu.get(), CWnd::FromHandle(this));
+    SizeToHost();
     // The view reads the points once the window is up, as it is first shown.
     QPointer<CFWGridDlgView> view = m_pView;
     QMetaObject::invokeMethod(
@@ -79,6 +86,21 @@ int CFWGridFrame::OnCreate()
         },
         Qt::QueuedConnection);
     return 0;
+}
+
+QSize CFWGridFrame::sizeHint() const { return kOpenSize; }
+
+// The sub-window takes the frame's size plus its border, within the host's area
+// when that area is of a usable size itself.
+void CFWGridFrame::SizeToHost()
+{
+    QMdiSubWindow* sub = GetSubWindow();
+    if (!sub)
+        return;
+    QSize size = sub->sizeHint().expandedTo(kOpenSize);
+    if (QMdiArea* area = sub->mdiArea())
+        size = size.boundedTo(area->viewport()->size().expandedTo(kLeastOpenSize));
+    sub->resize(size);
 }
 
 namespace {
@@ -134,7 +156,8 @@ void CFWGridFrame::BuildMenus()
     m_pMenu = std::make_unique<QMenu>();
     m_pMenu->setObjectName(QString::number(kGridMenuId));
     QMenu* points = m_pMenu->addMenu("&Points");
-    AddCommand(points, Empty, "&Empty\tCtrl+E", {QKeySequence("Ctrl+N")});
+    // Bound to the key its label shows: Ctrl+N is the host's New Project.
+    AddCommand(points, Empty, "&Empty\tCtrl+E", {QKeySequence("Ctrl+E")});
     AddCommand(points, Save, "&Save\tCtrl+S", {QKeySequence("Ctrl+S")});
     AddCommand(points, Validate, "&Validate");
     points->addSeparator();

@@ -91,6 +91,9 @@ public:
     // Docks the bars at their default places (after the host accepted the window).
     void DockDefaultBars();
 
+    // The size the window opens at: a screenful of rows and most columns.
+    QSize sizeHint() const override;
+
     // The frame's context menu 16001 (the bars' switches) at a screen point.
     void ShowContextMenu(const QPoint& at);
     // A lone Alt in the grid opens the editor's menu.
@@ -117,6 +120,7 @@ private:
     void ShowAbout();
     void ShowHelp(UINT context);
     void UpdateCommandStates();
+    void SizeToHost();
 
     CMenuBuilder m_menuBuilder;
     std::unique_ptr<QMenu> m_pMenu;

@@ -2,6 +2,8 @@
 #include "../PointStore.h"
 #include "EditorPlugin.h"
 #include "FWGridFrame.h"
+#include "PanelTypeCheck.h"
+#include "larkpost/UiServices.h"
 
 namespace {
 
@@ -19,6 +21,15 @@ const CFWGridApp theApp;
 extern "C" CMDIChildWnd* CreateAppWindow(CHostWindow* hostContext, CZELSimple* record, DWORD_PTR userData,
                                          AppNotifyCallback callback, DWORD)
 {
+    // A panel sheet of a panel whose type is none of the suite's opens nothing: its
+    // points would be fitted to a model there is not (the sheet of every panel
+    // has no type of its own, -1).
+    if (record && record->screenType != EScreenType::eNone &&
+        !IsSuitePanelType(static_cast<long long>(record->screenType))) {
+        GetUiServices().MessageBox(UnknownPanelTypeText(record->defaultPanel, static_cast<long long>(record->screenType)),
+                                   nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     auto* frame = new CFWGridFrame(userData, callback);
     if (!CMDIChildWnd::OfferToHost(hostContext, record, frame))
         return nullptr;

@@ -9,6 +9,8 @@
 #include "qtui/testing/GuiTestSupport.h"
 #include "qtui/testing/ScriptedHost.h"
 #include "registry/KSRegAccess.h"
+#include "PanelTypeCheck.h"
+#include "larkpost/UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QPointer>
 
 #include <fstream>
+#include <limits>
 #include <QToolBar>
 
 namespace {
@@ -67,6 +70,42 @@ protected:
     std::unique_ptr<CScriptedHost> m_host;
     CZELSimple m_record;
 };
+
+// The sheet of a panel whose type is none of the suite's opens nothing, and the
+// person hears the panel and its type. In the sheet of every panel, a point of
+// such a panel is not fitted to a model: a type below 2 would shed its messages.
+TEST_F(GridellaPluginTest, APanelTypeOutsideTheSuitesIsRefused)
+{
+    ScriptedUiServices ui;
+    UiServicesScope scope(ui);
+    m_record.defaultPanel = "Line1";
+    for (const int type : {99, -5, std::numeric_limits<int>::max()}) {
+        m_record.screenType = static_cast<EScreenType>(type);
+        EXPECT_EQ(nullptr, m_host->OpenWindow(m_record)) << type;
+        CScriptedHost::ProcessEvents();
+        EXPECT_EQ(nullptr, m_record.frame);
+        EXPECT_TRUE(m_host->Area()->subWindowList().isEmpty());
+        EXPECT_TRUE(m_host->Callbacks().empty());
+        EXPECT_EQ(ui.TakeTexts(), std::vector<std::string>{UnknownPanelTypeText("Line1", type).str()});
+    }
+
+    std::unique_ptr<CKSPointRec> point(NewPoint("Pump", "Line1"));
+    point->m_PanelType = 6;
+    point->m_Messages.Add("Running");
+    point->m_MessageAlarms.Add(3);
+    ASSERT_EQ(KSDBWriteRecord(m_db, point.get()), KSDB_OK);
+    m_record.screenType = EScreenType::eNone;
+    m_record.pointFilter.Empty();
+    m_host->answers.screenTypes["Line1"] = -5;
+    CFWGridFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CKSPointRec* shown = nullptr;
+    ASSERT_TRUE(Store(frame)->GetRowPoint(0, shown));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_PanelType, 6);
+    EXPECT_EQ(shown->m_MessageAlarms.GetSize(), 1);
+    EXPECT_FALSE(QueryModified());
+}
 
 TEST_F(GridellaPluginTest, AWindowTheHostDeclinesLeavesNothing)
 {
