@@ -33,8 +33,20 @@ CPanelReach::~CPanelReach()
     watcher.ResumeWatch();
 }
 
-bool CPanelReach::Reach(const STransferTarget& target, std::string& problem)
+bool TargetSuitsPanel(const STransferTarget& target, int panelType, std::string& problem)
 {
+    if (!target.IsNetwork() || IsGraphicScreenType(static_cast<EScreenType>(panelType)))
+        return true;
+    problem = "a panel of type " + std::to_string(panelType) +
+              " is reached over a serial port only; the network takes the graphic panel types 6, 7, 8 and 10";
+    return false;
+}
+
+bool CPanelReach::Reach(const STransferTarget& target, int panelType, std::string& problem)
+{
+    // Checked before the watcher hears of the id: a refused target changes nothing.
+    if (!TargetSuitsPanel(target, panelType, problem))
+        return false;
     m_id = target.id;
     CFerrydock::SetNetReplyTimeout(target.timeout);
     if (!CFerrydock::m_aupPanelCom || !CFerrydock::m_auWatcher) {

@@ -24,6 +24,11 @@ struct STransferTarget {
     bool IsNetwork() const { return !address.empty(); }
 };
 
+// Only the graphic panel types take a transfer over the network; the text panels
+// have a serial port only. False with the reason when the panel cannot be reached
+// the target's way: nothing may then be sent, over that link or another.
+bool TargetSuitsPanel(const STransferTarget& target, int panelType, std::string& problem);
+
 // Puts one panel id into the watcher's list for one transfer, reached the target's
 // way, and takes it out again. A host that watches the id itself (to hear the panel
 // on the network) passes its callback: the watch is put back as it was.
@@ -37,9 +42,10 @@ public:
     CPanelReach(const CPanelReach&) = delete;
     CPanelReach& operator=(const CPanelReach&) = delete;
 
-    // False with the reason when the panel cannot be reached that way. The transfer
-    // links must exist (InitExchange).
-    bool Reach(const STransferTarget& target, std::string& problem);
+    // False with the reason when the panel cannot be reached that way, also when its
+    // type cannot use the target's link (TargetSuitsPanel). The transfer links must
+    // exist (InitExchange).
+    bool Reach(const STransferTarget& target, int panelType, std::string& problem);
 
 private:
     PanelWatchCallback m_restoreCallback;

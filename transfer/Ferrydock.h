@@ -294,6 +294,9 @@ protected:
     void PrepareUploadFolders(const CString& uploadFolder);
     void ReportOverBounds();
     EState FailTransfer(CHostTransferInterface* link, UINT status, UINT unknownText);
+    // A panel the host reaches over the network whose type has a serial port only:
+    // the transfer fails rather than going over a link the host did not choose.
+    bool RefusesNetwork(int method, int panelType);
     UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType);
     // Reports a packed file of an upload whose index is missing; false when the
     // index is there or the packed file is not.

@@ -146,10 +146,24 @@ CFerrydock::EState CFerrydock::FailTransfer(CHostTransferInterface* link, UINT s
     return EState::Failed;
 }
 
+bool CFerrydock::RefusesNetwork(int method, int panelType)
+{
+    if (method != SWatch::SM_NETWORK || IsGraphicPanelType(panelType))
+        return false;
+    ReportProgress(mtError,
+                   "Panel '%s' of type %d is reached over a serial port only; the network takes the graphic panel "
+                   "types 6, 7, 8 and 10",
+                   static_cast<const char*>(PanelName()), panelType);
+    ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
+    return true;
+}
+
 CFerrydock::EState CFerrydock::DownLoad(BYTE id, const char* folder, int panelType)
 {
     CWatchSuspension suspended(m_auWatcher);
     const int method = SendMethodOf(id);
+    if (RefusesNetwork(method, panelType))
+        return EState::Failed;
     BuildFilePath(m_csFolder, folder, nullptr);
     if (m_csFolder.IsEmpty())
         return FailTransfer(nullptr, HT_FILE_ERROR, IDS_DOWNLOAD_UNKNOWN_ERROR);

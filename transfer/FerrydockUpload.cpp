@@ -103,12 +103,15 @@ void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
 CFerrydock::EState CFerrydock::UpLoad(BYTE id, const char* folder, int panelType)
 {
     CWatchSuspension suspended(m_auWatcher);
+    const int method = SendMethodOf(id);
+    if (RefusesNetwork(method, panelType))
+        return EState::Failed;
     BuildFilePath(m_csFolder, folder, nullptr);
     if (m_csFolder.IsEmpty())
         return FailTransfer(nullptr, HT_FILE_ERROR, IDS_UPLOAD_UNKNOWN_ERROR);
     const CString uploadFolder = m_csFolder + "/" + kUploadFolder;
     EState result = EState::Completed;
-    if (IsGraphicPanelType(panelType) && SendMethodOf(id) == SWatch::SM_NETWORK) {
+    if (IsGraphicPanelType(panelType) && method == SWatch::SM_NETWORK) {
         result = UpLoadNetwork(id, uploadFolder);
     } else {
         bool reported = false;

@@ -347,7 +347,7 @@ public:
     CExchange& operator=(const CExchange&) = delete;
 
     // False with the reason when the panel cannot be reached that way.
-    bool Reach(const STransferArgs& args, std::string& problem)
+    bool Reach(const STransferArgs& args, int panelType, std::string& problem)
     {
         STransferTarget target;
         target.id = args.id;
@@ -356,7 +356,7 @@ public:
         target.socketPort = args.socketPort;
         target.timeout = args.timeout;
         m_pReach = std::make_unique<CPanelReach>();
-        if (m_pReach->Reach(target, problem))
+        if (m_pReach->Reach(target, panelType, problem))
             return true;
         problem = TextForTerminal(problem.c_str());
         return false;
@@ -423,7 +423,7 @@ int RunDownload(const std::vector<std::string>& raw)
                               " (run vantrel prepare)");
 
     CExchange exchange;
-    if (!exchange.Reach(args, problem))
+    if (!exchange.Reach(args, panel.m_PanelType, problem))
         return g_cancel ? Cancelled(args, unchanged) : Fail(args, problem);
     interrupt.SetPanel(args.id);
     if (g_cancel)
@@ -478,7 +478,7 @@ int RunUpload(const std::vector<std::string>& raw)
     CDaoDatabase*& db = args.into.empty() ? project.Db() : target.Db();
 
     CExchange exchange;
-    if (!exchange.Reach(args, problem))
+    if (!exchange.Reach(args, panel.m_PanelType, problem))
         return g_cancel ? Cancelled(args, unchanged) : Fail(args, problem);
     interrupt.SetPanel(args.id);
     if (g_cancel)

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QPointer>
@@ -263,7 +265,7 @@ TEST_F(WindowTransferTest, TheTargetDialogRefusesWhatIsNoPortOrAddress)
         {true, "10.1.2.3:70000", false, "", "", 0},
     };
     for (const auto& row : rows) {
-        CTransferTargetDlg dialog("Download", start, {}, nullptr);
+        CTransferTargetDlg dialog("Download", start, {}, 8, nullptr);
         kstest::Find<QAbstractButton>(&dialog, row.network ? "1203" : "1201")->click();
         auto* edit = kstest::Find<QComboBox>(&dialog, row.network ? "1204" : "1202");
         edit->setEditText(row.text);
@@ -278,6 +280,111 @@ TEST_F(WindowTransferTest, TheTargetDialogRefusesWhatIsNoPortOrAddress)
         EXPECT_EQ(target.port, row.port);
         EXPECT_EQ(target.address, row.address);
         EXPECT_EQ(target.socketPort, row.socketPort);
+    }
+}
+
+// The frames the panel heard from the host.
+int FramesHeard(const std::string& capture)
+{
+    std::istringstream lines(ReadWhole(capture));
+    int frames = 0;
+    for (std::string line; std::getline(lines, line);)
+        frames += line.rfind("RX ", 0) == 0 ? 1 : 0;
+    return frames;
+}
+
+// A text panel has no network link: the target dialog offers its serial port only,
+// and an upload or download given the network anyway is refused before a frame
+// goes out, over the serial link of the last transfer or any other, and before the
+// upload's question: the project keeps every byte.
+TEST_F(WindowTransferTest, ANetworkTargetForATextPanelIsRefusedBeforeAnythingIsSent)
+{
+    const std::string capture = m_work / "frames.txt";
+    ASSERT_NO_FATAL_FAILURE(StartPanel({}, capture));
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    // The serial link is open on the stand-in panel's port from this download.
+    ASSERT_TRUE(window.DownloadPanel("TextPanel", &m_target)) << ::testing::PrintToString(ReportLines(window.Reports()));
+    ASSERT_TRUE(kstest::WaitFor([&] { return FramesHeard(capture) > 0; }, 30000));
+    const std::string before = ProjectBytes();
+    const std::string tree = TreeText(window.Tree());
+    const int heard = FramesHeard(capture);
+    STransferTarget network = m_target;
+    network.port.clear();
+    network.address = "127.0.0.1";
+    network.socketPort = static_cast<unsigned>(FreeUdpPort());
+    const std::string reason =
+        "a panel of type 4 is reached over a serial port only; the network takes the graphic panel types 6, 7, 8 and "
+        "10";
+    m_ui.Clear();
+    EXPECT_FALSE(window.UploadPanel("TextPanel", &network));
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"Upload TextPanel not started: " + reason});
+    EXPECT_FALSE(window.DownloadPanel("TextPanel", &network));
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"Download TextPanel not started: " + reason});
+    EXPECT_FALSE(HasReport(window.Reports(), "Upload TextPanel started"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Download TextPanel not started");
+    EXPECT_EQ(FramesHeard(capture), heard);
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(TreeText(window.Tree()), tree);
+    // The serial target kept from the download is still the one offered.
+    EXPECT_FALSE(LoadTransferTarget().IsNetwork());
+
+    // The Upload command's dialog: the network greyed, with its reason beside it.
+    window.Tree()->setCurrentItem(window.Tree()->topLevelItem(0)->child(2));
+    bool asked = false;
+    kstest::WhenModal([&](QWidget* dialog) {
+        asked = true;
+        EXPECT_FALSE(kstest::Find<QAbstractButton>(dialog, "1203")->isEnabled());
+        EXPECT_TRUE(kstest::Find<QAbstractButton>(dialog, "1201")->isChecked());
+        EXPECT_EQ(kstest::Find<QLabel>(dialog, "1206")->text().toStdString(), "No network: " + reason + ".");
+        kstest::SaveScreenshot(dialog, KS_TEST_BINARY_DIR, "host_upload_target_text_panel");
+        kstest::Click(dialog, "2");
+    });
+    window.findChild<QAction*>("34012")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(FramesHeard(capture), heard);
+    EXPECT_EQ(ProjectBytes(), before);
+}
+
+// A transfer the panel ends with an error says why in its box, and the status bar
+// drops what it said of the transfer before.
+TEST_F(WindowTransferTest, AFailedTransferNamesItsReasonAndDropsTheLastDone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel({"--nak", "2"}));
+    CHostMainWindow& window = Window();
+    window.show();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(window.PreparePanel("TextPanel"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Prepare TextPanel done");
+    m_ui.Clear();
+    EXPECT_FALSE(window.DownloadPanel("TextPanel", &m_target));
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{
+                                    "Download TextPanel failed: The panel has responded with a negative acknowledgement"});
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Download TextPanel failed");
+}
+
+TEST_F(WindowTransferTest, TheTargetDialogOfATextPanelGivesNoNetworkTarget)
+{
+    STransferTarget start;
+    start.address = "10.1.2.3";
+    for (int panelType : {0, 3, 5, 9, 99}) {
+        CTransferTargetDlg dialog("Upload", start, {}, panelType, nullptr);
+        auto* network = kstest::Find<QAbstractButton>(&dialog, "1203");
+        EXPECT_FALSE(network->isEnabled()) << panelType;
+        EXPECT_FALSE(network->isChecked()) << panelType;
+        // Even forced, the network is no target of this panel.
+        network->setChecked(true);
+        kstest::Find<QComboBox>(&dialog, "1204")->setEditText("10.1.2.3");
+        STransferTarget target;
+        QString problem;
+        EXPECT_FALSE(dialog.GetTarget(target, problem)) << panelType;
+        EXPECT_TRUE(problem.contains("serial port only")) << problem.toStdString();
+    }
+    for (int panelType : {6, 7, 8, 10}) {
+        CTransferTargetDlg dialog("Upload", start, {}, panelType, nullptr);
+        EXPECT_TRUE(kstest::Find<QAbstractButton>(&dialog, "1203")->isChecked()) << panelType;
+        EXPECT_EQ(dialog.findChild<QLabel*>("1206"), nullptr) << panelType;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "EditorWindows.h"
 #include "ProjectDialogs.h"
+#include "ShortcutArbiter.h"
+#include "SubWindowTiling.h"
 #include "TransferDialogs.h"
 #include "TreeIcons.h"
 #include "database/KSDB.h"
@@ -156,6 +158,8 @@ CHostMainWindow::CHostMainWindow(bool watchNetwork, QWidget* parent)
     statusBar()->setObjectName(QString::number(IDW_STATUS_BAR));
     BuildDocks();
     BuildMenus();
+    // Every command of the host is made by now; the editors' come with their frames.
+    m_pShortcuts = new CShortcutArbiter(this, m_pMdi);
     menuBar()->installEventFilter(this);
     m_recent.Load();
     UpdateRecentMenu();
@@ -177,6 +181,8 @@ CHostMainWindow::CHostMainWindow(bool watchNetwork, QWidget* parent)
 
 CHostMainWindow::~CHostMainWindow()
 {
+    // The focus moves as the editors and the area go: no key is given out meanwhile.
+    delete m_pShortcuts;
     StopNetworkWatch();
     ExitExchange();
     m_pMdi->disconnect();
@@ -297,7 +303,7 @@ void CHostMainWindow::BuildWindowAndHelpMenus()
 {
     m_pWindowMenu = menuBar()->addMenu("&Window");
     AddCommand(m_pWindowMenu, ID_WINDOW_CASCADE, "&Cascade", [this] { m_pMdi->cascadeSubWindows(); });
-    AddCommand(m_pWindowMenu, ID_WINDOW_TILE_HORZ, "&Tile", [this] { m_pMdi->tileSubWindows(); });
+    AddCommand(m_pWindowMenu, ID_WINDOW_TILE_HORZ, "&Tile", [this] { TileWithin(m_pMdi); });
 
     m_pHelpMenu = menuBar()->addMenu("&Help");
     AddCommand(m_pHelpMenu, ID_HELP_INDEX, "&Help Topics", [] { LaunchHelp("Vantrel.chm", kHelpContext); },
@@ -862,14 +868,14 @@ void CHostMainWindow::OnPanelCommand(ETransfer kind)
     }
 }
 
-bool CHostMainWindow::AskTarget(const QString& caption, STransferTarget& target)
+bool CHostMainWindow::AskTarget(const QString& caption, int panelType, STransferTarget& target)
 {
     std::vector<QString> heard;
     for (int row = 0; row < m_pNetwork->count(); ++row) {
         const QListWidgetItem* item = m_pNetwork->item(row);
         heard.push_back(item->data(kPanelRole).toString() + " " + item->data(kNameRole).toString());
     }
-    CTransferTargetDlg dialog(caption, LoadTransferTarget(), heard, this);
+    CTransferTargetDlg dialog(caption, LoadTransferTarget(), heard, panelType, this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     QString problem;
@@ -881,12 +887,27 @@ bool CHostMainWindow::PreparePanel(const QString& panel)
     return RunTransfer(ETransfer::Prepare, panel, STransferTarget{});
 }
 
+// A target the panel's type cannot use is refused before anything is sent or
+// prepared: the library would otherwise take another link than the one chosen.
+bool CHostMainWindow::TargetSuits(const QString& caption, const QString& panel, const STransferTarget& target)
+{
+    std::string problem;
+    if (TargetSuitsPanel(target, m_project.ScreenType(FromQString(panel)), problem))
+        return true;
+    Fail(caption, QString("%1 not started: %2").arg(caption, ToQString(problem.c_str())));
+    statusBar()->showMessage(caption + " not started");
+    return false;
+}
+
 bool CHostMainWindow::DownloadPanel(const QString& panel, const STransferTarget* target)
 {
+    const QString caption = QString("Download %1").arg(panel);
     STransferTarget chosen;
     if (target)
         chosen = *target;
-    else if (!AskTarget(QString("Download %1").arg(panel), chosen))
+    else if (!AskTarget(caption, m_project.ScreenType(FromQString(panel)), chosen))
+        return false;
+    if (!TargetSuits(caption, panel, chosen))
         return false;
     SaveTransferTarget(chosen);
     return RunTransfer(ETransfer::Download, panel, chosen);
@@ -898,10 +919,13 @@ bool CHostMainWindow::UploadPanel(const QString& panel, const STransferTarget* t
         Fail("Upload", "Close the editors before an upload: it replaces records they may show.");
         return false;
     }
+    const QString caption = QString("Upload %1").arg(panel);
     STransferTarget chosen;
     if (target)
         chosen = *target;
-    else if (!AskTarget(QString("Upload %1").arg(panel), chosen))
+    else if (!AskTarget(caption, m_project.ScreenType(FromQString(panel)), chosen))
+        return false;
+    if (!TargetSuits(caption, panel, chosen))
         return false;
     const CString question = FromQString(
         QString("The upload replaces the points, screens, scripts, recipes and images of the panel '%1' in this "
@@ -923,8 +947,10 @@ bool CHostMainWindow::OnTransferReport(eMessageType type, const char* text, long
     const QString shown = ToQString(text ? text : "");
     if (m_pProgress)
         m_pProgress->Take(type, shown, value);
-    if (type == mtError || type == mtSevereError)
+    if (type == mtError || type == mtSevereError) {
         ++m_nTransferErrors;
+        m_lastTransferError = shown;
+    }
     if (type != mtProgressStep && type != mtProgressRange && type != mtUploadEnd)
         AddReport(MessageTypeName(type), shown);
     // A preparation runs on this thread: between its reports the dialog is drawn and
@@ -982,6 +1008,9 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
     m_bCancel = false;
     m_bCancelSent = false;
     m_activeTarget = target;
+    m_lastTransferError.clear();
+    // The outcome of an earlier transfer is no word on this one.
+    statusBar()->showMessage(caption + "...");
     UpdateActions();
     auto* progress = new CTransferProgressDlg(caption, [this] { OnCancelTransfer(); }, this);
     progress->setAttribute(Qt::WA_DeleteOnClose);
@@ -1010,7 +1039,7 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
         if (done && !m_bCancel) {
             CPanelReach reach(m_bNetworkWatched ? &CHostMainWindow::WatchCallback : nullptr, this);
             std::string problem;
-            if (!reach.Reach(target, problem)) {
+            if (!reach.Reach(target, record.m_PanelType, problem)) {
                 done = false;
                 outcome = ToQString(problem.c_str());
             } else if (kind == ETransfer::Download) {
@@ -1053,6 +1082,10 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
             RefreshTree();
         return true;
     }
+    // The library's last error is the reason where the window has none of its own.
+    if (outcome.isEmpty())
+        outcome = m_lastTransferError;
+    statusBar()->showMessage(caption + " failed");
     Fail(caption, caption + " failed" + (outcome.isEmpty() ? QString() : ": " + outcome) +
                       (kind == ETransfer::Upload ? "; the project is unchanged" : QString()));
     return false;

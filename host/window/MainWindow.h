@@ -22,6 +22,7 @@
 class CEditorWindows;
 class CFerrydock;
 class CProjectCommands;
+class CShortcutArbiter;
 class CKSPanelRec;
 class QAction;
 class QDockWidget;
@@ -177,7 +178,8 @@ private:
     void OnNew();
     void OnCompact();
     void OnPanelCommand(ETransfer kind);
-    bool AskTarget(const QString& caption, STransferTarget& target);
+    bool AskTarget(const QString& caption, int panelType, STransferTarget& target);
+    bool TargetSuits(const QString& caption, const QString& panel, const STransferTarget& target);
     bool RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target);
     bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder);
     static bool TransferCallback(eMessageType type, const char* text, long value, void* user);
@@ -213,6 +215,8 @@ private:
     STransferTarget m_activeTarget;
     std::atomic<bool> m_bCancel{false};
     int m_nTransferErrors = 0;  // error reports of the transfers so far
+    QString m_lastTransferError;  // the running transfer's last error report
     bool m_bCancelSent = false;
     CHostWindow* m_pPreviousMain = nullptr;
+    CShortcutArbiter* m_pShortcuts = nullptr;  // a child of the window
 };

@@ -32,8 +32,8 @@ constexpr long kBarScale = 1000;
 }  // namespace
 
 CTransferTargetDlg::CTransferTargetDlg(const QString& caption, const STransferTarget& target,
-                                       const std::vector<QString>& heard, QWidget* parent)
-    : QDialog(parent)
+                                       const std::vector<QString>& heard, int panelType, QWidget* parent)
+    : QDialog(parent), m_nPanelType(panelType)
 {
     setWindowTitle(caption);
     auto* form = new QFormLayout;
@@ -76,10 +76,23 @@ CTransferTargetDlg::CTransferTargetDlg(const QString& caption, const STransferTa
     m_pTimeout->setValue(target.timeout);
     form->addRow("Network &reply time-out:", m_pTimeout);
 
+    // A panel without a network link is offered its serial port only, with the
+    // reason beside the greyed choice.
+    STransferTarget networked;
+    networked.address = "0.0.0.0";
+    std::string problem;
+    const bool networkUsable = TargetSuitsPanel(networked, panelType, problem);
+    if (!networkUsable) {
+        m_pNetwork->setEnabled(false);
+        auto* note = Named(new QLabel(QString("No network: %1.").arg(ToQString(problem.c_str())), this), IDC_LINK_NOTE);
+        note->setWordWrap(true);
+        form->addRow(note);
+    }
+
     auto* group = new QButtonGroup(this);
     group->addButton(m_pSerial);
     group->addButton(m_pNetwork);
-    (target.IsNetwork() ? m_pNetwork : m_pSerial)->setChecked(true);
+    (target.IsNetwork() && networkUsable ? m_pNetwork : m_pSerial)->setChecked(true);
     connect(group, &QButtonGroup::buttonToggled, this, [this] { UpdateEnabled(); });
 
     hostdialog::LayOutWithOkCancel(this, form);
@@ -89,8 +102,8 @@ CTransferTargetDlg::CTransferTargetDlg(const QString& caption, const STransferTa
 void CTransferTargetDlg::UpdateEnabled()
 {
     m_pPort->setEnabled(m_pSerial->isChecked());
-    m_pAddress->setEnabled(m_pNetwork->isChecked());
-    m_pTimeout->setEnabled(m_pNetwork->isChecked());
+    m_pAddress->setEnabled(m_pNetwork->isChecked() && m_pNetwork->isEnabled());
+    m_pTimeout->setEnabled(m_pNetwork->isChecked() && m_pNetwork->isEnabled());
 }
 
 bool CTransferTargetDlg::GetTarget(STransferTarget& target, QString& problem) const
@@ -128,6 +141,11 @@ bool CTransferTargetDlg::GetTarget(STransferTarget& target, QString& problem) co
             result.socketPort = static_cast<unsigned>(port);
         }
         result.address = host.toStdString();
+    }
+    std::string unsuited;
+    if (!TargetSuitsPanel(result, m_nPanelType, unsuited)) {
+        problem = ToQString(unsuited.c_str());
+        return false;
     }
     target = result;
     return true;

@@ -29,15 +29,19 @@ public:
         IDC_NETWORK = 1203,
         IDC_ADDRESS = 1204,
         IDC_TIMEOUT = 1205,
+        IDC_LINK_NOTE = 1206,
         IDOK_BUTTON = 1,
         IDCANCEL_BUTTON = 2,
     };
 
     // `heard`: "id address" of the panels heard on the network, offered as addresses.
+    // `panelType`: the panel's type; a type without a network link is offered its
+    // serial port only.
     CTransferTargetDlg(const QString& caption, const STransferTarget& target, const std::vector<QString>& heard,
-                       QWidget* parent = nullptr);
+                       int panelType, QWidget* parent = nullptr);
 
-    // The target as the controls give it; false with the reason when they give none.
+    // The target as the controls give it; false with the reason when they give none
+    // or the panel's type cannot use it.
     bool GetTarget(STransferTarget& target, QString& problem) const;
 
 protected:
@@ -52,6 +56,7 @@ private:
     QComboBox* m_pPort = nullptr;
     QComboBox* m_pAddress = nullptr;
     QSpinBox* m_pTimeout = nullptr;
+    int m_nPanelType = -1;
 };
 
 class CTransferProgressDlg : public QDialog {

@@ -71,6 +71,38 @@ TEST_F(UploadTest, SerialUploadUnpacksToTheRecordsThatWerePacked)
     EXPECT_TRUE(Texts(mtError).empty());
 }
 
+// A text panel the watcher has on the network has no way there: neither the upload
+// nor the download goes over a serial link instead (where a panel of that id may
+// well answer), and the upload folder is not emptied.
+TEST_F(UploadTest, ATextPanelWatchedOnTheNetworkGoesOverNoSerialLink)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
+    GivePanelThePreparedFiles();
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.5"}));
+    CFerrydock::m_auWatcher->RemoveFromWatch(kId);
+    CFerrydock::m_auWatcher->AddToWatch(kId, nullptr, nullptr, SWatch::SM_NETWORK);
+    FillUploadFolder();
+    const std::vector<int> heardBefore = Commands();
+    const std::string refusal =
+        "Panel 'Line1' of type 3 is reached over a serial port only; the network takes the graphic panel types 6, 7, "
+        "8 and 10";
+    const struct {
+        const char* what;
+        std::function<CFerrydock::EState()> run;
+    } rows[] = {
+        {"upload", [&] { return Dock()->UpLoad(kId, m_base.Path().c_str(), 3); }},
+        {"download", [&] { return Dock()->DownLoad(kId, m_base.Path().c_str(), 3); }},
+    };
+    for (const auto& row : rows) {
+        m_reports.clear();
+        EXPECT_EQ(row.run(), CFerrydock::EState::Failed) << row.what;
+        EXPECT_EQ(Texts(mtError), std::vector<std::string>{refusal}) << row.what;
+        EXPECT_EQ(Texts(mtInformation).back(), "Aborted whilst processing panel 'Line1'") << row.what;
+        EXPECT_EQ(Commands(), heardBefore) << row.what << ": the serial panel heard from the host";
+    }
+    EXPECT_EQ(ReadWhole(UploadFolder() + "/Version.dat"), "25");
+}
+
 TEST_F(UploadTest, ProjectWithoutSystemPointsLosesNoneOfItsPoints)
 {
     ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(4, false));
