@@ -48,7 +48,8 @@ protected:
                 "APPN_GETDEVICES " + std::string(panel) + " -> " + deviceList,
                 "APPN_GETPROTOCOL " + on + " -> '" + name + "' id " + std::to_string(protocol.protocolId) + " model " +
                     std::to_string(protocol.flags) + " driver",
-                "APPN_GETPROTOCOLNAME " + on + " -> '" + name + "'",
+                "APPN_GETPROTOCOLNAME " + on + " -> '" + name + "' id " + std::to_string(protocol.protocolId) +
+                    " model " + std::to_string(protocol.flags) + " driver",
                 "APPN_GETSCREENTYPE " + std::string(panel) + " -> " + std::to_string(project.ScreenType(panel)),
                 "APPN_CHECKTAG SYS__CK_SECONDS on " + std::string(panel) + " -> reserved",
                 "APPN_CHECKTAG NewTag on " + std::string(panel) + " -> free"};

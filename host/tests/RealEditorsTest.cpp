@@ -11,21 +11,33 @@
 #include "spreadsheet/plugin/GridView.h"
 #include "spreadsheet/plugin/GridWidget.h"
 #include "spreadsheet/gui/InPlaceEdit.h"
+#include "CellSheets.h"
 #include "LcdCtrl.h"
+#include "protocolinfo/gui/ExternalFormatPage.h"
+#include "sheetwork/gui/KSQtSheet.h"
 #endif
+#include "PanelTypeCheck.h"
+#include "records/KSPanelRec.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <set>
 
 namespace {
 
@@ -88,6 +100,105 @@ TEST_F(RealEditorsTest, EachEditorOpensOnTheSampleProjectAndClosesWithIt)
     EXPECT_TRUE(Window().CloseProject());
     EXPECT_EQ(Editors().Count(), 0);
     EXPECT_TRUE(m_ui.Texts().empty());
+}
+
+// The point sheet opens at a size to work in, as the screen editors do, not as
+// its sub-window's least size.
+TEST_F(RealEditorsTest, ThePointSheetOpensAtAUsableSize)
+{
+    Window().resize(1200, 800);
+    Window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    QMdiSubWindow* sub = Window().MdiArea()->currentSubWindow();
+    ASSERT_NE(sub, nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(sub->width(), 480);
+    EXPECT_GE(sub->height(), 260);
+    // Within the area the host has for it.
+    EXPECT_LE(sub->width(), std::max(Window().MdiArea()->viewport()->width(), 480));
+    kstest::SaveScreenshot(&Window(), KS_TEST_BINARY_DIR, "host_point_sheet_opened");
+}
+
+// An editor that reports a change while it opens (the text editor clamping an item
+// that stands past the display's edge) keeps the title the host gave it, marked.
+TEST_F(RealEditorsTest, AChangeReportedWhileAnEditorOpensKeepsItsTitle)
+{
+    // A panel of 40 x 4 characters, whose items stand on the character grid: a
+    // double-size text in the last column and row has no room there.
+    CKSPanelRec panel;
+    panel.m_TagName = "TextPanel";
+    ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &panel), KSDB_OK);
+    panel.m_PanelType = static_cast<LONG>(EScreenType::eText40x4);
+    ASSERT_EQ(KSDBWriteRecord(Window().Project().Database(), &panel), KSDB_OK);
+    CKSScreenRec screen;
+    screen.m_TagName = "Main";
+    screen.m_PanelName = "TextPanel";
+    ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &screen), KSDB_OK);
+    screen.m_Objects.AddTail(new CTextObjDataEx("BIG", 39, 3, 2));
+    ASSERT_EQ(KSDBWriteRecord(Window().Project().Database(), &screen), KSDB_OK);
+    ASSERT_TRUE(Window().OpenScreenEditor("TextPanel", "Main"));
+    QApplication::processEvents();
+    EXPECT_TRUE(Logged("APPN_MODIFIED"));
+    QMdiSubWindow* sub = Window().MdiArea()->currentSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle(), "Screen Main: TextPanel *");
+    EXPECT_TRUE(Editors().AnyModified());
+    m_ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(Window().CloseProject());
+}
+
+// A panel record whose type is none of the suite's opens no editor (its screens,
+// its points, every panel's points): the person hears the panel and its type, and
+// the project keeps every byte.
+TEST_F(RealEditorsTest, APanelOfATypeOutsideTheSuitesOpensNoEditor)
+{
+    for (const int type : {99, -5, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(type);
+        CKSPanelRec panel;
+        panel.m_TagName = "TextPanel";
+        ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &panel), KSDB_OK);
+        panel.m_PanelType = type;
+        ASSERT_EQ(KSDBWriteRecord(Window().Project().Database(), &panel), KSDB_OK);
+        std::ifstream in(m_project, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        m_ui.Clear();
+        EXPECT_FALSE(Window().OpenScreenEditor("TextPanel", "Main"));
+        EXPECT_FALSE(Window().OpenPointEditor("TextPanel"));
+        EXPECT_FALSE(Window().OpenPointEditor(QString()));
+        const std::string refusal = UnknownPanelTypeText("TextPanel", type).str();
+        EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{refusal, refusal, refusal}));
+        EXPECT_EQ(Editors().Count(), 0);
+        std::ifstream after(m_project, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    }
+}
+
+// Window > Tile lays the editors out inside the area the window has: the window
+// keeps its size, however large the editors' least sizes are.
+TEST_F(RealEditorsTest, TileKeepsTheWindowsSize)
+{
+    std::vector<SHostPanel> panels;
+    ASSERT_EQ(Window().Project().ReadTree(panels), KSDB_OK);
+    Window().resize(900, 640);
+    Window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", panels[0].screens.front().GetString()));
+    ASSERT_TRUE(Window().OpenScreenEditor("TextPanel", panels[2].screens.front().GetString()));
+    QApplication::processEvents();
+    const QSize before = Window().size();
+    Window().findChild<QAction*>(QString::number(CHostMainWindow::ID_WINDOW_TILE_HORZ))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().size(), before);
+    const QRect room = Window().MdiArea()->viewport()->rect();
+    std::set<std::pair<int, int>> corners;
+    for (QMdiSubWindow* sub : Window().MdiArea()->subWindowList()) {
+        EXPECT_TRUE(room.contains(sub->geometry().topLeft())) << sub->windowTitle().toStdString();
+        corners.emplace(sub->x(), sub->y());
+    }
+    EXPECT_EQ(corners.size(), 3u) << "each window has a tile of its own";
+    kstest::SaveScreenshot(&Window(), KS_TEST_BINARY_DIR, "host_tiled");
 }
 
 #ifdef KS_HOST_TESTS_DRIVE_EDITORS
@@ -266,6 +377,110 @@ TEST_F(RealEditsTest, EditsOfEachEditorAreStoredOrDroppedAsThePersonSays)
     EXPECT_TRUE(Window().CloseProject());
     ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
     EXPECT_EQ(Description(tag), CString("Kept at last"));
+}
+
+// The External Address cell of a point opens its sheet with the tables of the
+// point's driver: a table chosen and an offset stepped to are stored with the save.
+TEST_F(RealEditsTest, TheExternalAddressSheetStoresTheAddressChosen)
+{
+    // The program's window session registers the driver's address page so.
+    RegisterDalmirePages();
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    auto* frame = dynamic_cast<CFWGridFrame*>(Active());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(kstest::WaitFor([frame] { return frame->IsLoaded() != FALSE; }, 60000));
+    CGridWidget* grid = frame->GetView()->GetGrid();
+    long row = 0;
+    for (long r = 1; r < grid->GetRows() && !row; ++r)
+        row = grid->GetTextMatrix(r, 1) == CString("SetSpeed") ? r : 0;
+    long column = 0;
+    for (long c = 1; c < grid->GetCols() && !column; ++c)
+        column = grid->GetTextMatrix(0, c) == CString("External Address") ? c : 0;
+    ASSERT_GT(row, 0);
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(grid->GetTextMatrix(row, column), CString("F10"));
+    grid->SetRow(row);
+    grid->SetCol(column);
+    frame->GetCommand(GridCommand::Properties)->trigger();
+    QApplication::processEvents();
+    CCellSheets* sheets = frame->GetView()->GetCellSheets();
+    CPropertyCell* cell = sheets ? sheets->GetShownCell() : nullptr;
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetAssociation().GetSheet(), nullptr);
+    CKSQtSheet* sheet = cell->GetAssociation().GetSheet()->GetWindow();
+    ASSERT_NE(sheet, nullptr);
+    auto* tables = kstest::Find<QComboBox>(sheet, "22000");
+    ASSERT_GT(tables->count(), 0) << "the sheet offers no table of the point's driver";
+    EXPECT_EQ(tables->currentText(), "F Table");
+    const int table = tables->findText("E Table");
+    ASSERT_GE(table, 0);
+    tables->setCurrentIndex(table);
+    emit tables->activated(table);
+    EXPECT_EQ(kstest::Find<QLabel>(sheet, "22022")->text(), "E10");
+    kstest::Find<QScrollBar>(sheet, "22014")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(kstest::Find<QLabel>(sheet, "22022")->text(), "E11");
+    kstest::SaveScreenshot(sheet, KS_TEST_BINARY_DIR, "host_external_address");
+    sheet->GetButton(IDOK)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetTextMatrix(row, column), CString("E11"));
+    Save()->trigger();
+    CKSPointRec stored;
+    stored.m_TagName = "SetSpeed";
+    stored.m_PanelName = "TextPanel";
+    ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &stored), KSDB_OK);
+    EXPECT_EQ(stored.GetAddress(), CString("E11"));
+    EXPECT_TRUE(m_ui.Texts().empty()) << m_ui.Texts().front().GetString();
+}
+
+// With the point sheet focused in the window, every key runs one command: Ctrl+S
+// the sheet's Save, Ctrl+N the host's New Project, Ctrl+E the sheet's Empty, as
+// their labels say; with the focus out of the sheet, Ctrl+S is the host's again.
+TEST_F(RealEditsTest, EachKeyRunsOneCommandWithThePointSheetActive)
+{
+    CHostMainWindow& window = Window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(window.OpenPointEditor("TextPanel"));
+    auto* frame = dynamic_cast<CFWGridFrame*>(Active());
+    ASSERT_NE(frame, nullptr);
+    const CString tag = TypeDescription("Saved by its key");
+    ASSERT_FALSE(tag.IsEmpty());
+    CGridWidget* grid = frame->GetView()->GetGrid();
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    QAction* newProject = window.findChild<QAction*>(QString::number(CHostMainWindow::ID_FILE_NEW));
+    EXPECT_TRUE(Save()->shortcut().isEmpty()) << "the host's Save Editor gives Ctrl+S to the sheet";
+    EXPECT_EQ(newProject->shortcut(), QKeySequence(QKeySequence::New));
+    EXPECT_EQ(frame->GetCommand(GridCommand::Save)->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(frame->GetCommand(GridCommand::Empty)->shortcut(), QKeySequence("Ctrl+E"));
+    EXPECT_TRUE(frame->GetCommand(GridCommand::Empty)->text().endsWith("\tCtrl+E"));
+
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Description(tag), CString("Saved by its key"));
+    EXPECT_FALSE(Editors().AnyModified());
+
+    m_ui.Clear();
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    std::vector<ScriptedUiServices::Request> asked = m_ui.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, ScriptedUiServices::Kind::FileDialog);
+    EXPECT_EQ(asked[0].text, CString("New Project"));
+
+    m_ui.Clear();
+    m_ui.QueueAnswer(IDNO);
+    QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+    asked = m_ui.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, ScriptedUiServices::Kind::MessageBox);
+    EXPECT_FALSE(Editors().AnyModified());
+
+    window.Tree()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Save()->shortcut(), QKeySequence(QKeySequence::Save));
+    kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_point_sheet_keys");
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include "EditorWindows.h"
 
 #include "MainWindow.h"
+#include "PanelTypeCheck.h"
 #include "database/KSDB.h"
 #include "records/KSPanelRec.h"
 #include "records/KSScreenRec.h"
@@ -173,6 +174,28 @@ bool CEditorWindows::FillRecord(const SRequest& request, SWindow& window, CStrin
     return true;
 }
 
+// No editor opens on a panel whose type is none of the suite's: the editors would
+// fit its points and items to a model there is not, and store that. The sheet of
+// every panel holds every panel's points, so one such panel keeps it shut too.
+bool CEditorWindows::AcceptsPanelTypes(const SRequest& request, CString& problem) const
+{
+    CHostProject& project = m_host.Project();
+    if (!request.panel.IsEmpty()) {
+        if (IsSuitePanelType(request.screenType))
+            return true;
+        problem = UnknownPanelTypeText(request.panel, request.screenType);
+        return false;
+    }
+    for (const CString& panel : project.PanelNames()) {
+        const int type = project.ScreenType(panel);
+        if (!IsSuitePanelType(type)) {
+            problem = UnknownPanelTypeText(panel, type);
+            return false;
+        }
+    }
+    return true;
+}
+
 CEditorWindows::SWindow* CEditorWindows::FindOpen(const SRequest& request) const
 {
     for (SWindow* window : OpenWindows()) {
@@ -193,6 +216,8 @@ bool CEditorWindows::Open(const SRequest& request, CString& problem)
         m_host.MdiArea()->setActiveSubWindow(sub);
         return true;
     }
+    if (!AcceptsPanelTypes(request, problem))
+        return false;
     const char* name = PluginName(request.kind);
     CEditorPluginLibrary* plugin = Plugin(name, problem);
     if (!plugin)
@@ -204,11 +229,13 @@ bool CEditorWindows::Open(const SRequest& request, CString& problem)
     window->request = request;
     if (!FillRecord(request, *window, problem))
         return false;
+    // Known before the editor runs: one that reports a change while it opens is
+    // retitled from it.
+    window->title = window->record.title;
     m_windows.push_back(std::move(owned));
     LiveWindows().insert(window);
     CMDIChildWnd* frame = plugin->CreateAppWindow(&m_host, &window->record, reinterpret_cast<DWORD_PTR>(window),
                                                   &CEditorWindows::HostCallback);
-    window->title = window->record.title;
     if (!frame || !window->record.accepted) {
         Forget(window);
         problem.Format("The editor '%s' did not open its window.", name);
@@ -559,20 +586,18 @@ int CEditorWindows::Answer(SWindow& window, int code, void* payload)
             line = "protocol query (no record)";
             break;
         }
+        // Both are answered in full: the point sheet's address cell asks for the name
+        // but builds its address page on the driver and the model of the answer.
         SHostProtocol answer;
         project.QueryProtocol(query->panel, query->device, answer);
         query->protocolName = answer.protocolName;
-        if (code == APPN_GETPROTOCOL) {
-            query->info = answer.info;
-            query->flags = answer.flags;
-            query->protocolId = answer.protocolId;
-        }
+        query->info = answer.info;
+        query->flags = answer.flags;
+        query->protocolId = answer.protocolId;
         line = std::string(code == APPN_GETPROTOCOL ? "APPN_GETPROTOCOL " : "APPN_GETPROTOCOLNAME ") +
                query->panel.GetString() + "/" + query->device.GetString() + " -> '" + query->protocolName.GetString() +
-               "'";
-        if (code == APPN_GETPROTOCOL)
-            line += " id " + std::to_string(query->protocolId) + " model " + std::to_string(query->flags) +
-                    (query->info ? " driver" : " no driver");
+               "' id " + std::to_string(query->protocolId) + " model " + std::to_string(query->flags) +
+               (query->info ? " driver" : " no driver");
         break;
     }
     case APPN_GETSCREENTYPE: {

@@ -89,6 +89,7 @@ private:
     static int HostCallback(int code, SAppNotice* notice);
     std::vector<SWindow*> OpenWindows() const;
     SWindow* FindOpen(const SRequest& request) const;
+    bool AcceptsPanelTypes(const SRequest& request, CString& problem) const;
     SWindow* FindFrame(const QObject* frame) const;
     bool IsModified(SWindow& window);
     // APPC_SAVE to one window; true when it holds no unsaved changes afterwards.
