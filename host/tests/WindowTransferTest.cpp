@@ -337,7 +337,10 @@ TEST_F(WindowTransferTest, ANetworkTargetForATextPanelIsRefusedBeforeAnythingIsS
         asked = true;
         EXPECT_FALSE(kstest::Find<QAbstractButton>(dialog, "1203")->isEnabled());
         EXPECT_TRUE(kstest::Find<QAbstractButton>(dialog, "1201")->isChecked());
-        EXPECT_EQ(kstest::Find<QLabel>(dialog, "1206")->text().toStdString(), "No network: " + reason + ".");
+        auto* note = dialog->findChild<QLabel*>("1206");
+        EXPECT_NE(note, nullptr);
+        if (note)
+            EXPECT_EQ(note->text().toStdString(), "No network: " + reason + ".");
         kstest::SaveScreenshot(dialog, KS_TEST_BINARY_DIR, "host_upload_target_text_panel");
         kstest::Click(dialog, "2");
     });
