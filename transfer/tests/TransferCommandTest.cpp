@@ -380,6 +380,28 @@ TEST_F(TransferCommandTest, BadArgumentsAreRefused)
     }
 }
 
+// A text panel has no network link: --net is refused before anything is sent, the
+// project keeps every byte and an upload leaves no new project behind.
+TEST_F(TransferCommandTest, TheNetworkIsRefusedForATextPanel)
+{
+    const std::string before = ReadWhole(m_project);
+    const std::string into = m_base / "fresh.mdb";
+    const std::vector<std::vector<std::string>> cases{
+        {"download", m_project, kPanel, "--net", "127.0.0.1:9"},
+        {"upload", m_project, kPanel, "--net", "127.0.0.1:9"},
+        {"upload", m_project, kPanel, "--net", "127.0.0.1:9", "--into", into},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        EXPECT_EQ(Run(args), 1) << args[0];
+        EXPECT_NE(ReadWhole(m_work / "err.txt")
+                      .find("vantrel " + args[0] + ": a panel of type 3 is reached over a serial port only"),
+                  std::string::npos)
+            << ReadWhole(m_work / "err.txt");
+    }
+    EXPECT_EQ(ReadWhole(m_project), before);
+    EXPECT_FALSE(std::filesystem::exists(into));
+}
+
 // A preparation cut short while it emptied the folder leaves pieces of the old one:
 // such a folder is not sent.
 TEST_F(TransferCommandTest, HalfEmptiedFolderIsNotSent)
