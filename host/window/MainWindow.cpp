@@ -521,9 +521,9 @@ bool CHostMainWindow::CloseProject()
 
 bool CHostMainWindow::OpenProject(const QString& path)
 {
-    if (!CloseProject())
-        return false;
     const CString file = FromQString(path);
+    // A file that is no project leaves the open one open: it is tried before the
+    // open project is closed (the open project itself is only closed and opened again).
     if (!std::filesystem::is_regular_file(std::filesystem::path(file.GetString()))) {
         m_recent.Remove(file);
         m_recent.Save();
@@ -531,12 +531,31 @@ bool CHostMainWindow::OpenProject(const QString& path)
         Fail("Open Project", QString("There is no project '%1'.").arg(path));
         return false;
     }
+    if (!IsOpenProject(file)) {
+        CHostProject trial;
+        if (const UINT code = trial.Open(file)) {
+            Fail("Open Project",
+                 QString("The project '%1' cannot be opened: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
+            return false;
+        }
+    }
+    if (!CloseProject())
+        return false;
     if (const UINT code = m_project.Open(file)) {
         Fail("Open Project", QString("The project '%1' cannot be opened: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
         return false;
     }
     ShowOpened("Opened");
     return true;
+}
+
+bool CHostMainWindow::IsOpenProject(const CString& file) const
+{
+    if (!m_project.IsOpen())
+        return false;
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(file.GetString()),
+                                       std::filesystem::path(m_project.Path().GetString()), error);
 }
 
 void CHostMainWindow::ShowOpened(const char* verb)
@@ -552,6 +571,14 @@ void CHostMainWindow::ShowOpened(const char* verb)
 
 bool CHostMainWindow::CreateProject(const QString& path)
 {
+    // Creating never replaces a file, and an existing one is named before the open
+    // project is closed.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::path(FromQString(path).GetString()), error) || error) {
+        Fail("New Project", QString("The project '%1' cannot be created: %2")
+                                .arg(path, ToQString(CHostProject::ErrorText(KSDB_PATH_EXISTS))));
+        return false;
+    }
     if (!CloseProject())
         return false;
     if (const UINT code = m_project.Create(FromQString(path))) {

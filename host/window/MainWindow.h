@@ -86,6 +86,8 @@ public:
     // File commands; each reports what went wrong itself and answers success.
     bool OpenProject(const QString& path);
     bool CreateProject(const QString& path);
+    // Whether `file` is the project open now.
+    bool IsOpenProject(const CString& file) const;
     // Closes the editors (each may refuse) and the project; false when one refused.
     bool CloseProject();
     bool CompactProject(const QString& path);
