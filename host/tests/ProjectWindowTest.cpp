@@ -224,6 +224,22 @@ TEST_F(ProjectWindowTest, DeletingAScreenStillUsedNamesItsUsesInTheQuestion)
     EXPECT_FALSE(Select(ENode::Screen, "TextPanel", "Alarms"));
 }
 
+// A preparation that fails says why in its message box: here the screen a key of
+// another screen still goes to, deleted all the same.
+TEST_F(ProjectWindowTest, AFailedPreparationSaysWhyInItsMessage)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    CString error;
+    ASSERT_TRUE(CProjectOperations(Window().Project().Database()).RemoveScreen("TextPanel", "Settings", error, true))
+        << error.GetString();
+    EXPECT_FALSE(Window().PreparePanel("TextPanel"));
+    ASSERT_FALSE(m_ui.Texts().empty());
+    const std::string shown = m_ui.Texts().back().GetString();
+    EXPECT_EQ(shown.rfind("Prepare TextPanel failed: warning: Screen 'Main' references an unknown Screen 'Settings'", 0),
+              0u)
+        << shown;
+}
+
 // A rename in the window reaches every record that names the screen, as the
 // command line's does.
 TEST_F(ProjectWindowTest, RenamingAScreenInTheWindowRenamesItsUses)

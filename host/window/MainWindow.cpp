@@ -976,11 +976,24 @@ void CHostMainWindow::OnCancelTransfer()
     }
 }
 
-bool CHostMainWindow::RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder)
+bool CHostMainWindow::RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder, QString* problem)
 {
     CPanelDrivers drivers(record);
     UseModelMemory(dock, record.m_PanelType);
+    const int firstReport = m_pReports->count();
     const bool prepared = dock.PrepareDownLoad(FromQString(folder), record.m_PanelType) == CFerrydock::EState::Completed;
+    // A preparation that failed says why in its reports (a reference to a record the
+    // panel lacks is a warning): the gravest, the last of them, is the reason given.
+    if (!prepared && problem) {
+        int level = 0;
+        for (int row = firstReport; row < m_pReports->count(); ++row) {
+            const QListWidgetItem* item = m_pReports->item(row);
+            if (item->data(kLevelRole).toInt() >= std::max(level, 1)) {
+                level = item->data(kLevelRole).toInt();
+                *problem = item->text();
+            }
+        }
+    }
     // Records left out of a full panel are easy to miss among the reports.
     if (prepared && !dock.GetDiscardSummary().IsEmpty())
         GetUiServices().MessageBox(dock.GetDiscardSummary(), "Prepare", MB_OK | MB_ICONWARNING);
@@ -1023,14 +1036,15 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
     bool done = false;
     QString outcome;
     if (kind == ETransfer::Prepare) {
-        done = RunPreparation(dock, record, folder);
+        done = RunPreparation(dock, record, folder, &outcome);
     } else {
         CTime projectTime = ProjectTime(m_project.Path());
         if (kind == ETransfer::Download && dock.NeedtoPrepare(folderText, m_project.Path(), projectTime)) {
             AddReport("information", QString("The panel '%1' is prepared before its download").arg(panel));
-            done = RunPreparation(dock, record, folder);
+            QString problem;
+            done = RunPreparation(dock, record, folder, &problem);
             if (!done && !m_bCancel)
-                outcome = "the preparation failed";
+                outcome = "the preparation failed" + (problem.isEmpty() ? QString() : " (" + problem + ")");
         } else {
             done = true;
         }

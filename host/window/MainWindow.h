@@ -181,7 +181,8 @@ private:
     void OnPanelCommand(ETransfer kind);
     bool AskTarget(const QString& caption, STransferTarget& target);
     bool RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target);
-    bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder);
+    // `problem`, when the preparation failed: the gravest of its reports, the last of them.
+    bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder, QString* problem = nullptr);
     static bool TransferCallback(eMessageType type, const char* text, long value, void* user);
     bool OnTransferReport(eMessageType type, const char* text, long value);
     void OnCancelTransfer();

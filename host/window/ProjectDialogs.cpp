@@ -229,8 +229,11 @@ CPanelPropertiesDlg::CPanelPropertiesDlg(const QString& panel, int panelType, co
             *box = Named(new QSpinBox(this), id);
             (*box)->setRange(CProjectOperations::kMinDisplaySize, CProjectOperations::kMaxDisplaySize);
             (*box)->setSuffix(" pixels");
-            // A panel made before its size was set draws at the graphic model's size.
-            (*box)->setValue(value >= CProjectOperations::kMinDisplaySize ? value : (box == &m_pWidth ? 640 : 480));
+            // A size the renderer would not take (a panel made before its size was
+            // set) is offered as the graphic model's.
+            const bool sized =
+                now.width >= CProjectOperations::kMinDisplaySize && now.height >= CProjectOperations::kMinDisplaySize;
+            (*box)->setValue(sized ? value : (box == &m_pWidth ? 640 : 480));
             form->addRow(label, *box);
         }
     }
