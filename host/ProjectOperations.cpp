@@ -225,6 +225,23 @@ private:
     std::vector<SScreenUse>& m_uses;
 };
 
+// The screen a rename takes, when the panel has it and no other screen or group
+// has the new name; null with the reason otherwise.
+CKSScreenRec* RenamedScreen(const CKSPanelRec& panel, const SOwnedRecords& screens, const char* name,
+                            const char* newName, CString& error)
+{
+    CKSScreenRec* screen = FindScreen(screens, name);
+    if (!screen || screen->IsKindOf(RUNTIME_CLASS(CKSScreenGroupRec))) {
+        error = "the panel " + Quoted(panel.m_TagName) + " has no screen " + Quoted(name);
+        return nullptr;
+    }
+    if (const CKSScreenRec* other = FindScreen(screens, newName, screen)) {
+        error = "the panel " + Quoted(panel.m_TagName) + " has a screen " + Quoted(other->m_TagName) + " already";
+        return nullptr;
+    }
+    return screen;
+}
+
 struct DriverDeleter {
     void operator()(CProtocolInfo* driver) const { DeleteProtocolInfo(driver); }
 };
@@ -734,6 +751,16 @@ bool CProjectOperations::AddScreen(const char* panel, const char* name, LONG num
     });
 }
 
+bool CProjectOperations::CanRenameScreen(const char* panel, const char* name, const char* newName,
+                                         CString& error) const
+{
+    CKSPanelRec record;
+    SOwnedRecords screens;
+    return CheckName("screen", newName, RUNTIME_CLASS(CKSScreenRec), error) &&
+           ReadPanelScreens(m_pDb, panel, record, screens, error) &&
+           RenamedScreen(record, screens, name, newName, error) != nullptr;
+}
+
 bool CProjectOperations::RenameScreen(const char* panel, const char* name, const char* newName, CString& error)
 {
     if (!CheckName("screen", newName, RUNTIME_CLASS(CKSScreenRec), error))
@@ -743,16 +770,8 @@ bool CProjectOperations::RenameScreen(const char* panel, const char* name, const
         SOwnedRecords screens, points;
         if (!ReadPanelScreens(m_pDb, panel, record, screens, error))
             return false;
-        CKSScreenRec* screen = FindScreen(screens, name);
-        if (!screen || screen->IsKindOf(RUNTIME_CLASS(CKSScreenGroupRec))) {
-            error = "the panel " + Quoted(record.m_TagName) + " has no screen " + Quoted(name);
-            return false;
-        }
-        if (const CKSScreenRec* other = FindScreen(screens, newName, screen)) {
-            error = "the panel " + Quoted(record.m_TagName) + " has a screen " + Quoted(other->m_TagName) + " already";
-            return false;
-        }
-        if (!ReadPoints(m_pDb, record.m_TagName, points, error))
+        CKSScreenRec* screen = RenamedScreen(record, screens, name, newName, error);
+        if (!screen || !ReadPoints(m_pDb, record.m_TagName, points, error))
             return false;
         const CString oldName = screen->m_TagName;
         // Every name of the screen in the panel's records follows it; a record that

@@ -122,6 +122,9 @@ public:
     // the panel (starting screen, keys), its screens and groups (keys, touch
     // operations, children) and its points (event actions).
     bool RenameScreen(const char* panel, const char* name, const char* newName, CString& error);
+    // Whether RenameScreen would take the names, without changing anything (the window
+    // asks before it closes the editors the rename would touch).
+    bool CanRenameScreen(const char* panel, const char* name, const char* newName, CString& error) const;
     // A screen that records of the panel still name is refused, naming them, unless
     // `evenIfUsed`; a panel whose starting screen is deleted starts with none.
     bool RemoveScreen(const char* panel, const char* name, CString& error, bool evenIfUsed = false);

@@ -30,8 +30,8 @@ const char kPanelUsage[] =
     "  panel remove <project> <name>\n"
     "      removes a panel with its screens, points, scripts, recipes and images\n"
     "  panel set <project> <name> [--start <screen>] [--size <width>x<height>]\n"
-    "      sets the screen the panel starts with (\"\" for none) and, for a custom graphic\n"
-    "      panel (type 10) only, its display's size in pixels (32 to 2048 each)\n"
+    "      sets the screen the panel starts with (\"\" for none) and, only for a custom\n"
+    "      graphic panel (type 10), its display's size in pixels (32 to 2048 each)\n"
     "  panel types\n"
     "      the panel types";
 

@@ -204,6 +204,55 @@ TEST_F(ProjectWindowTest, DevicesScreensAndPointsAreMadeAndDeletedFromTheTree)
     EXPECT_EQ(Stored().find("LanguagePanel"), std::string::npos);
 }
 
+// The window's dialogs refuse the names the command line refuses, with the same
+// line, and keep what was typed; after the highest screen number the dialog
+// offers one to be changed.
+TEST_F(ProjectWindowTest, TheDialogsRefuseNamesThatCannotStand)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    const std::string kept = Stored();
+    ASSERT_TRUE(Select(ENode::Project));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_PANEL, [&](QWidget* dialog) {
+        Type(dialog, CNewPanelDlg::IDC_PANEL_NAME, "../x");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Find<QLineEdit>(dialog, "1400")->text(), "../x");
+    });
+    ASSERT_TRUE(Select(ENode::Panel, "TextPanel"));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_DEVICE, [&](QWidget* dialog) {
+        Type(dialog, CNewDeviceDlg::IDC_DEVICE_NAME, "Internal");
+        Choose(dialog, CNewDeviceDlg::IDC_PROTOCOL, "Ossaret");
+        Type(dialog, CNewDeviceDlg::IDC_DEVICE_ADDRESS, "5");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    ASSERT_TRUE(Select(ENode::Screen, "TextPanel", "Main"));
+    WithDialog(CProjectCommands::ID_PROJECT_RENAME_SCREEN, [&](QWidget* dialog) {
+        Type(dialog, CScreenNameDlg::IDC_SCREEN_NAME, "Main ");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{
+                                    "the panel name '../x' is refused: invalid character /",
+                                    "the device name 'Internal' is reserved for the panel's own points",
+                                    "the screen name 'Main ' is refused: it begins or ends with a space",
+                                }));
+    EXPECT_EQ(Stored(), kept);
+
+    CString error;
+    ASSERT_TRUE(CProjectOperations(Window().Project().Database()).AddScreen("TextPanel", "Top", 2147483647, error));
+    Window().RefreshTree();
+    ASSERT_TRUE(Select(ENode::Panel, "TextPanel"));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_SCREEN, [&](QWidget* dialog) {
+        auto* number = Find<QSpinBox>(dialog, "1421");
+        ASSERT_NE(number, nullptr);
+        Type(dialog, CScreenNameDlg::IDC_SCREEN_NAME, "Next");
+        number->setValue(9);
+        kstest::Click(dialog, "1");
+    });
+    EXPECT_TRUE(Select(ENode::Screen, "TextPanel", "Next")) << Tree();
+}
+
 // Deleting a screen that the panel still names says in its question which records
 // name it; No leaves everything as it was.
 TEST_F(ProjectWindowTest, DeletingAScreenStillUsedNamesItsUsesInTheQuestion)

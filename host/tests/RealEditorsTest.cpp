@@ -297,6 +297,18 @@ TEST_F(RealEditsTest, ProjectCommandsCloseOnlyTheEditorsOfWhatTheyChange)
     kstest::WhenModal([](QWidget* dialog) { kstest::Click(dialog, "2"); });
     EXPECT_FALSE(commands.RenameScreen("TextPanel", "Alarms"));
     EXPECT_EQ(Editors().Count(), 5);
+    // A name the rename refuses closes nothing either.
+    kstest::WhenModal([](QWidget* dialog) {
+        auto* name = kstest::Find<QLineEdit>(dialog, "1420");
+        ASSERT_NE(name, nullptr);
+        name->setText("settings");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+        kstest::Click(dialog, "2");
+    });
+    EXPECT_FALSE(commands.RenameScreen("TextPanel", "Alarms"));
+    EXPECT_EQ(Editors().Count(), 5);
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"the panel 'TextPanel' has a screen 'Settings' already"});
     // Confirmed: the screen's editor and the panel's points (a point's event prints
     // the screen) close; the rest stay.
     kstest::WhenModal([](QWidget* dialog) {

@@ -485,9 +485,10 @@ bool CProjectCommands::NewScreen(const QString& panel)
         return false;
     const CString panelName = FromQString(panel);
     CString name;
+    // After the highest number there is none to offer: the person gives a free one.
+    const LONG offered = std::max<LONG>(Operations().NextScreenNumber(panelName), 1);
     CScreenNameDlg dialog(
-        QString("New Screen: %1").arg(panel), Kind(m_window.Project().ScreenType(panelName)), QString(),
-        Operations().NextScreenNumber(panelName),
+        QString("New Screen: %1").arg(panel), Kind(m_window.Project().ScreenType(panelName)), QString(), offered,
         [this, &name, panelName](const CString& chosen, LONG number, CString& error) {
             name = chosen;
             return Operations().AddScreen(panelName, chosen, number, error);
@@ -515,7 +516,8 @@ bool CProjectCommands::RenameScreen(const QString& panel, const QString& screen)
             // names it: their editors close first (asking about their changes),
             // and only they.
             std::vector<SScreenUse> uses;
-            if (!Operations().ScreenUses(panelName, screenName, uses, error))
+            if (!Operations().CanRenameScreen(panelName, screenName, chosen, error) ||
+                !Operations().ScreenUses(panelName, screenName, uses, error))
                 return false;
             std::vector<CString> screens{screenName};
             bool points = false;
