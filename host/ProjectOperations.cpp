@@ -201,7 +201,8 @@ void VisitPoint(CKSPointRec& point, const ScreenNameVisitor& visit)
 // The panel's points, which alone of its records may name a screen in their events.
 bool ReadPoints(CDaoDatabase* db, const char* panel, SOwnedRecords& points, CString& error)
 {
-    const UINT code = KSDBReadRecords(db, points, RUNTIME_CLASS(CKSPointRec), PanelWhere(panel), nullptr, nullptr, nullptr);
+    const UINT code =
+        KSDBReadRecords(db, points, RUNTIME_CLASS(CKSPointRec), PanelWhere(panel), nullptr, nullptr, nullptr);
     if (code == KSDB_OK || code == KSDB_NO_RECORD)
         return true;
     error = DatabaseError(code);

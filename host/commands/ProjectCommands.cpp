@@ -180,7 +180,8 @@ int AddPanel(const SArguments& a)
     if (type == a.options.end())
         return Usage("panel", "add needs the panel type: --type N");
     if (!ReadNumber(type->second, 0, 10, value))
-        return Fail("panel", "'" + a.Value("--type") + "' is no panel type: the types are 0 to 10 (see 'vantrel panel types')");
+        return Fail("panel", "'" + a.Value("--type") +
+                                 "' is no panel type: the types are 0 to 10 (see 'vantrel panel types')");
     panel.type = static_cast<int>(value);
     if (const auto revision = a.options.find("--revision"); revision != a.options.end()) {
         if (revision->second != "A" && revision->second != "B" && revision->second != "a" && revision->second != "b")
@@ -445,7 +446,9 @@ int RunScreen(const std::vector<std::string>& args)
     if (!args.empty() && args[0] == "print" && !WantsHelp(args))
         return RunScreenPrint(std::vector<std::string>(args.begin() + 1, args.end()));
     return Dispatch("screen", ScreenUsage().c_str(),
-                    {{"add", AddScreen, {"--number"}}, {"rename", RenameScreen, {}}, {"remove", RemoveScreen, {"--force"}}},
+                    {{"add", AddScreen, {"--number"}},
+                     {"rename", RenameScreen, {}},
+                     {"remove", RemoveScreen, {"--force"}}},
                     args);
 }
 

@@ -174,7 +174,8 @@ TEST_F(ProjectCommandsTest, ARenamedScreenIsPreparedUnderItsNewName)
     const size_t named = CountInPackedFiles(before + "/TextPanel", "Main");
     EXPECT_GT(named, 0u);
     EXPECT_EQ(CountInPackedFiles(after + "/TextPanel", "Main"), 0u);
-    EXPECT_EQ(CountInPackedFiles(after + "/TextPanel", "Start"), CountInPackedFiles(before + "/TextPanel", "Start") + named);
+    EXPECT_EQ(CountInPackedFiles(after + "/TextPanel", "Start"),
+              CountInPackedFiles(before + "/TextPanel", "Start") + named);
 }
 
 // A screen that the panel still names is removed only when asked with --force.
@@ -263,7 +264,8 @@ TEST_F(ProjectCommandsTest, NamesThatCannotStandAreRefusedWithOneLine)
         std::vector<std::string> args;
         const char* line;
     } rows[] = {
-        {{"panel", "add", m_project, "../x", "--type", "4"}, "vantrel panel: the panel name '../x' is refused: invalid character /\n"},
+        {{"panel", "add", m_project, "../x", "--type", "4"},
+         "vantrel panel: the panel name '../x' is refused: invalid character /\n"},
         {{"panel", "add", m_project, "a/b", "--type", "4"}, nullptr},
         {{"panel", "add", m_project, "Two\nLines", "--type", "4"},
          "vantrel panel: the panel name 'Two\\x0ALines' is refused: it holds a control character\n"},
@@ -322,7 +324,8 @@ TEST_F(ProjectCommandsTest, PanelSetGivesAPanelItsStartAndItsSize)
         {{"panel", "set", m_project, "Wide", "--size", "8000x600"}, 1,
          "vantrel panel: 8000 x 600 is no display size: width and height are 32 to 2048 pixels\n"},
         {{"panel", "set", m_project, "Road", "--size", "800x600"}, 1, nullptr},
-        {{"panel", "set", m_project, "Wide"}, 2, "vantrel panel: set needs --start or --size (see 'vantrel panel --help')\n"},
+        {{"panel", "set", m_project, "Wide"}, 2,
+         "vantrel panel: set needs --start or --size (see 'vantrel panel --help')\n"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Run(row.args), row.exit) << m_err;

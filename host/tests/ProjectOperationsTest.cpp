@@ -372,9 +372,8 @@ TEST_F(ProjectOperationsTest, NamesThatCannotStandAreRefusedEverywhere)
         ExpectRefused([&](CString& e) { return Operations().AddDevice({"Line", internal, "Ossaret", 1, "3", -1}, e); },
                       "is reserved for the panel's own points");
     // Twenty characters of the code page are twenty, whatever their bytes in UTF-8.
-    ASSERT_TRUE(Operations().AddPanel({"\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE9\xE8\xEA\xE0\xE7\xF1\xE5\xF8\xE6\x80\xA3\xA5\xB5", 4, 1},
-                                      error))
-        << error.GetString();
+    const char* twenty = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE9\xE8\xEA\xE0\xE7\xF1\xE5\xF8\xE6\x80\xA3\xA5\xB5";
+    ASSERT_TRUE(Operations().AddPanel({twenty, 4, 1}, error)) << error.GetString();
 }
 
 // The screen numbers are what the record's number column holds: the highest there
