@@ -574,7 +574,7 @@ bool CHostMainWindow::CreateProject(const QString& path)
     // Creating never replaces a file, and an existing one is named before the open
     // project is closed.
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::path(FromQString(path).GetString()), error) || error) {
+    if (std::filesystem::exists(std::filesystem::path(FromQString(path).GetString()), error)) {
         Fail("New Project", QString("The project '%1' cannot be created: %2")
                                 .arg(path, ToQString(CHostProject::ErrorText(KSDB_PATH_EXISTS))));
         return false;
