@@ -14,6 +14,32 @@
 
 // A stored text (Windows-1252) as the terminal shows it (UTF-8).
 inline std::string TextForTerminal(const CString& text) { return GetAsTerminalText(text.GetString()); }
+// A command's argument as typed on the terminal (UTF-8) in the project's code page,
+// so that a name typed on the command line is the name the window keeps; false with
+// one line in `error` for what the code page cannot hold.
+inline bool TextFromTerminal(const std::string& argument, CString& text, CString& error)
+{
+    std::string problem;
+    if (GetFromTerminalText(argument.c_str(), text, problem))
+        return true;
+    error = CString("an argument is refused: ") + problem.c_str();
+    return false;
+}
+// The names among a command's arguments (panels, screens, points, devices; never
+// the paths of files, which are the file system's) converted in place; false with
+// one line in `problem`.
+inline bool NamesFromTerminal(std::initializer_list<std::string*> names, std::string& problem)
+{
+    for (std::string* name : names) {
+        CString text, error;
+        if (!TextFromTerminal(*name, text, error)) {
+            problem = error.GetString();
+            return false;
+        }
+        *name = text.GetString();
+    }
+    return true;
+}
 
 // The GUI module's entries, or null with the reason on standard error after `who`
 // ("vantrel browse") when it is missing or not this program's.

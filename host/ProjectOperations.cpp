@@ -7,15 +7,22 @@
 #include "dao/DaoFold.h"
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
+#include "records/KSEvent.h"
 #include "records/KSPanelRec.h"
 #include "records/KSPointRec.h"
 #include "records/KSScreenRec.h"
 #include "records/SystemPoints.h"
 #include "include/PanelInfo.h"
 #include "protocolinfo/ProtocolInfo.h"
+#include "screenobjects/FunctionKeys.h"
+#include "screenobjects/ShapeItems.h"
+#include "screenobjects/TouchProperty.h"
+#include "screenobjects/WinObjData.h"
 #include "toolmere/AutoPtr.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -81,17 +88,7 @@ bool Stored(UINT code, CString& error)
 // A name as the records check a tag, within its key column's width.
 bool CheckName(const char* what, const CString& name, CRuntimeClass* recordClass, CString& error)
 {
-    CString reason;
-    if (!CKSRecord::ValidateName(name, reason, false)) {
-        error.Format("the %s name %s is refused: %s", what, Quoted(name).GetString(), reason.GetString());
-        return false;
-    }
-    const long width = CKSRecord::GetFieldWidth(recordClass, "TagName");
-    if (width > 0 && name.GetLength() > width) {
-        error.Format("the %s name %s is longer than %ld characters", what, Quoted(name).GetString(), width);
-        return false;
-    }
-    return true;
+    return CheckProjectName(what, name, CKSRecord::GetFieldWidth(recordClass, "TagName"), error);
 }
 
 bool ReadPanel(CDaoDatabase* db, const char* name, CKSPanelRec& panel, CString& error)
@@ -141,6 +138,111 @@ CKSScreenRec* FindScreen(const SOwnedRecords& screens, const char* name, const C
     return nullptr;
 }
 
+// ---- the records that name a screen -------------------------------------------------
+//
+// A panel's records name its screens by name: the panel its starting screen and its
+// keys' "Goto screen", a screen its keys, its touch areas and its graphic objects'
+// touch operations, a group its children, a point its events' screen actions. Each
+// place is handed to `visit` with a few words saying where it is.
+using ScreenNameVisitor = std::function<void(CString& name, const CString& where)>;
+
+CString KeyWhere(const CFunctionKey& key)
+{
+    CString where;
+    where.Format("key F%d", static_cast<int>(key.m_eKey) + 1);
+    return where;
+}
+
+void VisitOperation(COperationObj* operation, const ScreenNameVisitor& visit)
+{
+    if (auto* key = dynamic_cast<CFNGotoScreen*>(operation)) {
+        visit(key->m_strScreen, KeyWhere(*key));
+    } else if (auto* touch = dynamic_cast<CTouchObjData*>(operation)) {
+        if (auto* key = dynamic_cast<CFNGotoScreen*>(touch->m_pKeyOperation))
+            visit(key->m_strScreen, "touch area");
+    } else if (auto* object = dynamic_cast<CWinObjData*>(operation)) {
+        for (CTouchObjData& slot : object->m_PropTouch.m_TouchItems)
+            if (auto* key = dynamic_cast<CFNGotoScreen*>(slot.m_pKeyOperation))
+                visit(key->m_strScreen, "touch operation");
+    }
+}
+
+void VisitPanel(CKSPanelRec& panel, const ScreenNameVisitor& visit)
+{
+    if (!panel.m_csStartingScreen.IsEmpty())
+        visit(panel.m_csStartingScreen, "starting screen");
+    for (INT_PTR k = 0; k < panel.m_FunctionKeys.GetSize(); ++k)
+        VisitOperation(panel.m_FunctionKeys.GetAt(k), visit);
+}
+
+void VisitScreen(CKSScreenRec& screen, const ScreenNameVisitor& visit)
+{
+    for (POSITION pos = screen.m_Objects.GetHeadPosition(); pos;)
+        VisitOperation(screen.m_Objects.GetNext(pos), visit);
+    if (auto* group = dynamic_cast<CKSScreenGroupRec*>(&screen))
+        for (POSITION pos = group->m_ChildScreens.GetHeadPosition(); pos;)
+            visit(group->m_ChildScreens.GetNext(pos), "child screen");
+}
+
+void VisitPoint(CKSPointRec& point, const ScreenNameVisitor& visit)
+{
+    for (INT_PTR e = 0; e < point.m_Events.GetSize(); ++e) {
+        CKSEvent* event = point.m_Events.GetAt(e);
+        for (INT_PTR a = 0; a < event->m_Actions.GetSize(); ++a) {
+            CAction* action = event->m_Actions.GetAt(a);
+            if (action->m_Type == CAction::eScreen)
+                visit(action->m_Name, "event action");
+            else if (action->m_Type == CAction::eScreenPrint)
+                visit(action->m_Name, "event print action");
+        }
+    }
+}
+
+// The panel's points, which alone of its records may name a screen in their events.
+bool ReadPoints(CDaoDatabase* db, const char* panel, SOwnedRecords& points, CString& error)
+{
+    const UINT code =
+        KSDBReadRecords(db, points, RUNTIME_CLASS(CKSPointRec), PanelWhere(panel), nullptr, nullptr, nullptr);
+    if (code == KSDB_OK || code == KSDB_NO_RECORD)
+        return true;
+    error = DatabaseError(code);
+    return false;
+}
+
+// One record's uses of `name`, gathered under the record's words.
+class CScreenUseList {
+public:
+    CScreenUseList(const char* name, std::vector<SScreenUse>& uses) : m_name(name), m_uses(uses) {}
+    ScreenNameVisitor For(SScreenUse::ERecord record, const CString& recordName)
+    {
+        return [this, record, recordName](CString& name, const CString& where) {
+            if (SameName(name, m_name))
+                m_uses.push_back({record, recordName, where});
+        };
+    }
+
+private:
+    CString m_name;
+    std::vector<SScreenUse>& m_uses;
+};
+
+// The screen a rename takes, when the panel has it and no other screen or group
+// has the new name; null with the reason otherwise.
+CKSScreenRec* RenamedScreen(const CKSPanelRec& panel, const SOwnedRecords& screens, const char* name,
+                            const char* newName, CString& error)
+{
+    CKSScreenRec* screen = FindScreen(screens, name);
+    if (!screen || screen->IsKindOf(RUNTIME_CLASS(CKSScreenGroupRec))) {
+        error = "the panel " + Quoted(panel.m_TagName) + " has no screen " + Quoted(name);
+        return nullptr;
+    }
+    if (const CKSScreenRec* other = FindScreen(screens, newName, screen)) {
+        error = "the panel " + Quoted(panel.m_TagName) + " has a screen " + Quoted(other->m_TagName) + " already";
+        return nullptr;
+    }
+    return screen;
+}
+
 struct DriverDeleter {
     void operator()(CProtocolInfo* driver) const { DeleteProtocolInfo(driver); }
 };
@@ -168,7 +270,9 @@ bool CheckDeviceName(const CKSPanelRec& panel, const CString& name, CString& err
         error.Format("the device name %s is longer than %ld characters", Quoted(name).GetString(), width);
         return false;
     }
-    if (SameName(name, KS_INTERNAL_DEVICE) || SameName(name, KS_SYSTEM_DEVICE)) {
+    // The editors show the internal device as "Internal" and take that word back
+    // as it: a device of that name would lose its points' addresses.
+    if (SameName(name, KS_INTERNAL_DEVICE) || SameName(name, KS_SYSTEM_DEVICE) || SameName(name, "Internal")) {
         error.Format("the device name %s is reserved for the panel's own points", Quoted(name).GetString());
         return false;
     }
@@ -210,6 +314,81 @@ CPortData* PortFor(CKSPanelRec& panel, const SNewDevice& device, const SProtocol
 }
 
 }  // namespace
+
+// ---- names -----------------------------------------------------------------------------
+
+bool CheckProjectName(const char* what, const CString& name, long width, CString& error)
+{
+    CString reason;
+    if (!CKSRecord::ValidateName(name, reason, false)) {
+        error.Format("the %s name %s is refused: %s", what, Quoted(name).GetString(), reason.GetString());
+        return false;
+    }
+    // The name goes on one line wherever it is shown, and a panel's name is the
+    // name of its prepared folder beside the project.
+    const auto isControl = [](unsigned char byte) {
+        return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
+               byte == 0x9D;
+    };
+    CString visible;
+    bool control = false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        control = control || isControl(byte);
+        if (isControl(byte))
+            visible.AppendFormat("\\x%02X", byte);
+        else
+            visible += name[i];
+    }
+    if (control) {
+        error.Format("the %s name %s is refused: it holds a control character", what, Quoted(visible).GetString());
+        return false;
+    }
+    if (name[0] == ' ' || name[name.GetLength() - 1] == ' ') {
+        error.Format("the %s name %s is refused: it begins or ends with a space", what, Quoted(name).GetString());
+        return false;
+    }
+    if (name.Find('/') >= 0) {
+        error.Format("the %s name %s is refused: invalid character /", what, Quoted(name).GetString());
+        return false;
+    }
+    if (name.SpanIncluding(".") == name) {
+        error.Format("the %s name %s is refused: a name of dots only names a folder", what, Quoted(name).GetString());
+        return false;
+    }
+    if (width > 0 && name.GetLength() > width) {
+        error.Format("the %s name %s is longer than %ld characters", what, Quoted(name).GetString(), width);
+        return false;
+    }
+    return true;
+}
+
+CString DescribeScreenUses(const std::vector<SScreenUse>& uses)
+{
+    using ERecord = SScreenUse::ERecord;
+    const auto words = [](const SScreenUse& use) -> CString {
+        switch (use.record) {
+        case ERecord::Panel: return "the panel";
+        case ERecord::Screen: return "the screen " + Quoted(use.name);
+        case ERecord::Group: return "the group " + Quoted(use.name);
+        case ERecord::Point: return "the point " + Quoted(use.name);
+        }
+        return CString();
+    };
+    CString text;
+    for (size_t i = 0; i < uses.size(); ++i) {
+        if (i > 0 && uses[i].record == uses[i - 1].record && uses[i].name == uses[i - 1].name) {
+            text += ", " + uses[i].where;
+            continue;
+        }
+        if (i > 0)
+            text += "), ";
+        text += words(uses[i]) + " (" + uses[i].where;
+    }
+    if (!uses.empty())
+        text += ")";
+    return text;
+}
 
 // ---- panel types -----------------------------------------------------------------------
 
@@ -330,6 +509,73 @@ bool CProjectOperations::ListPanels(std::vector<SPanelSummary>& panels, CString&
         panels.push_back(summary);
     }
     return true;
+}
+
+bool CProjectOperations::PanelProperties(const char* panel, SPanelProperties& now, int& type,
+                                         std::vector<CString>& screens, CString& error) const
+{
+    CKSPanelRec record;
+    SOwnedRecords records;
+    if (!ReadPanelScreens(m_pDb, panel, record, records, error))
+        return false;
+    std::vector<const CKSScreenRec*> ordered;
+    for (POSITION pos = records.GetHeadPosition(); pos;)
+        ordered.push_back(static_cast<const CKSScreenRec*>(records.GetNext(pos)));
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const CKSScreenRec* a, const CKSScreenRec* b) { return a->m_Order < b->m_Order; });
+    screens.clear();
+    for (const CKSScreenRec* screen : ordered)
+        screens.push_back(screen->m_TagName);
+    type = record.m_PanelType;
+    now = SPanelProperties{};
+    now.setStart = true;
+    now.startingScreen = record.m_csStartingScreen;
+    if (type == static_cast<int>(EScreenType::eGraphicCustom)) {
+        now.width = record.m_XSize;
+        now.height = record.m_YSize;
+    }
+    return true;
+}
+
+bool CProjectOperations::SetPanelProperties(const char* panel, const SPanelProperties& properties, CString& error)
+{
+    const bool sized = properties.width != 0 || properties.height != 0;
+    if (sized && (properties.width < kMinDisplaySize || properties.width > kMaxDisplaySize ||
+                  properties.height < kMinDisplaySize || properties.height > kMaxDisplaySize)) {
+        error.Format("%d x %d is no display size: width and height are %d to %d pixels", properties.width,
+                     properties.height, kMinDisplaySize, kMaxDisplaySize);
+        return false;
+    }
+    return InOneTransaction(m_pDb, error, [&] {
+        CKSPanelRec record;
+        SOwnedRecords screens;
+        if (!ReadPanelScreens(m_pDb, panel, record, screens, error))
+            return false;
+        if (properties.setStart) {
+            if (properties.startingScreen.IsEmpty()) {
+                record.m_csStartingScreen.Empty();
+            } else if (const CKSScreenRec* start = FindScreen(screens, properties.startingScreen)) {
+                record.m_csStartingScreen = start->m_TagName;
+            } else {
+                error = "the panel " + Quoted(record.m_TagName) + " has no screen " +
+                        Quoted(properties.startingScreen);
+                return false;
+            }
+        }
+        if (sized) {
+            // Only a custom graphic panel's display takes a size; the other models'
+            // sizes are their hardware's.
+            if (record.m_PanelType != static_cast<int>(EScreenType::eGraphicCustom)) {
+                error.Format("the panel %s is of type %d, whose display size is its model's: only a custom graphic "
+                             "panel (type %d) takes one",
+                             Quoted(record.m_TagName).GetString(), record.m_PanelType, kLastPanelType);
+                return false;
+            }
+            record.m_XSize = static_cast<WORD>(properties.width);
+            record.m_YSize = static_cast<WORD>(properties.height);
+        }
+        return Stored(KSDBWriteRecord(m_pDb, &record), error);
+    });
 }
 
 // ---- devices ---------------------------------------------------------------------------
@@ -453,7 +699,8 @@ LONG CProjectOperations::NextScreenNumber(const char* panel) const
     LONG highest = 0;
     for (POSITION pos = screens.GetHeadPosition(); pos;)
         highest = std::max(highest, static_cast<const CKSScreenRec*>(screens.GetNext(pos))->m_Order);
-    return highest + 1;
+    // The number column holds a signed 32-bit value: after its highest there is none.
+    return highest == std::numeric_limits<LONG>::max() ? 0 : highest + 1;
 }
 
 bool CProjectOperations::AddScreen(const char* panel, const char* name, LONG number, CString& error)
@@ -488,6 +735,12 @@ bool CProjectOperations::AddScreen(const char* panel, const char* name, LONG num
                 return false;
             }
         }
+        if (number == 0 && highest == std::numeric_limits<LONG>::max()) {
+            error.Format("the panel %s has a screen numbered %ld, the highest number there is: give the new "
+                         "screen a free number",
+                         Quoted(record.m_TagName).GetString(), static_cast<long>(highest));
+            return false;
+        }
         // The panel type decides the kind: a graphic panel's screen stores the
         // graphic fields, a text panel's does not.
         CKSScreenRec screen;
@@ -499,46 +752,104 @@ bool CProjectOperations::AddScreen(const char* panel, const char* name, LONG num
     });
 }
 
+bool CProjectOperations::CanRenameScreen(const char* panel, const char* name, const char* newName,
+                                         CString& error) const
+{
+    CKSPanelRec record;
+    SOwnedRecords screens;
+    return CheckName("screen", newName, RUNTIME_CLASS(CKSScreenRec), error) &&
+           ReadPanelScreens(m_pDb, panel, record, screens, error) &&
+           RenamedScreen(record, screens, name, newName, error) != nullptr;
+}
+
 bool CProjectOperations::RenameScreen(const char* panel, const char* name, const char* newName, CString& error)
 {
     if (!CheckName("screen", newName, RUNTIME_CLASS(CKSScreenRec), error))
         return false;
     return InOneTransaction(m_pDb, error, [&] {
         CKSPanelRec record;
-        SOwnedRecords screens;
+        SOwnedRecords screens, points;
         if (!ReadPanelScreens(m_pDb, panel, record, screens, error))
             return false;
-        CKSScreenRec* screen = FindScreen(screens, name);
-        if (!screen || screen->IsKindOf(RUNTIME_CLASS(CKSScreenGroupRec))) {
-            error = "the panel " + Quoted(record.m_TagName) + " has no screen " + Quoted(name);
+        CKSScreenRec* screen = RenamedScreen(record, screens, name, newName, error);
+        if (!screen || !ReadPoints(m_pDb, record.m_TagName, points, error))
             return false;
-        }
-        if (const CKSScreenRec* other = FindScreen(screens, newName, screen)) {
-            error = "the panel " + Quoted(record.m_TagName) + " has a screen " + Quoted(other->m_TagName) + " already";
-            return false;
-        }
         const CString oldName = screen->m_TagName;
+        // Every name of the screen in the panel's records follows it; a record that
+        // named it is written back, within this transaction.
+        bool renamed = false;
+        const ScreenNameVisitor rename = [&](CString& reference, const CString&) {
+            if (SameName(reference, oldName)) {
+                reference = newName;
+                renamed = true;
+            }
+        };
+        const auto renamedIn = [&](auto& each, auto visit) {
+            renamed = false;
+            visit(each, rename);
+            return renamed;
+        };
         // The name is the key: the record goes under its old name and comes back
-        // under the new one, with its number and objects.
+        // under the new one, with its number and objects (and its own keys renamed).
         if (!Stored(KSDBDeleteRecord(m_pDb, screen), error))
             return false;
+        for (POSITION pos = screens.GetHeadPosition(); pos;) {
+            auto* each = static_cast<CKSScreenRec*>(screens.GetNext(pos));
+            if (renamedIn(*each, VisitScreen) && each != screen && !Stored(KSDBWriteRecord(m_pDb, each), error))
+                return false;
+        }
         screen->m_TagName = newName;
         if (!Stored(KSDBWriteRecord(m_pDb, screen), error))
             return false;
-        if (!record.m_csStartingScreen.IsEmpty() && SameName(record.m_csStartingScreen, oldName)) {
-            record.m_csStartingScreen = newName;
-            return Stored(KSDBWriteRecord(m_pDb, &record), error);
+        for (POSITION pos = points.GetHeadPosition(); pos;) {
+            auto* point = static_cast<CKSPointRec*>(points.GetNext(pos));
+            if (renamedIn(*point, VisitPoint) && !Stored(KSDBWriteRecord(m_pDb, point), error))
+                return false;
         }
-        return true;
+        return !renamedIn(record, VisitPanel) || Stored(KSDBWriteRecord(m_pDb, &record), error);
     });
 }
 
-bool CProjectOperations::RemoveScreen(const char* panel, const char* name, CString& error)
+bool CProjectOperations::ScreenUses(const char* panel, const char* name, std::vector<SScreenUse>& uses,
+                                    CString& error) const
+{
+    uses.clear();
+    CKSPanelRec record;
+    SOwnedRecords screens, points;
+    if (!ReadPanelScreens(m_pDb, panel, record, screens, error) || !ReadPoints(m_pDb, record.m_TagName, points, error))
+        return false;
+    using ERecord = SScreenUse::ERecord;
+    CScreenUseList list(name, uses);
+    VisitPanel(record, list.For(ERecord::Panel, record.m_TagName));
+    for (POSITION pos = screens.GetHeadPosition(); pos;) {
+        auto* screen = static_cast<CKSScreenRec*>(screens.GetNext(pos));
+        const bool group = screen->IsKindOf(RUNTIME_CLASS(CKSScreenGroupRec));
+        // A screen's own keys going to itself go with it.
+        if (!SameName(screen->m_TagName, name))
+            VisitScreen(*screen, list.For(group ? ERecord::Group : ERecord::Screen, screen->m_TagName));
+    }
+    for (POSITION pos = points.GetHeadPosition(); pos;) {
+        auto* point = static_cast<CKSPointRec*>(points.GetNext(pos));
+        VisitPoint(*point, list.For(ERecord::Point, point->m_TagName));
+    }
+    return true;
+}
+
+bool CProjectOperations::RemoveScreen(const char* panel, const char* name, CString& error, bool evenIfUsed)
 {
     return InOneTransaction(m_pDb, error, [&] {
         CKSPanelRec record;
         if (!ReadPanel(m_pDb, panel, record, error))
             return false;
+        if (!evenIfUsed) {
+            std::vector<SScreenUse> uses;
+            if (!ScreenUses(record.m_TagName, name, uses, error))
+                return false;
+            if (!uses.empty()) {
+                error = "the screen " + Quoted(name) + " is still used by " + DescribeScreenUses(uses);
+                return false;
+            }
+        }
         CKSScreenRec screen;
         screen.m_TagName = name;
         screen.m_PanelName = record.m_TagName;

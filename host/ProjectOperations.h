@@ -48,6 +48,32 @@ struct SPanelSummary {
     UINT points = 0;
 };
 
+// A record of a panel that names one of its screens, and where.
+struct SScreenUse {
+    enum class ERecord { Panel, Screen, Group, Point };
+    ERecord record = ERecord::Panel;
+    CString name;   // the screen's, group's or point's; the panel's own for Panel
+    CString where;  // "starting screen", "key F1", "child screen", "event action"
+};
+// "the panel (starting screen, key F1), the screen 'Alarms' (key F1)"; one line.
+CString DescribeScreenUses(const std::vector<SScreenUse>& uses);
+
+// The name of a panel, device or screen as the project can keep it: the records'
+// own check (no quote, bracket, parenthesis, star or backslash), within `width` bytes
+// of the code page (0: no limit here), no control character, no leading or trailing
+// space, no path separator nor a name of dots only (a panel's name becomes the name
+// of its prepared folder). False with one line saying why.
+bool CheckProjectName(const char* what, const CString& name, long width, CString& error);
+
+// What `panel set` and the window's panel properties change; an empty member
+// leaves that property as it is.
+struct SPanelProperties {
+    bool setStart = false;
+    CString startingScreen;  // empty with setStart: the panel starts with none
+    int width = 0;           // a custom graphic panel's display in pixels; 0: unchanged
+    int height = 0;
+};
+
 struct SDeviceSummary {
     CString panel;
     int port = 0;
@@ -68,6 +94,17 @@ public:
     // screens, groups, scripts, recipes, templates and images.
     bool RemovePanel(const char* panel, CString& error);
     bool ListPanels(std::vector<SPanelSummary>& panels, CString& error) const;
+    // The starting screen (one of the panel's screens or groups) and, for a custom
+    // graphic panel only, the display's size in pixels.
+    bool SetPanelProperties(const char* panel, const SPanelProperties& properties, CString& error);
+    // The panel's properties now (its display size in `now` only for a custom
+    // graphic panel), its type, and the names of its screens and groups by number.
+    bool PanelProperties(const char* panel, SPanelProperties& now, int& type, std::vector<CString>& screens,
+                         CString& error) const;
+    // The display size a custom graphic panel can take: what the renderer and the
+    // graphic editor draw.
+    static constexpr int kMinDisplaySize = 32;
+    static constexpr int kMaxDisplaySize = 2048;
 
     // The device's name is unique in its panel and its address is one the
     // protocol's driver accepts for the device's model.
@@ -81,11 +118,20 @@ public:
     // number are unique among the panel's screens and groups; number 0 takes the one
     // after the panel's highest.
     bool AddScreen(const char* panel, const char* name, LONG number, CString& error);
-    // A panel starting with the screen starts with it under its new name; a panel
-    // whose starting screen is deleted starts with none.
+    // Every record of the panel that names the screen names it under its new name:
+    // the panel (starting screen, keys), its screens and groups (keys, touch
+    // operations, children) and its points (event actions).
     bool RenameScreen(const char* panel, const char* name, const char* newName, CString& error);
-    bool RemoveScreen(const char* panel, const char* name, CString& error);
-    // The number a new screen of the panel gets when none is given.
+    // Whether RenameScreen would take the names, without changing anything (the window
+    // asks before it closes the editors the rename would touch).
+    bool CanRenameScreen(const char* panel, const char* name, const char* newName, CString& error) const;
+    // A screen that records of the panel still name is refused, naming them, unless
+    // `evenIfUsed`; a panel whose starting screen is deleted starts with none.
+    bool RemoveScreen(const char* panel, const char* name, CString& error, bool evenIfUsed = false);
+    // The records of the panel that name the screen.
+    bool ScreenUses(const char* panel, const char* name, std::vector<SScreenUse>& uses, CString& error) const;
+    // The number a new screen of the panel gets when none is given; 0 when the
+    // highest number leaves none after it.
     LONG NextScreenNumber(const char* panel) const;
 
     // The point's record goes, as the point spreadsheet deletes one; the panel's

@@ -99,9 +99,13 @@ bool PrintPoints(CKSDBSet& set, const char* project, UINT& failure)
     return whole;
 }
 
-int ListPoints(CDaoDatabase* db, const std::vector<std::string>& args)
+int ListPoints(CDaoDatabase* db, const std::vector<std::string>& given)
 {
     CString where;
+    std::vector<std::string> args = given;
+    std::string problem;
+    if (args.size() == 2 && !NamesFromTerminal({&args[1]}, problem))
+        return Fail(problem.c_str());
     if (args.size() == 2) {
         UINT code = KSDB_OK;
         if (!PanelExists(db, args[1], code))
@@ -246,7 +250,7 @@ bool ParseCsvArgs(const std::vector<std::string>& args, bool import, SCsvArgs& o
     }
     out.project = plain[0];
     out.file = plain[1];
-    return true;
+    return NamesFromTerminal({&out.panel, &out.device}, error);
 }
 
 CString JoinMessages(const std::vector<std::string>& messages)

@@ -136,7 +136,14 @@ int RunPrepare(const std::vector<std::string>& args)
             KSDBDisconnectFromDatabase(db);
         return Fail(CString(args[0].c_str()) + ": " + ErrorText(code));
     }
-    const int result = PreparePanel(db, args);
+    // The panel's name as the project keeps it.
+    std::vector<std::string> given = args;
+    std::string problem;
+    if (!NamesFromTerminal({&given[1]}, problem)) {
+        KSDBDisconnectFromDatabase(db);
+        return Fail(problem.c_str());
+    }
+    const int result = PreparePanel(db, given);
     KSDBDisconnectFromDatabase(db);
     return result;
 }

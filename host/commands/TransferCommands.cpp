@@ -188,6 +188,8 @@ bool ParseArgs(const std::vector<std::string>& args, STransferArgs& parsed, std:
     }
     parsed.project = positional[0];
     parsed.panel = positional[1];
+    if (!NamesFromTerminal({&parsed.panel}, problem))
+        return false;
     if (parsed.folder.empty()) {
         const std::filesystem::path parent = std::filesystem::absolute(parsed.project).parent_path();
         parsed.folder = parent.string();

@@ -1,6 +1,7 @@
 // vantrel image: put a picture into a project as an image record, and write an
 // image record out as a picture file to look at.
 #include "GuiCommands.h"
+#include "GuiHost.h"
 #include "database/KSDB.h"
 #include "records/KSPanelRec.h"
 #include "database/image/ImageImport.h"
@@ -78,7 +79,7 @@ bool ParseArgs(const std::vector<std::string>& args, SImageArgs& parsed, std::st
     parsed.project = positional[1];
     parsed.name = positional[2];
     parsed.file = positional[3];
-    return true;
+    return NamesFromTerminal({&parsed.name, &parsed.panel}, problem);
 }
 
 int Fail(const SImageArgs& args, const CString& text)

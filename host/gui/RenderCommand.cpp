@@ -135,7 +135,7 @@ bool ParseArgs(const std::vector<std::string>& args, SRenderArgs& parsed, std::s
     parsed.project = positional[0];
     parsed.panel = positional[1];
     parsed.screen = positional[2];
-    return true;
+    return NamesFromTerminal({&parsed.panel, &parsed.screen}, problem);
 }
 
 std::string CodeText(UINT code)

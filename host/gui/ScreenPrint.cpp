@@ -3,6 +3,7 @@
 // comes from the simple screen editor, the graphic panels' page from the graphic
 // screen editor.
 #include "GuiCommands.h"
+#include "GuiHost.h"
 #include "PlainvaleLcd.h"
 #ifdef KS_HAVE_VISTREL
 #include "VistrelPrint.h"
@@ -122,7 +123,10 @@ int RunPrint(const std::vector<std::string>& args)
 {
     if (args.size() != 4)
         return Usage(args.empty() ? "" : "print needs a project, a panel, a screen and a PDF file");
-    const std::string &project = args[0], &panelName = args[1], &screenName = args[2], &out = args[3];
+    const std::string &project = args[0], &out = args[3];
+    std::string panelName = args[1], screenName = args[2], problem;
+    if (!NamesFromTerminal({&panelName, &screenName}, problem))
+        return Fail(problem);
     if (const UINT code = KSDBInit())
         return Fail("the project database cannot start: " + CodeText(code));
     SProject open;

@@ -34,13 +34,17 @@ int RunWizard(const std::vector<std::string>& args)
     CHostProject project;
     if (const UINT code = project.Open(args[0].c_str()); code != KSDB_OK)
         return Fail(CString(args[0].c_str()) + ": " + CHostProject::ErrorText(code));
-    const CString panel = args[1].c_str();
+    std::vector<std::string> names(args.begin() + 1, args.end());
+    std::string problem;
+    if (!NamesFromTerminal({&names[0]}, problem) || (names.size() == 2 && !NamesFromTerminal({&names[1]}, problem)))
+        return Fail(problem.c_str());
+    const CString panel = names[0].c_str();
     const int panelType = project.ScreenType(panel);
     if (panelType < 0)
         return Fail("no panel '" + panel + "' in " + args[0].c_str());
     CKSPointRec point;
     if (args.size() == 3) {
-        point.m_TagName = args[2].c_str();
+        point.m_TagName = names[1].c_str();
         point.m_PanelName = panel;
         if (const UINT code = KSDBReadRecord(project.Database(), &point); code != KSDB_OK)
             return Fail("no point '" + point.m_TagName + "' on panel '" + panel + "': " + CHostProject::ErrorText(code));

@@ -176,4 +176,36 @@ TEST(TerminalTextTest, EveryByteShowsAsTheWindowShowsIt)
     EXPECT_EQ(GetAsTerminalText("\x1B]0;x\x07\x80\x81\xE9"), "\\x1B]0;x\\x07\xE2\x82\xAC\\x81\xC3\xA9");
 }
 
+// What a terminal types comes back as the bytes the window stores for the same
+// characters: each byte as the window shows it, typed back, is that byte; a
+// character the code page lacks, or text that is no UTF-8, is refused.
+TEST(TerminalTextTest, WhatATerminalTypesIsWhatTheWindowStores)
+{
+    for (int byte = 1; byte < 256; ++byte) {
+        const char text[] = {static_cast<char>(byte), '\0'};
+        CString back;
+        std::string problem;
+        ASSERT_TRUE(GetFromTerminalText(ToQString(text).toUtf8().constData(), back, problem)) << byte << problem;
+        EXPECT_EQ(back, FromQString(ToQString(text))) << "byte " << byte;
+    }
+    const struct {
+        const char* typed;
+        const char* problem;
+    } refused[] = {
+        {"Kessel_\u4e2d", "the character U+4E2D is not in the project's code page (Windows-1252)"},
+        {"\xF0\x9F\x94\xA5", "the character U+1F525 is not in the project's code page (Windows-1252)"},
+        {"Bad\xFF", "it is no UTF-8 text"},
+        {"\xC3", "it is no UTF-8 text"},
+        {"\xC0\xAF", "it is no UTF-8 text"},  // an overlong '/'
+        {"\xED\xA0\x80", "it is no UTF-8 text"},  // half of a surrogate pair
+    };
+    for (const auto& row : refused) {
+        CString out("unchanged");
+        std::string problem;
+        EXPECT_FALSE(GetFromTerminalText(row.typed, out, problem)) << row.typed;
+        EXPECT_EQ(problem, row.problem);
+        EXPECT_EQ(out, CString("unchanged"));
+    }
+}
+
 }  // namespace programstarttest

@@ -9,6 +9,10 @@
 #include "records/KSPanelRec.h"
 #include "records/KSScreenRec.h"
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
 namespace projectoperationstest {
 
 using SOwned = CAuTypedPtrList<CObList, CKSRecord*>;
@@ -256,12 +260,188 @@ TEST_F(ProjectOperationsTest, RenamingAndRemovingAScreenKeepThePanelsStartRight)
         ExpectRefused([&](CString& e) { return Operations().RenameScreen(kSampleTextPanel, row.name, row.newName, e); },
                       row.problem);
 
-    ASSERT_TRUE(Operations().RemoveScreen(kSampleTextPanel, "HOME", error)) << error.GetString();
+    // The screen is still named by the panel's records: removing it takes the word.
+    ASSERT_TRUE(Operations().RemoveScreen(kSampleTextPanel, "HOME", error, true)) << error.GetString();
     EXPECT_EQ(KSDBReadRecord(m_db, &after), KSDB_READ_NOT_FOUND);
     ASSERT_EQ(KSDBReadRecord(m_db, &panel), KSDB_OK);
     EXPECT_TRUE(panel.m_csStartingScreen.IsEmpty());
-    ExpectRefused([&](CString& e) { return Operations().RemoveScreen(kSampleTextPanel, "Home", e); },
+    ExpectRefused([&](CString& e) { return Operations().RemoveScreen(kSampleTextPanel, "Home", e, true); },
                   "has no screen 'Home'");
+}
+
+// The records' dumps as a sorted list of lines, every quoted `from` written `to`:
+// what the project holds when a rename reached every place that names the screen
+// (the renamed records may come in another order); a group's children are dumped
+// one bare name a line.
+std::vector<std::string> LinesRenamed(const std::string& all, const std::string& from, const std::string& to)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(all);
+    for (std::string line; std::getline(in, line);) {
+        if (!from.empty() && line == from)
+            line = to;
+        for (size_t at = 0; (at = line.find("'" + from + "'", at)) != std::string::npos; at += to.size() + 2)
+            line.replace(at, from.size() + 2, "'" + to + "'");
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A rename reaches every record of the panel that names the screen: the panel's
+// start and keys, other screens' keys and touch areas, graphic objects' touch
+// operations, group children and point events; nothing else changes.
+TEST_F(ProjectOperationsTest, RenamingAScreenRenamesEveryRecordThatNamesIt)
+{
+    const struct {
+        const char* panel;
+        const char* screen;
+        const char* newName;
+        size_t uses;
+        bool wordsOnly;  // false: the screen's name is also a text on its screens
+    } rows[] = {
+        {kSampleTextPanel, "Main", "Start", 5, true},
+        {kSampleTextPanel, "Alarms", "Alerts", 4, false},
+        {kSampleGraphicPanel, "Plant", "Site", 3, true},
+    };
+    for (const auto& row : rows) {
+        std::vector<SScreenUse> before, after, old;
+        CString error;
+        ASSERT_TRUE(Operations().ScreenUses(row.panel, row.screen, before, error)) << error.GetString();
+        EXPECT_GE(before.size(), row.uses) << row.screen << ": " << DescribeScreenUses(before).GetString();
+        const std::string all = AllRecords(m_db);
+        ASSERT_TRUE(Operations().RenameScreen(row.panel, row.screen, row.newName, error)) << error.GetString();
+        if (row.wordsOnly) {
+            const std::vector<std::string> stored = LinesRenamed(AllRecords(m_db), "", ""),
+                                           expected = LinesRenamed(all, row.screen, row.newName);
+            std::vector<std::string> onlyStored, onlyExpected;
+            std::set_difference(stored.begin(), stored.end(), expected.begin(), expected.end(),
+                                std::back_inserter(onlyStored));
+            std::set_difference(expected.begin(), expected.end(), stored.begin(), stored.end(),
+                                std::back_inserter(onlyExpected));
+            EXPECT_EQ(onlyStored, onlyExpected) << row.screen;
+        }
+        ASSERT_TRUE(Operations().ScreenUses(row.panel, row.screen, old, error));
+        EXPECT_TRUE(old.empty()) << DescribeScreenUses(old).GetString();
+        ASSERT_TRUE(Operations().ScreenUses(row.panel, row.newName, after, error));
+        EXPECT_EQ(DescribeScreenUses(after), DescribeScreenUses(before));
+    }
+}
+
+// A screen still named elsewhere is refused, naming every record that uses it,
+// unless the caller takes that on; an unused one goes at once.
+TEST_F(ProjectOperationsTest, RemovingAScreenStillUsedIsRefusedNamingItsUses)
+{
+    ExpectRefused([&](CString& e) { return Operations().RemoveScreen(kSampleTextPanel, "alarms", e); },
+                  "the screen 'alarms' is still used by the panel (key F2), the screen 'Main' (touch area), the "
+                  "group 'Overview' (child screen), the point 'Level' (event print action)");
+    CString error;
+    ASSERT_TRUE(Operations().AddScreen(kSampleTextPanel, "Spare", 0, error)) << error.GetString();
+    ASSERT_TRUE(Operations().RemoveScreen(kSampleTextPanel, "Spare", error)) << error.GetString();
+    ASSERT_TRUE(Operations().RemoveScreen(kSampleTextPanel, "Alarms", error, true)) << error.GetString();
+}
+
+// Names that prepare refuses, that print as two lines or that the editors take for
+// their own word are refused where they come in, with one line.
+TEST_F(ProjectOperationsTest, NamesThatCannotStandAreRefusedEverywhere)
+{
+    const struct {
+        const char* name;
+        const char* problem;
+    } names[] = {
+        {"../x", "invalid character /"},
+        {"a/b", "invalid character /"},
+        {"..", "dots only"},
+        {"Two\nLines", "'Two\\x0ALines' is refused: it holds a control character"},
+        {"Tab\tbed", "control character"},
+        {" Lead", "begins or ends with a space"},
+        {"Trail ", "begins or ends with a space"},
+        {"A\x7F", "control character"},
+    };
+    CString error;
+    ASSERT_TRUE(Operations().AddPanel({"Line", 4, 1}, error)) << error.GetString();
+    for (const auto& row : names) {
+        ExpectRefused([&](CString& e) { return Operations().AddPanel({row.name, 4, 1}, e); }, row.problem);
+        ExpectRefused([&](CString& e) { return Operations().AddDevice({"Line", row.name, "Ossaret", 1, "3", -1}, e); },
+                      row.problem);
+        ExpectRefused([&](CString& e) { return Operations().AddScreen("Line", row.name, 0, e); }, row.problem);
+        ExpectRefused([&](CString& e) { return Operations().RenameScreen(kSampleTextPanel, "Main", row.name, e); },
+                      row.problem);
+    }
+    for (const char* internal : {"Internal", "INTERNAL"})
+        ExpectRefused([&](CString& e) { return Operations().AddDevice({"Line", internal, "Ossaret", 1, "3", -1}, e); },
+                      "is reserved for the panel's own points");
+    // Twenty characters of the code page are twenty, whatever their bytes in UTF-8.
+    const char* twenty = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE9\xE8\xEA\xE0\xE7\xF1\xE5\xF8\xE6\x80\xA3\xA5\xB5";
+    ASSERT_TRUE(Operations().AddPanel({twenty, 4, 1}, error)) << error.GetString();
+}
+
+// The screen numbers are what the record's number column holds: the highest there
+// is leaves no number after it, and the next screen must be given one.
+TEST_F(ProjectOperationsTest, ScreenNumbersStayWithinWhatTheRecordHolds)
+{
+    CString error;
+    ASSERT_TRUE(Operations().AddPanel({"Line", 4, 1}, error)) << error.GetString();
+    ASSERT_TRUE(Operations().AddScreen("Line", "Top", 2147483647, error)) << error.GetString();
+    EXPECT_EQ(Operations().NextScreenNumber("Line"), 0);
+    ExpectRefused([&](CString& e) { return Operations().AddScreen("Line", "Next", 0, e); },
+                  "has a screen numbered 2147483647, the highest number there is");
+    ASSERT_TRUE(Operations().AddScreen("Line", "Low", 5, error)) << error.GetString();
+}
+
+// A panel made by hand gets its starting screen, and a custom graphic panel its
+// display size; every other change is refused as a whole.
+TEST_F(ProjectOperationsTest, APanelsStartAndDisplaySizeAreSetWhereItTakesThem)
+{
+    CString error;
+    ASSERT_TRUE(Operations().AddPanel({"Custom", 10, 1}, error)) << error.GetString();
+    ASSERT_TRUE(Operations().AddScreen("Custom", "Home", 0, error)) << error.GetString();
+    SPanelProperties set;
+    set.setStart = true;
+    set.startingScreen = "home";
+    set.width = 800;
+    set.height = 600;
+    ASSERT_TRUE(Operations().SetPanelProperties("custom", set, error)) << error.GetString();
+    SPanelProperties now;
+    int type = -1;
+    std::vector<CString> screens;
+    ASSERT_TRUE(Operations().PanelProperties("Custom", now, type, screens, error)) << error.GetString();
+    EXPECT_EQ(now.startingScreen, CString("Home"));
+    EXPECT_EQ(now.width, 800);
+    EXPECT_EQ(now.height, 600);
+    EXPECT_EQ(type, 10);
+    ASSERT_EQ(screens.size(), 1u);
+
+    const auto start = [](const char* screen) {
+        SPanelProperties p;
+        p.setStart = true;
+        p.startingScreen = screen;
+        return p;
+    };
+    const auto size = [](int width, int height) {
+        SPanelProperties p;
+        p.width = width;
+        p.height = height;
+        return p;
+    };
+    const struct {
+        const char* panel;
+        SPanelProperties properties;
+        const char* problem;
+    } rows[] = {
+        {"Custom", start("Nowhere"), "the panel 'Custom' has no screen 'Nowhere'"},
+        {"Custom", size(20, 600), "20 x 600 is no display size: width and height are 32 to 2048 pixels"},
+        {"Custom", size(800, 5000), "is no display size"},
+        {kSampleTextPanel, size(800, 600), "the panel 'TextPanel' is of type 4, whose display size is its model's"},
+        {"Nowhere", start(""), "there is no panel 'Nowhere'"},
+    };
+    for (const auto& row : rows)
+        ExpectRefused([&](CString& e) { return Operations().SetPanelProperties(row.panel, row.properties, e); },
+                      row.problem);
+    ASSERT_TRUE(Operations().SetPanelProperties(kSampleTextPanel, start(""), error)) << error.GetString();
+    ASSERT_TRUE(Operations().PanelProperties(kSampleTextPanel, now, type, screens, error));
+    EXPECT_TRUE(now.startingScreen.IsEmpty());
+    EXPECT_EQ(now.width, 0);
 }
 
 TEST_F(ProjectOperationsTest, APointIsDeletedAsTheSpreadsheetDeletesOneButNoSystemPoint)

@@ -204,6 +204,204 @@ TEST_F(ProjectWindowTest, DevicesScreensAndPointsAreMadeAndDeletedFromTheTree)
     EXPECT_EQ(Stored().find("LanguagePanel"), std::string::npos);
 }
 
+// The window's dialogs refuse the names the command line refuses, with the same
+// line, and keep what was typed; after the highest screen number the dialog
+// offers one to be changed.
+TEST_F(ProjectWindowTest, TheDialogsRefuseNamesThatCannotStand)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    const std::string kept = Stored();
+    ASSERT_TRUE(Select(ENode::Project));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_PANEL, [&](QWidget* dialog) {
+        Type(dialog, CNewPanelDlg::IDC_PANEL_NAME, "../x");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Find<QLineEdit>(dialog, "1400")->text(), "../x");
+    });
+    ASSERT_TRUE(Select(ENode::Panel, "TextPanel"));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_DEVICE, [&](QWidget* dialog) {
+        Type(dialog, CNewDeviceDlg::IDC_DEVICE_NAME, "Internal");
+        Choose(dialog, CNewDeviceDlg::IDC_PROTOCOL, "Ossaret");
+        Type(dialog, CNewDeviceDlg::IDC_DEVICE_ADDRESS, "5");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    ASSERT_TRUE(Select(ENode::Screen, "TextPanel", "Main"));
+    WithDialog(CProjectCommands::ID_PROJECT_RENAME_SCREEN, [&](QWidget* dialog) {
+        Type(dialog, CScreenNameDlg::IDC_SCREEN_NAME, "Main ");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{
+                                    "the panel name '../x' is refused: invalid character /",
+                                    "the device name 'Internal' is reserved for the panel's own points",
+                                    "the screen name 'Main ' is refused: it begins or ends with a space",
+                                }));
+    EXPECT_EQ(Stored(), kept);
+
+    CString error;
+    ASSERT_TRUE(CProjectOperations(Window().Project().Database()).AddScreen("TextPanel", "Top", 2147483647, error));
+    Window().RefreshTree();
+    ASSERT_TRUE(Select(ENode::Panel, "TextPanel"));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_SCREEN, [&](QWidget* dialog) {
+        auto* number = Find<QSpinBox>(dialog, "1421");
+        ASSERT_NE(number, nullptr);
+        Type(dialog, CScreenNameDlg::IDC_SCREEN_NAME, "Next");
+        number->setValue(9);
+        kstest::Click(dialog, "1");
+    });
+    EXPECT_TRUE(Select(ENode::Screen, "TextPanel", "Next")) << Tree();
+}
+
+// Deleting a screen that the panel still names says in its question which records
+// name it; No leaves everything as it was.
+TEST_F(ProjectWindowTest, DeletingAScreenStillUsedNamesItsUsesInTheQuestion)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(Select(ENode::Screen, "TextPanel", "Alarms")) << Tree();
+    const std::string kept = Stored();
+    m_ui.QueueAnswer(IDNO);
+    Action(CProjectCommands::ID_PROJECT_DELETE_SCREEN)->trigger();
+    ASSERT_FALSE(m_ui.Texts().empty());
+    EXPECT_EQ(m_ui.Texts().back(),
+              CString("Delete the screen 'Alarms' of the panel 'TextPanel'?\nIt is still used by the panel (key F2), "
+                      "the screen 'Main' (touch area), the group 'Overview' (child screen), the point 'Level' "
+                      "(event print action); the panel then refers to a screen it does not have."));
+    EXPECT_EQ(Stored(), kept);
+    m_ui.QueueAnswer(IDYES);
+    Action(CProjectCommands::ID_PROJECT_DELETE_SCREEN)->trigger();
+    EXPECT_FALSE(Select(ENode::Screen, "TextPanel", "Alarms"));
+}
+
+// A preparation that fails says why in its message box: here the screen a key of
+// another screen still goes to, deleted all the same.
+TEST_F(ProjectWindowTest, AFailedPreparationSaysWhyInItsMessage)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    CString error;
+    ASSERT_TRUE(CProjectOperations(Window().Project().Database()).RemoveScreen("TextPanel", "Settings", error, true))
+        << error.GetString();
+    EXPECT_FALSE(Window().PreparePanel("TextPanel"));
+    ASSERT_FALSE(m_ui.Texts().empty());
+    const std::string shown = m_ui.Texts().back().GetString();
+    EXPECT_EQ(shown.rfind("Prepare TextPanel failed: warning: Screen 'Main' references an unknown Screen 'Settings'", 0),
+              0u)
+        << shown;
+}
+
+// A rename in the window reaches every record that names the screen, as the
+// command line's does.
+TEST_F(ProjectWindowTest, RenamingAScreenInTheWindowRenamesItsUses)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(Select(ENode::Screen, "GraphicPanel", "Plant")) << Tree();
+    WithDialog(CProjectCommands::ID_PROJECT_RENAME_SCREEN, [&](QWidget* dialog) {
+        Type(dialog, CScreenNameDlg::IDC_SCREEN_NAME, "Site");
+        kstest::Click(dialog, "1");
+    });
+    CProjectOperations operations(Window().Project().Database());
+    std::vector<SScreenUse> uses;
+    CString error;
+    ASSERT_TRUE(operations.ScreenUses("GraphicPanel", "Plant", uses, error));
+    EXPECT_TRUE(uses.empty()) << DescribeScreenUses(uses).GetString();
+    ASSERT_TRUE(operations.ScreenUses("GraphicPanel", "Site", uses, error));
+    EXPECT_FALSE(uses.empty());
+}
+
+// A panel made by hand gets its starting screen and, when custom graphic, its
+// display size in the panel's properties.
+TEST_F(ProjectWindowTest, ThePanelPropertiesDialogSetsTheStartAndTheSize)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    CProjectOperations operations(Window().Project().Database());
+    CString error;
+    ASSERT_TRUE(operations.AddPanel({"Wide", 10, 1}, error)) << error.GetString();
+    ASSERT_TRUE(operations.AddScreen("Wide", "Home", 0, error)) << error.GetString();
+    ASSERT_TRUE(operations.AddScreen("Wide", "Trend", 0, error)) << error.GetString();
+    Window().RefreshTree();
+    ASSERT_TRUE(Select(ENode::Panel, "Wide")) << Tree();
+    WithDialog(CProjectCommands::ID_PROJECT_PANEL_PROPERTIES, [&](QWidget* dialog) {
+        auto* width = Find<QSpinBox>(dialog, "1431");
+        ASSERT_NE(width, nullptr);
+        EXPECT_EQ(width->value(), 640);
+        Choose(dialog, CPanelPropertiesDlg::IDC_STARTING_SCREEN, "Trend");
+        width->setValue(1024);
+        Find<QSpinBox>(dialog, "1432")->setValue(768);
+        kstest::SaveScreenshot(dialog, KS_TEST_BINARY_DIR, "host_panel_properties");
+        kstest::Click(dialog, "1");
+    });
+    CKSPanelRec panel;
+    panel.m_TagName = "Wide";
+    ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &panel), KSDB_OK);
+    EXPECT_EQ(panel.m_csStartingScreen, CString("Trend"));
+    EXPECT_EQ(panel.m_XSize, 1024);
+    EXPECT_EQ(panel.m_YSize, 768);
+    // A text panel's display is its model's: the dialog offers the start alone.
+    ASSERT_TRUE(Select(ENode::Panel, "TextPanel"));
+    WithDialog(CProjectCommands::ID_PROJECT_PANEL_PROPERTIES, [&](QWidget* dialog) {
+        EXPECT_EQ(Find<QSpinBox>(dialog, "1431"), nullptr);
+        EXPECT_EQ(Find<QComboBox>(dialog, "1430")->currentText(), "Main");
+        Choose(dialog, CPanelPropertiesDlg::IDC_STARTING_SCREEN, "(none)");
+        kstest::Click(dialog, "1");
+    });
+    panel.m_TagName = "TextPanel";
+    ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &panel), KSDB_OK);
+    EXPECT_TRUE(panel.m_csStartingScreen.IsEmpty());
+}
+
+// New Project on an existing file and Open of a file that is no project leave the
+// open project open.
+TEST_F(ProjectWindowTest, AFailedNewOrOpenLeavesTheOpenProjectOpen)
+{
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    const std::string notes = m_work / "notes.mdb";
+    WriteWhole(notes, "no project, only some notes\n");
+    EXPECT_FALSE(Window().CreateProject(QString::fromStdString(notes)));
+    EXPECT_EQ(ReadWhole(notes), "no project, only some notes\n");
+    EXPECT_FALSE(Window().OpenProject(QString::fromStdString(notes)));
+    ASSERT_EQ(m_ui.Texts().size(), 2u);
+    EXPECT_NE(std::string(m_ui.Texts()[0].GetString()).find("cannot be created"), std::string::npos);
+    EXPECT_NE(std::string(m_ui.Texts()[1].GetString()).find("cannot be opened"), std::string::npos);
+    ASSERT_TRUE(Window().Project().IsOpen());
+    EXPECT_NE(Tree().find("TextPanel"), std::string::npos) << Tree();
+    // The open project itself opens again.
+    EXPECT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+}
+
+// A name typed in the window is the name the command line finds, and the other
+// way round: both keep the project's code page; a character it lacks is refused.
+TEST_F(ProjectWindowTest, ANameTypedInTheWindowIsTheNameTheCommandLineFinds)
+{
+    const std::string vantrel = std::string(KS_TEST_BINARY_DIR) + "/bin/vantrel";
+    if (!std::filesystem::exists(vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(Select(ENode::Project));
+    WithDialog(CProjectCommands::ID_PROJECT_NEW_PANEL, [&](QWidget* dialog) {
+        Type(dialog, CNewPanelDlg::IDC_PANEL_NAME, QString::fromUtf8("Kessel_\u4e2d"));
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+        Type(dialog, CNewPanelDlg::IDC_PANEL_NAME, QString::fromUtf8("Kessel_\u00e4"));
+        kstest::Click(dialog, "1");
+    });
+    ASSERT_FALSE(m_ui.Texts().empty());
+    EXPECT_EQ(m_ui.Texts()[0], CString("the character U+4E2D is not in the project's code page (Windows-1252)"));
+    CKSPanelRec panel;
+    panel.m_TagName = "Kessel_\xE4";
+    ASSERT_EQ(KSDBReadRecord(Window().Project().Database(), &panel), KSDB_OK);
+    // The commands open the project for themselves.
+    ASSERT_TRUE(Window().CloseProject());
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), vantrel);
+        return WaitProgram(StartProgram(args, m_work / "out.txt", m_work / "err.txt"));
+    };
+    ASSERT_EQ(run({"screen", "add", m_project, "Kessel_\u00e4", "Stra\u00dfe"}), 0) << ReadWhole(m_work / "err.txt");
+    ASSERT_EQ(run({"panel", "add", m_project, "Kessel_\u00f6", "--type", "4"}), 0) << ReadWhole(m_work / "err.txt");
+    ASSERT_TRUE(Window().OpenProject(QString::fromStdString(m_project)));
+    EXPECT_TRUE(Select(ENode::Screen, QString::fromUtf8("Kessel_\u00e4"), QString::fromUtf8("Stra\u00dfe"))) << Tree();
+    EXPECT_TRUE(Select(ENode::Panel, QString::fromUtf8("Kessel_\u00f6"))) << Tree();
+}
+
 // From an empty project, by hand: a panel, a device, a point through the point
 // wizard, a screen given a text in its editor and saved; then the download, which prepares the panel
 // first, and every file at the panel is the file prepared.

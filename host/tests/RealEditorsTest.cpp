@@ -4,6 +4,7 @@
 // by its save and asked about when the window goes without one.
 #include "EditorWindows.h"
 #include "HostFixture.h"
+#include "ProjectDialogs.h"
 #include "qtui/MDIChildWnd.h"
 #include "screenobjects/TextItems.h"
 #ifdef KS_HOST_TESTS_DRIVE_EDITORS
@@ -481,6 +482,79 @@ TEST_F(RealEditsTest, EachKeyRunsOneCommandWithThePointSheetActive)
     QApplication::processEvents();
     EXPECT_EQ(Save()->shortcut(), QKeySequence(QKeySequence::Save));
     kstest::SaveScreenshot(&window, KS_TEST_BINARY_DIR, "host_point_sheet_keys");
+}
+
+// Renaming or deleting a screen, deleting a point and removing a panel close the
+// editors of what they change, and only once their own dialog is confirmed: an
+// edit in another panel's editor is neither asked about nor lost.
+TEST_F(RealEditsTest, ProjectCommandsCloseOnlyTheEditorsOfWhatTheyChange)
+{
+    const std::string graphic = FirstScreen(0);
+    ASSERT_TRUE(Window().OpenScreenEditor("GraphicPanel", QString::fromStdString(graphic)));
+    ASSERT_NO_FATAL_FAILURE(MoveGraphicObject(Places("GraphicPanel", graphic)));
+    ASSERT_TRUE(Editors().AnyModified());
+    ASSERT_TRUE(Window().OpenScreenEditor("TextPanel", "Settings"));
+    ASSERT_TRUE(Window().OpenScreenEditor("TextPanel", "Alarms"));
+    ASSERT_TRUE(Window().OpenPointEditor("TextPanel"));
+    ASSERT_TRUE(Window().OpenPointEditor("GraphicPanel"));
+    const auto titles = [this] {
+        QStringList shown;
+        for (QMdiSubWindow* sub : Window().MdiArea()->subWindowList())
+            shown << sub->windowTitle().remove(" *");
+        shown.sort();
+        return shown.join(", ").toStdString();
+    };
+    const std::string graphicTitle = "Screen " + graphic + ": GraphicPanel";
+    ASSERT_EQ(Editors().Count(), 5);
+    CProjectCommands& commands = *Window().ProjectCommands();
+
+    // The rename's dialog cancelled: every editor stays.
+    kstest::WhenModal([](QWidget* dialog) { kstest::Click(dialog, "2"); });
+    EXPECT_FALSE(commands.RenameScreen("TextPanel", "Alarms"));
+    EXPECT_EQ(Editors().Count(), 5);
+    // A name the rename refuses closes nothing either.
+    kstest::WhenModal([](QWidget* dialog) {
+        auto* name = kstest::Find<QLineEdit>(dialog, "1420");
+        ASSERT_NE(name, nullptr);
+        name->setText("settings");
+        kstest::Click(dialog, "1");
+        EXPECT_TRUE(dialog->isVisible());
+        kstest::Click(dialog, "2");
+    });
+    EXPECT_FALSE(commands.RenameScreen("TextPanel", "Alarms"));
+    EXPECT_EQ(Editors().Count(), 5);
+    EXPECT_EQ(m_ui.TakeTexts(), std::vector<std::string>{"the panel 'TextPanel' has a screen 'Settings' already"});
+    // Confirmed: the screen's editor and the panel's points (a point's event prints
+    // the screen) close; the rest stay.
+    kstest::WhenModal([](QWidget* dialog) {
+        auto* name = kstest::Find<QLineEdit>(dialog, "1420");
+        ASSERT_NE(name, nullptr);
+        name->setText("Alerts");
+        kstest::Click(dialog, "1");
+    });
+    EXPECT_TRUE(commands.RenameScreen("TextPanel", "Alarms"));
+    EXPECT_EQ(titles(), "Points: GraphicPanel, " + graphicTitle + ", Screen Settings: TextPanel");
+    // Deleting a screen closes its own editor.
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(commands.DeleteScreen("TextPanel", "Settings"));
+    EXPECT_EQ(titles(), "Points: GraphicPanel, " + graphicTitle);
+    // Deleting a point closes the editors of its panel's points, not its screens.
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(commands.DeletePoint("GraphicPanel", "Flow"));
+    EXPECT_EQ(titles(), graphicTitle);
+    // Removing another panel closes nothing here.
+    m_ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(commands.RemovePanel("LanguagePanel"));
+    EXPECT_EQ(titles(), graphicTitle);
+    EXPECT_TRUE(Editors().AnyModified());
+    for (const std::string& text : m_ui.TakeTexts())
+        EXPECT_EQ(text.find("Save changes"), std::string::npos) << text;
+    // Removing its own panel closes it, asking about its change first.
+    m_ui.QueueAnswer(IDYES);
+    m_ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(commands.RemovePanel("GraphicPanel"));
+    EXPECT_EQ(Editors().Count(), 0);
+    EXPECT_EQ(m_ui.TakeTexts().back(), "Save changes to " + graphicTitle + "?");
 }
 #endif
 

@@ -339,6 +339,11 @@ bool CEditorWindows::CloseEditorsOf(const CString& panel, const CString& screen)
     });
 }
 
+bool CEditorWindows::CloseEditorsWhere(const std::function<bool(const SRequest&)>& which)
+{
+    return CloseWindows([&](const SWindow& window) { return which(window.request); });
+}
+
 int CEditorWindows::Count() const
 {
     return static_cast<int>(std::count_if(m_windows.begin(), m_windows.end(),

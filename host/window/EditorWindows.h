@@ -53,6 +53,8 @@ public:
     // The same for the windows of one panel (a screen of it, or every window that
     // shows it when `screen` is empty).
     bool CloseEditorsOf(const CString& panel, const CString& screen);
+    // The same for the windows whose request `which` takes.
+    bool CloseEditorsWhere(const std::function<bool(const SRequest&)>& which);
     // The windows open and not closing.
     int Count() const;
     // The host's commands on the editor windows: save the active one (APPC_SAVE), or

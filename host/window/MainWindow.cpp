@@ -527,9 +527,9 @@ bool CHostMainWindow::CloseProject()
 
 bool CHostMainWindow::OpenProject(const QString& path)
 {
-    if (!CloseProject())
-        return false;
     const CString file = FromQString(path);
+    // A file that is no project leaves the open one open: it is tried before the
+    // open project is closed (the open project itself is only closed and opened again).
     if (!std::filesystem::is_regular_file(std::filesystem::path(file.GetString()))) {
         m_recent.Remove(file);
         m_recent.Save();
@@ -537,12 +537,31 @@ bool CHostMainWindow::OpenProject(const QString& path)
         Fail("Open Project", QString("There is no project '%1'.").arg(path));
         return false;
     }
+    if (!IsOpenProject(file)) {
+        CHostProject trial;
+        if (const UINT code = trial.Open(file)) {
+            Fail("Open Project",
+                 QString("The project '%1' cannot be opened: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
+            return false;
+        }
+    }
+    if (!CloseProject())
+        return false;
     if (const UINT code = m_project.Open(file)) {
         Fail("Open Project", QString("The project '%1' cannot be opened: %2").arg(path, ToQString(CHostProject::ErrorText(code))));
         return false;
     }
     ShowOpened("Opened");
     return true;
+}
+
+bool CHostMainWindow::IsOpenProject(const CString& file) const
+{
+    if (!m_project.IsOpen())
+        return false;
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(file.GetString()),
+                                       std::filesystem::path(m_project.Path().GetString()), error);
 }
 
 void CHostMainWindow::ShowOpened(const char* verb)
@@ -558,6 +577,14 @@ void CHostMainWindow::ShowOpened(const char* verb)
 
 bool CHostMainWindow::CreateProject(const QString& path)
 {
+    // Creating never replaces a file, and an existing one is named before the open
+    // project is closed.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::path(FromQString(path).GetString()), error)) {
+        Fail("New Project", QString("The project '%1' cannot be created: %2")
+                                .arg(path, ToQString(CHostProject::ErrorText(KSDB_PATH_EXISTS))));
+        return false;
+    }
     if (!CloseProject())
         return false;
     if (const UINT code = m_project.Create(FromQString(path))) {
@@ -975,11 +1002,24 @@ void CHostMainWindow::OnCancelTransfer()
     }
 }
 
-bool CHostMainWindow::RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder)
+bool CHostMainWindow::RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder, QString* problem)
 {
     CPanelDrivers drivers(record);
     UseModelMemory(dock, record.m_PanelType);
+    const int firstReport = m_pReports->count();
     const bool prepared = dock.PrepareDownLoad(FromQString(folder), record.m_PanelType) == CFerrydock::EState::Completed;
+    // A preparation that failed says why in its reports (a reference to a record the
+    // panel lacks is a warning): the gravest, the last of them, is the reason given.
+    if (!prepared && problem) {
+        int level = 0;
+        for (int row = firstReport; row < m_pReports->count(); ++row) {
+            const QListWidgetItem* item = m_pReports->item(row);
+            if (item->data(kLevelRole).toInt() >= std::max(level, 1)) {
+                level = item->data(kLevelRole).toInt();
+                *problem = item->text();
+            }
+        }
+    }
     // Records left out of a full panel are easy to miss among the reports.
     if (prepared && !dock.GetDiscardSummary().IsEmpty())
         GetUiServices().MessageBox(dock.GetDiscardSummary(), "Prepare", MB_OK | MB_ICONWARNING);
@@ -1025,14 +1065,15 @@ bool CHostMainWindow::RunTransfer(ETransfer kind, const QString& panel, const ST
     bool done = false;
     QString outcome;
     if (kind == ETransfer::Prepare) {
-        done = RunPreparation(dock, record, folder);
+        done = RunPreparation(dock, record, folder, &outcome);
     } else {
         CTime projectTime = ProjectTime(m_project.Path());
         if (kind == ETransfer::Download && dock.NeedtoPrepare(folderText, m_project.Path(), projectTime)) {
             AddReport("information", QString("The panel '%1' is prepared before its download").arg(panel));
-            done = RunPreparation(dock, record, folder);
+            QString problem;
+            done = RunPreparation(dock, record, folder, &problem);
             if (!done && !m_bCancel)
-                outcome = "the preparation failed";
+                outcome = "the preparation failed" + (problem.isEmpty() ? QString() : " (" + problem + ")");
         } else {
             done = true;
         }

@@ -87,6 +87,8 @@ public:
     // File commands; each reports what went wrong itself and answers success.
     bool OpenProject(const QString& path);
     bool CreateProject(const QString& path);
+    // Whether `file` is the project open now.
+    bool IsOpenProject(const CString& file) const;
     // Closes the editors (each may refuse) and the project; false when one refused.
     bool CloseProject();
     bool CompactProject(const QString& path);
@@ -181,7 +183,8 @@ private:
     bool AskTarget(const QString& caption, int panelType, STransferTarget& target);
     bool TargetSuits(const QString& caption, const QString& panel, const STransferTarget& target);
     bool RunTransfer(ETransfer kind, const QString& panel, const STransferTarget& target);
-    bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder);
+    // `problem`, when the preparation failed: the gravest of its reports, the last of them.
+    bool RunPreparation(CFerrydock& dock, CKSPanelRec& record, const QString& folder, QString* problem = nullptr);
     static bool TransferCallback(eMessageType type, const char* text, long value, void* user);
     bool OnTransferReport(eMessageType type, const char* text, long value);
     void OnCancelTransfer();

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -48,9 +49,33 @@ void CProjectDlg::AddButtons(QLayout* rows)
     hostdialog::LayOutWithOkCancel(this, rows);
 }
 
+namespace {
+// The first character of a typed text that the project's code page lacks (the
+// conversion would keep a '?' for it); null when there is none.
+QChar LostCharacter(const QString& typed)
+{
+    const QString back = ToQString(FromQString(typed));
+    for (int i = 0; i < typed.size() && i < back.size(); ++i)
+        if (typed[i] != back[i])
+            return typed[i];
+    return QChar();
+}
+}  // namespace
+
 void CProjectDlg::accept()
 {
     CString error;
+    // What was typed is kept in the project's code page, as the command line keeps
+    // its arguments: a character it lacks is refused, never stored as '?'.
+    for (const QLineEdit* field : findChildren<QLineEdit*>()) {
+        const QChar lost = LostCharacter(field->text());
+        if (lost.isNull())
+            continue;
+        error.Format("the character U+%04X is not in the project's code page (Windows-1252)",
+                     static_cast<unsigned>(lost.unicode()));
+        GetUiServices().MessageBox(error, FromQString(windowTitle()), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (m_apply && !m_apply(error)) {
         GetUiServices().MessageBox(error, FromQString(windowTitle()), MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -181,6 +206,53 @@ CScreenNameDlg::CScreenNameDlg(const QString& caption, const QString& kind, cons
     };
 }
 
+// ---- CPanelPropertiesDlg -------------------------------------------------------------------
+
+CPanelPropertiesDlg::CPanelPropertiesDlg(const QString& panel, int panelType, const SPanelProperties& now,
+                                         const std::vector<CString>& screens,
+                                         std::function<bool(const SPanelProperties&, CString&)> apply,
+                                         QWidget* parent)
+    : CProjectDlg(QString("Panel Properties: %1").arg(panel), parent)
+{
+    auto* form = new QFormLayout;
+    m_pStart = Named(new QComboBox(this), IDC_STARTING_SCREEN);
+    m_pStart->addItem("(none)", QString());
+    for (const CString& screen : screens)
+        m_pStart->addItem(ToQString(screen), ToQString(screen));
+    const int start = m_pStart->findData(ToQString(now.startingScreen), Qt::UserRole, Qt::MatchFixedString);
+    m_pStart->setCurrentIndex(std::max(0, start));
+    form->addRow("&Starting screen:", m_pStart);
+    // Only a custom graphic panel's display has a size of the project's choice.
+    if (panelType == static_cast<int>(EScreenType::eGraphicCustom)) {
+        for (auto [box, id, value, label] : {std::tuple{&m_pWidth, IDC_DISPLAY_WIDTH, now.width, "Display &width:"},
+                                             std::tuple{&m_pHeight, IDC_DISPLAY_HEIGHT, now.height, "Display &height:"}}) {
+            *box = Named(new QSpinBox(this), id);
+            (*box)->setRange(CProjectOperations::kMinDisplaySize, CProjectOperations::kMaxDisplaySize);
+            (*box)->setSuffix(" pixels");
+            // A size the renderer would not take (a panel made before its size was
+            // set) is offered as the graphic model's.
+            const bool sized =
+                now.width >= CProjectOperations::kMinDisplaySize && now.height >= CProjectOperations::kMinDisplaySize;
+            (*box)->setValue(sized ? value : (box == &m_pWidth ? 640 : 480));
+            form->addRow(label, *box);
+        }
+    }
+    AddButtons(form);
+    m_apply = [this, apply](CString& error) { return apply(Properties(), error); };
+}
+
+SPanelProperties CPanelPropertiesDlg::Properties() const
+{
+    SPanelProperties properties;
+    properties.setStart = true;
+    properties.startingScreen = FromQString(m_pStart->currentData().toString());
+    if (m_pWidth && m_pHeight) {
+        properties.width = m_pWidth->value();
+        properties.height = m_pHeight->value();
+    }
+    return properties;
+}
+
 // ---- CProjectCommands ----------------------------------------------------------------------
 
 CProjectCommands::CProjectCommands(CHostMainWindow& window) : QObject(&window), m_window(window)
@@ -204,6 +276,9 @@ void CProjectCommands::AddMenu(QMenuBar* bar)
     const auto selected = [this] { return m_window.TreeSelection(); };
     Add(menu, ID_PROJECT_NEW_PANEL, "New &Panel...", [this] { NewPanel(); });
     Add(menu, ID_PROJECT_REMOVE_PANEL, "&Remove Panel...", [this, selected] { RemovePanel(selected().panel); });
+    Add(menu, ID_PROJECT_PANEL_PROPERTIES, "Panel Propert&ies...", [this, selected] {
+        PanelProperties(selected().panel);
+    });
     menu->addSeparator();
     Add(menu, ID_PROJECT_NEW_DEVICE, "New &Device...", [this, selected] { NewDevice(selected().panel); });
     menu->addSeparator();
@@ -229,7 +304,7 @@ void CProjectCommands::AddTreeEntries(QMenu& menu)
         ids = {ID_PROJECT_NEW_PANEL};
         break;
     case CHostMainWindow::ENode::Panel:
-        ids = {ID_PROJECT_NEW_DEVICE, ID_PROJECT_NEW_SCREEN, ID_PROJECT_REMOVE_PANEL};
+        ids = {ID_PROJECT_NEW_DEVICE, ID_PROJECT_NEW_SCREEN, ID_PROJECT_PANEL_PROPERTIES, ID_PROJECT_REMOVE_PANEL};
         break;
     case CHostMainWindow::ENode::Screens:
         ids = {ID_PROJECT_NEW_SCREEN};
@@ -260,7 +335,7 @@ void CProjectCommands::UpdateActions()
     const bool panel = open && !selected.panel.isEmpty();
     using ENode = CHostMainWindow::ENode;
     m_actions[ID_PROJECT_NEW_PANEL]->setEnabled(open);
-    for (UINT id : {ID_PROJECT_REMOVE_PANEL, ID_PROJECT_NEW_DEVICE, ID_PROJECT_NEW_SCREEN})
+    for (UINT id : {ID_PROJECT_REMOVE_PANEL, ID_PROJECT_NEW_DEVICE, ID_PROJECT_NEW_SCREEN, ID_PROJECT_PANEL_PROPERTIES})
         m_actions[id]->setEnabled(panel);
     for (UINT id : {ID_PROJECT_RENAME_SCREEN, ID_PROJECT_DELETE_SCREEN})
         m_actions[id]->setEnabled(panel && selected.node == ENode::Screen);
@@ -278,14 +353,52 @@ bool CProjectCommands::Ask(const QString& caption, const QString& question)
            IDYES;
 }
 
-bool CProjectCommands::CloseEditorsFirst(const QString& caption)
+bool CProjectCommands::CloseEditors(const std::function<bool(const CEditorWindows::SRequest&)>& which,
+                                    CString& error)
 {
     CEditorWindows* editors = m_window.Editors();
-    if (!editors || editors->Count() == 0 || editors->CloseAll())
+    if (!editors || editors->Count() == 0 || editors->CloseEditorsWhere(which))
         return true;
-    Fail(caption, "An editor holding changes stays open; nothing was changed.");
+    error = "An editor holding changes stays open; nothing was changed.";
     return false;
 }
+
+namespace {
+
+using SRequest = CEditorWindows::SRequest;
+using EKind = CEditorWindows::EKind;
+
+bool SamePanel(const SRequest& request, const CString& panel) { return request.panel.CompareNoCase(panel) == 0; }
+
+// Every window that shows a record of the panel: its screens, its points, and the
+// points of all panels.
+auto ShowsPanel(const CString& panel)
+{
+    return [panel](const SRequest& request) {
+        return SamePanel(request, panel) || (request.kind == EKind::Points && request.panel.IsEmpty());
+    };
+}
+
+// The windows that show the panel's points.
+auto ShowsPointsOf(const CString& panel)
+{
+    return [panel](const SRequest& request) {
+        return request.kind == EKind::Points && (request.panel.IsEmpty() || SamePanel(request, panel));
+    };
+}
+
+// The screen editors of the named screens of the panel.
+auto ShowsScreens(const CString& panel, std::vector<CString> screens)
+{
+    return [panel, screens](const SRequest& request) {
+        if (request.kind == EKind::Points || !SamePanel(request, panel))
+            return false;
+        return std::any_of(screens.begin(), screens.end(),
+                           [&](const CString& screen) { return screen.CompareNoCase(request.screen) == 0; });
+    };
+}
+
+}  // namespace
 
 void CProjectCommands::Done(const QString& report, const QString& panel)
 {
@@ -330,11 +443,10 @@ bool CProjectCommands::RemovePanel(const QString& panel)
     if (panel.isEmpty() ||
         !Ask(caption, QString("Remove the panel '%1' from the project, with its screens, points, scripts, recipes "
                               "and images?")
-                          .arg(panel)) ||
-        !CloseEditorsFirst(caption))
+                          .arg(panel)))
         return false;
     CString error;
-    if (!Operations().RemovePanel(FromQString(panel), error)) {
+    if (!CloseEditors(ShowsPanel(FromQString(panel)), error) || !Operations().RemovePanel(FromQString(panel), error)) {
         Fail(caption, error);
         return false;
     }
@@ -373,9 +485,10 @@ bool CProjectCommands::NewScreen(const QString& panel)
         return false;
     const CString panelName = FromQString(panel);
     CString name;
+    // After the highest number there is none to offer: the person gives a free one.
+    const LONG offered = std::max<LONG>(Operations().NextScreenNumber(panelName), 1);
     CScreenNameDlg dialog(
-        QString("New Screen: %1").arg(panel), Kind(m_window.Project().ScreenType(panelName)), QString(),
-        Operations().NextScreenNumber(panelName),
+        QString("New Screen: %1").arg(panel), Kind(m_window.Project().ScreenType(panelName)), QString(), offered,
         [this, &name, panelName](const CString& chosen, LONG number, CString& error) {
             name = chosen;
             return Operations().AddScreen(panelName, chosen, number, error);
@@ -390,15 +503,36 @@ bool CProjectCommands::NewScreen(const QString& panel)
 bool CProjectCommands::RenameScreen(const QString& panel, const QString& screen)
 {
     const QString caption = "Rename Screen";
-    if (panel.isEmpty() || screen.isEmpty() || !CloseEditorsFirst(caption))
+    if (panel.isEmpty() || screen.isEmpty())
         return false;
     const CString panelName = FromQString(panel);
+    const CString screenName = FromQString(screen);
     CString name;
     CScreenNameDlg dialog(
         QString("Rename Screen %1: %2").arg(screen, panel), Kind(m_window.Project().ScreenType(panelName)), screen, 0,
-        [this, &name, panelName, screen](const CString& chosen, LONG, CString& error) {
+        [this, &name, panelName, screenName](const CString& chosen, LONG, CString& error) {
             name = chosen;
-            return Operations().RenameScreen(panelName, FromQString(screen), chosen, error);
+            // The rename rewrites the screen and every record of the panel that
+            // names it: their editors close first (asking about their changes),
+            // and only they.
+            std::vector<SScreenUse> uses;
+            if (!Operations().CanRenameScreen(panelName, screenName, chosen, error) ||
+                !Operations().ScreenUses(panelName, screenName, uses, error))
+                return false;
+            std::vector<CString> screens{screenName};
+            bool points = false;
+            for (const SScreenUse& use : uses) {
+                points = points || use.record == SScreenUse::ERecord::Point;
+                if (use.record == SScreenUse::ERecord::Screen || use.record == SScreenUse::ERecord::Group)
+                    screens.push_back(use.name);
+            }
+            const auto showsScreens = ShowsScreens(panelName, screens);
+            const auto showsPoints = ShowsPointsOf(panelName);
+            return CloseEditors([&](const SRequest& request) {
+                       return showsScreens(request) || (points && showsPoints(request));
+                   },
+                                error) &&
+                   Operations().RenameScreen(panelName, screenName, chosen, error);
         },
         &m_window);
     if (dialog.exec() != QDialog::Accepted)
@@ -410,12 +544,25 @@ bool CProjectCommands::RenameScreen(const QString& panel, const QString& screen)
 bool CProjectCommands::DeleteScreen(const QString& panel, const QString& screen)
 {
     const QString caption = "Delete Screen";
-    if (panel.isEmpty() || screen.isEmpty() ||
-        !Ask(caption, QString("Delete the screen '%1' of the panel '%2'?").arg(screen, panel)) ||
-        !CloseEditorsFirst(caption))
+    if (panel.isEmpty() || screen.isEmpty())
         return false;
+    const CString panelName = FromQString(panel);
+    const CString screenName = FromQString(screen);
+    std::vector<SScreenUse> uses;
     CString error;
-    if (!Operations().RemoveScreen(FromQString(panel), FromQString(screen), error)) {
+    if (!Operations().ScreenUses(panelName, screenName, uses, error)) {
+        Fail(caption, error);
+        return false;
+    }
+    QString question = QString("Delete the screen '%1' of the panel '%2'?").arg(screen, panel);
+    if (!uses.empty())
+        question += QString("\nIt is still used by %1; the panel then refers to a screen it does not have.")
+                        .arg(ToQString(DescribeScreenUses(uses)));
+    if (!Ask(caption, question))
+        return false;
+    // Deleting the screen rewrites no other screen: only its own editor goes.
+    if (!CloseEditors(ShowsScreens(panelName, {screenName}), error) ||
+        !Operations().RemoveScreen(panelName, screenName, error, true)) {
         Fail(caption, error);
         return false;
     }
@@ -427,14 +574,40 @@ bool CProjectCommands::DeletePoint(const QString& panel, const QString& point)
 {
     const QString caption = "Delete Point";
     if (panel.isEmpty() || point.isEmpty() ||
-        !Ask(caption, QString("Delete the point '%1' of the panel '%2'?").arg(point, panel)) ||
-        !CloseEditorsFirst(caption))
+        !Ask(caption, QString("Delete the point '%1' of the panel '%2'?").arg(point, panel)))
         return false;
     CString error;
-    if (!Operations().RemovePoint(FromQString(panel), FromQString(point), error)) {
+    if (!CloseEditors(ShowsPointsOf(FromQString(panel)), error) ||
+        !Operations().RemovePoint(FromQString(panel), FromQString(point), error)) {
         Fail(caption, error);
         return false;
     }
     Done(QString("Point '%1' deleted from the panel '%2'").arg(point, panel), QString());
+    return true;
+}
+
+bool CProjectCommands::PanelProperties(const QString& panel)
+{
+    const QString caption = "Panel Properties";
+    if (panel.isEmpty())
+        return false;
+    const CString panelName = FromQString(panel);
+    SPanelProperties now;
+    int type = -1;
+    std::vector<CString> screens;
+    CString error;
+    if (!Operations().PanelProperties(panelName, now, type, screens, error)) {
+        Fail(caption, error);
+        return false;
+    }
+    CPanelPropertiesDlg dialog(
+        panel, type, now, screens,
+        [this, panelName](const SPanelProperties& properties, CString& problem) {
+            return Operations().SetPanelProperties(panelName, properties, problem);
+        },
+        &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Done(QString("Properties of the panel '%1' set").arg(panel), panel);
     return true;
 }

@@ -3,6 +3,7 @@
 // delete panels, devices, screens and points through CProjectOperations.
 #pragma once
 
+#include "EditorWindows.h"
 #include "ProjectOperations.h"
 
 #include <QDialog>
@@ -90,6 +91,23 @@ private:
     QSpinBox* m_pNumber = nullptr;
 };
 
+// A panel's properties: the screen it starts with and, for a custom graphic panel,
+// its display's size in pixels.
+class CPanelPropertiesDlg : public CProjectDlg {
+    Q_OBJECT
+public:
+    enum : UINT { IDC_STARTING_SCREEN = 1430, IDC_DISPLAY_WIDTH = 1431, IDC_DISPLAY_HEIGHT = 1432 };
+    CPanelPropertiesDlg(const QString& panel, int panelType, const SPanelProperties& now,
+                        const std::vector<CString>& screens,
+                        std::function<bool(const SPanelProperties&, CString&)> apply, QWidget* parent = nullptr);
+    SPanelProperties Properties() const;
+
+private:
+    QComboBox* m_pStart = nullptr;
+    QSpinBox* m_pWidth = nullptr;
+    QSpinBox* m_pHeight = nullptr;
+};
+
 class CProjectCommands : public QObject {
     Q_OBJECT
 public:
@@ -101,6 +119,7 @@ public:
         ID_PROJECT_RENAME_SCREEN = 34034,
         ID_PROJECT_DELETE_SCREEN = 34035,
         ID_PROJECT_DELETE_POINT = 34036,
+        ID_PROJECT_PANEL_PROPERTIES = 34037,
     };
 
     explicit CProjectCommands(CHostMainWindow& window);
@@ -120,14 +139,15 @@ public:
     bool RenameScreen(const QString& panel, const QString& screen);
     bool DeleteScreen(const QString& panel, const QString& screen);
     bool DeletePoint(const QString& panel, const QString& point);
+    bool PanelProperties(const QString& panel);
 
 private:
     QAction* Add(QMenu* menu, UINT id, const QString& text, std::function<void()> run);
     void UpdateActions();
     bool Ask(const QString& caption, const QString& question);
-    // The editors go before their records are deleted or renamed; false when one
-    // holding changes stays open.
-    bool CloseEditorsFirst(const QString& caption);
+    // The editors of the records a confirmed change deletes or rewrites go before
+    // it, and no others; false (with `error` set) when one holding changes stays open.
+    bool CloseEditors(const std::function<bool(const CEditorWindows::SRequest&)>& which, CString& error);
     void Done(const QString& report, const QString& panel);
     void Fail(const QString& caption, const CString& error);
     CProjectOperations Operations() const;

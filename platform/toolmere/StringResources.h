@@ -16,3 +16,8 @@ void GetAsUNICODE(CString& out, const char* text);
 // the C1 codes Windows-1252 leaves unassigned) become visible escapes ("\x1B"), so
 // that no byte of a file or record can move the cursor or retitle the window.
 std::string GetAsTerminalText(const char* text);
+
+// What a terminal typed (UTF-8) in the suite's code page, the way back of
+// GetAsTerminalText. False when the text is no UTF-8 or holds a character the code
+// page lacks; `problem` then says which (as U+XXXX, so it prints alike anywhere).
+bool GetFromTerminalText(const char* text, CString& out, std::string& problem);
