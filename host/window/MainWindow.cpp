@@ -18,6 +18,7 @@
 #include "transfer/HostTransferPanel.h"
 #include "transfer/PanelDrivers.h"
 #include "transfer/gui/CommsStatusDlg.h"
+#include "toolmere/FileUtils.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -524,7 +525,15 @@ bool CHostMainWindow::OpenProject(const QString& path)
     if (!CloseProject())
         return false;
     const CString file = FromQString(path);
-    if (!std::filesystem::is_regular_file(std::filesystem::path(file.GetString()))) {
+    CString unseen;
+    const EPathKind kind = LookAtPath(file, unseen);
+    if (kind == EPathKind::Unknown) {
+        // A folder without permission or a loop of links: the entry stays in the
+        // list, the reason may pass.
+        Fail("Open Project", QString("The project '%1' cannot be opened: %2").arg(path, ToQString(unseen)));
+        return false;
+    }
+    if (kind != EPathKind::File) {
         m_recent.Remove(file);
         m_recent.Save();
         UpdateRecentMenu();
