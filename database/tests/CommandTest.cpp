@@ -243,7 +243,7 @@ TEST_F(CommandTest, UnusableProjectFilesAreRefusedInOneLineThatSaysWhy)
         EXPECT_NE(run.output.find(c.text), std::string::npos) << c.args << "\n" << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         if (!c.file.empty())
-            EXPECT_EQ(bytes(c.file), before) << c.file;
+            EXPECT_TRUE(bytes(c.file) == before) << c.file << " was changed";
     }
     EXPECT_FALSE(std::filesystem::exists(tooLong));
 }

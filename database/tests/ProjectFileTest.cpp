@@ -65,7 +65,7 @@ TEST_F(ProjectFileTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas)
     EXPECT_EQ(ErrorText(code),
               "'" + other + "' is not a project database of this suite (it has no CKSSystemRec table); it was left as "
                             "it was.");
-    EXPECT_EQ(Bytes(other), before);
+    EXPECT_TRUE(Bytes(other) == before) << "the file was changed";
     EXPECT_FALSE(std::filesystem::exists(other + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(other + "-journal"));
 }
@@ -107,7 +107,7 @@ TEST_F(ProjectFileTest, ATableWhoseKeysRepeatIsRefusedNamingThem)
     EXPECT_EQ(ErrorText(code), "The table 'CKSTestRec' lacks its unique index 'CKSTestRec_A', and its records "
                                "repeat the keys (P1, Panel1): each save would add a record that the next read "
                                "passes over. Remove the repeated records first.");
-    EXPECT_EQ(Bytes(m_path), before);
+    EXPECT_TRUE(Bytes(m_path) == before) << "the file was changed";
 }
 
 // A log of another project beside this one is replayed into it at the open; the
@@ -130,7 +130,7 @@ TEST_F(ProjectFileTest, AProjectDamagedByAStrayLogIsRefusedWithTheRepairHint)
         << ErrorText(code);
     // Refused before the log was folded in: the file is as it was, and opens as it
     // was once the stray log is gone.
-    EXPECT_EQ(Bytes(m_path), before);
+    EXPECT_TRUE(Bytes(m_path) == before) << "the file was changed";
     ASSERT_TRUE(std::filesystem::remove(m_path + "-wal"));
     ASSERT_EQ(Connect(), KSDB_OK);
     EXPECT_EQ(Count(), 200u);

@@ -124,19 +124,35 @@ TEST_F(TransferCommandTroubleTest, PathsThatCannotBeUsedAreNamedWithTheReason)
     EXPECT_EQ(ProjectPoints(), before);
 }
 
-// An upload into a folder that cannot be made says which folder and why (it said
-// "No such file or directory"), before anything is stored.
+// An upload into a folder that cannot be made or written in says which folder and
+// why (it said "No such file or directory"), before anything is stored.
 TEST_F(TransferCommandTroubleTest, UploadIntoAFolderThatCannotBeMadeNamesIt)
 {
     ASSERT_NO_FATAL_FAILURE(ServePreparedFiles());
-    const std::string blocked = m_base / "afile/plant";
+    struct Case {
+        std::string folder;
+        std::string line;
+    };
+    std::vector<Case> cases{{m_base / "afile/plant",
+                             "error: cannot make the folder '" + m_base.Path() + "/afile/plant/" + kPanel +
+                                 "': Not a directory"}};
+    // Permissions bind every user but the superuser.
+    if (::geteuid() != 0) {
+        const std::string locked = m_base / "locked";
+        std::filesystem::create_directories(locked + "/" + kPanel + "/Upload");
+        std::filesystem::permissions(locked + "/" + kPanel + "/Upload", std::filesystem::perms::owner_read |
+                                                                           std::filesystem::perms::owner_exec);
+        cases.push_back({locked, "error: cannot write in the folder '" + locked + "/" + kPanel +
+                                     "/Upload': Permission denied"});
+    }
     const std::string before = ProjectPoints();
-    EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5", "--folder", blocked}), 1) << m_out << m_err;
-    EXPECT_NE(m_out.find("error: cannot make the folder '" + blocked + "/" + kPanel + "': Not a directory"),
-              std::string::npos)
-        << m_out;
-    EXPECT_EQ(m_out.find("No such file or directory"), std::string::npos) << m_out;
-    EXPECT_EQ(ProjectPoints(), before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(Run({"upload", m_project, kPanel, "--port", "COM5", "--folder", c.folder}), 1) << m_out << m_err;
+        EXPECT_NE(m_out.find(c.line), std::string::npos) << m_out;
+        EXPECT_EQ(m_out.find("No such file or directory"), std::string::npos) << m_out;
+        EXPECT_EQ(ProjectPoints(), before);
+    }
 }
 
 // A disk that fills while the upload stores its records: SQLite undoes the
