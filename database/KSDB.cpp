@@ -55,6 +55,31 @@ UINT CheckVersion(CDaoDatabase* handle)
     return KSDB_OK;
 }
 
+// A table without the unique index of its keys takes a second record of one key at
+// every save, and a read finds the first: every edit would be lost. Each table of
+// the file gets the index back, or the project is refused naming the repeated keys.
+void CheckKeyIndexes(CDaoDatabase* handle)
+{
+    for (const auto& table : KSRecordTablesInCreationOrder()) {
+        CDaoTableDef def(handle);
+        try {
+            def.Open(table.recordClass->m_lpszClassName);
+        } catch (CDaoException* e) {
+            e->Delete();  // made when first used
+            continue;
+        }
+        const STableInfo& info = table.getTableInfo();
+        for (INT_PTR i = 0; i < info.m_Indexes.GetSize(); ++i) {
+            const CDaoIndexInfo& index = info.m_Indexes[i];
+            if ((index.m_bPrimary || index.m_bUnique) && !def.HasUniqueIndex(index)) {
+                KSLogMessage(KS_LOG_WARNING, "The table '%s' of '%s' lacks its unique index '%s'; it is made again",
+                             def.GetName().GetString(), handle->GetName().GetString(), index.m_strName.GetString());
+                def.RestoreUniqueIndex(index);
+            }
+        }
+    }
+}
+
 UINT CreateTables(CDaoDatabase* handle)
 {
     for (const auto& table : KSRecordTablesInCreationOrder()) {
@@ -187,13 +212,44 @@ UINT KSDBTerminate()
 
 UINT KSDBConnectToDatabase(CDaoDatabase*& handle, const char* path)
 {
+    // Known before the open: SQLite reads a log beside the file into it at once.
+    const bool logBeside = path && DaoJournalBeside(path);
+    std::unique_ptr<CDaoDatabase> db;
     UINT code = KSDBGuard([&] {
-        auto db = std::make_unique<CDaoDatabase>();
+        db = std::make_unique<CDaoDatabase>();
+        // Every project holds the system table (a file without it never connected).
+        CDaoDatabase::OpenChecks checks;
+        checks.knownTables.emplace_back(RUNTIME_CLASS(CKSSystemRec)->m_lpszClassName);
+        checks.checkAfterLog = true;
+        db->SetOpenChecks(std::move(checks));
         db->Open(path, TRUE, FALSE, "");
-        handle = db.release();
+        CheckKeyIndexes(db.get());
         return KSDB_OK;
     });
-    return code ? code : CheckVersion(handle);
+    if (code == DAOERR_NO_INPUT_TABLE) {
+        // Another program's database: not one byte of it was written.
+        CString text;
+        text.Format("'%s' is not a project database of this suite (it has no %s table); it was left as it was.",
+                    path, RUNTIME_CLASS(CKSSystemRec)->m_lpszClassName);
+        KSDBStoreErrorText(DAOERR_NOT_A_DATABASE, text);
+        return DAOERR_NOT_A_DATABASE;
+    }
+    if (code == DAOERR_NOT_A_DATABASE && logBeside) {
+        CString text;
+        KSDBGetErrCodeMessage(text, code);
+        text += CString(" 'vantrel db repair ") + path + "' salvages what can still be read.";
+        KSDBStoreErrorText(code, text);
+    }
+    if (code) {
+        if (db)
+            KSDBGuard([&] {
+                db->Close();
+                return KSDB_OK;
+            });
+        return code;
+    }
+    handle = db.release();
+    return CheckVersion(handle);
 }
 
 UINT KSDBDisconnectFromDatabase(CDaoDatabase*& handle)

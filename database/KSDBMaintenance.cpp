@@ -1,7 +1,8 @@
 // File maintenance of a closed project database: compaction and repair.
 //
 // Compaction keeps a time-stamped copy of the file while it works, writes the
-// compacted database to a new file and renames it over the old one. The old file is
+// compacted database to a new file and renames it over the old one, holding the old
+// one exclusively until then (a writer meanwhile is refused). The old file is
 // never removed before its replacement is complete, so a failed compaction leaves
 // the database as it was, and the copy goes only once the new file is in place.
 #include "KSDB.h"
@@ -218,9 +219,7 @@ UINT KSDBCompactDatabase(const char* path)
         return KSDB_COMPACT_COPY_FAILED;
     const std::string compacted = FreshNameBeside(path);
     UINT code = KSDBGuard([&] {
-        CDaoWorkspace::CompactDatabase(path, compacted.c_str(), dbLangGeneral, 0);
-        ::chmod(compacted.c_str(), st.st_mode & 07777);
-        return DaoReplaceFile(compacted.c_str(), path) ? KSDB_OK : KSDB_COMPACT_DELETE_FAILED;
+        return CDaoWorkspace::CompactDatabaseInPlace(path, compacted.c_str()) ? KSDB_OK : KSDB_COMPACT_DELETE_FAILED;
     });
     if (code != KSDB_OK) {
         ::unlink(compacted.c_str());

@@ -85,7 +85,9 @@ UINT CHostProject::Keep(UINT code, const char* path)
         m_pDb = nullptr;
         return code;
     }
-    m_strPath = std::filesystem::absolute(path).string().c_str();
+    std::error_code noFolder;  // without a current folder the path stays as given
+    const std::filesystem::path full = std::filesystem::absolute(path, noFolder);
+    m_strPath = noFolder ? path : full.string().c_str();
     return KSDB_OK;
 }
 
@@ -94,8 +96,10 @@ UINT CHostProject::Create(const char* path)
     Close();
     if (const UINT code = KSDBInit())
         return code;
-    // Creating never replaces a project: that would lose it.
-    if (std::filesystem::exists(path))
+    // Creating never replaces a project: that would lose it. A path that cannot be
+    // looked at goes on to the creation, which names the reason.
+    std::error_code unseen;
+    if (std::filesystem::exists(path, unseen))
         return KSDB_PATH_EXISTS;
     return Keep(KSDBCreateDatabase(m_pDb, path), path);
 }

@@ -2,6 +2,7 @@
 #include "PanelTransfer.h"
 
 #include "database/KSDB.h"
+#include "database/KSDBErrors.h"
 #include "database/KSImageRec.h"
 #include "records/KSPanelRec.h"
 #include "records/KSPointRec.h"
@@ -180,24 +181,48 @@ SUploadStore StoreUpload(CFerrydock& dock, CDaoDatabase* db, const char* folder,
     SRecordSink sink;
     sink.db = db;
     sink.cancelled = &cancelled;
-    db->BeginTrans();
-    sink.status = DeletePanelRecords(db, panel);
-    CFerrydock::EState result = CFerrydock::EState::Failed;
-    if (sink.status == KSDB_OK)
-        result = dock.UnPackUpLoad(folder, &SRecordSink::Store, &sink, panelType);
-    outcome.stored = sink.stored;
-    outcome.status = sink.status;
-    // An unpack that reported an error, even one it went past, stores nothing.
-    const bool errors = errorsReported && errorsReported() != errorsBefore;
-    if (cancelled() || sink.status != KSDB_OK || result != CFerrydock::EState::Completed || errors) {
-        db->Rollback();
-        outcome.result = cancelled()                                   ? SUploadStore::EResult::Cancelled
-                         : sink.status != KSDB_OK                      ? SUploadStore::EResult::DatabaseFailed
-                         : result == CFerrydock::EState::Completed ? SUploadStore::EResult::ErrorsReported
-                                                                   : SUploadStore::EResult::UnpackFailed;
+    // Every transaction call is guarded: on a full disk SQLite has undone the
+    // transaction by the time a write fails, and the project stays as it was.
+    if (const UINT code = KSDBGuard([&] {
+            db->BeginTrans();
+            return KSDB_OK;
+        })) {
+        outcome.status = code;
+        outcome.result = SUploadStore::EResult::DatabaseFailed;
         return outcome;
     }
-    db->CommitTrans();
-    outcome.result = SUploadStore::EResult::Stored;
+    sink.status = DeletePanelRecords(db, panel);
+    CFerrydock::EState result = CFerrydock::EState::Failed;
+    if (sink.status == KSDB_OK) {
+        const UINT code = KSDBGuard([&] {
+            result = dock.UnPackUpLoad(folder, &SRecordSink::Store, &sink, panelType);
+            return KSDB_OK;
+        });
+        if (code != KSDB_OK && sink.status == KSDB_OK)
+            sink.status = code;
+    }
+    outcome.stored = sink.stored;
+    // An unpack that reported an error, even one it went past, stores nothing.
+    const bool errors = errorsReported && errorsReported() != errorsBefore;
+    if (!cancelled() && sink.status == KSDB_OK && result == CFerrydock::EState::Completed && !errors) {
+        sink.status = KSDBGuard([&] {
+            db->CommitTrans();
+            return KSDB_OK;
+        });
+        if (sink.status == KSDB_OK) {
+            outcome.result = SUploadStore::EResult::Stored;
+            return outcome;
+        }
+    }
+    outcome.status = sink.status;
+    if (db->GetTransactionDepth() > 0)
+        KSDBGuard([&] {
+            db->Rollback();
+            return KSDB_OK;
+        });
+    outcome.result = cancelled()                                   ? SUploadStore::EResult::Cancelled
+                     : sink.status != KSDB_OK                      ? SUploadStore::EResult::DatabaseFailed
+                     : result == CFerrydock::EState::Completed ? SUploadStore::EResult::ErrorsReported
+                                                               : SUploadStore::EResult::UnpackFailed;
     return outcome;
 }

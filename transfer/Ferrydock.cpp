@@ -238,11 +238,20 @@ void CFerrydock::DeleteAllFiles(const char* folder, bool runtimeToo) const
         RemoveFile(JoinPath(local, name));
 }
 
-bool CFerrydock::IsPreparedFolderWhole(const char* folder, CString& reason) const
+bool CFerrydock::IsPreparedFolderWhole(const char* folder, CString& reason, bool* unreadable) const
 {
     CString panelFolder;
     BuildFilePath(panelFolder, folder, nullptr);
-    if (panelFolder.IsEmpty() || !std::filesystem::is_regular_file(JoinPath(panelFolder, kStatusFile).str())) {
+    CString problem;
+    const EPathKind status =
+        panelFolder.IsEmpty() ? EPathKind::Missing : LookAtPath(JoinPath(panelFolder, kStatusFile), problem);
+    if (status == EPathKind::Unknown) {
+        reason = problem;
+        if (unreadable)
+            *unreadable = true;
+        return false;
+    }
+    if (status != EPathKind::File) {
         reason = "it is not prepared";
         return false;
     }

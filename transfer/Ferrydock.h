@@ -104,8 +104,10 @@ public:
     void CreateStatusFile(const char* folder) const;
     // Whether the panel's prepared folder looks whole: the status file, the panel's
     // own packed file, and every packed file with its index and every index with its
-    // packed file. False with the reason.
-    bool IsPreparedFolderWhole(const char* folder, CString& reason) const;
+    // packed file. False with the reason; `unreadable` is set when the folder
+    // could not be looked at (the reason is then the system's, and preparing again
+    // would not help).
+    bool IsPreparedFolderWhole(const char* folder, CString& reason, bool* unreadable = nullptr) const;
 
     // One progress step of `units` units (0 or 1: a single step); the answer is the
     // host's stop request.
@@ -291,7 +293,9 @@ protected:
     void SendProtocolSet(CHostTransferInterface& link, BYTE id);
     UINT UpLoadSerial(BYTE id, const CString& uploadFolder, bool& reported);
     EState UpLoadNetwork(BYTE id, const CString& uploadFolder);
-    void PrepareUploadFolders(const CString& uploadFolder);
+    // False, with the folder and the system's reason reported, when a folder
+    // cannot be made or written in.
+    bool PrepareUploadFolders(const CString& uploadFolder);
     void ReportOverBounds();
     EState FailTransfer(CHostTransferInterface* link, UINT status, UINT unknownText);
     // A panel the host reaches over the network whose type has a serial port only:
@@ -307,7 +311,9 @@ protected:
     using PreparationSets = std::array<std::unique_ptr<CKSDBSet>, 8>;
     UINT CheckPreparation(const char* folder, int panelType);
     UINT CheckInternalPoints();
-    void CreatePanelFolder(const char* folder) const;
+    // The panel's folder with every folder above it; kStatusReported (the path and the
+    // reason reported) when it cannot be made.
+    UINT CreatePanelFolder(const char* folder);
     UINT OpenPreparationSets(PreparationSets& sets, int panelType);
     void AnnounceProgressRange(PreparationSets& sets, int panelType);
     void AddProgressRange(long units);

@@ -279,7 +279,8 @@ UINT CFerrydock::FinishPanel(CHostTransferInterface& link, BYTE id, int panelTyp
 void CFerrydock::SendProtocolSet(CHostTransferInterface& link, BYTE id)
 {
     const CString logPath = JoinPath(m_csFolder, kProtocolLog);
-    if (!std::filesystem::exists(logPath.str()))
+    std::error_code unseen;  // a log that cannot be looked at is made, or the open below fails
+    if (!std::filesystem::exists(logPath.str(), unseen))
         std::ofstream(logPath.str(), std::ios::binary);
     const CString versionPath = JoinPath(m_csFolder, kProtocolVersion);
     CStringList archived;

@@ -134,9 +134,11 @@ CFerrydock::EState CFerrydock::PrepareDownLoad(const char* folder, int panelType
     status = OpenPreparationSets(sets, panelType);
     if (status == KSDB_OK) {
         DeleteAllFiles(folder, panelType == static_cast<int>(EScreenType::eGraphicCustom));
-        CreatePanelFolder(folder);
-        AnnounceProgressRange(sets, panelType);
-        status = PreparePanels(stop, folder, *sets[setPanel]);
+        status = CreatePanelFolder(folder);
+        if (status == KSDB_OK) {
+            AnnounceProgressRange(sets, panelType);
+            status = PreparePanels(stop, folder, *sets[setPanel]);
+        }
         if (Succeeded(status) && !stop)
             status = PrepareRecordFiles(stop, folder, sets, panelType);
     }
@@ -182,12 +184,17 @@ UINT CFerrydock::CheckPreparation(const char* folder, int panelType)
     return KSDB_OK;
 }
 
-void CFerrydock::CreatePanelFolder(const char* folder) const
+UINT CFerrydock::CreatePanelFolder(const char* folder)
 {
     CString directory;
     BuildFilePath(directory, folder, nullptr);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(directory.str()), ignored);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(directory.str()), error);
+    if (!error)
+        return KSDB_OK;
+    // The first file written there would fail without saying where or why.
+    ReportProgress(mtError, "cannot make the folder '%s': %s", directory.GetString(), error.message().c_str());
+    return kStatusReported;
 }
 
 UINT CFerrydock::CheckInternalPoints()

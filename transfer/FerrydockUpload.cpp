@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -83,13 +84,22 @@ bool IsOnDevicePort(const CKSRecord* record)
 // The panel's folder is made as a preparation makes it, with every missing folder
 // above it, then its "Upload" subfolder. The upload folder is emptied first: a file
 // left by an earlier upload would be unpacked as if this panel held it.
-void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
+bool CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
 {
     for (const CString& path : {m_csFolder, uploadFolder}) {
         std::error_code error;
         std::filesystem::create_directories(path.str(), error);
-        if (error)
-            KSLogMessage(KS_LOG_ERROR, "CFerrydock::UpLoad could not create folder %s", static_cast<const char*>(path));
+        if (error) {
+            ReportProgress(mtError, "cannot make the folder '%s': %s", path.GetString(), error.message().c_str());
+            return false;
+        }
+    }
+    // The files come in only after the panel has sent them: a folder that takes
+    // none is said at once, and why.
+    if (::access(uploadFolder, W_OK | X_OK) != 0) {
+        ReportProgress(mtError, "cannot write in the folder '%s': %s", uploadFolder.GetString(),
+                       std::strerror(errno));
+        return false;
     }
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(uploadFolder.str(), error)) {
@@ -98,6 +108,7 @@ void CFerrydock::PrepareUploadFolders(const CString& uploadFolder)
             std::filesystem::remove(entry.path(), ignored);
     }
     GrowProgressRange(kUploadProgressUnits);
+    return true;
 }
 
 CFerrydock::EState CFerrydock::UpLoad(BYTE id, const char* folder, int panelType)
@@ -139,7 +150,10 @@ UINT CFerrydock::UpLoadSerial(BYTE id, const CString& uploadFolder, bool& report
     char revision = ' ';
     if (const UINT status = CheckRevision(*link, id, revision))
         return status;
-    PrepareUploadFolders(uploadFolder);
+    if (!PrepareUploadFolders(uploadFolder)) {
+        reported = true;
+        return HT_FILE_ERROR;
+    }
     ReportProgress(mtInformation, static_cast<UINT>(IDS_VERSION_FROM_PANEL));
     UINT major = 0;
     UINT minor = 0;
@@ -158,7 +172,10 @@ UINT CFerrydock::UpLoadSerial(BYTE id, const CString& uploadFolder, bool& report
 
 CFerrydock::EState CFerrydock::UpLoadNetwork(BYTE id, const CString& uploadFolder)
 {
-    PrepareUploadFolders(uploadFolder);
+    if (!PrepareUploadFolders(uploadFolder)) {
+        ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));
+        return EState::Failed;
+    }
     CKSSockProtocol panel;
     if (!ReachNetPanel(id, panel)) {
         ReportProgress(mtInformation, static_cast<UINT>(IDS_ABORTED), static_cast<const char*>(PanelName()));

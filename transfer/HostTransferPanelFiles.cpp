@@ -179,7 +179,8 @@ UINT CHostTransferPanel::DownloadProtocolFile(CString* path, HostTransferCallbac
     // A file of the set that is no protocol file (the version list, the panel-side
     // drivers) is named whole and goes as it is.
     CString pattern;
-    if (std::filesystem::is_regular_file(path->str()))
+    std::error_code unseen;  // a name that cannot be looked at goes as a pattern, and is then not found
+    if (std::filesystem::is_regular_file(path->str(), unseen))
         pattern = *path;
     else
         CreateWildCard(HFT_PROTOCOL, path, pattern);

@@ -1,8 +1,10 @@
 // vantrel db: exit codes and texts, run as a separate program.
 #include "DbFixture.h"
+#include "StrayLog.h"
 #include "records/KSPanelRec.h"
 #include "records/KSPointRec.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -187,4 +189,78 @@ TEST_F(CommandTest, EveryCommandAnswersHelpAlike)
         EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("usage: vantrel " + name, 0), 0u) << name << "\n" << run.output;
     }
+}
+
+// Project files the commands cannot use are refused in one line that says why, and
+// are left as they were: another program's database, a path too long for the
+// engine, a path that cannot be looked at, a project damaged by a stray log.
+TEST_F(CommandTest, UnusableProjectFilesAreRefusedInOneLineThatSaysWhy)
+{
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string other = m_dir + "/other.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Invoices (Number INTEGER); INSERT INTO Invoices VALUES (1)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string deep = m_dir;
+    while (deep.size() < 480)
+        deep += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    const std::string tooLong = deep + "/" + std::string(30, 'p') + ".mdb";
+    std::filesystem::create_directory_symlink("loop", m_dir + "/loop");
+    const std::string damaged = m_dir + "/damaged.mdb";
+    {
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBCreateDatabase(db, damaged.c_str()), KSDB_OK);
+        for (int i = 0; i < 200; ++i) {
+            CKSTestRec rec(("P" + std::to_string(i)).c_str(), "Panel1", "Dev1");
+            ASSERT_EQ(KSDBWriteRecord(db, &rec), KSDB_OK);
+        }
+        KSDBDisconnectFromDatabase(db);
+    }
+    ASSERT_NO_FATAL_FAILURE(PutStrayLogBeside(damaged, m_dir + "/another.mdb"));
+    struct Case {
+        std::string args;
+        std::string text;
+        std::string file;  // left byte for byte as it was
+    } cases[] = {
+        {"db info '" + other + "'", "is not a project database of this suite", other},
+        {"db create '" + tooLong + "'", "is too long: ", ""},
+        {"db info '" + m_dir + "/loop/p.mdb'", "cannot look at '" + m_dir + "/loop/p.mdb': Too many levels of symbolic links", ""},
+        {"db info '" + damaged + "'", "salvages what can still be read", damaged},
+    };
+    for (const auto& c : cases) {
+        const std::string before = c.file.empty() ? "" : bytes(c.file);
+        CommandRun run = RunVantrel(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << c.args << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        if (!c.file.empty())
+            EXPECT_TRUE(bytes(c.file) == before) << c.file << " was changed";
+    }
+    EXPECT_FALSE(std::filesystem::exists(tooLong));
+}
+
+// `sample --force` replaces a project only as another writer would: one that is
+// open elsewhere (here, by the fixture, as the window holds it) is refused and kept.
+TEST_F(CommandTest, SampleForceRefusesAProjectOpenElsewhere)
+{
+    ASSERT_EQ(Write("Kept", "Panel1", 5), KSDB_OK);
+    CommandRun run = RunVantrel("sample '" + m_path + "' --force");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("already opened exclusively by another user"), std::string::npos) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    ASSERT_TRUE(std::filesystem::exists(m_path));
+    EXPECT_EQ(Count(), 1u);
+    // Once the project is closed, --force replaces it.
+    ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
+    run = RunVantrel("sample '" + m_path + "' --force");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }

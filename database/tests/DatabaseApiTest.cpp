@@ -84,12 +84,18 @@ TEST_F(DatabaseApiTest, ConnectChecksTheStoredVersion)
     }
 }
 
-TEST_F(DatabaseApiTest, ConnectWithoutSystemTableGivesTheMissingTableError)
+// A file without the system table is no project (another program's database): it
+// is refused as such, rather than as a missing item after its header was rewritten.
+TEST_F(DatabaseApiTest, ConnectWithoutSystemTableSaysItIsNoProject)
 {
     ASSERT_EQ(KSDBExecuteSQL(m_db, "DROP TABLE CKSSystemRec", 0), KSDB_OK);
     ASSERT_EQ(KSDBDisconnectFromDatabase(m_db), KSDB_OK);
-    EXPECT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), 3265u);
-    EXPECT_EQ(ErrorText(3265), "Item not found in this collection.");
+    EXPECT_EQ(KSDBConnectToDatabase(m_db, m_path.c_str()), 3049u);
+    EXPECT_EQ(m_db, nullptr);
+    EXPECT_EQ(ErrorText(3049), CString(("'" + m_path +
+                                        "' is not a project database of this suite (it has no CKSSystemRec table); it "
+                                        "was left as it was.")
+                                           .c_str()));
 }
 
 TEST_F(DatabaseApiTest, OpenAndCreateFailures)

@@ -1,5 +1,6 @@
 // Compaction and repair of a closed project file.
 #include "DbFixture.h"
+#include "testing/DiskFullBeyond.h"
 
 #include <sqlite3.h>
 
@@ -32,24 +33,7 @@ long long FileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
-// While it lives, no file of the process can grow beyond `bytes`: writes past it
-// fail as they would on a full disk.
-class DiskFullBeyond {
-public:
-    explicit DiskFullBeyond(long long bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit{static_cast<rlim_t>(bytes), m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFullBeyond() { setrlimit(RLIMIT_FSIZE, &m_old); }
-    DiskFullBeyond(const DiskFullBeyond&) = delete;
-    DiskFullBeyond& operator=(const DiskFullBeyond&) = delete;
-
-private:
-    rlimit m_old{};
-};
+using kstest::DiskFullBeyond;
 }  // namespace
 
 // Points index A at index B's pages: the rows are intact, the indexes are wrong.

@@ -110,8 +110,11 @@ int PreparePanel(CDaoDatabase* db, const std::vector<std::string>& args)
     if (const UINT code = KSDBReadRecord(db, &panel); code != KSDB_OK)
         return Fail(code == KSDB_READ_NOT_FOUND ? CString("no panel '") + args[1].c_str() + "' in " + args[0].c_str()
                                                 : ErrorText(code));
-    const std::string folder =
-        args.size() == 3 ? args[2] : std::filesystem::absolute(args[0]).parent_path().string();
+    std::error_code noFolder;  // without a current folder the project's own path names it
+    const std::filesystem::path project = std::filesystem::absolute(args[0], noFolder);
+    const std::string folder = args.size() == 3 ? args[2]
+                               : noFolder       ? std::filesystem::path(args[0]).parent_path().string()
+                                                : project.parent_path().string();
     CString name = panel.m_TagName;
     CPanelDrivers drivers(panel);
     CPrepareReport report;

@@ -112,6 +112,29 @@ bool RemoveOld(const std::string& file, std::string& error)
     return true;
 }
 
+// A project that another program has open (the window, another command) is that
+// program's until it lets go: --force refuses it, as every writer does, and holds
+// any other project file while it removes it, so that nobody opens it meanwhile.
+// A file that is no database at all has no holder to ask.
+bool HoldOld(const std::string& file, CDaoDatabase& held, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (!fs::is_regular_file(fs::symlink_status(file, code)) || fs::file_size(file, code) == 0)
+        return true;
+    try {
+        held.Open(file.c_str(), TRUE, FALSE);
+    } catch (CException* e) {
+        const auto* dao = dynamic_cast<CDaoException*>(e);
+        const bool inUse = dao && dao->m_pErrorInfo && dao->m_pErrorInfo->m_lErrorCode == DAOERR_OPENED_EXCLUSIVELY;
+        if (inUse)
+            error = file + ": " + dao->m_pErrorInfo->m_strDescription.GetString() + " (nothing was replaced)";
+        e->Delete();
+        return !inUse;
+    }
+    return true;
+}
+
 bool ClearTheWay(const SOptions& options, std::string& error)
 {
     namespace fs = std::filesystem;
@@ -136,6 +159,9 @@ bool ClearTheWay(const SOptions& options, std::string& error)
     }
     if (!options.force)
         return true;
+    CDaoDatabase held;
+    if (!HoldOld(options.project, held, error))
+        return false;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         if (!RemoveOld(options.project + suffix, error))
             return false;

@@ -191,8 +191,9 @@ bool ParseArgs(const std::vector<std::string>& args, STransferArgs& parsed, std:
     if (!NamesFromTerminal({&parsed.panel}, problem))
         return false;
     if (parsed.folder.empty()) {
-        const std::filesystem::path parent = std::filesystem::absolute(parsed.project).parent_path();
-        parsed.folder = parent.string();
+        std::error_code noFolder;  // no current folder: the project's own path names the folder
+        const std::filesystem::path parent = std::filesystem::absolute(parsed.project, noFolder).parent_path();
+        parsed.folder = noFolder ? std::filesystem::path(parsed.project).parent_path().string() : parent.string();
     }
     return true;
 }
@@ -298,7 +299,9 @@ public:
     // is whole (Keep), so that no half-made project is ever found at `path`.
     UINT OpenOrCreate(const std::string& path)
     {
-        if (std::filesystem::exists(path))
+        // A path that cannot be looked at is opened too: the open names the reason.
+        std::error_code unseen;
+        if (std::filesystem::exists(path, unseen) || unseen)
             return Open(path);
         m_final = path;
         m_temporary = path + ".partial-" + std::to_string(::getpid());
@@ -420,7 +423,11 @@ int RunDownload(const std::vector<std::string>& raw)
     // A folder whose emptying was cut short may still hold pieces of an earlier
     // preparation: only a whole one goes to the panel.
     CString reason;
-    if (!dock.IsPreparedFolderWhole(args.folder.c_str(), reason))
+    bool unreadable = false;
+    const bool whole = dock.IsPreparedFolderWhole(args.folder.c_str(), reason, &unreadable);
+    if (!whole && unreadable)
+        return Fail(args, reason.GetString());
+    if (!whole)
         return Fail(args, "panel '" + args.panel + "' is not prepared in " + args.folder + ": " + reason.GetString() +
                               " (run vantrel prepare)");
 

@@ -10,6 +10,7 @@
 #include "records/KSPanelRec.h"
 #include "records/KSScreenRec.h"
 #include "dao/DaoException.h"
+#include "toolmere/FileUtils.h"
 
 #include <QGuiApplication>
 
@@ -285,14 +286,25 @@ int RenderRuntime(const SRenderArgs& args)
     namespace fs = std::filesystem;
     std::string problem;
     const fs::path folder(args.runtime);
-    if (!fs::is_directory(folder))
+    CString unseen;
+    const EPathKind kind = LookAtPath(args.runtime.c_str(), unseen);
+    if (kind == EPathKind::Unknown)
+        return Fail(unseen.GetString());
+    if (kind != EPathKind::Folder)
         return Fail("'" + args.runtime + "' is not a folder");
-    if (!fs::exists(folder / CRuntimeDatabase::FileName(1).GetString()))
+    const std::string screens = folder / CRuntimeDatabase::FileName(1).GetString();
+    if (const EPathKind file = LookAtPath(screens.c_str(), unseen); file == EPathKind::Unknown)
+        return Fail(unseen.GetString());
+    else if (file == EPathKind::Missing)
         return Fail("'" + args.runtime + "' holds no screens (" + CRuntimeDatabase::FileName(1).GetString() + ")");
     // The panel the folder was prepared for: its type and, for a custom panel, its size.
     CKSPanelRec panel;
     panel.m_PanelType = static_cast<int>(EScreenType::eGraphic320);
-    const bool hasPanel = fs::exists(folder / CRuntimeDatabase::FileName(2).GetString());
+    const std::string panelFile = folder / CRuntimeDatabase::FileName(2).GetString();
+    const EPathKind panelKind = LookAtPath(panelFile.c_str(), unseen);
+    if (panelKind == EPathKind::Unknown)
+        return Fail(unseen.GetString());
+    const bool hasPanel = panelKind != EPathKind::Missing;
     if (hasPanel && !ReadFolderPanel(args.runtime, panel, problem))
         return Fail(problem);
     const int type = args.type != 0 ? static_cast<int>(args.type) : panel.m_PanelType;

@@ -206,6 +206,28 @@ TEST_F(MainWindowTest, AMissingProjectIsReportedAndLeavesTheRecentList)
     EXPECT_EQ(check.PanelNames().size(), 3u);
 }
 
+// A recent project behind a path that cannot be looked at (a loop of links; a
+// folder without permission alike) is refused in one message that says why; the
+// program goes on and the entry stays, as the reason may pass.
+TEST_F(MainWindowTest, ARecentProjectThatCannotBeLookedAtSaysWhy)
+{
+    std::filesystem::create_directory_symlink("loop", m_work / "loop");
+    const QString looped = QString::fromStdString(m_work / "loop/plant.mdb");
+    CRecentProjects recent;
+    recent.Add(looped.toStdString().c_str());
+    recent.Save();
+    CHostMainWindow& window = Window();
+    QAction* entry = window.findChild<QAction*>(QString::number(CHostMainWindow::ID_FILE_MRU_FILE1));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_EQ(m_ui.Texts().size(), 1u);
+    EXPECT_EQ(m_ui.Texts()[0], CString("The project '") + looped.toStdString().c_str() +
+                                   "' cannot be opened: cannot look at '" + looped.toStdString().c_str() +
+                                   "': Too many levels of symbolic links");
+    EXPECT_TRUE(window.RecentProjects().contains(looped));
+    EXPECT_FALSE(window.Project().IsOpen());
+}
+
 TEST_F(MainWindowTest, CompactingTheOpenProjectReopensIt)
 {
     CHostMainWindow& window = Window();

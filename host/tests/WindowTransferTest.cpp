@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "ProjectRecords.h"
 #include "TransferDialogs.h"
+#include "testing/DiskFullBeyond.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/gui/CommsStatusDlg.h"
 
@@ -211,6 +212,39 @@ TEST_F(WindowTransferTest, AnUploadReplacesThePanelsRecordsAndACancelledOneChang
     EXPECT_TRUE(window.UploadPanel("TextPanel", &m_target)) << ::testing::PrintToString(ReportLines(window.Reports()));
     EXPECT_TRUE(HasReport(window.Reports(), "information: Stored "));
     // The panel gave back what it was sent: the same tree.
+    EXPECT_EQ(TreeText(window.Tree()), tree);
+}
+
+// Panel > Upload on a disk that fills while the records are stored: SQLite undoes
+// the transaction itself, and the rollback after it threw out of the program. Now
+// the window says so in one message and the project stays as it was, with no log
+// left beside it once it is closed.
+TEST_F(WindowTransferTest, AFullDiskWhileStoringAnUploadLeavesTheProjectAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    CHostMainWindow& window = Window();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    ASSERT_TRUE(window.DownloadPanel("TextPanel", &m_target));
+    const std::string tree = TreeText(window.Tree());
+    m_ui.TakeTexts();
+    m_ui.QueueAnswer(IDYES);
+    bool uploaded = true;
+    {
+        // Room for the panel's files (a few KiB each), not for the records' log.
+        kstest::DiskFullBeyond full(16 * 1024);
+        uploaded = window.UploadPanel("TextPanel", &m_target);
+    }
+    EXPECT_FALSE(uploaded);
+    const std::vector<std::string> texts = m_ui.TakeTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("Not enough space on disk."), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find("the project is unchanged"), std::string::npos) << texts.back();
+    EXPECT_EQ(TreeText(window.Tree()), tree);
+    ASSERT_TRUE(window.CloseProject());
+    EXPECT_FALSE(std::filesystem::exists(m_project + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(m_project + "-journal"));
+    // Reopened, the project holds the panel's records as before.
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
     EXPECT_EQ(TreeText(window.Tree()), tree);
 }
 

@@ -20,6 +20,7 @@
 #include "transfer/HostTransferPanel.h"
 #include "transfer/PanelDrivers.h"
 #include "transfer/gui/CommsStatusDlg.h"
+#include "toolmere/FileUtils.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -530,7 +531,15 @@ bool CHostMainWindow::OpenProject(const QString& path)
     const CString file = FromQString(path);
     // A file that is no project leaves the open one open: it is tried before the
     // open project is closed (the open project itself is only closed and opened again).
-    if (!std::filesystem::is_regular_file(std::filesystem::path(file.GetString()))) {
+    CString unseen;
+    const EPathKind kind = LookAtPath(file, unseen);
+    if (kind == EPathKind::Unknown) {
+        // A folder without permission or a loop of links: the entry stays in the
+        // list, the reason may pass.
+        Fail("Open Project", QString("The project '%1' cannot be opened: %2").arg(path, ToQString(unseen)));
+        return false;
+    }
+    if (kind != EPathKind::File) {
         m_recent.Remove(file);
         m_recent.Save();
         UpdateRecentMenu();

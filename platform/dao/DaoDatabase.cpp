@@ -64,6 +64,36 @@ int CompareNoCase1252(void*, int length1, const void* text1, int length2, const 
 // Files whose NOCASE indexes were built with the Windows-1252 folding carry this
 // user version; older ones are reindexed once.
 constexpr int kFoldedIndexes = 1252;
+
+// SQLite keeps a file's full path, and the names of its log and journal made from
+// it ("-journal" the longest), in 512 bytes; a longer path fails as a file that
+// cannot be opened, which reads as one held by another user.
+constexpr size_t kMaxDatabasePath = 512 - sizeof("-journal") + 1;
+
+// A path the system would not let us look at (a loop of links, a folder without
+// permission): the engine's "opened exclusively by another user" would mislead.
+[[noreturn]] void ThrowCannotUse(const char* what, const char* path, int error)
+{
+    CString text;
+    text.Format("cannot %s '%s': %s", what, path, std::strerror(error));
+    DaoThrowErrorText(DAOERR_CANNOT_OPEN, text);
+}
+
+void CheckPathLength(const char* path)
+{
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd))
+            full = std::string(cwd) + "/" + full;
+    }
+    if (full.size() <= kMaxDatabasePath)
+        return;
+    CString text;
+    text.Format("The path '%s' is too long: %zu bytes, where a database's full path may hold at most %zu.", path,
+                full.size(), kMaxDatabasePath);
+    DaoThrowErrorText(DAOERR_BAD_PATH, text);
+}
 }  // namespace
 
 void DaoFoldNoCaseInPlace(std::string& text, size_t from)
@@ -112,8 +142,14 @@ void DaoThrowSqlite(sqlite3* db, int rc, const char* detail)
         DaoThrowError(DAOERR_READ_ONLY);
     case SQLITE_FULL:
         DaoThrowError(DAOERR_DISK_FULL);
-    case SQLITE_IOERR:
+    case SQLITE_IOERR: {
+        // A write cut short by the file system's own limits is a full disk, however
+        // SQLite names it (a write that took nothing is an I/O error to it).
+        const int cause = db ? sqlite3_system_errno(db) : 0;
+        if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
+            DaoThrowError(DAOERR_DISK_FULL);
         DaoThrowError(DAOERR_DISK_IO);
+    }
     default:
         break;
     }
@@ -370,12 +406,17 @@ void CDaoDatabase::Open(const char* lpszName, BOOL bExclusive, BOOL bReadOnly, c
     (void)lpszConnect;
     Close();
     struct stat st {};
-    if (!lpszName || ::stat(lpszName, &st) != 0)
+    if (!lpszName || ::stat(lpszName, &st) != 0) {
+        if (lpszName && errno != ENOENT && errno != ENOTDIR)
+            ThrowCannotUse("look at", lpszName, errno);
         DaoThrowError(DAOERR_FILE_NOT_FOUND, lpszName);
+    }
     // SQLite takes an empty file for a new database and would write one into it;
     // a project file that has lost its contents is damaged, not new.
     if (S_ISDIR(st.st_mode) || st.st_size == 0)
         DaoThrowError(DAOERR_NOT_A_DATABASE, lpszName);
+    CheckPathLength(lpszName);
+    m_bLogBeside = DaoJournalBeside(lpszName);
     OpenConnection(lpszName, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, bExclusive);
 }
 
@@ -386,6 +427,8 @@ void CDaoDatabase::Create(const char* lpszName, const char* lpszLocale, int dwOp
     Close();
     if (!lpszName || !*lpszName)
         DaoThrowError(DAOERR_BAD_PATH, lpszName);
+    CheckPathLength(lpszName);
+    m_bLogBeside = false;
     // O_EXCL makes "nothing at the path" and "the file is ours" one step.
     int fd = ::open(lpszName, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -393,7 +436,7 @@ void CDaoDatabase::Create(const char* lpszName, const char* lpszLocale, int dwOp
             DaoThrowError(DAOERR_DATABASE_EXISTS);
         if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
             DaoThrowError(DAOERR_BAD_PATH, lpszName);
-        DaoThrowError(DAOERR_CANNOT_OPEN, lpszName);
+        ThrowCannotUse("create", lpszName, errno);
     }
     ::close(fd);
     try {
@@ -427,6 +470,9 @@ void CDaoDatabase::OpenConnection(const char* lpszName, int flags, BOOL bExclusi
     try {
         TakeLock(bExclusive && !(flags & SQLITE_OPEN_READONLY));
     } catch (...) {
+        // A refused file stays as it was: a log beside it is not folded in on the
+        // way out (a stray one would be written into it for good).
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(m_db);
         m_db = nullptr;
         m_strName.Empty();
@@ -454,12 +500,37 @@ void CDaoDatabase::TakeLock(BOOL bExclusive)
     // that is only read (a project opened, looked at and closed) stays untouched:
     // the switch waits for the first change (PrepareChange).
     m_bLogPending = true;
+    CheckBeforeWriting();
     if (PragmaText("PRAGMA user_version") != CString(std::to_string(kFoldedIndexes).c_str())) {
         // Key columns compare with the Windows-1252 folding; indexes built before
         // with SQLite's ASCII-only folding are put in that order once.
         PrepareChange();
         ExecSimple("REINDEX NOCASE");
         ExecSimple(("PRAGMA user_version=" + std::to_string(kFoldedIndexes)).c_str());
+    }
+}
+
+void CDaoDatabase::CheckBeforeWriting()
+{
+    if (!m_checks.knownTables.empty()) {
+        bool known = false;
+        DaoStatement st(this, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", false);
+        for (size_t i = 0; !known && i < m_checks.knownTables.size(); ++i) {
+            sqlite3_reset(st.get());
+            st.BindText(1, m_checks.knownTables[i]);
+            known = st.Step();
+        }
+        if (!known)
+            DaoThrowError(DAOERR_NO_INPUT_TABLE, m_checks.knownTables.front());
+    }
+    // The lock is held: a log found beside the file at open was nobody's live log,
+    // and SQLite has read it into the file by now.
+    if (m_checks.checkAfterLog && m_bLogBeside && !DaoCheckIntegrity(*this, true)) {
+        CString text;
+        text.Format("The database '%s' is damaged: a log that lay beside it was read into it, and the file fails "
+                    "its check.",
+                    m_strName.GetString());
+        DaoThrowErrorText(DAOERR_NOT_A_DATABASE, text);
     }
 }
 
@@ -692,9 +763,15 @@ void CDaoDatabase::DeleteTableDef(const char* lpszName)
     ExecSimple(("DROP TABLE " + DaoQuoteIdentifier(lpszName)).c_str());
 }
 
+bool CDaoDatabase::TransactionLost() const { return m_nTransDepth > 0 && sqlite3_get_autocommit(m_db); }
+
 void CDaoDatabase::BeginTrans()
 {
     CheckOpen();
+    // Work begun inside a transaction that SQLite has already undone would be
+    // committed on its own.
+    if (TransactionLost())
+        DaoThrowError(DAOERR_DISK_IO);
     PrepareChange();
     ExecSimple(("SAVEPOINT ks_trans_" + std::to_string(m_nTransDepth + 1)).c_str());
     ++m_nTransDepth;
@@ -705,6 +782,9 @@ void CDaoDatabase::CommitTrans()
     CheckOpen();
     if (m_nTransDepth == 0)
         DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    // The level stays counted when the commit fails: the caller's Rollback ends it.
+    if (TransactionLost())
+        DaoThrowError(DAOERR_DISK_IO);
     ExecSimple(("RELEASE ks_trans_" + std::to_string(m_nTransDepth)).c_str());
     --m_nTransDepth;
 }
@@ -714,10 +794,21 @@ void CDaoDatabase::Rollback()
     CheckOpen();
     if (m_nTransDepth == 0)
         DaoThrowError(DAOERR_INVALID_ARGUMENT);
+    const bool lost = TransactionLost();
     std::string name = "ks_trans_" + std::to_string(m_nTransDepth);
     --m_nTransDepth;
-    ExecSimple(("ROLLBACK TO " + name).c_str());
-    ExecSimple(("RELEASE " + name).c_str());
+    if (lost)
+        return;  // SQLite has undone it already (a full disk): nothing is left to undo
+    if (sqlite3_exec(m_db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr) ==
+        SQLITE_OK)
+        return;
+    // The savepoint could not be rolled back to: the outermost level ends the whole
+    // transaction instead, so that nothing of it can be committed later.
+    const int rc = sqlite3_errcode(m_db);
+    if (m_nTransDepth == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(m_db))
+        DaoThrowSqlite(m_db, rc, m_strName);
 }
 
 void AfxDaoTerm() {}

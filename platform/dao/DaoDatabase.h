@@ -30,6 +30,19 @@ public:
     CDaoDatabase(const CDaoDatabase&) = delete;
     CDaoDatabase& operator=(const CDaoDatabase&) = delete;
 
+    // What an exclusive Open checks before it writes anything to the file. The
+    // project library sets them; maintenance (compaction, repair) opens without.
+    struct OpenChecks {
+        // A file with none of these tables is another program's database: refused
+        // with 3078, and left exactly as it was. Empty: any file will do.
+        std::vector<CString> knownTables;
+        // A write-ahead log or journal beside the file is replayed into it at open,
+        // whoever left it there: the file is then checked (SQLite's quick check) and
+        // a damaged one refused with 3049.
+        bool checkAfterLog = false;
+    };
+    void SetOpenChecks(OpenChecks checks) { m_checks = std::move(checks); }
+
     // Opens an existing file. Exclusive: no other process can open it until Close
     // (it gets 3356 at once; nobody waits). A shared open still fails with 3356
     // while another process holds the file exclusively.
@@ -55,7 +68,10 @@ public:
     void DeleteTableDef(const char* lpszName);
 
     // Nested transactions (savepoints): a commit keeps what was done since the
-    // matching BeginTrans, a rollback undoes it.
+    // matching BeginTrans, a rollback undoes it. After some failures (a full disk,
+    // an I/O error) SQLite undoes the whole transaction by itself: every level is
+    // then gone, a Rollback of each only counts it off, and a CommitTrans or a
+    // BeginTrans inside it throws (3043), so no part of it is ever kept alone.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
@@ -121,6 +137,8 @@ private:
     std::vector<HighestRowId> m_highest;
     void OpenConnection(const char* lpszName, int flags, BOOL bExclusive);
     void TakeLock(BOOL bExclusive);
+    void CheckBeforeWriting();
+    bool TransactionLost() const;
     void ExecSimple(const char* sql);
     void EnterLogMode();
     void FoldLog();
@@ -133,6 +151,8 @@ private:
     bool m_bLogPending = false;  // held exclusively, not yet in WAL mode: nothing changed so far
     long m_lRecordsAffected = 0;
     int m_nTransDepth = 0;
+    OpenChecks m_checks;
+    bool m_bLogBeside = false;  // a log lay beside the file when it was opened
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
@@ -151,6 +171,15 @@ public:
     // the source stays as it was. The source must not be open elsewhere (3356).
     static void CompactDatabase(const char* lpszSrcName, const char* lpszDestName,
                                 const char* lpszLocale = dbLangGeneral, int nOptions = 0);
+    // Compacts lpszName through the fresh file lpszWorkName, which then takes its
+    // place (with the source's permissions). The source is held exclusively from
+    // before the copy until the copy is in place, so that no other program can
+    // write into a file that is about to be replaced: it is refused (3356) instead.
+    // False when the rename failed (the source is then as it was).
+    static bool CompactDatabaseInPlace(const char* lpszName, const char* lpszWorkName);
+    // Called (tests only) while CompactDatabaseInPlace holds the checked copy and
+    // the source is still in its place.
+    static void (*s_pfnBeforeReplace)(const char* lpszName);
     // Checks the file's integrity; when the check fails, copies every row that can
     // still be read, table by table, into a fresh file that then replaces it.
     // Gives the number of rows that could not be kept (0 for a sound file).
@@ -160,6 +189,7 @@ private:
     // Throws 3043 unless the compacted copy passes the integrity check and holds
     // as many rows in every table as the source.
     static void CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName);
+    static void CompactOpen(CDaoDatabase& src, const char* lpszDestName);
 };
 
 // Makes key text compare without regard to case for the Windows-1252 letters as

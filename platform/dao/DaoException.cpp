@@ -89,13 +89,15 @@ CString DaoErrorText(LONG nErrorCode, const char* detail)
     return text;
 }
 
-void DaoThrowError(LONG nErrorCode, const char* detail)
+void DaoThrowError(LONG nErrorCode, const char* detail) { DaoThrowErrorText(nErrorCode, DaoErrorText(nErrorCode, detail)); }
+
+void DaoThrowErrorText(LONG nErrorCode, const CString& description)
 {
     auto* e = new CDaoException;
     e->m_pErrorInfo = new CDaoErrorInfo;
     e->m_pErrorInfo->m_lErrorCode = nErrorCode;
     e->m_pErrorInfo->m_strSource = "DAO.Database";
-    e->m_pErrorInfo->m_strDescription = DaoErrorText(nErrorCode, detail);
+    e->m_pErrorInfo->m_strDescription = description;
     e->m_scode = nErrorCode;
     throw e;
 }

@@ -58,6 +58,9 @@ public:
 // engine's text for that number with `detail` in place of its one argument
 // (a file, table or statement name).
 [[noreturn]] void DaoThrowError(LONG nErrorCode, const char* detail = nullptr);
+// Throws a CDaoException with the engine's number and a description of its own,
+// where the engine's text would not say what went wrong.
+[[noreturn]] void DaoThrowErrorText(LONG nErrorCode, const CString& description);
 // Throws a CDaoException without error information.
 [[noreturn]] void AfxThrowDaoException(int nAfxDaoError = 0, LONG scode = 0);
 // The engine's text of an error number, with `detail` filled in.

@@ -63,6 +63,42 @@ std::string ColumnDefinition(const CDaoFieldInfo& field)
         return name + " INTEGER";
     }
 }
+std::string IndexStatement(const CString& table, const CDaoIndexInfo& index)
+{
+    std::string create = std::string(index.m_bPrimary || index.m_bUnique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                         DaoQuoteIdentifier(CDaoTableDef::QualifiedIndexName(table, index.m_strName)) + " ON " +
+                         DaoQuoteIdentifier(table) + " (";
+    for (int i = 0; i < index.m_nFields; ++i) {
+        create += (i ? ", " : "") + DaoQuoteIdentifier(index.m_pFieldInfos[i].m_strName);
+        if (index.m_pFieldInfos[i].m_bDescending)
+            create += " DESC";
+    }
+    return create + ")";
+}
+
+// Up to a few keys that more than one row of the table holds, "(a, b), (c, d)".
+CString RepeatedKeys(CDaoDatabase* db, const CString& table, const CDaoIndexInfo& index)
+{
+    std::string columns;
+    for (int i = 0; i < index.m_nFields; ++i)
+        columns += (i ? ", " : "") + DaoQuoteIdentifier(index.m_pFieldInfos[i].m_strName);
+    // The columns compare as the index would (their declared NOCASE).
+    DaoStatement st(db,
+                    "SELECT " + columns + " FROM " + DaoQuoteIdentifier(table) + " GROUP BY " + columns +
+                        " HAVING count(*) > 1 LIMIT 5",
+                    false);
+    CString keys;
+    while (st.Step()) {
+        CString key;
+        for (int i = 0; i < index.m_nFields; ++i)
+        {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+            key += (i ? ", " : "") + CString(text ? text : "");
+        }
+        keys += (keys.IsEmpty() ? "(" : ", (") + key + ")";
+    }
+    return keys;
+}
 }  // namespace
 
 CDaoTableDef::CDaoTableDef(CDaoDatabase* pDatabase) : m_pDatabase(pDatabase) {}
@@ -199,24 +235,79 @@ void CDaoTableDef::Append()
                 DaoThrowError(DAOERR_TABLE_EXISTS, m_strName);
         }
         m_pDatabase->Execute(sql.c_str());
-        for (const auto& index : m_indexes) {
-            std::string create = std::string(index.m_bPrimary || index.m_bUnique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                                 DaoQuoteIdentifier(QualifiedIndexName(m_strName, index.m_strName)) + " ON " +
-                                 DaoQuoteIdentifier(m_strName) + " (";
-            for (int i = 0; i < index.m_nFields; ++i) {
-                create += (i ? ", " : "") + DaoQuoteIdentifier(index.m_pFieldInfos[i].m_strName);
-                if (index.m_pFieldInfos[i].m_bDescending)
-                    create += " DESC";
-            }
-            create += ")";
-            m_pDatabase->Execute(create.c_str());
-        }
+        for (const auto& index : m_indexes)
+            m_pDatabase->Execute(IndexStatement(m_strName, index).c_str());
         m_pDatabase->CommitTrans();
     } catch (...) {
-        m_pDatabase->Rollback();
+        // The first failure is the one to report; one of the rollback (a full
+        // disk) would replace it and leak it.
+        try {
+            m_pDatabase->Rollback();
+        } catch (CException* e) {
+            e->Delete();
+        }
         throw;
     }
     m_bNew = false;
+}
+
+bool CDaoTableDef::HasUniqueIndex(const CDaoIndexInfo& indexinfo) const
+{
+    for (const auto& index : m_indexes) {
+        if (!(index.m_bPrimary || index.m_bUnique) || index.m_nFields != indexinfo.m_nFields)
+            continue;
+        bool same = true;
+        for (int i = 0; same && i < index.m_nFields; ++i)
+            same = index.m_pFieldInfos[i].m_strName.CompareNoCase(indexinfo.m_pFieldInfos[i].m_strName) == 0;
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+void CDaoTableDef::RestoreUniqueIndex(const CDaoIndexInfo& indexinfo)
+{
+    if (!m_bOpen || m_bNew || !m_pDatabase)
+        DaoThrowError(DAOERR_OBJECT_INVALID);
+    if (HasUniqueIndex(indexinfo))
+        return;
+    // A table of an older layout (a key column it does not have, or a unique index
+    // of that name over other columns) is the file's own and stays as it is.
+    for (int i = 0; i < indexinfo.m_nFields; ++i) {
+        if (FindField(indexinfo.m_pFieldInfos[i].m_strName) < 0)
+            return;
+    }
+    const int same = FindIndex(indexinfo.m_strName);
+    if (same >= 0 && (m_indexes[static_cast<size_t>(same)].m_bUnique || m_indexes[static_cast<size_t>(same)].m_bPrimary))
+        return;
+    CDaoIndexInfo unique = indexinfo;
+    unique.m_bUnique = TRUE;
+    const CString qualified = QualifiedIndexName(m_strName, unique.m_strName);
+    const CString keys = RepeatedKeys(m_pDatabase, m_strName, unique);
+    if (!keys.IsEmpty()) {
+        CString text;
+        text.Format("The table '%s' lacks its unique index '%s', and its records repeat the keys %s: each save "
+                    "would add a record that the next read passes over. Remove the repeated records first.",
+                    m_strName.GetString(), qualified.GetString(), keys.GetString());
+        DaoThrowErrorText(DAOERR_DUPLICATE_KEY, text);
+    }
+    m_pDatabase->BeginTrans();
+    try {
+        // A plain index of the same name (a hand-repaired file) makes way.
+        m_pDatabase->Execute(("DROP INDEX IF EXISTS " + DaoQuoteIdentifier(qualified)).c_str());
+        m_pDatabase->Execute(IndexStatement(m_strName, unique).c_str());
+        m_pDatabase->CommitTrans();
+    } catch (...) {
+        try {
+            m_pDatabase->Rollback();
+        } catch (CException* e) {
+            e->Delete();
+        }
+        throw;
+    }
+    // The file's description of the table changed with its schema.
+    const CString name = m_strName;
+    Open(name);
 }
 
 void CDaoTableDef::Close()

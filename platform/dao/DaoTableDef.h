@@ -25,6 +25,12 @@ public:
     void CreateField(CDaoFieldInfo& fieldinfo);
     void CreateField(const char* lpszName, short nType, long lSize, long lAttributes = 0);
     void CreateIndex(CDaoIndexInfo& indexinfo);
+    // Of an open table: whether the file keeps the fields of `indexinfo` unique
+    // (a unique index on exactly them), and, when not, makes the index. A table
+    // whose rows already share such keys is left as it was: 3022, naming the
+    // first keys that repeat.
+    bool HasUniqueIndex(const CDaoIndexInfo& indexinfo) const;
+    void RestoreUniqueIndex(const CDaoIndexInfo& indexinfo);
 
     short GetFieldCount() const { return static_cast<short>(m_fields.size()); }
     void GetFieldInfo(int nIndex, CDaoFieldInfo& fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO) const;

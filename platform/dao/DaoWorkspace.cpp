@@ -128,27 +128,71 @@ long long SalvageTable(CDaoDatabase& src, sqlite3* dst, const CString& table)
 }
 }  // namespace
 
+void (*CDaoWorkspace::s_pfnBeforeReplace)(const char*) = nullptr;
+
+namespace {
+// The destination must not exist, or be an empty file reserved for it.
+void CheckCompactionTarget(const char* lpszDestName)
+{
+    struct stat st {};
+    if (!lpszDestName || (::stat(lpszDestName, &st) == 0 && st.st_size > 0))
+        DaoThrowError(DAOERR_DATABASE_EXISTS);
+}
+}  // namespace
+
+void CDaoWorkspace::CompactOpen(CDaoDatabase& src, const char* lpszDestName)
+{
+    // Stepped here rather than through DaoStatement: the copy changes nothing of the
+    // source, which must not go into WAL mode for it (a log beside the source would
+    // keep the copy from taking its place while the source is held).
+    sqlite3_stmt* vacuum = nullptr;
+    sqlite3* db = src.GetHandle();
+    int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(vacuum, 1, lpszDestName, -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(vacuum);
+    sqlite3_finalize(vacuum);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        DaoThrowSqlite(db, rc, lpszDestName);
+    CheckCompactedCopy(src, lpszDestName);
+}
+
 void CDaoWorkspace::CompactDatabase(const char* lpszSrcName, const char* lpszDestName, const char* lpszLocale,
                                     int nOptions)
 {
     (void)lpszLocale;
     (void)nOptions;
-    // The destination must not exist, or be an empty file reserved for it.
-    struct stat st {};
-    if (!lpszDestName || (::stat(lpszDestName, &st) == 0 && st.st_size > 0))
-        DaoThrowError(DAOERR_DATABASE_EXISTS);
+    CheckCompactionTarget(lpszDestName);
     CDaoDatabase db;
     db.Open(lpszSrcName, TRUE, FALSE);
-    {
-        DaoStatement vacuum(&db, "VACUUM INTO ?", false);
-        vacuum.BindText(1, lpszDestName);
-        vacuum.Step();
-    }
-    CheckCompactedCopy(db, lpszDestName);
+    CompactOpen(db, lpszDestName);
     // Closing folds the source's log in; when that fails the error goes to the
     // caller, who must not put the copy in the source's place while the log is there.
     db.Close();
     SyncFile(lpszDestName);
+}
+
+bool CDaoWorkspace::CompactDatabaseInPlace(const char* lpszName, const char* lpszWorkName)
+{
+    CheckCompactionTarget(lpszWorkName);
+    CDaoDatabase db;
+    db.Open(lpszName, TRUE, FALSE);
+    CompactOpen(db, lpszWorkName);
+    struct stat source {};
+    if (::stat(lpszName, &source) == 0)
+        ::chmod(lpszWorkName, source.st_mode & 07777);
+    if (s_pfnBeforeReplace)
+        s_pfnBeforeReplace(lpszName);
+    // The source is still held: a program that opened it now would write into the
+    // file the rename is about to drop, and both would report success. It was only
+    // read, so no log of it lies beside it to be taken for the copy's (a log there
+    // makes the replacement refuse).
+    if (!DaoReplaceFile(lpszWorkName, lpszName))
+        return false;
+    // Releases the old file's lock; openers from here on find the compacted one.
+    db.Close();
+    return true;
 }
 
 void CDaoWorkspace::CheckCompactedCopy(CDaoDatabase& src, const char* lpszDestName)

@@ -112,3 +112,21 @@ CString GetLastErrorMessage()
     const char* text = ::strerror_r(error, buffer, sizeof buffer);
     return CString(text ? text : buffer);
 }
+
+EPathKind LookAtPath(const char* path, CString& problem)
+{
+    struct stat st {};
+    if (::stat(path ? path : "", &st) == 0)
+        return S_ISREG(st.st_mode) ? EPathKind::File : S_ISDIR(st.st_mode) ? EPathKind::Folder : EPathKind::Other;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return EPathKind::Missing;
+    problem = CannotLookAtText(path, errno);
+    return EPathKind::Unknown;
+}
+
+CString CannotLookAtText(const char* path, int error)
+{
+    char buffer[256] = {};
+    const char* reason = ::strerror_r(error, buffer, sizeof buffer);
+    return CString("cannot look at '") + (path ? path : "") + "': " + (reason ? reason : buffer);
+}

@@ -32,3 +32,12 @@ void GetCurrentFileTime(FILETIME& time);
 
 // The text of the calling thread's last system error (errno).
 CString GetLastErrorMessage();
+
+// What lies at a path (links followed), found without throwing. Missing: nothing
+// is there (nor can be: a file stands where a folder would). Unknown: the path
+// cannot be looked at (a loop of links, a folder without permission, a name too
+// long); `problem` then says so in one line.
+enum class EPathKind { Missing, File, Folder, Other, Unknown };
+EPathKind LookAtPath(const char* path, CString& problem);
+// "cannot look at '<path>': <the system's reason>"
+CString CannotLookAtText(const char* path, int error);

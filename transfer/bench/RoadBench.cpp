@@ -7,6 +7,7 @@
 #include "BenchProjects.h"
 
 #include "database/KSDB.h"
+#include "database/KSDBErrors.h"
 #include "records/KSPanelRec.h"
 #include "transfer/Ferrydock.h"
 #include "transfer/HostTransferProtocol.h"
@@ -150,10 +151,15 @@ void Road(benchmark::State& state, bool large, const char* panelName, EWay way)
             KSDBCreateDatabase(target, fresh.c_str());
             start = std::chrono::steady_clock::now();
             bool back = dock.UpLoad(kId, out.c_str(), panel.m_PanelType) == CFerrydock::EState::Completed;
-            target->BeginTrans();
-            back = back && dock.UnPackUpLoad(out.c_str(), &Store, target, panel.m_PanelType) ==
-                               CFerrydock::EState::Completed;
-            target->CommitTrans();
+            // Guarded as the host's store is: a full disk ends the run with an error, not a throw.
+            const UINT stored = KSDBGuard([&] {
+                target->BeginTrans();
+                back = back && dock.UnPackUpLoad(out.c_str(), &Store, target, panel.m_PanelType) ==
+                                   CFerrydock::EState::Completed;
+                target->CommitTrans();
+                return KSDB_OK;
+            });
+            back = back && stored == KSDB_OK;
             upload += MillisSince(start);
             KSDBDisconnectFromDatabase(target);
             if (!prepared || !sent || !back)

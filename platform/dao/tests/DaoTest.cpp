@@ -657,3 +657,123 @@ TEST(DaoTextEncoding, SnapshotWalkReadsTextOfEitherEncoding)
         std::filesystem::remove_all(dir);
     }
 }
+
+namespace {
+std::string ErrorTextOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (CDaoException* e) {
+        std::string text = e->m_pErrorInfo ? e->m_pErrorInfo->m_strDescription.GetString() : "";
+        e->Delete();
+        return text;
+    }
+    return "";
+}
+}  // namespace
+
+// After a full disk or an I/O error SQLite undoes the whole transaction by itself.
+// The callers' rollbacks then only count the levels off (none throws: an uncaught
+// one ended the program), and nothing begun or committed inside the undone
+// transaction is kept on its own.
+TEST_F(DaoTest, ATransactionThatSqliteUndidIsCountedOffWithoutErrors)
+{
+    // SQLite's own undoing, as it happens after SQLITE_FULL.
+    const auto undo = [&] { ASSERT_EQ(sqlite3_exec(m_db.GetHandle(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK); };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        long rows;  // kept afterwards
+    };
+    const Case cases[] = {
+        {"one level", [&] {
+             m_db.BeginTrans();
+             Add("lost", 1);
+             undo();
+             EXPECT_EQ(ErrorOf([&] { m_db.Rollback(); }), 0);
+         }, 0},
+        {"nested levels", [&] {
+             m_db.BeginTrans();
+             m_db.BeginTrans();
+             Add("lost", 1);
+             undo();
+             EXPECT_EQ(ErrorOf([&] { m_db.Rollback(); }), 0);
+             EXPECT_EQ(ErrorOf([&] { m_db.Rollback(); }), 0);
+         }, 0},
+        {"a commit of the undone level", [&] {
+             m_db.BeginTrans();
+             Add("lost", 1);
+             undo();
+             EXPECT_EQ(ErrorOf([&] { m_db.CommitTrans(); }), DAOERR_DISK_IO);
+             EXPECT_EQ(m_db.GetTransactionDepth(), 1);
+             EXPECT_EQ(ErrorOf([&] { m_db.Rollback(); }), 0);
+         }, 0},
+        {"a level begun inside the undone one", [&] {
+             m_db.BeginTrans();
+             Add("lost", 1);
+             undo();
+             EXPECT_EQ(ErrorOf([&] { m_db.BeginTrans(); }), DAOERR_DISK_IO);
+             Add("alone", 2);  // outside any transaction now: kept as any single write
+             EXPECT_EQ(ErrorOf([&] { m_db.Rollback(); }), 0);
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_db.Execute("DELETE FROM Items");
+        c.run();
+        EXPECT_EQ(m_db.GetTransactionDepth(), 0);
+        EXPECT_EQ(Count(), c.rows);
+        // The database goes on as before.
+        m_db.BeginTrans();
+        Add("after", 9);
+        m_db.CommitTrans();
+        EXPECT_EQ(Count(), c.rows + 1);
+    }
+}
+
+// Paths the engine cannot take say why: a path too long for SQLite (it was refused
+// as a file opened by another user) and a path that cannot be looked at (a loop of
+// links: "could not find", or again "opened by another user").
+TEST_F(DaoTest, PathsThatCannotBeUsedSayWhy)
+{
+    std::string deep = m_dir;
+    while (deep.size() < 400)
+        deep += "/" + std::string(60, 'd');
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    const std::string longest = deep + "/" + std::string(504 - deep.size() - 1, 'p');
+    const std::string tooLong = longest + "x";
+    ASSERT_EQ(tooLong.size(), 505u);
+    std::filesystem::create_directory_symlink("loop", m_dir + "/loop");
+    const std::string looped = m_dir + "/loop/t.db";
+    {
+        std::FILE* file = std::fopen((tooLong).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not empty", file);
+        std::fclose(file);
+    }
+    struct Case {
+        const char* what;
+        std::function<void(CDaoDatabase&)> use;
+        LONG code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"create, 505 bytes", [&](CDaoDatabase& db) { db.Create((tooLong + ".new").c_str()); }, DAOERR_BAD_PATH,
+         "is too long: 509 bytes, where a database's full path may hold at most 504."},
+        {"open, 505 bytes", [&](CDaoDatabase& db) { db.Open(tooLong.c_str(), TRUE); }, DAOERR_BAD_PATH,
+         "is too long: 505 bytes"},
+        {"open through a loop", [&](CDaoDatabase& db) { db.Open(looped.c_str(), TRUE); }, DAOERR_CANNOT_OPEN,
+         "cannot look at '" + looped + "': Too many levels of symbolic links"},
+        {"create through a loop", [&](CDaoDatabase& db) { db.Create(looped.c_str()); }, DAOERR_CANNOT_OPEN,
+         "cannot create '" + looped + "': Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDaoDatabase db;
+        EXPECT_EQ(ErrorOf([&] { c.use(db); }), c.code);
+        EXPECT_NE(ErrorTextOf([&] { c.use(db); }).find(c.text), std::string::npos) << ErrorTextOf([&] { c.use(db); });
+    }
+    // 504 bytes is the longest a project's path may be.
+    CDaoDatabase db;
+    EXPECT_EQ(ErrorOf([&] { db.Create(longest.c_str()); }), 0);
+}
