@@ -275,27 +275,46 @@ bool CKSBlockRec::CanHold(const CRuntimeClass* objectClass)
 // before loading takes the stored state when it is of the stored class.
 //
 // Which objects a block holds is its users' choice: any serialisable object of the
-// class library (a CStringArray as well as an event), but no record: a block inside
-// a block could nest without end. What the read refuses, the write refuses first,
-// so no record is stored that cannot be read back; the archive's bound on nesting
-// holds both ways.
+// class library (a CStringArray as well as an event), but no record, at the top or
+// anywhere inside (in a collection): a block inside a block could nest without end,
+// and a record's name lives in its key column, not in its archive, so a record
+// inside would come back without it. What the read refuses, the write refuses
+// first, so no record is stored that cannot be read back; the archive's bound on
+// nesting holds both ways.
+//
+// The elements of the class library's collections belong to no one while they are
+// read: whatever a read does not hand over (a copy whose state the attached object
+// took, or a read that failed half-way) is freed with them.
 void CKSBlockRec::Serialize(CArchive& ar)
 {
     CKSRecord::Serialize(ar);
     if (ar.IsStoring()) {
         if (m_pObject && !CanHold(m_pObject->GetRuntimeClass()))
             AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+        struct SRefused {
+            CArchive& ar;
+            const CRuntimeClass* before;
+            ~SRefused() { ar.RefuseClass(before); }
+        } refused{ar, ar.RefuseClass(RUNTIME_CLASS(CKSRecord))};
         ar << static_cast<const CObject*>(m_pObject);
         return;
     }
-    std::unique_ptr<CObject> read(ar.ReadOwnedObject(RUNTIME_CLASS(CObject), RUNTIME_CLASS(CKSRecord)));
-    if (!read)
-        return;
-    if (!CanHold(read->GetRuntimeClass()))
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    if (m_pObject && m_pObject->GetRuntimeClass() == read->GetRuntimeClass()) {
-        AssignObjects(m_pObject, read.get());
-        return;
+    const size_t mark = ar.GetLoadMark();
+    try {
+        std::unique_ptr<CObject> read(ar.ReadOwnedObject(RUNTIME_CLASS(CObject), RUNTIME_CLASS(CKSRecord)));
+        if (!read)
+            return;
+        if (!CanHold(read->GetRuntimeClass()))
+            AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+        if (m_pObject && m_pObject->GetRuntimeClass() == read->GetRuntimeClass()) {
+            AssignObjects(m_pObject, read.get());
+            read.reset();
+            ar.DeleteUntakenObjects(mark);
+            return;
+        }
+        m_pObject = read.release();
+    } catch (...) {
+        ar.DeleteUntakenObjects(mark);
+        throw;
     }
-    m_pObject = read.release();
 }

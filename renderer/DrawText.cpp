@@ -22,15 +22,21 @@ void CDrawScreen::DrawStaticText(CWinObjStaticText* object)
     PlaceObject(object, x, y);
     SelectFont(object);
     const QFont font = CreateObjectFont();
-    const QString text = ToQString(object->m_PropStaticText.m_strText);
-    const QSize size = CPixelCanvas::MeasureText(font, text);
-    const int width = size.width() + ItalicAllowance(m_LogFont, size.height());
-    const int height = size.height();
     if (m_Pass == ePassEraseOld)
         return;
+    // The text is measured whole (its frame is the whole text's) but only as much of
+    // it as reaches the canvas's right edge is converted and drawn: a text of
+    // megabytes costs one pass over its bytes.
+    const CString& stored = object->m_PropStaticText.m_strText;
+    int shown = 0;
+    const QSize size =
+        CPixelCanvas::MeasureBytes(font, stored, static_cast<long long>(m_pCanvas->Clip().right) - x, &shown);
+    const int width = size.width() + ItalicAllowance(m_LogFont, size.height());
+    const int height = size.height();
     SetBandingBox(object, x, y, width, height);
     if (m_Pass != ePassDrawAll)
         return;
+    const QString text = ToQString(shown < stored.GetLength() ? stored.Left(shown) : stored);
     m_pCanvas->DrawText(RECT{x, y, x + width, y + height}, text, font, GetFillColour(object), eTextInternal);
 }
 

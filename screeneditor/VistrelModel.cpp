@@ -119,13 +119,17 @@ CString PointInfoText(const CWinObjPointInfo& info, const CString& position)
     return text;
 }
 
+// A row shows the beginning of a static text: its column holds a few dozen
+// characters, and a list row measures all it is given, a text of megabytes too.
+constexpr int kRowTextLength = 256;
+
 CString RowText(CGDIObjData& object, const CString& position)
 {
     if (const char* marker = KindMarker(object.m_eOpCode))
         return marker;
     if (object.m_eOpCode == COperationObj::eWinStaticText)
         if (auto* text = dynamic_cast<CWinObjStaticText*>(&object))
-            return text->m_PropStaticText.m_strText;
+            return text->m_PropStaticText.m_strText.Left(kRowTextLength);
     if (object.m_eOpCode == COperationObj::eWinPointInfo)
         if (auto* info = dynamic_cast<CWinObjPointInfo*>(&object))
             return PointInfoText(*info, position);

@@ -92,10 +92,11 @@ void CStash::Serialize(CArchive& ar)
     DeleteAll();
     DWORD count = ar.ReadCount();
     for (DWORD i = 0; i < count; ++i) {
-        CObject* object = ar.ReadObject(RUNTIME_CLASS(CItemContainer));
+        // Taken as owned: a back-reference to a row read already would put it in the
+        // list twice and free it twice, and the archive refuses it.
+        CObject* object = ar.ReadOwnedObject(RUNTIME_CLASS(CItemContainer));
         auto* row = static_cast<CItemContainer*>(object);
-        // A back-reference would put one row in the list twice and free it twice.
-        if (!row || std::find(m_rows.begin(), m_rows.end(), row) != m_rows.end())
+        if (!row)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         m_rows.push_back(row);
     }

@@ -5,6 +5,7 @@
 #include "ImageQt.h"
 #include "toolmere/KSString.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -165,10 +167,19 @@ bool WriteBmpWithAlpha(const QImage& picture, QIODevice& out)
 
 // libpng reports a fault of a file's structure on standard error itself (its own
 // "libpng error" lines, not through Qt) before it gives up. So a PNG file is
-// checked here before the reader sees it: every chunk whole with its check value
-// right, up to IEND; a header (IHDR) libpng accepts, within the panel's display;
-// a palette before the data where the colours need one; and picture data that
-// inflates whole, with a known filter in front of every row.
+// checked here before the reader sees it, and refused where libpng would refuse
+// it: every chunk whole, of a valid type, the picture's own chunks with their
+// check values right, up to IEND; one header (IHDR) libpng accepts, within the
+// panel's display; at most one palette, of whole colours, where the colours use
+// one; no chunk that a reader must understand besides the picture's own; and
+// picture data that inflates whole, with a known filter in front of every row, in
+// chunks that follow one another.
+//
+// The reader then gets only what decides the pixels: the header, the palette, the
+// transparency (tRNS) and the data. Every other chunk is an ancillary one (text,
+// time, colour notes) that the image record has no place for; its data is passed
+// over without being read, so a chunk of hundreds of megabytes costs neither
+// memory nor time, here or in the reader.
 class CPngCheck {
 public:
     CPngCheck(const char* path, DWORD maxCx, DWORD maxCy) : m_path(path), m_maxCx(maxCx), m_maxCy(maxCy) {}
@@ -177,53 +188,147 @@ public:
     CString Check(const QString& file)
     {
         QFile in(file);
-        if (!in.open(QIODevice::ReadOnly) || !in.seek(8))
+        if (!in.open(QIODevice::ReadOnly))
             return CutShort();
+        const QByteArray signature = in.read(8);
+        if (signature.size() < 8)
+            return CutShort();
+        m_kept = signature;
         bool header = false;
         bool palette = false;
+        bool data = false;
         for (;;) {
             const QByteArray head = in.read(8);
             if (head.size() < 8)
                 return CutShort();
             const auto* raw = reinterpret_cast<const uchar*>(head.constData());
-            const qint64 length = (qint64(raw[0]) << 24) | (raw[1] << 16) | (raw[2] << 8) | raw[3];
-            if (in.pos() + length + 4 > in.size())  // data and CRC
+            const quint32 length = (quint32(raw[0]) << 24) | (quint32(raw[1]) << 16) | (quint32(raw[2]) << 8) | raw[3];
+            if (length > kMaxChunkLength)
+                return Damaged("a chunk is longer than PNG allows");
+            if (in.pos() + qint64(length) + 4 > in.size())  // data and CRC
                 return CutShort();
             const QByteArray type = head.mid(4);
-            const QByteArray data = in.read(length);
-            if (data.size() != length)
-                return CutShort();
-            uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type.constData()), 4);
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), static_cast<z_size_t>(data.size()));
-            const QByteArray stored = in.read(4);
-            if (stored.size() < 4)
-                return CutShort();
-            const auto* c = reinterpret_cast<const uchar*>(stored.constData());
-            if (crc != ((uLong(c[0]) << 24) | (uLong(c[1]) << 16) | (uLong(c[2]) << 8) | uLong(c[3])))
+            if (!std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(uchar(c)) && uchar(c) < 0x80; }))
+                return Damaged("a chunk has no valid type");
+            if (!header && type != "IHDR")
+                return Damaged("it does not begin with its header");
+            // The picture's data comes in chunks that follow one another up to its end.
+            if (data && !m_ended && type != "IDAT")
+                return Damaged("its picture data is broken up by another chunk");
+            const bool critical = std::isupper(uchar(type[0])) != 0;
+            const bool transparency = type == "tRNS" && length <= kMaxPaletteEntries && !data;
+            if (!critical && !transparency) {
+                // Passed over: libpng would only warn about anything wrong in it.
+                if (!in.seek(in.pos() + qint64(length) + 4))
+                    return CutShort();
+                continue;
+            }
+            if (critical && type != "IHDR" && type != "PLTE" && type != "IDAT" && type != "IEND")
                 return Quoted(m_path) + " is damaged: its " + CKSString::Visible(CString(type.constData())) +
-                       " chunk does not match its check value";
-            if (!header) {
-                if (type != "IHDR")
-                    return Damaged("it does not begin with its header");
-                if (CString problem = ReadHeader(data); !problem.IsEmpty())
+                       " chunk must be understood to show the picture, and PNG has no such chunk";
+            const qint64 chunkStart = m_kept.size();
+            const ECopied copied = CopyChunk(in, head, length);
+            if (copied == ECopied::eCutShort)
+                return CutShort();
+            if (copied == ECopied::eWrongCheckValue) {
+                if (critical)
+                    return Quoted(m_path) + " is damaged: its " + CKSString::Visible(CString(type.constData())) +
+                           " chunk does not match its check value";
+                m_kept.truncate(chunkStart);  // libpng drops an ancillary chunk whose check value is wrong
+                continue;
+            }
+            if (type == "IHDR") {
+                if (header)
+                    return Damaged("its header comes twice");
+                if (CString problem = ReadHeader(m_kept.mid(chunkStart + 8, length)); !problem.IsEmpty())
                     return problem;
                 header = true;
                 continue;
             }
-            if (type == "PLTE")
-                palette = true;
+            if (type == "PLTE") {
+                if (palette)
+                    return Damaged("it holds a second palette");
+                if (CString problem = CheckPalette(length, data); !problem.IsEmpty())
+                    return problem;
+                const bool used = !data && UsesPalette(m_colourType) && length % 3 == 0 &&
+                                  length <= 3 * kMaxPaletteEntries;
+                palette = palette || !data;
+                if (!used)
+                    m_kept.truncate(chunkStart);  // libpng passes it over (and only warns)
+                continue;
+            }
             if (type == "IDAT") {
                 if (m_colourType == 3 && !palette)
                     return Damaged("its colours need a palette that is not there");
-                if (!Inflate(data))
+                if (!m_inflates)
                     return Damaged("its picture data cannot be decoded");
+                data = true;
             }
             if (type == "IEND")
                 return Finish();
         }
     }
 
+    // The file as the reader gets it once Check found it sound.
+    const QByteArray& Kept() const { return m_kept; }
+
 private:
+    static constexpr quint32 kMaxChunkLength = 0x7FFFFFFFu;
+    enum class ECopied { eWhole, eWrongCheckValue, eCutShort };
+
+    // Copies one chunk (its length and type in `head`, then its data and check
+    // value) from `in` into the kept file a piece at a time, inflating picture data
+    // on the way.
+    ECopied CopyChunk(QFile& in, const QByteArray& head, quint32 length)
+    {
+        const QByteArray type = head.mid(4);
+        const bool pictureData = type == "IDAT";
+        m_kept += head;
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type.constData()), 4);
+        m_inflates = true;
+        m_endedBefore = m_ended;
+        for (quint32 left = length; left > 0;) {
+            const QByteArray part = in.read(std::min<quint32>(left, kPiece));
+            if (part.isEmpty())
+                return ECopied::eCutShort;
+            left -= static_cast<quint32>(part.size());
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(part.constData()), static_cast<z_size_t>(part.size()));
+            m_kept += part;
+            if (pictureData && m_inflates)
+                m_inflates = Inflate(part);
+        }
+        const QByteArray stored = in.read(4);
+        if (stored.size() < 4)
+            return ECopied::eCutShort;
+        m_kept += stored;
+        const auto* c = reinterpret_cast<const uchar*>(stored.constData());
+        const uLong expected = (uLong(c[0]) << 24) | (uLong(c[1]) << 16) | (uLong(c[2]) << 8) | uLong(c[3]);
+        return crc == expected ? ECopied::eWhole : ECopied::eWrongCheckValue;
+    }
+
+    static constexpr quint32 kMaxPaletteEntries = 256;
+    static constexpr quint32 kPiece = 1u << 16;
+
+    static bool UsesPalette(int colourType) { return colourType == 2 || colourType == 3 || colourType == 6; }
+
+    // libpng refuses a palette that is empty, and for an indexed picture one that is
+    // not a whole number of colours or holds more than 256; a palette in an indexed
+    // picture after the data, or in a grey one, it passes over.
+    CString CheckPalette(quint32 length, bool afterData) const
+    {
+        if (afterData || !UsesPalette(m_colourType))
+            return {};
+        if (length == 0)
+            return Damaged("its palette is empty");
+        if (m_colourType != 3)
+            return {};
+        if (length % 3 != 0)
+            return Damaged("its palette does not hold whole colours");
+        if (length > 3 * kMaxPaletteEntries)
+            return Damaged("its palette holds more than 256 colours");
+        return {};
+    }
+
     CString CutShort() const { return Quoted(m_path) + " is cut short: the picture ends before its last chunk"; }
     CString Damaged(const char* what) const { return Quoted(m_path) + " is damaged: " + what; }
 
@@ -275,8 +380,8 @@ private:
     {
         if (!m_inflating)
             return false;
-        if (m_ended)
-            return data.isEmpty();  // nothing may follow the end of the data
+        if (m_ended)  // nothing may follow the end of the data in a later chunk
+            return m_endedBefore ? data.isEmpty() : true;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
         m_stream.avail_in = static_cast<uInt>(data.size());
         std::vector<Bytef> out(1 << 16);
@@ -331,11 +436,14 @@ private:
     const char* m_path;
     DWORD m_maxCx;
     DWORD m_maxCy;
+    QByteArray m_kept;
     int m_colourType = -1;
     std::vector<Row> m_rows;
     z_stream m_stream{};
     bool m_inflating = false;
     bool m_ended = false;
+    bool m_endedBefore = false;  // the data had ended before the chunk being copied
+    bool m_inflates = true;      // the picture data copied so far inflates
     size_t m_pass = 0;
     quint64 m_row = 0;
     quint64 m_inRow = 0;
@@ -430,6 +538,10 @@ bool KSImportImage(const char* path, DWORD maxCx, DWORD maxCy, CKSImageRec& imag
     if (!in.open(QIODevice::ReadOnly))
         return Fail(error, Quoted(path) + " cannot be opened: " + in.errorString().toLocal8Bit().constData());
     CReaderMessages messages;
+    // A sound PNG file is read from what its check kept of it (declared before the
+    // reader, which may still hold it when it goes).
+    QByteArray kept;
+    QBuffer keptFile(&kept);
     QImageReader reader(&in);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
@@ -437,8 +549,14 @@ bool KSImportImage(const char* path, DWORD maxCx, DWORD maxCy, CKSImageRec& imag
         return Fail(error, Quoted(path) + " is not a BMP, PNG or JPEG picture");
     // Before the reader looks at the header: libpng would print its own complaint.
     if (format == "png") {
-        if (CString problem = CPngCheck(path, maxCx, maxCy).Check(file); !problem.IsEmpty())
+        CPngCheck check(path, maxCx, maxCy);
+        if (CString problem = check.Check(file); !problem.IsEmpty())
             return Fail(error, problem);
+        kept = check.Kept();
+        if (!keptFile.open(QIODevice::ReadOnly))
+            return Fail(error, Quoted(path) + " is damaged or cut short: its picture data cannot be decoded");
+        reader.setDevice(&keptFile);
+        reader.setFormat(format);
     }
     // The size from the header is checked before anything is decoded, so an
     // oversized picture never costs its memory.

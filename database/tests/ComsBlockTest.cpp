@@ -16,6 +16,27 @@
 
 using namespace screentest;
 
+// An element of the class library's collections that counts its living copies, so
+// that a test sees every one that a read made and nobody freed.
+class CBlockCountedElement : public CObject {
+    DECLARE_SERIAL(CBlockCountedElement)
+public:
+    CBlockCountedElement() { ++s_live; }
+    explicit CBlockCountedElement(DWORD value) : m_value(value) { ++s_live; }
+    ~CBlockCountedElement() override { --s_live; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_value;
+        else
+            ar >> m_value;
+    }
+    DWORD m_value = 0;
+    static int s_live;
+};
+IMPLEMENT_SERIAL(CBlockCountedElement, CObject, 1)
+int CBlockCountedElement::s_live = 0;
+
 namespace {
 
 using Unit = ProtocolBaseUnit;
@@ -324,6 +345,84 @@ int FreeNested(CObject* object)
     return levels;
 }
 
+// Frees a collection tree of the class library and its elements, as a block's user does.
+void FreeTree(CObject* object)
+{
+    if (auto* array = dynamic_cast<CObArray*>(object)) {
+        for (INT_PTR i = 0; i < array->GetSize(); ++i)
+            FreeTree(array->GetAt(i));
+    } else if (auto* list = dynamic_cast<CObList*>(object)) {
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            FreeTree(list->GetNext(pos));
+    }
+    delete object;
+}
+
+// Three counted elements in an array, the last in a list inside it.
+CObArray* CountedTree()
+{
+    auto* top = new CObArray;
+    top->Add(new CBlockCountedElement(1));
+    top->Add(new CBlockCountedElement(2));
+    auto* inner = new CObList;
+    inner->AddTail(new CBlockCountedElement(3));
+    top->Add(inner);
+    return top;
+}
+
+// What a block's read makes and does not hand over is freed: the copy whose state
+// an attached array took, and everything of a blob cut short, at every cut.
+TEST(ComsBlock, BlockRecordReadLeavesNoElementBehind)
+{
+    CBlockCountedElement::s_live = 0;
+    Bytes bytes;
+    {
+        CKSBlockRec stored("Counted", CountedTree());
+        bytes = SerializeRecord(stored);
+        FreeTree(stored.Detach());
+    }
+    ASSERT_EQ(CBlockCountedElement::s_live, 0);
+
+    // An attached array takes the stored elements; the read's own copies go.
+    {
+        CObArray target;
+        CKSBlockRec prepared(nullptr, &target);
+        LoadRecord(bytes, prepared);
+        ASSERT_EQ(target.GetSize(), 3);
+        EXPECT_EQ(CBlockCountedElement::s_live, 3) << "the attached array's three and no copy";
+        EXPECT_EQ(static_cast<CBlockCountedElement*>(target.GetAt(1))->m_value, 2u);
+        for (INT_PTR i = 0; i < target.GetSize(); ++i)
+            FreeTree(target.GetAt(i));
+    }
+    EXPECT_EQ(CBlockCountedElement::s_live, 0);
+
+    // A fresh record hands everything over.
+    {
+        CKSBlockRec fresh;
+        LoadRecord(bytes, fresh);
+        EXPECT_EQ(CBlockCountedElement::s_live, 3);
+        FreeTree(fresh.Detach());
+    }
+    EXPECT_EQ(CBlockCountedElement::s_live, 0);
+
+    // A blob cut short anywhere in its object: nothing made is left behind, for a
+    // fresh record and for an attached array alike.
+    CKSBlockRec none("Counted");
+    const size_t objectStart = SerializeRecord(none).size() - 2;  // the null tag's place
+    for (size_t cut = objectStart; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Bytes shorter(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        CKSBlockRec fresh;
+        EXPECT_EQ(ErrorOf([&] { LoadRecord(shorter, fresh); }), "archive");
+        EXPECT_EQ(fresh.GetObject(), nullptr);
+        CObArray target;
+        CKSBlockRec prepared(nullptr, &target);
+        EXPECT_EQ(ErrorOf([&] { LoadRecord(shorter, prepared); }), "archive");
+        EXPECT_EQ(target.GetSize(), 0);
+        EXPECT_EQ(CBlockCountedElement::s_live, 0);
+    }
+}
+
 class BlockRecordTest : public DbTest {};
 
 // Which objects a block holds is left to the database's users: any serialisable
@@ -403,8 +502,22 @@ TEST_F(BlockRecordTest, WhatCannotBeReadBackIsNotStored)
         std::function<CObject*()> make;
         std::function<void(CObject*)> free;
     };
+    // A record in a collection, and one a level further in: its name lives in its
+    // key column, so it would come back without it.
+    CKSPointRec point;
+    point.m_TagName = "Pump";
+    CObArray holding;
+    holding.Add(&event);
+    holding.Add(&point);
+    CObArray outer;
+    CObList deeper;
+    deeper.AddTail(&point);
+    outer.Add(&deeper);
     const std::vector<SCase> cases = {
         {"a record", [&] { return static_cast<CObject*>(&inner); }, [](CObject*) {}},
+        {"a record in a collection", [&] { return static_cast<CObject*>(&holding); }, [](CObject*) {}},
+        {"a record in a collection in a collection", [&] { return static_cast<CObject*>(&outer); },
+         [](CObject*) {}},
         {"a class that cannot be archived", [&] { return static_cast<CObject*>(&notSerialisable); }, [](CObject*) {}},
         {"nested beyond the bound", [] { return static_cast<CObject*>(Nested(CArchive::nMaxObjectDepth + 1)); },
          [](CObject* o) { FreeNested(o); }},

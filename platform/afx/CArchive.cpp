@@ -275,6 +275,8 @@ void CArchive::WriteObject(const CObject* pOb)
     // What a reader would refuse is refused here, before any byte of it is written.
     if (m_nDepth >= nMaxObjectDepth)
         AfxThrowArchiveException(CArchiveException::generic, m_strFileName);
+    if (m_pRefusedClass && pOb->IsKindOf(m_pRefusedClass))
+        AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     WriteClass(pOb->GetRuntimeClass());
     CheckCount();
     m_storeMap[pOb] = m_nMapCount++;
@@ -450,6 +452,18 @@ CObject* CArchive::ReadObjectAt(const CRuntimeClass* pClassRefRequested, const C
     --m_nDepth;
     m_nObjectSchema = nSchemaSave;
     return pOb;
+}
+
+void CArchive::DeleteUntakenObjects(size_t mark)
+{
+    for (size_t slot = std::max<size_t>(mark, 1); slot < m_loadArray.size(); ++slot) {
+        LoadedEntry& entry = m_loadArray[slot];
+        if (entry.isClass || entry.owned || !entry.p)
+            continue;
+        // A later back-reference to it reads as a freed object does: null.
+        delete static_cast<CObject*>(const_cast<void*>(entry.p));
+        entry.p = nullptr;
+    }
 }
 
 UINT CArchive::GetObjectSchema()

@@ -119,6 +119,24 @@ public:
     // that no archive can hand one object to two owners. A class derived from
     // pRefused is refused before anything of it is made. Null stays null.
     CObject* ReadOwnedObject(const CRuntimeClass* pClass, const CRuntimeClass* pRefused = nullptr);
+    // Loading: where the objects read from now on begin in the archive's map, for
+    // DeleteUntakenObjects.
+    size_t GetLoadMark() const { return m_loadArray.size(); }
+    // Loading: deletes each object read since `mark` that no owner took and no failed
+    // read freed already: the elements of the class library's collections, which
+    // never delete what they hold. For a reader that throws away what it read (a
+    // read that failed half-way, or a copy it has taken the state of); every owner
+    // of read objects takes them through ReadOwnedObject, so nothing is freed twice.
+    void DeleteUntakenObjects(size_t mark);
+    // Storing: an object of this class, or of a class derived from it, is refused
+    // wherever it nests (CArchiveException::badClass) before any byte of it is
+    // written; null refuses nothing. Returns the class refused before.
+    const CRuntimeClass* RefuseClass(const CRuntimeClass* pClass)
+    {
+        const CRuntimeClass* before = m_pRefusedClass;
+        m_pRefusedClass = pClass;
+        return before;
+    }
     void WriteClass(const CRuntimeClass* pClassRef);
     // A registered class by the name read from the archive. A class found is kept
     // for the archive's life (also over Restart), so that a reader of many short
@@ -232,6 +250,7 @@ private:
     // the archives name).
     std::vector<std::pair<std::string, CRuntimeClass*>> m_knownClasses;
     int m_nDepth = 0;                                   // objects being read or written, nested
+    const CRuntimeClass* m_pRefusedClass = nullptr;     // storing: see RefuseClass
 };
 
 CArchive& operator<<(CArchive& ar, const CString& string);

@@ -1,5 +1,6 @@
 // The Windows pixel rules over a QImage; see PixelCanvas.h.
 #include "qtui/PixelCanvas.h"
+#include "qtui/QtText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -329,12 +332,120 @@ QFont SharpFont(const QFont& font)
     return sharp;
 }
 
+// Above this many characters a text is measured as the sum of its characters'
+// advances and drawn only where it can be seen. A layout of the whole text (what
+// Qt makes for horizontalAdvance and drawText) costs time and memory in the
+// text's length, while a line on a display shows at most a few hundred characters.
+constexpr qsizetype kLongText = 2048;
+// Characters drawn beyond each end of what can be seen, for glyphs that reach out
+// of their advance (italics, overhanging letters).
+constexpr qsizetype kOverhang = 8;
+
+// The advance of each character in one font, looked up once per character.
+class CCharAdvances {
+public:
+    explicit CCharAdvances(const QFont& font) : m_metrics(font) { std::fill(std::begin(m_latin), std::end(m_latin), -1.0); }
+
+    qreal Of(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < kLatin) {
+            if (m_latin[u] < 0.0)
+                m_latin[u] = m_metrics.horizontalAdvance(c);
+            return m_latin[u];
+        }
+        auto [it, added] = m_other.try_emplace(u, 0.0);
+        if (added)
+            it->second = m_metrics.horizontalAdvance(c);
+        return it->second;
+    }
+    // One pass over the characters as they lie: this is the whole cost of measuring
+    // a text of megabytes.
+    qreal Sum(const QString& text)
+    {
+        const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+        const qsizetype count = text.size();
+        qreal sum = 0.0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t u = chars[i];
+            sum += u < kLatin && m_latin[u] >= 0.0 ? m_latin[u] : Of(QChar(u));
+        }
+        return sum;
+    }
+    // The first character from `from` on whose right edge lies beyond `limit`,
+    // with `at` moved to its left edge.
+    qsizetype Reach(const QString& text, qsizetype from, qreal& at, qreal limit)
+    {
+        const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+        const qsizetype count = text.size();
+        qsizetype i = from;
+        for (; i < count; ++i) {
+            const char16_t u = chars[i];
+            const qreal advance = u < kLatin && m_latin[u] >= 0.0 ? m_latin[u] : Of(QChar(u));
+            if (at + advance > limit)
+                break;
+            at += advance;
+        }
+        return i;
+    }
+
+private:
+    static constexpr char16_t kLatin = 256;
+    QFontMetricsF m_metrics;
+    qreal m_latin[kLatin];
+    std::unordered_map<char16_t, qreal> m_other;
+};
+
+int TextWidth(const QFont& sharp, const QString& text)
+{
+    if (text.size() <= kLongText)
+        return QFontMetrics(sharp).horizontalAdvance(text);
+    return static_cast<int>(std::lround(CCharAdvances(sharp).Sum(text)));
+}
+
 }  // namespace
 
 QSize CPixelCanvas::MeasureText(const QFont& font, const QString& text)
 {
-    const QFontMetrics metrics(SharpFont(font));
-    return QSize(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    const QFont sharp = SharpFont(font);
+    const QFontMetrics metrics(sharp);
+    return QSize(TextWidth(sharp, text), metrics.ascent() + metrics.descent());
+}
+
+QSize CPixelCanvas::MeasureBytes(const QFont& font, const CString& text, long long limit, int* shown)
+{
+    const QFont sharp = SharpFont(font);
+    const QFontMetrics metrics(sharp);
+    const int length = text.GetLength();
+    if (shown)
+        *shown = length;
+    if (length <= kLongText)
+        return QSize(metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent());
+    // The advance of each byte's character, looked up when the byte first comes.
+    const QFontMetricsF exact(sharp);
+    qreal advances[256];
+    std::fill(std::begin(advances), std::end(advances), -1.0);
+    const auto advance = [&](unsigned char byte) {
+        if (advances[byte] < 0.0) {
+            const char one[2] = {static_cast<char>(byte), '\0'};
+            const QString character = ToQString(one);
+            advances[byte] = character.isEmpty() ? 0.0 : exact.horizontalAdvance(character.front());
+        }
+        return advances[byte];
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.GetString());
+    qreal width = 0.0;
+    int i = 0;
+    if (shown) {
+        for (; i < length && width < static_cast<qreal>(limit); ++i)
+            width += advance(bytes[i]);
+        *shown = std::min(length, i + static_cast<int>(kOverhang));
+    }
+    for (; i < length; ++i) {
+        const qreal known = advances[bytes[i]];
+        width += known >= 0.0 ? known : advance(bytes[i]);
+    }
+    return QSize(static_cast<int>(std::lround(width)), metrics.ascent() + metrics.descent());
 }
 
 void CPixelCanvas::DrawText(const RECT& rect, const QString& text, const QFont& font, COLORREF color, UINT format)
@@ -343,7 +454,7 @@ void CPixelCanvas::DrawText(const RECT& rect, const QString& text, const QFont& 
         return;
     const QFont sharp = SharpFont(font);
     const QFontMetrics metrics(sharp);
-    const QSize size(metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    const QSize size(TextWidth(sharp, text), metrics.ascent() + metrics.descent());
     int x = rect.left;
     int y = rect.top;
     if (format & eTextCenter)
@@ -361,7 +472,21 @@ void CPixelCanvas::DrawText(const RECT& rect, const QString& text, const QFont& 
     painter.setClipRect(clip);
     painter.setFont(sharp);
     painter.setPen(QColor(ToQRgb(color)));
-    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    if (text.size() <= kLongText) {
+        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+        return;
+    }
+    // Only the characters that reach the clip are laid out, at the place the ones
+    // before them would have brought them to.
+    CCharAdvances advances(sharp);
+    const qsizetype count = text.size();
+    qreal at = x;
+    qsizetype first = advances.Reach(text, 0, at, clip.left());
+    for (qsizetype back = 0; back < kOverhang && first > 0; ++back)
+        at -= advances.Of(text[--first]);
+    qreal end = at;
+    const qsizetype last = std::min(count, advances.Reach(text, first, end, clip.right() + 1) + 1 + kOverhang);
+    painter.drawText(QPointF(at, y + metrics.ascent()), text.mid(first, last - first));
 }
 
 void CPixelCanvas::StretchOr(const QImage& source, const RECT& sourceRect, const RECT& dest)

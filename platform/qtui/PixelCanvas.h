@@ -80,6 +80,13 @@ public:
     // The size text takes in font: the advance of its characters and the
     // height of a line (ascent plus descent).
     static QSize MeasureText(const QFont& font, const QString& text);
+    // The same for a text of the suite's bytes (each byte one character, as
+    // ToQString reads it). A text of megabytes is measured in one pass over its
+    // bytes, never converted or laid out whole. `shown`, when given, takes how many
+    // of its first bytes reach up to `limit` pixels from its start (a few more, for
+    // glyphs that reach out of their advance): all of it a left-aligned line shows
+    // when it may not go beyond `limit`.
+    static QSize MeasureBytes(const QFont& font, const CString& text, long long limit = 0, int* shown = nullptr);
     // Text in rect: top-left, or centred by the eText flags; clipped to rect
     // unless eTextNoClip is given.
     void DrawText(const RECT& rect, const QString& text, const QFont& font, COLORREF color, UINT format);

@@ -2,6 +2,7 @@
 #include "QtText.h"
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -43,8 +44,15 @@ QString ToQString(const char* text)
     QString out;
     if (!text)
         return out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        out.append(QChar(Table()[*p]));
+    // Sized once and filled in place: a text of megabytes costs one pass, not a
+    // growing append per character.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const size_t length = std::strlen(text);
+    out.resize(static_cast<qsizetype>(length));
+    const char16_t* table = Table().data();
+    auto* target = reinterpret_cast<char16_t*>(out.data());
+    for (size_t i = 0; i < length; ++i)
+        target[i] = table[bytes[i]];
     return out;
 }
 

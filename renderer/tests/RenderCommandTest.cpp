@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +89,64 @@ TEST_F(RenderCommand, WritesTheScreenOverTheFace)
         if (c.exit == 1)
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+}
+
+// A static text of megabytes, and a button whose centred caption is as long: the
+// screen renders in about the time of the same screen without them, since only
+// what the display can show is laid out and drawn, and the picture is the one the
+// texts' visible parts give.
+TEST_F(RenderCommand, TextsOfMegabytesCostWhatTheDisplayShows)
+{
+    if (!std::filesystem::exists(m_vantrel))
+        GTEST_SKIP() << "vantrel is not built";
+    CKSPanelRec panel;
+    panel.m_TagName = "Panel1";
+    panel.m_PanelType = 7;
+    ASSERT_EQ(KSDBWriteRecord(m_db, &panel), KSDB_OK);
+    std::string huge;
+    for (int i = 0; huge.size() < (4u << 20); ++i)
+        huge += "Tank " + std::to_string(i) + " level high, check the inlet valve. ";
+    // Past the display's right edge: what the display shows of the text is the same
+    // as of the whole (the caption of megabytes is in both).
+    const std::string middle = huge.substr(0, 600);
+    const auto write = [&](const char* name, const std::string& text, const std::string& caption) {
+        CKSScreenRec stored;
+        stored.m_TagName = name;
+        stored.m_PanelName = "Panel1";
+        stored.m_PanelType = 7;
+        auto* label = new CWinObjStaticText(10, 10);
+        label->m_PropStaticText.m_strText = text;
+        stored.m_Objects.AddTail(label);
+        auto* button = new CWinObjButton(40, 120);
+        button->m_PropButton.m_strText = caption;
+        stored.m_Objects.AddTail(button);
+        return KSDBWriteRecord(m_db, &stored);
+    };
+    ASSERT_EQ(write("Plain", "Tank 0", "Go"), KSDB_OK);
+    ASSERT_EQ(write("Visible", middle, huge), KSDB_OK);
+    ASSERT_EQ(write("Huge", huge, huge), KSDB_OK);
+    KSDBDisconnectFromDatabase(m_db);
+    m_db = nullptr;
+
+    const std::string project = m_dir + "/project.mdb";
+    const auto render = [&](const char* screen) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run("render " + project + " Panel1 " + screen + " -o " + m_dir + "/" + screen + ".png"), 0)
+            << ErrorText();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // The better of two runs each, so that a moment of load on the machine does not decide.
+    double plain = 1e9, big = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        plain = std::min(plain, render("Plain"));
+        big = std::min(big, render("Huge"));
+    }
+    EXPECT_LT(big, 3 * plain) << "seconds for the screen with texts of megabytes, against " << plain << " without";
+    render("Visible");
+    const QImage shown(QString::fromStdString(m_dir + "/Huge.png"));
+    const QImage expected(QString::fromStdString(m_dir + "/Visible.png"));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, expected);
 }
 
 // A custom panel's display beyond the renderer's limit and a screen record whose

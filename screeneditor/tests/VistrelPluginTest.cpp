@@ -7,6 +7,9 @@
 
 #include <limits>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 using namespace vistreltest;
@@ -575,6 +578,82 @@ TEST_F(VistrelPlugin, PictureIsTheRenderersOverEveryScreen)
         frame->CloseFrame();
         CScriptedHost::ProcessEvents();
     }
+}
+
+// A static text of megabytes: the editor opens its screen in about the time the
+// same screen takes without it (only what the display shows is laid out and
+// drawn), shows what the renderer shows, lists the text's beginning, and a save
+// stores the text byte for byte.
+TEST_F(VistrelPlugin, TextOfMegabytesOpensAsFastAndIsSavedWhole)
+{
+    std::string huge;
+    for (int i = 0; huge.size() < (4u << 20); ++i)
+        huge += "Tank " + std::to_string(i) + " level high, check the inlet valve. ";
+    CKSScreenRec* plain = SmallScreen(8);
+    CKSScreenRec* big = SmallScreen(8);
+    big->m_TagName = "Huge text";
+    CWinObjStaticText* label = nullptr;
+    for (POSITION pos = big->m_Objects.GetHeadPosition(); pos && !label;)
+        label = dynamic_cast<CWinObjStaticText*>(big->m_Objects.GetNext(pos));
+    ASSERT_NE(label, nullptr);
+    label->m_PropStaticText.m_strText = huge;
+
+    // Opened, laid out and painted once; the better of two rounds each, so that a
+    // moment of load on the machine does not decide.
+    const auto open = [&](CKSScreenRec* screen) {
+        CZELSimple& record = Record(screen, 8);
+        const auto start = std::chrono::steady_clock::now();
+        CMDIChildWnd* frame = host->OpenWindow(record);
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return std::make_pair(1e9, static_cast<CMDIChildWnd*>(nullptr));
+        CScriptedHost::ProcessEvents();
+        View(frame)->viewport()->grab();
+        return std::make_pair(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), frame);
+    };
+    double plainSeconds = 1e9, bigSeconds = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        for (auto [screen, seconds] : {std::make_pair(plain, &plainSeconds), std::make_pair(big, &bigSeconds)}) {
+            const auto [taken, frame] = open(screen);
+            ASSERT_NE(frame, nullptr);
+            *seconds = std::min(*seconds, taken);
+            frame->CloseFrame();
+            CScriptedHost::ProcessEvents();
+        }
+    }
+    EXPECT_LT(bigSeconds, 3 * plainSeconds) << "seconds with the text of megabytes, against " << plainSeconds;
+
+    CZELSimple& record = Record(big, 8);
+    CMDIChildWnd* frame = host->OpenWindow(record);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(kstest::WaitFor([&] { return View(frame)->property("blinkPhase").toBool(); }, 30000));
+    CScriptedHost::ProcessEvents();
+    int compared = 0;
+    EXPECT_EQ(CompareWithRenderer(frame, big, 8, 0, 0, &compared), 0);
+    EXPECT_FALSE(kstest::SaveScreenshot(frame, KS_TEST_BINARY_DIR, "Vistrel_HugeText").isEmpty());
+    Action(frame, 32851)->trigger();  // the summary
+    const std::vector<std::string> rows = SummaryRows(frame);
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("Tank 0 level") != std::string::npos; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_LT(row->size(), 300u) << "a row shows the text's beginning";
+
+    host->Notify(APPC_SAVE, 0, &record);
+    EXPECT_EQ(host->CallbackCodes().back(), kSaved);
+    ASSERT_EQ(KSDBWriteRecord(s_db, big), KSDB_OK);  // as the host stores what the editor answered
+    CKSScreenRec back;
+    back.m_TagName = big->m_TagName;
+    back.m_PanelName = big->m_PanelName;
+    back.m_PanelType = 8;
+    ASSERT_EQ(KSDBReadRecord(s_db, &back), KSDB_OK);
+    EXPECT_EQ(KSDBDeleteRecord(s_db, &back), KSDB_OK);  // the sample as it was for the suite's other tests
+    const CWinObjStaticText* read = nullptr;
+    for (POSITION pos = back.m_Objects.GetHeadPosition(); pos && !read;)
+        read = dynamic_cast<CWinObjStaticText*>(back.m_Objects.GetNext(pos));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->m_PropStaticText.m_strText.str() == huge) << "the text of " << huge.size() << " bytes came back as "
+                                                                << read->m_PropStaticText.m_strText.GetLength();
+    frame->CloseFrame();
+    CScriptedHost::ProcessEvents();
 }
 
 }  // namespace

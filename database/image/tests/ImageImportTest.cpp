@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
@@ -289,6 +290,168 @@ TEST_F(ImageImportTest, RefusedFilesLeaveTheRecordAlone)
     CKSImageRec image;
     CString error;
     EXPECT_TRUE(KSImportImage(png.c_str(), 20, 20, image, error)) << error.GetString();
+}
+
+namespace {
+
+// One PNG chunk: length, type, data and its check value.
+Bytes PngChunk(const char* type, const Bytes& data)
+{
+    Bytes chunk;
+    const auto length = static_cast<uLong>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<BYTE>(length >> shift));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, chunk.data() + 4, static_cast<uInt>(4 + data.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<BYTE>(crc >> shift));
+    return chunk;
+}
+
+// The chunks of a 4 x 4 picture in four palette colours, the last one see-through:
+// header, palette, transparency, data (as `dataParts` chunks) and end.
+struct SPalettePng {
+    Bytes header, palette, transparency, end;
+    std::vector<Bytes> data;
+
+    explicit SPalettePng(int dataParts = 1)
+    {
+        header = PngChunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 3, 0, 0, 0});
+        palette = PngChunk("PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9});
+        transparency = PngChunk("tRNS", {255, 255, 255, 0});
+        Bytes rows;
+        for (BYTE y = 0; y < 4; ++y)
+            rows.insert(rows.end(), {0, y, BYTE((y + 1) % 4), BYTE((y + 2) % 4), BYTE((y + 3) % 4)});
+        Bytes packed(compressBound(static_cast<uLong>(rows.size())));
+        uLongf size = static_cast<uLongf>(packed.size());
+        compress(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()));
+        packed.resize(size);
+        const size_t step = (packed.size() + dataParts - 1) / dataParts;
+        for (size_t at = 0; at < packed.size(); at += step)
+            data.push_back(PngChunk("IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(at),
+                                                  packed.begin() + static_cast<std::ptrdiff_t>(std::min(at + step, packed.size())))));
+        end = PngChunk("IEND", {});
+    }
+};
+
+Bytes PngFile(std::initializer_list<Bytes> chunks)
+{
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const Bytes& chunk : chunks)
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// What libpng itself would refuse, printing its own line on standard error before
+// the suite's, is refused by the check first, in the suite's words alone; the same
+// picture without the fault reads.
+TEST_F(ImageImportTest, PngFaultsLibpngRefusesAreRefusedFirst)
+{
+    const SPalettePng png;
+    const SPalettePng split(2);
+    Bytes many(3 * 257);
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* says;  // null: the picture reads
+    } cases[] = {
+        {"sound", PngFile({png.header, png.palette, png.transparency, png.data[0], png.end}), nullptr},
+        {"text and time", PngFile({png.header, PngChunk("tEXt", {'a', 0, 'b'}), png.palette, png.transparency, png.data[0],
+                                   PngChunk("tIME", {7, 0xEA, 1, 1, 0, 0, 0}), png.end}),
+         nullptr},
+        {"data in two chunks", PngFile({png.header, png.palette, png.transparency, split.data[0], split.data[1], png.end}),
+         nullptr},
+        {"palette of bad length", PngFile({png.header, PngChunk("PLTE", {1, 2, 3, 4}), png.data[0], png.end}),
+         "is damaged: its palette does not hold whole colours"},
+        {"palette of 257 colours", PngFile({png.header, PngChunk("PLTE", many), png.data[0], png.end}),
+         "is damaged: its palette holds more than 256 colours"},
+        {"empty palette", PngFile({png.header, PngChunk("PLTE", {}), png.data[0], png.end}),
+         "is damaged: its palette is empty"},
+        {"second palette", PngFile({png.header, png.palette, png.palette, png.data[0], png.end}),
+         "is damaged: it holds a second palette"},
+        {"second header", PngFile({png.header, png.palette, png.header, png.data[0], png.end}),
+         "is damaged: its header comes twice"},
+        {"unknown critical chunk", PngFile({png.header, png.palette, PngChunk("DRAW", {1}), png.data[0], png.end}),
+         "is damaged: its DRAW chunk must be understood to show the picture, and PNG has no such chunk"},
+        {"data broken up", PngFile({png.header, png.palette, split.data[0], PngChunk("tEXt", {'a', 0}), split.data[1],
+                                    png.end}),
+         "is damaged: its picture data is broken up by another chunk"},
+        {"chunk type of no letters", PngFile({png.header, png.palette, PngChunk("t3Xt", {}), png.data[0], png.end}),
+         "is damaged: a chunk has no valid type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("case.png");
+        WriteRaw(path, c.file);
+        CKSImageRec image;
+        CString error;
+        testing::internal::CaptureStderr();
+        const bool read = KSImportImage(path.c_str(), 640, 480, image, error);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("libpng"), std::string::npos) << printed;
+        if (!c.says) {
+            ASSERT_TRUE(read) << error.GetString();
+            ExpectSamePixels(QImage(QString::fromStdString(path)), KSImageToQImage(image));
+            EXPECT_EQ(image.m_BitsPerPixel, 32) << "the see-through colour came through";
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_NE(std::string(error.GetString()).find(c.says), std::string::npos) << error.GetString();
+        EXPECT_EQ(image.m_ImageBytes.GetSize(), 0);
+    }
+}
+
+// An ancillary chunk of hundreds of megabytes (a text, here a hole in a sparse
+// file) is passed over: the picture reads without the chunk's size in memory.
+TEST_F(ImageImportTest, HugeAncillaryChunkCostsNoMemory)
+{
+    const SPalettePng png;
+    constexpr uLong kTextLength = 256u << 20;
+    const std::string path = Path("huge-text.png");
+    {
+        const Bytes head = PngFile({png.header, png.palette});
+        const Bytes keyword = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+        Bytes chunk = {BYTE(kTextLength >> 24), BYTE(kTextLength >> 16), BYTE(kTextLength >> 8), BYTE(kTextLength),
+                       't', 'E', 'X', 't'};
+        chunk.insert(chunk.end(), keyword.begin(), keyword.end());
+        uLong crc = crc32(0L, chunk.data() + 4, static_cast<uInt>(4 + keyword.size()));
+        const Bytes zeros(1 << 20, 0);
+        uLong left = kTextLength - static_cast<uLong>(keyword.size());
+        for (; left > 0; left -= std::min<uLong>(left, zeros.size()))
+            crc = crc32(crc, zeros.data(), static_cast<uInt>(std::min<uLong>(left, zeros.size())));
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+        // The text's zeros stay a hole in the file.
+        out.seekp(static_cast<std::streamoff>(kTextLength - keyword.size()), std::ios::cur);
+        const Bytes tail = [&] {
+            Bytes bytes;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.push_back(static_cast<BYTE>(crc >> shift));
+            for (const Bytes& more : {png.transparency, png.data[0], png.end})
+                bytes.insert(bytes.end(), more.begin(), more.end());
+            return bytes;
+        }();
+        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+        ASSERT_TRUE(out.good());
+    }
+    const long before = PeakMemoryKiB();
+    CKSImageRec image;
+    CString error;
+    ASSERT_TRUE(KSImportImage(path.c_str(), 640, 480, image, error)) << error.GetString();
+    EXPECT_LT(PeakMemoryKiB() - before, 64L << 10) << "KiB more at the peak than before the read";
+    EXPECT_EQ(image.m_dwCx, 4u);
+    EXPECT_EQ(image.m_BitsPerPixel, 32);
 }
 
 TEST_F(ImageImportTest, ExportRefusesDamagedRecordsAndUnknownFormats)

@@ -2,6 +2,8 @@
 #include "qtui/PixelCanvas.h"
 #include "qtui/testing/GuiTestSupport.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +205,47 @@ TEST_F(PixelCanvas, TextIsSharpClippedAndCentred)
     for (int x = 8; x < 60; ++x)
         outside = outside || FromQRgb(wide.pixel(x, 10)) == kInk || FromQRgb(wide.pixel(x, 5)) == kInk;
     EXPECT_TRUE(outside);
+}
+
+// A text longer than any line shows is measured without a layout of it and drawn
+// only where it can be seen, at the place the whole text would bring each
+// character to: the pixels are the whole text's, wherever the visible part lies.
+TEST_F(PixelCanvas, LongTextDrawsWhatCanBeSeenWhereTheWholeTextWould)
+{
+    kstest::App();
+    QString text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += QString("Tank %1 level high, check the inlet valve. ").arg(i);
+    QFont font;
+    font.setPixelSize(13);
+    QFont sharp(font);
+    sharp.setStyleStrategy(QFont::NoAntialias);
+    sharp.setKerning(false);
+    const QFontMetrics metrics(sharp);
+    EXPECT_NEAR(CPixelCanvas::MeasureText(font, text).width(), metrics.horizontalAdvance(text), 2);
+    for (const int left : {0, -5000, -20000, -metrics.horizontalAdvance(text) + 50}) {
+        SCOPED_TRACE(left);
+        QImage drawn(240, 20, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        CPixelCanvas(drawn).DrawText(RECT{left, 0, 1 << 24, 20}, text, font, kInk, eTextInternal);
+        QImage whole(240, 20, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            painter.setFont(sharp);
+            painter.setPen(QColor(ToQRgb(kInk)));
+            painter.drawText(QPoint(left, metrics.ascent()), text);
+        }
+        int differing = 0, inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                differing += drawn.pixel(x, y) != whole.pixel(x, y);
+                inked += FromQRgb(drawn.pixel(x, y)) == kInk;
+            }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace
