@@ -545,7 +545,7 @@ TEST_F(TransferCommandTest, UploadIntoANewProjectNeverReplacesOneThatAppeared)
     WriteWhole(fresh, "another program's project");
     EXPECT_EQ(Wait(pid), 1) << ReadWhole(m_work / "out.txt");
     const std::string err = ReadWhole(m_work / "err.txt");
-    EXPECT_EQ(ReadWhole(fresh), "another program's project");
+    EXPECT_TRUE(ReadWhole(fresh) == "another program's project") << "the other program's project was replaced";
     const std::string partial = fresh + ".partial-" + std::to_string(pid);
     EXPECT_NE(err.find(fresh + ": the new project was not put in place (another file appeared there during the "
                                "upload); the upload is kept in " + partial),
