@@ -500,8 +500,8 @@ TEST_F(TransferCommandTest, UploadThatReportedAnErrorCommitsNothing)
 {
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
-    // The index sends the first screen past the end of its file: the group's
-    // reference to it cannot be read, while the screens themselves still unpack.
+    // The index sends the first screen past the end of its file: the unpack reports
+    // the damaged file.
     {
         std::fstream index((m_panelFiles / "DB0001.IDX").c_str(), std::ios::in | std::ios::out | std::ios::binary);
         const char far[4] = {0, 0, 0, 0x70};
