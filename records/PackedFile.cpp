@@ -2,6 +2,7 @@
 // files of a panel and their indexes.
 #include "PackedFile.h"
 
+#include "database/KSDB.h"
 #include "database/KSDBErrors.h"
 #include "KSPanelRec.h"
 
@@ -9,6 +10,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -577,4 +579,102 @@ LONG CPackedFile::GetRecordCount() const
 DWORD CPackedFile::GetIndexSize() const
 {
     return m_Index.GetSize();
+}
+
+bool CPackedFile::ReadIndexEntries(std::vector<DWORD>& entries, CString& reason)
+{
+    if (!IsOpen() || !(m_dwFlags & openWithIndex) || !m_Index.IsOpen()) {
+        reason = "the file is not open with its index";
+        return false;
+    }
+    const UINT code = FileGuard([&]() -> UINT {
+        const ULONGLONG length = m_Index.GetLength();
+        if (length % kEntrySize != 0) {
+            reason.Format("its index's %llu bytes are no whole number of %lu-byte entries",
+                          static_cast<unsigned long long>(length), static_cast<unsigned long>(kEntrySize));
+            return 0;
+        }
+        entries.assign(static_cast<size_t>(length / sizeof(DWORD)), 0);
+        m_Index.Seek(0, begin);
+        const UINT bytes = static_cast<UINT>(length);
+        if (bytes != 0 && m_Index.Read(entries.data(), bytes) != bytes)
+            AfxThrowFileException(CFileException::endOfFile, -1, m_Index.GetFilePath());
+        return 0;
+    });
+    if (code != 0) {
+        KSDBGetErrCodeMessage(reason, code);
+        return false;
+    }
+    return reason.IsEmpty();
+}
+
+LONG CPackedFile::GetIndexedRecordCount()
+{
+    std::vector<DWORD> entries;
+    CString reason;
+    if (!ReadIndexEntries(entries, reason))
+        return -1;
+    LONG count = 0;
+    for (size_t i = 0; i < entries.size(); i += 2)
+        count += entries[i] != 0 ? 1 : 0;
+    return count;
+}
+
+bool CPackedFile::IndexAgrees(CString& reason)
+{
+    reason.Empty();
+    std::vector<DWORD> entries;
+    if (!ReadIndexEntries(entries, reason))
+        return false;
+    // Every frame of the file, front to back: its offset and id.
+    std::vector<std::pair<ULONGLONG, DWORD>> frames;
+    ULONGLONG fileLength = 0;
+    const UINT code = FileGuard([&]() -> UINT {
+        CPositionRestorer restore(*this);
+        const ULONGLONG length = fileLength = GetLength();
+        for (ULONGLONG at = 0; at < length;) {
+            SFrameHeader header{0, 0};
+            Seek(static_cast<LONGLONG>(at), begin);
+            if (length - at < kFrameHeaderSize || Read(&header, sizeof header) != sizeof header ||
+                header.length < kFrameHeaderSize || header.length > length - at) {
+                reason.Format("its record at byte %llu runs past the file's end or has no length",
+                              static_cast<unsigned long long>(at));
+                return 0;
+            }
+            frames.emplace_back(at, header.id);
+            at += header.length;
+        }
+        return 0;
+    });
+    if (code != 0) {
+        KSDBGetErrCodeMessage(reason, code);
+        return false;
+    }
+    if (!reason.IsEmpty())
+        return false;
+    LONG named = 0;
+    for (size_t i = 0; i + 1 < entries.size(); i += 2) {
+        const DWORD id = entries[i];
+        const ULONGLONG offset = entries[i + 1];
+        const long number = static_cast<long>(i / 2 + 1);
+        if (id == 0)
+            continue;  // an id never added
+        ++named;
+        if (offset + kFrameHeaderSize > fileLength) {
+            reason.Format("index entry %ld points past the file's end", number);
+            return false;
+        }
+        const auto frame = std::lower_bound(frames.begin(), frames.end(), std::make_pair(offset, DWORD{0}));
+        if (frame == frames.end() || frame->first != offset || frame->second != id ||
+            id != static_cast<DWORD>(number)) {
+            reason.Format("index entry %ld points at no record of that number", number);
+            return false;
+        }
+    }
+    if (static_cast<size_t>(named) != frames.size()) {
+        reason.Format("its index names %ld of its %ld records", static_cast<long>(named),
+                      static_cast<long>(frames.size()));
+        return false;
+    }
+    return true;
 }

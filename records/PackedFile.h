@@ -80,6 +80,16 @@ public:
     BOOL IsOpen() const { return CFile::IsOpen(); }
     LONG GetRecordCount() const;
     DWORD GetIndexSize() const;
+    CString GetIndexPath() const { return m_Index.GetFilePath(); }
+
+    // A file read back from a panel is read front to back while its references
+    // are looked up through the index, so the two must agree: every frame whole
+    // and named by its entry, every entry pointing at a frame of its id. False with
+    // the disagreement (or the read error) in `reason`. Needs openWithIndex.
+    bool IndexAgrees(CString& reason);
+    // The index entries that name a record (ids never added leave zero entries,
+    // which name none); -1 when the index cannot be read.
+    LONG GetIndexedRecordCount();
 
     // The index path of a packed file: from the file name's last "." on replaced
     // by ".IDX" (".IDX" appended when the name has none).
@@ -103,6 +113,9 @@ private:
     // Open failed): a file error, never an exception.
     UINT NotOpenCode() const;
     UINT SeekToFrame(DWORD id);
+    // The whole index, two DWORDs an entry; false with the reason when it cannot
+    // be read or is no whole number of entries.
+    bool ReadIndexEntries(std::vector<DWORD>& entries, CString& reason);
     UINT FindFrame(DWORD id);
     void WriteFrame(ULONGLONG start);
     void UnPackBody(CKSRecord* record, PackCallback callback, void* context);

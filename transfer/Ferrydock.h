@@ -302,9 +302,13 @@ protected:
     // the transfer fails rather than going over a link the host did not choose.
     bool RefusesNetwork(int method, int panelType);
     UINT UnPackFiles(const CString& uploadFolder, bool& stop, RecordCallback callback, void* context, int panelType);
-    // Reports a packed file of an upload whose index is missing; false when the
-    // index is there or the packed file is not.
+    // Reports a packed file of an upload whose index is missing, or an index whose
+    // packed file is; false when both are there or neither is.
     bool ReportHalfFile(const CString& packedPath);
+    // Reports a packed file of an upload that disagrees with its index.
+    void ReportDamagedFile(const CPackedFile& file, const CString& reason);
+    // KSDB_OK when `read` records are all that the file's index names.
+    UINT CheckAllRead(CPackedFile& file, LONG read);
     void ResolveFileReference(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id);
 
     // Parts of a preparation.

@@ -314,6 +314,11 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
         if (IsMissingFile(opened) && ReportHalfFile(path)) {
             return kStatusReported;
         } else if (opened == KSDB_OK) {
+            CString disagreement;
+            if (!packed.IndexAgrees(disagreement)) {
+                ReportDamagedFile(packed, disagreement);
+                return kStatusReported;
+            }
             if (file.reportAfterOpen)
                 ReportProgress(mtInformation, file.openMessage, static_cast<const char*>(path));
             records += std::max<LONG>(packed.GetRecordCount(), 0);
@@ -349,21 +354,30 @@ UINT CFerrydock::UnPackFiles(const CString& uploadFolder, bool& stop, RecordCall
     return KSDB_OK;
 }
 
-// A packed file that came without its index: the panel holds records that cannot
-// be read. The upload fails rather than stand for the panel without them. (An index
-// without its packed file stays what it was: a panel without those records.)
+// A preparation never writes a packed file without its index or an index without
+// its packed file, so a half pair is a damaged panel: records that cannot be read,
+// or an index standing for records that are gone. The upload fails rather than
+// stand for the panel without them.
 bool CFerrydock::ReportHalfFile(const CString& packedPath)
 {
     const CString packed = CPackedFile::ExistingPathFor(packedPath);
     const CString index = CPackedFile::ExistingPathFor(CPackedFile::IndexPathFor(packedPath));
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(packed.str()), ignored) ||
-        std::filesystem::exists(std::filesystem::path(index.str()), ignored))
+    const bool hasPacked = std::filesystem::is_regular_file(std::filesystem::path(packed.str()), ignored);
+    const bool hasIndex = std::filesystem::exists(std::filesystem::path(index.str()), ignored);
+    if (hasPacked == hasIndex)
         return false;
-    const CString missing = CPackedFile::IndexPathFor(packedPath);
-    ReportProgress(mtError, static_cast<UINT>(IDS_UPLOAD_HALF_FILE), static_cast<const char*>(packed),
+    const CString missing = hasPacked ? CPackedFile::IndexPathFor(packedPath) : packedPath;
+    ReportProgress(mtError, static_cast<UINT>(IDS_UPLOAD_HALF_FILE), static_cast<const char*>(hasPacked ? packed : index),
                    static_cast<const char*>(missing.Mid(missing.ReverseFind('/') + 1)));
     return true;
+}
+
+void CFerrydock::ReportDamagedFile(const CPackedFile& file, const CString& reason)
+{
+    const CString index = file.GetIndexPath();
+    ReportProgress(mtError, static_cast<UINT>(IDS_UPLOAD_DAMAGED_FILE), static_cast<const char*>(file.GetFilePath()),
+                   static_cast<const char*>(index.Mid(index.ReverseFind('/') + 1)), static_cast<const char*>(reason));
 }
 
 UINT CFerrydock::UnPack(const char*, bool& stop, RecordCallback callback, void* context, UINT startMessage,
@@ -392,8 +406,10 @@ UINT CFerrydock::GenerateRecords(CKSRecord* record, CPackedFile* file, bool& sto
         if (panel)
             panel->m_PanelType = static_cast<int>(m_PanelInfo.m_eType);
         const UINT status = file->GetNextRec(counter, record, &CFerrydock::HandleFileCrossRef, this);
+        if (status == KSDB_NO_RECORD)
+            return CheckAllRead(*file, counter);
         if (status != KSDB_OK)
-            return status == KSDB_NO_RECORD ? KSDB_OK : status;
+            return status;
         if (skip != 0 && !IsOnDevicePort(record)) {
             --skip;
             stop = StepProgress() || stop;
@@ -408,6 +424,22 @@ UINT CFerrydock::GenerateRecords(CKSRecord* record, CPackedFile* file, bool& sto
             callback(record, context);
         stop = StepProgress() || stop;
     }
+}
+
+// A file cut at a frame's end reads as a shorter file: only its index tells that
+// records are missing.
+UINT CFerrydock::CheckAllRead(CPackedFile& file, LONG read)
+{
+    if (file.GetRecordCount() < 0)
+        return KSDB_OK;  // read without an index: nothing to hold it against
+    const LONG indexed = file.GetIndexedRecordCount();
+    if (read == indexed)
+        return KSDB_OK;
+    CString disagreement;
+    disagreement.Format("%ld of the %ld records of its index were read", static_cast<long>(read),
+                        static_cast<long>(indexed));
+    ReportDamagedFile(file, disagreement);
+    return kStatusReported;
 }
 
 void CFerrydock::HandleFileCrossRef(CKSRecord* record, const char* caption, CStringList& keys, SRecID& id,

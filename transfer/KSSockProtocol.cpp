@@ -39,11 +39,47 @@ int WaitSocket(int socket, short events, int timeoutMs)
     }
 }
 
+// The time-out of a drain, as a deadline on progress: it moves on whenever the
+// panel has taken more of what we sent (our send queue, the bytes not yet sent or
+// not yet acknowledged, went down), so a slow panel that keeps reading is waited
+// for and one that stopped is not.
+class CDrainDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    CDrainDeadline(int socket, int timeoutMs)
+        : m_socket(socket), m_timeout(timeoutMs), m_until(Clock::now() + m_timeout), m_queued(Queued())
+    {
+    }
+    // The time left, 0 once the time-out passed without the panel taking a byte.
+    long long LeftMs()
+    {
+        const int queued = Queued();
+        if (queued >= 0 && (m_queued < 0 || queued < m_queued))
+            m_until = Clock::now() + m_timeout;
+        m_queued = queued;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_until - Clock::now()).count();
+        return std::max<long long>(left, 0);
+    }
+
+private:
+    // -1 when the system does not tell.
+    int Queued() const
+    {
+        int queued = 0;
+        return ::ioctl(m_socket, SIOCOUTQ, &queued) == 0 ? queued : -1;
+    }
+
+    int m_socket;
+    std::chrono::milliseconds m_timeout;
+    Clock::time_point m_until;
+    int m_queued;
+};
+
 // The panel's end of the connection came. It took everything only when every byte
 // sent (our own end included) was acknowledged without a reset: a panel that hung
 // up before the last file answers what it had not read with a reset, which can
 // come after its end when the files were still on their way.
-bool SentDataAcknowledged(int socket, std::chrono::steady_clock::time_point deadline)
+bool SentDataAcknowledged(int socket, CDrainDeadline& deadline)
 {
     const auto failed = [socket] {
         int error = 0;
@@ -59,7 +95,7 @@ bool SentDataAcknowledged(int socket, std::chrono::steady_clock::time_point dead
         // A reset empties the queue too, so the error is asked once more.
         if (queued == 0)
             return !failed();
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.LeftMs() == 0)
             return false;
         ::usleep(2000);
     }
@@ -150,7 +186,7 @@ bool CClientSocket::Connect(const char* address, UINT port, int timeoutMs)
 
 int CSocketFile::Wait(short events)
 {
-    const Clock::time_point until = std::min(Clock::now() + std::chrono::milliseconds(m_nTimeout), m_deadline);
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(m_nTimeout);
     for (;;) {
         if (m_interrupted && m_interrupted())
             return 0;
@@ -285,7 +321,6 @@ int CKSSockProtocol::Send(CKSNetMsg& msg)
         return 0;
     }
     try {
-        m_pFile->SetDeadline(Clock::now() + std::chrono::milliseconds(m_nReplyTimeout));
         CArchive ar(m_pFile.get(), CArchive::store);
         msg.Serialize(ar);
         ar.Close();
@@ -301,18 +336,18 @@ int CKSSockProtocol::Send(CKSNetMsg& msg)
 // Only the panel's own end of the connection, with every byte of ours acknowledged
 // and no error on the socket, tells that the panel took everything. A panel that
 // stops reading (hung, or its cable pulled) neither closes nor resets: the bytes
-// can sit acknowledged in its buffer or unsent in ours, so the deadline passing
-// without its end fails the transfer as a reset does.
+// can sit acknowledged in its buffer or unsent in ours, so the time-out passing
+// with no byte taken and without its end fails the transfer as a reset does.
 int CKSSockProtocol::EndConnection()
 {
     if (!m_pSocket)
         return m_bLost ? 0 : 1;
     const int socket = m_pSocket->Handle();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeout);
+    CDrainDeadline deadline(socket, m_nReplyTimeout);
     bool ended = ::shutdown(socket, SHUT_WR) == 0;
     char bytes[4096];
     while (ended && !Interrupted()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const long long left = deadline.LeftMs();
         if (left <= 0) {
             ended = false;
             break;
@@ -493,8 +528,9 @@ void CKSSockProtocol::ProcessPendingRead()
         return;
     CKSNetMsg msg;
     try {
-        // One deadline for the whole message, however slowly its bytes come.
-        m_pFile->SetDeadline(Clock::now() + std::chrono::milliseconds(m_nReplyTimeout));
+        // Each wait of the socket file ends after the time-out without a byte: a
+        // message may take as long as its bytes keep coming (an upload as a whole
+        // is bounded in time, UploadBounds.h).
         CArchive ar(m_pFile.get(), CArchive::load);
         msg.Serialize(ar);
         ar.Flush();

@@ -1,8 +1,9 @@
 // CKSSockProtocol: the host's TCP connection to one networked panel. Host and panel
 // exchange whole CKSNetMsg messages: version requests, files sent down one by one,
 // the panel's files fetched back group by group, the end of the transfer mode.
-// Every wait is bounded: a connect, a write, a half-sent message and a missing
-// reply all end within the reply time-out.
+// Every wait is bounded by the reply time-out, as a deadline on progress: a connect,
+// a missing reply, and any stretch of a message or of the closing drain in which
+// no byte moves. A slow but steady panel is never failed for its speed.
 #pragma once
 
 #include "UploadBounds.h"
@@ -32,8 +33,9 @@ private:
 };
 
 // The socket as a file for archives. Reads wait for the first byte at most the
-// time-out and then hand over what has arrived; an archive's read-ahead is given
-// back by a backwards Seek and served first by the next read.
+// time-out and then hand over what has arrived, writes at most the time-out for
+// room for the next byte; an archive's read-ahead is given back by a backwards Seek
+// and served first by the next read.
 class CSocketFile : public CFile {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,8 +43,6 @@ public:
     // Over a connected socket that stays the caller's.
     CSocketFile(int socket, int timeoutMs) : m_socket(socket), m_nTimeout(timeoutMs) {}
 
-    // No read or write goes past this point, however the bytes trickle in.
-    void SetDeadline(Clock::time_point deadline) { m_deadline = deadline; }
     // Asked between the slices of every wait; true ends the wait as a time-out.
     void SetInterrupt(std::function<bool()> interrupted) { m_interrupted = std::move(interrupted); }
 
@@ -63,7 +63,6 @@ private:
 
     int m_socket;
     int m_nTimeout;
-    Clock::time_point m_deadline = Clock::time_point::max();
     std::function<bool()> m_interrupted;
     // The bytes of the last receive; those before m_nPos are taken. A give-back
     // moves m_nPos back; a new receive comes only once all are taken.
@@ -136,7 +135,8 @@ public:
     // SetupConnection: whatever was sent just before may not have arrived.
     bool ConnectionLost() const { return m_bLost; }
     // Ends a transfer: our side says it has finished sending, then the panel's end
-    // is awaited (at most the reply time-out). 1 only when the panel closed its end
+    // is awaited while the panel keeps taking our bytes (at most the reply time-out
+    // without one taken). 1 only when the panel closed its end
     // with every byte acknowledged and no error on the socket; 0 when it reset the
     // connection (it dropped bytes it had not read), did not close in time (hung,
     // cable pulled), or the connection was lost before.
@@ -149,7 +149,8 @@ public:
     // The last UpLoadDatabase stopped at one of the bounds (UploadBounds.h).
     bool OverBounds() const { return m_bOverBounds; }
 
-    // How long a reply (and a connect, a write, the rest of a message) may take.
+    // How long a reply or a connect may take, and how long a message or the closing
+    // drain may go without a byte moving.
     void SetReplyTimeout(int ms) { m_nReplyTimeout = ms; }
     int GetReplyTimeout() const { return m_nReplyTimeout; }
     void SetRetryPause(int ms) { m_nRetryPause = ms; }

@@ -167,6 +167,8 @@ const CModuleStrings& Table()
                                     "HKEY_LOCAL_MACHINE\\%s) is missing"},
         {IDS_UPLOAD_HALF_FILE, "The panel's file '%s' came without '%s': its records cannot be read, and nothing "
                                "of the upload is stored"},
+        {IDS_UPLOAD_DAMAGED_FILE, "The panel's file '%s' does not agree with its index '%s' (%s): its records "
+                                  "cannot be read, and nothing of the upload is stored"},
         {IDS_REG_DEFAULT_PORT, "DefaultPort"},
         {IDS_REG_HIGH_SPEED_PORT, "HighSpeedPort"},
         {IDS_REG_BAUD_RATE, "BaudRate"},

@@ -146,6 +146,7 @@ enum : UINT {
     IDS_PROTOCOL_FILE_LOOKED_FOR = 2137,
     IDS_PROTOCOL_FOLDER_UNSET = 2138,
     IDS_UPLOAD_HALF_FILE = 2139,
+    IDS_UPLOAD_DAMAGED_FILE = 2140,
 };
 
 // Names of the values under the "Host Transfer" key.

@@ -13,9 +13,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,37 +48,47 @@ const char kUploadUsage[] =
     "      brings the panel's files into <dir>/<panel>/Upload and stores their records as the\n"
     "      panel <panel> of the project (or of the --into project, created when missing),\n"
     "      replacing that panel's records in one transaction; Ctrl-C cancels and leaves the\n"
-    "      project unchanged";
+    "      project unchanged. A new --into project takes its name only while nothing else\n"
+    "      has it; otherwise the upload stays in <project>.partial-<pid>";
 
 std::atomic<bool> g_cancel{false};
+// The first signal that asked the command to stop; its exit code is 128 + it.
+volatile std::sig_atomic_t g_signal = 0;
 
-void OnInterrupt(int) { g_cancel = true; }
+void OnInterrupt(int signal)
+{
+    if (g_signal == 0)
+        g_signal = signal;
+    g_cancel = true;
+}
 
 // Ctrl-C asks the command to stop, from the first moment of the command to its
 // last: the handler is in place before anything is opened, and nothing clears the
 // request once made, so a Ctrl-C that comes before the transfer has reached its
-// link is still heard there. As the Cancel button of a progress dialog does, it
-// reaches the serial link through the message pump the link runs between two
-// exchanges, so the panel gets its abort in the middle of a file, on the
-// transfer's own thread: a second thread sending the abort would share the link's
-// frame buffers with the exchange under way.
+// link is still heard there. A hang-up or a terminate request stops the command the
+// same way, so that it too cleans up what it made (a new project's partial file).
+// The handlers stay until the process ends: a signal during the teardown after the
+// records were committed would otherwise kill a command whose work is done, and its
+// exit code would tell the caller that the project was left unchanged. As the
+// Cancel button of a progress dialog does, a cancel reaches the serial link through
+// the message pump the link runs between two exchanges, so the panel gets its abort
+// in the middle of a file, on the transfer's own thread: a second thread sending
+// the abort would share the link's frame buffers with the exchange under way.
 class CInterruptScope {
 public:
     CInterruptScope()
     {
         g_cancel = false;
+        g_signal = 0;
         CFerrydock::ClearNetCancel();
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_previous);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(signal, &action, nullptr);
         m_previousPump = SetProcessWindowMessagesHook([this] { Pump(); });
     }
-    ~CInterruptScope()
-    {
-        SetProcessWindowMessagesHook(m_previousPump);
-        sigaction(SIGINT, &m_previous, nullptr);
-    }
+    ~CInterruptScope() { SetProcessWindowMessagesHook(m_previousPump); }
     CInterruptScope(const CInterruptScope&) = delete;
     CInterruptScope& operator=(const CInterruptScope&) = delete;
 
@@ -98,7 +111,6 @@ private:
     BYTE m_id = 0;
     bool m_bSent = false;
     std::function<void()> m_previousPump;
-    struct sigaction m_previous {};
 };
 
 struct STransferArgs {
@@ -284,7 +296,7 @@ public:
     {
         if (m_pDb)
             KSDBDisconnectFromDatabase(m_pDb);
-        if (!m_temporary.empty())
+        if (!m_temporary.empty() && !m_bKeepTemporary)
             RemoveTemporary();
     }
     CProject(const CProject&) = delete;
@@ -308,21 +320,25 @@ public:
         RemoveTemporary();
         return KSDBCreateDatabase(m_pDb, m_temporary.c_str());
     }
-    // Closes a project made by OpenOrCreate and gives it its name; true when there
-    // was none to make.
-    bool Keep()
+    // Closes a project made by OpenOrCreate and gives it its name, only while the
+    // name is still free: another program may have made a project there during the
+    // transfer, and it is never replaced. True when there was none to make; false
+    // with the reason, the new project then staying in its partial file (Partial).
+    bool Keep(std::string& problem)
     {
         if (m_temporary.empty())
             return true;
         KSDBDisconnectFromDatabase(m_pDb);
         m_pDb = nullptr;
-        std::error_code error;
-        std::filesystem::rename(m_temporary, m_final, error);
-        if (error)
+        if (const int error = RenameNoReplace(m_temporary, m_final)) {
+            problem = error == EEXIST ? "another file appeared there during the upload" : std::strerror(error);
+            m_bKeepTemporary = true;
             return false;
+        }
         m_temporary.clear();
         return true;
     }
+    const std::string& Partial() const { return m_temporary; }
     CDaoDatabase*& Db() { return m_pDb; }
 
 private:
@@ -333,9 +349,26 @@ private:
             std::filesystem::remove(m_temporary + suffix, ignored);
     }
 
+    // Renames without ever replacing: renameat2's no-replace, or a link and an
+    // unlink where the file system lacks it (a link never replaces either). 0, or
+    // the error.
+    static int RenameNoReplace(const std::string& from, const std::string& to)
+    {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return errno;
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return errno;
+        ::unlink(from.c_str());
+        return 0;
+    }
+
     CDaoDatabase* m_pDb = nullptr;
     std::string m_final;
     std::string m_temporary;
+    // The partial file holds an upload that could not take its name.
+    bool m_bKeepTemporary = false;
 };
 
 // The links and the watcher of the transfer library for one command, set to the
@@ -381,7 +414,7 @@ int Cancelled(const STransferArgs& args, const char* what)
 {
     std::fprintf(stderr, "vantrel %s: The current operation has been cancelled by the user (code 1306); %s\n",
                  args.command.c_str(), what);
-    return kExitCancelled;
+    return g_signal != 0 ? 128 + static_cast<int>(g_signal) : kExitCancelled;
 }
 
 // What download and upload do before they reach the panel: --help, the arguments,
@@ -446,7 +479,7 @@ int RunDownload(const std::vector<std::string>& raw)
 // Every record of the upload, or none: the project changes only when all went in.
 // An unpack that reported an error, even one it went past, stores nothing.
 int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDatabase* db, int panelType,
-                         const CTransferReport& report)
+                         const CTransferReport& report, long& stored)
 {
     const SUploadStore outcome = StoreUpload(dock, db, args.folder.c_str(), args.panel.c_str(), panelType,
                                              [] { return g_cancel.load(); }, [&report] { return report.Errors(); });
@@ -462,8 +495,7 @@ int StoreUploadedRecords(const STransferArgs& args, CFerrydock& dock, CDaoDataba
     case SUploadStore::EResult::UnpackFailed:
         return Fail(args, "the upload could not be unpacked; the project is unchanged");
     }
-    std::printf("stored %ld records of panel '%s' in %s\n", outcome.stored, args.panel.c_str(),
-                (args.into.empty() ? args.project : args.into).c_str());
+    stored = outcome.stored;
     return kExitOk;
 }
 
@@ -500,10 +532,16 @@ int RunUpload(const std::vector<std::string>& raw)
         return Cancelled(args, unchanged);
     if (fetched != CFerrydock::EState::Completed)
         return Fail(args, "the upload failed; the project is unchanged");
-    const int stored = StoreUploadedRecords(args, dock, db, panel.m_PanelType, report);
-    if (stored == kExitOk && !target.Keep())
-        return Fail(args, args.into + ": the new project could not be put in place");
-    return stored;
+    long stored = 0;
+    if (const int code = StoreUploadedRecords(args, dock, db, panel.m_PanelType, report, stored); code != kExitOk)
+        return code;
+    // Committed: no signal changes the outcome from here on.
+    if (!target.Keep(problem))
+        return Fail(args, args.into + ": the new project was not put in place (" + problem + "); the upload is kept in " +
+                              target.Partial());
+    std::printf("stored %ld records of panel '%s' in %s\n", stored, args.panel.c_str(),
+                (args.into.empty() ? args.project : args.into).c_str());
+    return kExitOk;
 }
 
 }  // namespace

@@ -22,6 +22,36 @@ using Code = CKSSockProtocol::Code;
 constexpr int kMessageTimeoutMs = 5000;
 constexpr int kPollSliceMs = 50;
 
+// The pace of --net-rate: a slice of the second's bytes every slice.
+constexpr int kPaceSliceMs = 50;
+
+size_t PaceChunk(int bytesPerSecond)
+{
+    return std::max<size_t>(1, static_cast<size_t>(bytesPerSecond) * kPaceSliceMs / 1000);
+}
+
+// Reads the socket file a slice at a time, each slice after its share of the second.
+class CPacedReader : public CFile {
+public:
+    CPacedReader(CSocketFile& socket, int bytesPerSecond) : m_socket(socket), m_chunk(PaceChunk(bytesPerSecond)) {}
+    UINT Read(void* lpBuf, UINT nCount) override
+    {
+        const UINT got = m_socket.Read(lpBuf, static_cast<UINT>(std::min<size_t>(nCount, m_chunk)));
+        if (got > 0)
+            ::usleep(static_cast<useconds_t>(kPaceSliceMs * 1000 * got / m_chunk));
+        return got;
+    }
+    void Write(const void* lpBuf, UINT nCount) override { m_socket.Write(lpBuf, nCount); }
+    ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override { return m_socket.Seek(lOff, nFrom); }
+    void Flush() override {}
+    void Close() override {}
+    void Abort() override {}
+
+private:
+    CSocketFile& m_socket;
+    size_t m_chunk;
+};
+
 bool ReadFile(const std::filesystem::path& path, CByteArray& bytes)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -64,6 +94,12 @@ bool NetFace::Open(std::string& error)
         return false;
     }
     m_port = ntohs(local.sin_port);
+    // A slow panel's small buffer: what the host sent waits in the host's queue
+    // and leaves it at the panel's pace (taken connections inherit the size).
+    if (m_options.bytesPerSecond > 0) {
+        const int buffer = static_cast<int>(std::max<size_t>(4096, PaceChunk(m_options.bytesPerSecond)));
+        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
     // A refusing panel holds its port without listening, so that connects are turned away.
     if (m_options.fault != NetFault::Refused && ::listen(m_listen, 4) != 0) {
         error = "cannot listen on TCP port " + std::to_string(m_port);
@@ -125,6 +161,8 @@ void NetFace::Accept()
     if (m_client < 0)
         return;
     m_file = std::make_unique<CSocketFile>(m_client, kMessageTimeoutMs);
+    if (m_options.bytesPerSecond > 0)
+        m_pacedReader = std::make_unique<CPacedReader>(*m_file, m_options.bytesPerSecond);
     m_nMessages = 0;
     m_bHung = m_options.hangAfterMessages == 0;
     if (m_options.dropAfterMessages == 0)
@@ -133,6 +171,7 @@ void NetFace::Accept()
 
 void NetFace::CloseClient()
 {
+    m_pacedReader.reset();
     m_file.reset();
     if (m_client >= 0)
         ::close(m_client);
@@ -144,7 +183,7 @@ void NetFace::ServeOne()
 {
     CKSNetMsg msg;
     try {
-        CArchive ar(m_file.get(), CArchive::load);
+        CArchive ar(Reader(), CArchive::load);
         msg.Serialize(ar);
         ar.Flush();
         ar.Close();
@@ -207,7 +246,12 @@ void NetFace::DropClient()
     CloseClient();
 }
 
-bool NetFace::Trickle(CKSNetMsg& msg)
+CFile* NetFace::Reader()
+{
+    return m_pacedReader ? m_pacedReader.get() : static_cast<CFile*>(m_file.get());
+}
+
+bool NetFace::SendPaced(CKSNetMsg& msg, size_t chunk, int pauseMs)
 {
     CMemFile memory;
     {
@@ -219,10 +263,13 @@ bool NetFace::Trickle(CKSNetMsg& msg)
     std::vector<BYTE> bytes(static_cast<size_t>(length));
     memory.SeekToBegin();
     memory.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    for (BYTE byte : bytes) {
-        if ((m_pStop && *m_pStop) || m_client < 0 || ::send(m_client, &byte, 1, MSG_NOSIGNAL) != 1)
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t count = std::min(chunk, bytes.size() - done);
+        const ssize_t sent = m_client < 0 ? -1 : ::send(m_client, bytes.data() + done, count, MSG_NOSIGNAL);
+        if ((m_pStop && *m_pStop) || sent <= 0)
             return false;
-        ::usleep(static_cast<useconds_t>(m_options.trickleMs) * 1000);
+        done += static_cast<size_t>(sent);
+        ::usleep(static_cast<useconds_t>(pauseMs) * 1000);
     }
     return true;
 }
@@ -230,7 +277,9 @@ bool NetFace::Trickle(CKSNetMsg& msg)
 bool NetFace::Send(CKSNetMsg& msg)
 {
     if (m_options.trickleMs > 0)
-        return Trickle(msg);
+        return SendPaced(msg, 1, m_options.trickleMs);
+    if (m_options.bytesPerSecond > 0)
+        return SendPaced(msg, PaceChunk(m_options.bytesPerSecond), kPaceSliceMs);
     try {
         CArchive ar(m_file.get(), CArchive::store);
         msg.Serialize(ar);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CFile;
 class CKSNetMsg;
 class CSocketFile;
 
@@ -47,6 +48,10 @@ struct NetOptions {
     int hangAfterMessages = -1;
     // Every reply goes out one byte at a time, this many ms apart; 0: at once.
     int trickleMs = 0;
+    // Bytes a second the panel sends and reads, steadily, as a slow link or a slow
+    // panel would; its receive buffer is kept small so that the host sees the pace.
+    // 0: as fast as the connection goes.
+    int bytesPerSecond = 0;
     // The first group of an upload never ends: every request gets one more file.
     bool endless = false;
 };
@@ -82,7 +87,10 @@ private:
     void CountMessage();
     // Closes the connection; with bytes read ahead and not taken, by a reset.
     void DropClient();
-    bool Trickle(CKSNetMsg& msg);
+    // Sends the message `chunk` bytes at a time, `pauseMs` apart.
+    bool SendPaced(CKSNetMsg& msg, size_t chunk, int pauseMs);
+    // What messages are read from: the socket, or the socket at the set pace.
+    CFile* Reader();
 
     std::uint8_t m_id;
     std::array<std::uint8_t, 6> m_versions;
@@ -93,6 +101,7 @@ private:
     int m_announce = -1;
     int m_port = 0;
     std::unique_ptr<CSocketFile> m_file;
+    std::unique_ptr<CFile> m_pacedReader;
     // The group being uploaded and the next file of it.
     std::vector<std::string> m_group;
     size_t m_next = 0;

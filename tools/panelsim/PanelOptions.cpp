@@ -74,6 +74,7 @@ const char* UsageText()
            "  --net-hang-after N   after N messages read, read and answer nothing more and\n"
            "                       keep the connection open (a hung panel, a pulled cable)\n"
            "  --net-trickle MS     send every reply one byte at a time, MS ms apart\n"
+           "  --net-rate N         send and read N bytes a second, steadily (a slow panel)\n"
            "Panel:\n"
            "  --id N               panel id, 0 to 255 (default 1)\n"
            "  --revision L         hardware revision letter sent in the ping reply\n"
@@ -146,6 +147,7 @@ bool ParseOptions(const std::vector<std::string>& args, PanelOptions& options, s
         {"--net-drop-after-messages", numberInto(0, 1L << 30, options.net.dropAfterMessages)},
         {"--net-hang-after", numberInto(0, 1L << 30, options.net.hangAfterMessages)},
         {"--net-trickle", numberInto(1, 600000, options.net.trickleMs)},
+        {"--net-rate", numberInto(20, 1L << 30, options.net.bytesPerSecond)},
         {"--id", numberInto(0, 255, who.id)},
         {"--revision", [&](const std::string& v) { who.revision = v.empty() ? ' ' : v[0]; return v.size() == 1; }},
         {"--software", [&](const std::string& v) { return ParseVersion(v, who.versions[0], who.versions[1]); }},

@@ -255,6 +255,21 @@ TEST_F(DownloadTest, NetworkSendsIndexAndPackedFilesAndKeepsThemAsDatabaseDat)
     EXPECT_EQ(info.back(), "Finished downloading to panel 'Line1', Id '1'");
 }
 
+// A slow but steady panel is waited for as long as it keeps taking bytes: a file
+// that takes it longer than the reply time-out to read, and the wait for its end
+// after the last one, are no failure.
+TEST_F(DownloadTest, NetworkDownloadToASlowSteadyPanelCompletes)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
+    // 3 s at the panel's pace, twice the reply time-out of the fixture.
+    WriteWhole(PanelFolder() + "/DB0020.zdb", Pattern(60000, 4));
+    WriteWhole(PanelFolder() + "/DB0020.IDX", Pattern(8, 5));
+    ASSERT_NO_FATAL_FAILURE(StartNetwork({"--software", "1.2", "--net-rate", "20000"}));
+    EXPECT_EQ(Dock()->DownLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
+    EXPECT_TRUE(Texts(mtError).empty());
+    ExpectFilesAtPanel({"DB0020.zdb", "DB0020.IDX", "DB0000.zdb"});
+}
+
 TEST_F(DownloadTest, NetworkFaultsEndWithTheTimeoutText)
 {
     struct Case {
@@ -270,8 +285,8 @@ TEST_F(DownloadTest, NetworkFaultsEndWithTheTimeoutText)
         // The panel closes after two of the six files: what went into the dead
         // connection never arrived.
         {{"--net-drop-after", "2"}, true, {timeout}},
-        // A reply that trickles in a byte at a time ends at its deadline.
-        {{"--net-trickle", "150"}, true, {timeout}},
+        // A reply whose bytes come further apart than the time-out ends there.
+        {{"--net-trickle", "4000"}, true, {timeout}},
     };
     ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
     for (const Case& c : cases) {

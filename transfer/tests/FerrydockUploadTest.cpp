@@ -4,6 +4,8 @@
 #include "database/KSDB.h"
 #include "transfer/UploadBounds.h"
 
+#include <cstring>
+
 namespace {
 
 class UploadTest : public RoadFixture {
@@ -199,10 +201,21 @@ TEST_F(UploadTest, UnpackFailures)
     const std::vector<Case> cases{
         {"no version file", [](const std::string& f) { std::filesystem::remove(f + "/Version.dat"); },
          CFerrydock::EState::Failed, nullptr, true},
-        {"no points", [](const std::string& f) { std::filesystem::remove(f + "/DB0000.zdb"); },
+        {"no points",
+         [](const std::string& f) {
+             std::filesystem::remove(f + "/DB0000.zdb");
+             std::filesystem::remove(f + "/DB0000.IDX");
+         },
          CFerrydock::EState::Completed, "Uploaded configuration has no points", false},
-        {"no screens", [](const std::string& f) { std::filesystem::remove(f + "/DB0001.zdb"); },
+        {"no screens",
+         [](const std::string& f) {
+             std::filesystem::remove(f + "/DB0001.zdb");
+             std::filesystem::remove(f + "/DB0001.IDX");
+         },
          CFerrydock::EState::Completed, "Uploaded configuration has no screens", false},
+        // A preparation writes no index without its file: the panel is damaged.
+        {"a point index without its file", [](const std::string& f) { std::filesystem::remove(f + "/DB0000.zdb"); },
+         CFerrydock::EState::Failed, nullptr, true},
         {"no panel", [](const std::string& f) { std::filesystem::remove(f + "/DB0002.zdb"); },
          CFerrydock::EState::Failed, nullptr, true},
     };
@@ -427,6 +440,48 @@ TEST_F(UploadTest, MissingIndexFailsTheUnpackAndIsNotMade)
                                                             "upload is stored"}));
         EXPECT_FALSE(std::filesystem::exists(UploadFolder() + "/" + c.removed));
     }
+}
+
+// The read itself counts the records against the index: a file cut at a frame's
+// end reads as a shorter file, and only the index tells that records are missing.
+TEST_F(UploadTest, RecordsMissingFromTheEndOfAFileFailTheRead)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
+    FillUploadFolder();
+    const std::string screens = UploadFolder() + "/DB0001.zdb";
+    const std::string bytes = ReadWhole(screens);
+    ASSERT_GE(bytes.size(), 8u);
+    DWORD first = 0;
+    std::memcpy(&first, bytes.data() + 4, sizeof first);
+    ASSERT_LT(first, bytes.size());
+    WriteWhole(screens, bytes.substr(0, first));
+
+    CPackedFile file{static_cast<EScreenType>(3)};
+    ASSERT_EQ(file.Open(UploadFolder().c_str(), "DB0001.zdb", CPackedFile::openWithIndex), 0u);
+    CKSScreenRec screen;
+    bool stop = false;
+    EXPECT_NE(Dock()->GenerateRecords(&screen, &file, stop, &Collect, this, 0), 0u);
+    EXPECT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(Texts(mtError), (std::vector<std::string>{"The panel's file '" + screens +
+                                                        "' does not agree with its index 'DB0001.IDX' (1 of the 2 "
+                                                        "records of its index were read): its records cannot be "
+                                                        "read, and nothing of the upload is stored"}));
+}
+
+// A slow but steady panel is waited for as long as its bytes keep coming: a file
+// that takes longer than the reply time-out to arrive still arrives.
+TEST_F(UploadTest, NetworkUploadFromASlowSteadyPanelCompletes)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(7));
+    GivePanelThePreparedFiles();
+    WriteWhole(m_panelFiles / "Tessfold.pro", Pattern(300, 2));
+    // 3 s at the panel's pace, twice the reply time-out of the fixture.
+    WriteWhole(m_panelFiles / "DB0020.zdb", Pattern(60000, 3));
+    ASSERT_NO_FATAL_FAILURE(StartNetwork({"--software", "2.5", "--net-rate", "20000"}));
+    EXPECT_EQ(Dock()->UpLoad(kId, m_base.Path().c_str(), 7), CFerrydock::EState::Completed);
+    EXPECT_TRUE(Texts(mtError).empty());
+    for (const char* name : {"DB0020.zdb", "DB0000.zdb", "Tessfold.pro"})
+        EXPECT_EQ(ReadWhole(UploadFolder() + "/" + name), ReadWhole(m_panelFiles / name)) << name;
 }
 
 // A text or language panel without screen groups was prepared without a group file.

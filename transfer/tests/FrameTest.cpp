@@ -103,6 +103,12 @@ private:
 class HostTransferFrameTest : public testing::Test {
 protected:
     static constexpr int kCom = 6;
+    // The scripted panel's reply may come late on a busy machine: the wait for a
+    // reply that is due is long, and ends as soon as the reply is in.
+    static constexpr DWORD kDueReplyMs = 30000;
+    // What a test of a silent panel waits, on every try.
+    static constexpr DWORD kSilenceMs = 100;
+
     void SetUp() override
     {
         ASSERT_TRUE(m_pty.Ok());
@@ -110,16 +116,23 @@ protected:
         CKSRegAccess().SetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kestrine Solutions\\Host Transfer", "RTSControl",
                                    "RTSEnable");
         m_link = std::make_unique<CHostTransferProtocol>(1);
-        m_link->GetTimingProperties().m_Timeout = 100;
+        m_link->GetTimingProperties().m_Timeout = kDueReplyMs;
         m_portSettings.m_wPortNumber = kCom;
         m_timing.m_Retrys = 3;
-        m_timing.m_Timeout = 100;
+        m_timing.m_Timeout = kDueReplyMs;
         m_port = std::make_unique<CComPort>(&m_portSettings, &m_flow, &m_timing, nullptr);
         ASSERT_EQ(m_port->Open(), 0u);
         ASSERT_EQ(m_port->Init(), 0u) << m_port->GetSettingsError();
         m_panel = std::make_unique<FramePanel>(7, m_port.get(), &m_timing, m_link.get());
         m_script = std::make_unique<ScriptedPanel>(m_pty);
     }
+    // For a panel that never answers: each try waits out a short time-out.
+    void ExpectSilence()
+    {
+        m_timing.m_Timeout = kSilenceMs;
+        ASSERT_EQ(m_port->Init(), 0u) << m_port->GetSettingsError();
+    }
+
     void TearDown() override
     {
         m_script.reset();
@@ -234,6 +247,7 @@ TEST_F(HostTransferFrameTest, BadCheckByteEndsTheExchangeAtOnce)
 
 TEST_F(HostTransferFrameTest, SilentPanelCostsEveryTryAndCountsThem)
 {
+    ASSERT_NO_FATAL_FAILURE(ExpectSilence());
     m_panel->ConstructHostMessage(6, 7, nullptr);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(m_panel->SendHostMessage(7, TRUE), PROTOCOL_TIMEOUT);
@@ -250,6 +264,7 @@ TEST_F(HostTransferFrameTest, SilentPanelCostsEveryTryAndCountsThem)
 
 TEST_F(HostTransferFrameTest, ZeroRetriesStillMakesOneTry)
 {
+    ASSERT_NO_FATAL_FAILURE(ExpectSilence());
     m_timing.m_Retrys = 0;
     m_panel->ConstructHostMessage(6, 7, nullptr);
     EXPECT_EQ(m_panel->SendHostMessage(7, TRUE), PROTOCOL_TIMEOUT);
@@ -285,7 +300,7 @@ TEST_F(HostTransferFrameTest, VersionReplyOfTheWrongLengthOrFormIsABadVersionRep
     m_script->Forget();
     m_script->SetReply([](const ByteList&) { return ByteList{0x10, 0x07, 7, 6, 1, 2, 3, 4, 5, 6, 0}; });
     EXPECT_EQ(version(), PROTOCOL_CHECKSUM_ERROR);
-    WaitUntil([&] { return m_script->Seen().size() >= 2; });
+    WaitUntil([&] { return m_script->Seen().size() >= 2; }, kDueReplyMs);
     const auto seen = m_script->Seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], WithCheck({0x10, 0x09, 7}));  // the host's negative acknowledge
@@ -323,7 +338,7 @@ TEST_F(HostTransferFrameTest, UploadRefusesNamesThatAreNotBare)
         m_script->Forget();
         CString target(folder.Path().c_str());
         EXPECT_EQ(m_panel->UploadProtocol(&target, nullptr, nullptr), HT_FILE_ERROR);
-        WaitUntil([&] { return m_script->Seen().size() >= 2; });
+        WaitUntil([&] { return m_script->Seen().size() >= 2; }, kDueReplyMs);
         const auto seen = m_script->Seen();
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[1], WithCheck({0x10, 0x09, 7}));

@@ -116,10 +116,11 @@ TEST_F(NetTransfer, SilentPanelEndsInTimeOut)
     EXPECT_TRUE(m_host.IsConnected());
 }
 
-// A reply that trickles in ends at its deadline, and a cancel ends any wait.
+// A reply whose bytes stop coming for longer than the time-out ends there, and a
+// cancel ends any wait.
 TEST_F(NetTransfer, TrickleAndCancelEndTheWait)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"--net-trickle", "100"}, kSilenceMs));
+    ASSERT_NO_FATAL_FAILURE(Start({"--net-trickle", "1500"}, kSilenceMs));
     int major = 0, minor = 0;
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(m_host.UploadSoftwareVersion(major, minor), 0);

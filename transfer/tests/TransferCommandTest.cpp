@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 
@@ -231,6 +232,107 @@ protected:
         EXPECT_EQ(ProjectRecords(), before);
     }
 
+    // The ways a panel's files can be damaged, each with the end of the error line
+    // that names the damaged file.
+    struct SDamage {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        std::string error;
+    };
+    static std::vector<SDamage> Damages()
+    {
+        const auto cut = [](const char* name, std::uintmax_t size) {
+            return [name, size](const std::filesystem::path& panel) { std::filesystem::resize_file(panel / name, size); };
+        };
+        const auto firstFrame = [](const std::filesystem::path& file) {
+            const std::string bytes = ReadWhole(file);
+            DWORD length = 0;
+            if (bytes.size() >= 8)
+                std::memcpy(&length, bytes.data() + 4, sizeof length);
+            return length;
+        };
+        return {
+            {"an index cut short", cut("DB0000.IDX", 8),
+             "/Upload/DB0000.zdb' does not agree with its index 'DB0000.IDX' (its index names 1 of its "},
+            {"an empty index", cut("DB0001.IDX", 0),
+             "/Upload/DB0001.zdb' does not agree with its index 'DB0001.IDX' (its index names 0 of its 2 records)"},
+            {"an index of no whole number of entries", cut("DB0001.IDX", 12),
+             "(its index's 12 bytes are no whole number of 8-byte entries)"},
+            {"an entry past the file's end",
+             [](const std::filesystem::path& panel) {
+                 std::fstream index((panel / "DB0001.IDX").c_str(), std::ios::in | std::ios::out | std::ios::binary);
+                 const char far[4] = {0, 0, 0, 0x70};
+                 index.seekp(4);
+                 index.write(far, 4);
+             },
+             "' does not agree with its index 'DB0001.IDX' (index entry 1 points past the file's end)"},
+            {"an index without its file",
+             [](const std::filesystem::path& panel) { std::filesystem::remove(panel / "DB0001.zdb"); },
+             "/Upload/DB0001.IDX' came without 'DB0001.zdb'"},
+            {"a file without its index",
+             [](const std::filesystem::path& panel) { std::filesystem::remove(panel / "DB0001.IDX"); },
+             "/Upload/DB0001.zdb' came without 'DB0001.IDX'"},
+            {"a file cut at a record's end",
+             [firstFrame](const std::filesystem::path& panel) {
+                 std::filesystem::resize_file(panel / "DB0001.zdb", firstFrame(panel / "DB0001.zdb"));
+             },
+             "' does not agree with its index 'DB0001.IDX' (index entry 2 points past the file's end)"},
+        };
+    }
+
+    // An upload from a panel with damaged files fails, names the damaged file and
+    // leaves the project as it was.
+    void ExpectDamagedUploadRefused(const SDamage& damage, const std::vector<std::string>& link)
+    {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::remove_all(m_panelFiles.Path());
+        std::filesystem::create_directories(m_panelFiles.Path());
+        for (const std::string& name : PreparedFiles())
+            if (name != "SUCCESS.OK")
+                std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+        if (link[0] == "--net")
+            WriteWhole(m_panelFiles / "Tessfold.pro", "protocol");
+        damage.spoil(m_panelFiles.Path());
+        const std::string before = ProjectRecords();
+        std::vector<std::string> args{"upload", m_project, kPanel};
+        args.insert(args.end(), link.begin(), link.end());
+        EXPECT_EQ(Run(args), 1) << ReadWhole(m_work / "out.txt");
+        const std::string out = ReadWhole(m_work / "out.txt");
+        EXPECT_NE(out.find("error: The panel's file '"), std::string::npos) << out;
+        EXPECT_NE(out.find(damage.error), std::string::npos) << out;
+        EXPECT_NE(ReadWhole(m_work / "err.txt").find("the project is unchanged"), std::string::npos)
+            << ReadWhole(m_work / "err.txt");
+        EXPECT_EQ(ProjectRecords(), before);
+    }
+
+    // Starts an upload into a new project `fresh` from a panel on a slow line, and
+    // returns once the upload has asked the panel for its files, which then take
+    // seconds to come.
+    pid_t StartSlowUploadInto(const std::string& fresh)
+    {
+        for (const std::string& name : PreparedFiles())
+            if (name != "SUCCESS.OK")
+                std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+        WriteWhole(m_panelFiles / "DB0020.zdb", Pattern(8000, 2));
+        WriteWhole(m_panelFiles / "DB0020.IDX", Pattern(8, 3));
+        StartSerial({"--software", "2.4", "--baud", "19200"});
+        CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+        const pid_t pid = Start({"upload", m_project, kPanel, "--port", "COM5", "--into", fresh});
+        EXPECT_TRUE(WaitForText(m_work / "out.txt", "Send upload request"))
+            << ReadWhole(m_work / "out.txt") << ReadWhole(m_work / "err.txt");
+        return pid;
+    }
+
+    // The files of the work base whose names start with `prefix`.
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_base.Path()))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     std::string m_project;
     std::vector<pid_t> m_running;
 };
@@ -420,8 +522,8 @@ TEST_F(TransferCommandTest, UploadThatReportedAnErrorCommitsNothing)
 {
     for (const std::string& name : PreparedFiles())
         std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
-    // The index sends the first screen past the end of its file: the group's
-    // reference to it cannot be read, while the screens themselves still unpack.
+    // The index sends the first screen past the end of its file: the unpack reports
+    // the damaged file.
     {
         std::fstream index((m_panelFiles / "DB0001.IDX").c_str(), std::ios::in | std::ios::out | std::ios::binary);
         const char far[4] = {0, 0, 0, 0x70};
@@ -445,6 +547,85 @@ TEST_F(TransferCommandTest, SerialUploadOfAFileWithoutItsIndexChangesNothing)
     StartSerial({"--software", "2.4"});
     CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
     ExpectUploadOfAHalfFileRefused({"--port", "COM5"});
+}
+
+TEST_F(TransferCommandTest, SerialUploadOfADamagedPanelChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
+    CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+    for (const SDamage& damage : Damages())
+        ExpectDamagedUploadRefused(damage, {"--port", "COM5"});
+}
+
+// A new project takes its name only while the name is free: a project another
+// program made there during the upload stays, and the upload stays in its partial
+// file, named in the error.
+TEST_F(TransferCommandTest, UploadIntoANewProjectNeverReplacesOneThatAppeared)
+{
+    const std::string fresh = m_base / "fresh.mdb";
+    const pid_t pid = StartSlowUploadInto(fresh);
+    WriteWhole(fresh, "another program's project");
+    EXPECT_EQ(Wait(pid), 1) << ReadWhole(m_work / "out.txt");
+    const std::string err = ReadWhole(m_work / "err.txt");
+    EXPECT_TRUE(ReadWhole(fresh) == "another program's project") << "the other program's project was replaced";
+    const std::string partial = fresh + ".partial-" + std::to_string(pid);
+    EXPECT_NE(err.find(fresh + ": the new project was not put in place (another file appeared there during the "
+                               "upload); the upload is kept in " + partial),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(ReadWhole(m_work / "out.txt").find("stored "), std::string::npos);
+    CDaoDatabase* db = nullptr;
+    ASSERT_EQ(KSDBConnectToDatabase(db, partial.c_str()), KSDB_OK);
+    UINT points = 0;
+    EXPECT_EQ(KSDBCountRecords(db, points, RUNTIME_CLASS(CKSPointRec), nullptr), KSDB_OK);
+    EXPECT_EQ(points, 3u);
+    KSDBDisconnectFromDatabase(db);
+}
+
+// A hang-up or a terminate request during an upload into a new project stops it as
+// Ctrl-C does: no new project, no partial file left behind, the project unchanged.
+TEST_F(TransferCommandTest, SignalsDuringAnUploadIntoANewProjectLeaveNothing)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TearDown();
+        std::filesystem::remove_all(m_panelFiles.Path());
+        std::filesystem::create_directories(m_panelFiles.Path());
+        const std::string before = ProjectRecords();
+        const pid_t pid = StartSlowUploadInto(m_base / "fresh.mdb");
+        ::kill(pid, signal);
+        const int status = WaitStatus(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << status;
+        EXPECT_NE(ReadWhole(m_work / "err.txt").find("the project is unchanged"), std::string::npos)
+            << ReadWhole(m_work / "err.txt");
+        EXPECT_EQ(FilesStartingWith("fresh.mdb"), std::vector<std::string>{});
+        EXPECT_EQ(ProjectRecords(), before);
+    }
+}
+
+// Once the records are stored the upload has succeeded: Ctrl-C during the
+// command's teardown does not turn it into a failure.
+TEST_F(TransferCommandTest, CtrlCAfterTheRecordsAreStoredEndsWithSuccess)
+{
+    for (const std::string& name : PreparedFiles())
+        if (name != "SUCCESS.OK")
+            std::filesystem::copy_file(PanelFolder() + "/" + name, m_panelFiles / name);
+    ASSERT_NO_FATAL_FAILURE(StartSerial({"--software", "2.4"}));
+    CFerrydock::m_aupPanelCom = nullptr;  // the port is the program's
+    const std::string fresh = m_base / "fresh.mdb";
+    const pid_t pid = Start({"upload", m_project, kPanel, "--port", "COM5", "--into", fresh});
+    ASSERT_TRUE(WaitForText(m_work / "out.txt", "stored ")) << ReadWhole(m_work / "err.txt");
+    // Ctrl-C again and again until the command has ended, so that one lands in its
+    // last moments whenever they are.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        ::kill(pid, SIGINT);
+        ::usleep(500);
+    }
+    m_running.erase(std::remove(m_running.begin(), m_running.end(), pid), m_running.end());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ReadWhole(m_work / "err.txt");
+    EXPECT_TRUE(std::filesystem::exists(fresh));
 }
 
 class NetCommandTest : public TransferCommandTest {
@@ -524,6 +705,17 @@ TEST_F(NetCommandTest, NetworkUploadOfAFileWithoutItsIndexChangesNothing)
     ASSERT_TRUE(m_sim->Ready());
     // A group ends by the panel's silence: a short wait keeps the test short.
     ExpectUploadOfAHalfFileRefused({"--net", "127.0.0.1:" + std::to_string(m_sim->Port()), "--timeout", "3000"});
+}
+
+TEST_F(NetCommandTest, NetworkUploadOfADamagedPanelChangesNothing)
+{
+    m_sim = std::make_unique<PanelSim>(std::vector<std::string>{"--software", "1.3"}, m_panelFiles.Path());
+    ASSERT_TRUE(m_sim->Ready());
+    // A group ends by the panel's silence: a short wait keeps the test short.
+    const std::vector<std::string> link{"--net", "127.0.0.1:" + std::to_string(m_sim->Port()), "--timeout", "3000"};
+    const std::vector<SDamage> damages = Damages();
+    for (const size_t item : {0, 4})
+        ExpectDamagedUploadRefused(damages[item], link);
 }
 
 }  // namespace transfercommandtest

@@ -53,6 +53,7 @@ TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
         NetFault fault;
         int dropAfterMessages = -1;
         int hangAfterMessages = -1;
+        int bytesPerSecond = 0;
     };
     const std::vector<Case> cases{
         {{"--net-port", "0"}, true, 0, "127.0.0.1", 0, NetFault::None},
@@ -69,6 +70,8 @@ TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
         {{"--net-port", "0", "--net-hang-after", "3"}, true, 0, "127.0.0.1", 0, NetFault::None, -1, 3},
         {{"--net-hang-after", "-1"}, false, 0, "", 0, NetFault::None},
         {{"--net-drop-after-messages", "x"}, false, 0, "", 0, NetFault::None},
+        {{"--net-port", "0", "--net-rate", "20000"}, true, 0, "127.0.0.1", 0, NetFault::None, -1, -1, 20000},
+        {{"--net-rate", "0"}, false, 0, "", 0, NetFault::None},
     };
     for (const Case& c : cases) {
         panelsim::PanelOptions options;
@@ -82,6 +85,7 @@ TEST(HostTransferPanelSimProgramTest, NetworkSwitches)
         EXPECT_EQ(options.net.fault, c.fault);
         EXPECT_EQ(options.net.dropAfterMessages, c.dropAfterMessages);
         EXPECT_EQ(options.net.hangAfterMessages, c.hangAfterMessages);
+        EXPECT_EQ(options.net.bytesPerSecond, c.bytesPerSecond);
     }
     EXPECT_NE(std::string(panelsim::UsageText()).find("--net-port"), std::string::npos);
 }
