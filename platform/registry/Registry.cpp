@@ -160,6 +160,34 @@ size_t DepthOf(const CString& path)
     return path.IsEmpty() ? 0 : static_cast<size_t>(std::count(path.str().begin(), path.str().end(), '\\')) + 1;
 }
 
+// Whether a key path keeps the bounds on its depth, its names and its length;
+// otherwise `beyond` says which it passes.
+bool WithinBounds(const CString& path, std::string& beyond)
+{
+    const std::string& text = path.str();
+    CString note;
+    if (const size_t depth = DepthOf(path); depth > kMaxKeyDepth) {
+        note.Format("lies %zu levels deep, more than the %zu a key may", depth, kMaxKeyDepth);
+    } else if (text.size() > kMaxKeyPathLength) {
+        note.Format("is %zu characters long, more than the %zu a key's path may", text.size(), kMaxKeyPathLength);
+    } else {
+        size_t start = 0;
+        for (size_t end = text.find('\\'); start <= text.size(); end = text.find('\\', start)) {
+            const size_t length = (end == std::string::npos ? text.size() : end) - start;
+            if (length > kMaxKeyNameLength) {
+                note.Format("has a name of %zu characters, more than the %zu a key's name may", length,
+                            kMaxKeyNameLength);
+                break;
+            }
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    beyond = note.str();
+    return beyond.empty();
+}
+
 // A key's name for a log line, shortened when it is too long to read.
 std::string ShownKey(const char* rootName, const CString& path)
 {
@@ -382,14 +410,11 @@ Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr,
                        AfxStrCmpNoCase(section.substr(0, rootPrefix.size()).c_str(), rootPrefix.c_str()) == 0) {
                 CString path;
                 if (NormalizeKey(section.c_str() + rootPrefix.size(), path)) {
-                    const size_t depth = DepthOf(path);
-                    if (depth <= kMaxKeyDepth) {
+                    std::string beyond;
+                    if (WithinBounds(path, beyond)) {
                         current = &EnsureKey(hive, path);
                     } else if (leftOut) {
-                        CString note;
-                        note.Format("the key '%s' lies %zu levels deep, more than the %zu a key may; it is left out",
-                                    ShownKey(rootName, path).c_str(), depth, kMaxKeyDepth);
-                        leftOut->push_back(note.str());
+                        leftOut->push_back("the key '" + ShownKey(rootName, path) + "' " + beyond + "; it is left out");
                     }
                 }
             }
@@ -703,7 +728,8 @@ bool WriteHive(HKEY root, const char* key, Fn fn)
 {
     HiveFile* file = HiveFor(root);
     CString path;
-    if (!file || !NormalizeKey(key, path) || DepthOf(path) > kMaxKeyDepth)
+    std::string beyond;
+    if (!file || !NormalizeKey(key, path) || !WithinBounds(path, beyond))
         return false;
     return file->Write([&](Hive& hive) { return fn(hive, path); });
 }
@@ -878,7 +904,20 @@ bool SetValues(HKEY root, const char* key, const std::vector<ValueInfo>& values,
     for (const ValueInfo& info : values)
         refused = refused || HasControl(info.name);
     bool written = false;
-    if (!refused) {
+    // A group the file holds already (the settings of a program that ends as it
+    // started) costs a look at the cached copy, not the lock and a parse of the file.
+    const bool held = !refused && ReadKey(root, key, [&](const Entries& entries) {
+        for (const ValueInfo& info : values) {
+            const Entry* e = FindValue(entries, info.name);
+            if (!e || e->value.kind != info.kind || e->value.text != info.text || e->value.number != info.number)
+                return false;
+        }
+        return std::none_of(deleted.begin(), deleted.end(),
+                            [&](const CString& name) { return FindValue(entries, name) != nullptr; });
+    });
+    if (held && !values.empty()) {
+        written = true;
+    } else if (!refused) {
         written = WriteHive(root, key, [&](Hive& hive, const CString& path) {
             if (path.IsEmpty())
                 return Change::Refused;
