@@ -2,6 +2,7 @@
 // contents, and the answers the editors get through the host callback.
 #include "HostProject.h"
 
+#include "dao/DaoFold.h"
 #include "dao/DaoRecordset.h"
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
@@ -12,7 +13,9 @@
 #include "toolmere/AutoPtr.h"
 #include "transfer/PanelDrivers.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
 
@@ -133,47 +136,67 @@ UINT CHostProject::ReadTree(std::vector<SHostPanel>& panels) const
     UINT code = KSDBReadRecords(m_pDb, records, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
     if (code != KSDB_OK && code != KSDB_NO_RECORD)
         return code;
+    std::map<std::string, size_t> byKey;
     for (POSITION pos = records.GetHeadPosition(); pos;) {
         const auto* record = static_cast<const CKSPanelRec*>(records.GetNext(pos));
         SHostPanel panel;
         panel.name = record->m_TagName;
         panel.panelType = record->m_PanelType;
-        const CString where = PanelWhere(record->m_TagName);
-        if ((code = ReadNames(m_pDb, RUNTIME_CLASS(CKSScreenRec), where, panel.screens)) != KSDB_OK)
-            return code;
+        byKey.emplace(PanelKey(panel.name), panels.size());
         panels.push_back(std::move(panel));
     }
-    return KSDB_OK;
+    // Every panel's screens in one query, as the points are counted: a query per
+    // panel would walk the screens' key index once a panel.
+    return Query(m_pDb, "SELECT TagName, PanelName FROM CKSScreenRec ORDER BY TagName", [&](CDaoRecordset& set) {
+        auto it = byKey.find(PanelKey(set.GetFieldValue(1).GetText()));
+        if (it != byKey.end())
+            panels[it->second].screens.push_back(set.GetFieldValue(0).GetText());
+    });
 }
 
-std::string CHostProject::PanelKey(const char* panel)
-{
-    CString upper = panel ? panel : "";
-    upper.MakeUpper();
-    return upper.GetString();
-}
+std::string CHostProject::PanelKey(const char* panel) { return DaoFoldNoCase(panel ? panel : "").str(); }
 
 UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) const
 {
     counts.clear();
     if (!m_pDb)
         return KSDB_NULL_HANDLE;
-    // One query over the panels: each panel's points counted on the key index and
-    // its system points on the device index. A grouping of every point would sort
-    // them all first, which is most of the time on a large project.
+    // One statement whatever the number of panels. No index starts with the panel's
+    // name, so a count per panel walked the whole key index once a panel; here the
+    // key index is walked once, its points grouped by their panel's name as stored
+    // (bytes compared, which the sort does fastest) and folded below as the key
+    // columns fold them. The system points come through the device index, and the
+    // panels' own names say which groups belong to a panel of the project.
     const CString system = KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
-    const CString sql = "SELECT P.TagName, (SELECT Count(*) FROM CKSPointRec WHERE PanelName = P.TagName), "
-                        "(SELECT Count(*) FROM CKSPointRec WHERE DeviceName = " + system +
-                        " AND PanelName = P.TagName) FROM CKSPanelRec AS P";
-    return Query(m_pDb, sql, [&](CDaoRecordset& set) {
-        const UINT all = static_cast<UINT>(set.GetFieldValue(1).lVal);
-        const UINT systemPoints = static_cast<UINT>(set.GetFieldValue(2).lVal);
-        if (all == 0)
-            return;
-        SHostPointCount& count = counts[PanelKey(set.GetFieldValue(0).GetText())];
-        count.system = systemPoints;
-        count.user = all - systemPoints;
+    const CString sql = "SELECT PanelName, Count(*), 0 FROM CKSPointRec GROUP BY PanelName COLLATE BINARY "
+                        "UNION ALL SELECT PanelName, Count(*), 1 FROM CKSPointRec WHERE DeviceName = " + system +
+                        " GROUP BY PanelName COLLATE BINARY UNION ALL SELECT TagName, 0, 2 FROM CKSPanelRec";
+    std::map<std::string, SHostPointCount> found;
+    std::set<std::string> panels;
+    const UINT code = Query(m_pDb, sql, [&](CDaoRecordset& set) {
+        const std::string key = PanelKey(set.GetFieldValue(0).GetText());
+        const UINT number = static_cast<UINT>(set.GetFieldValue(1).lVal);
+        switch (set.GetFieldValue(2).lVal) {
+        case 0:
+            found[key].user += number;
+            break;
+        case 1:
+            found[key].system += number;
+            break;
+        default:
+            panels.insert(key);
+            break;
+        }
     });
+    if (code != KSDB_OK)
+        return code;
+    for (auto& [key, count] : found) {
+        if (!panels.count(key) || count.user == 0)
+            continue;
+        count.user -= std::min(count.user, count.system);
+        counts.emplace(key, count);
+    }
+    return KSDB_OK;
 }
 
 UINT CHostProject::ReadPointNames(const char* panel, bool system, std::vector<CString>& names) const
