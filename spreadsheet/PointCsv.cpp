@@ -754,6 +754,16 @@ bool HasHighBytes(const std::string& record)
     return std::any_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// Whether every byte is printable ASCII, as on most lines: one plain scan, so that
+// the checks by field run only on the lines that need them.
+bool PrintableAscii(const std::string& record)
+{
+    unsigned char outside = 0;
+    for (const char c : record)
+        outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
+    return !outside;
+}
+
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // The keys of the lines read so far, each with its line, for the check that no key
@@ -907,7 +917,8 @@ BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, co
         } else if (!record.empty()) {
             // An empty line holds no point.
             const std::string* line = &record;
-            if (form != ETextForm::eCodePage && HasHighBytes(record)) {
+            const bool printable = PrintableAscii(record);
+            if (!printable && form != ETextForm::eCodePage && HasHighBytes(record)) {
                 converted.clear();
                 size_t at = 0;
                 char32_t character = 0;
@@ -931,7 +942,7 @@ BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, co
             }
             auto point = std::make_unique<CKSPointRec>();
             if (!reason.IsEmpty()) {
-            } else if (const int field = FieldWithControlCharacter(*line)) {
+            } else if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
                 reason.Format("field %d holds a control character", field);
             } else if (ParsePointLine(CString(line->data(), static_cast<int>(line->size())), target, *point, reason) &&
                        (!target.check || target.check(*point, reason))) {

@@ -80,6 +80,8 @@ struct CPointStore::SStreamedImport {
     SImportKeys keys;
     std::unordered_set<std::string> leaving;
     int added = 0;
+    // The points left out, their keys being stored already.
+    int skipped = 0;
     // The panels of the added points, in the order they came, each with its
     // internal points among them.
     struct SPanel {
@@ -904,8 +906,12 @@ BOOL CPointStore::ImportStreamed(const char* path, CSheetProgress* progress, LON
     const auto take = [&](std::unique_ptr<CKSPointRec>& point, CString&) {
         ++read;
         lastPanel = point->m_PanelName;
-        if (IsStoredImportKey(*run, *point))
+        // The check has just looked the key up among the stored ones.
+        if (keys.lastStored &&
+            (run->leaving.empty() || !run->leaving.count(MakeRowKey(point->m_PanelName, point->m_TagName).str()))) {
+            ++run->skipped;
             return;
+        }
         ++run->added;
         // A run of one panel's points finds its panel once.
         if (!panel || panel->name != point->m_PanelName) {
@@ -950,7 +956,7 @@ UINT CPointStore::WriteStreamed(CDaoDatabase* db)
     UINT code = KSDB_OK;
     unsigned long written = 0;
     const auto write = [&](std::unique_ptr<CKSPointRec>& point, CString& reason) {
-        if (IsStoredImportKey(run, *point))
+        if (run.skipped > 0 && IsStoredImportKey(run, *point))
             return;
         AdjustToPanel(point.get());
         code = set.WriteRecord(point.get());
@@ -1027,9 +1033,11 @@ bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::functi
             return false;
         }
     }
+    keys.lastStored = false;
     if (keys.stored.empty())
         return true;
     auto stored = keys.stored.find(MakeRowKey(panel, point.m_TagName).str());
+    keys.lastStored = stored != keys.stored.end();
     if (stored != keys.stored.end() && stored->second) {
         reason.Format("field 2 (Tagname) '%s' is a system point of the panel '%s'", point.m_TagName.GetString(),
                       panel.GetString());

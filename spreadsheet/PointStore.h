@@ -128,6 +128,8 @@ private:
         // The last device found on a panel (the folded panel name).
         std::string lastDevicePanel;
         CString lastDevice;
+        // Whether the last point checked has the key of a stored point.
+        bool lastStored = false;
     };
     struct SStreamedImport;
     // The reader's view of the sheet an import goes to; `types` keeps the panel

@@ -23,7 +23,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,7 +145,7 @@ const SMixFiles* MixFiles(int mix)
     KSDBRecordList points, panels;
     KSDBReadRecords(db, points, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr, nullptr, nullptr);
     KSDBReadRecords(db, panels, RUNTIME_CLASS(CKSPanelRec), nullptr, nullptr, nullptr, nullptr);
-    KSDBExecuteSQL(db, "DELETE FROM CKSPointRec WHERE DeviceName <> '__System__'");
+    KSDBExecuteSQL(db, "DELETE FROM CKSPointRec WHERE DeviceName <> '__System__'", 0);
     KSDBDisconnectFromDatabase(db);
     std::map<std::string, LONG> types;
     for (POSITION pos = panels.GetHeadPosition(); pos;) {
@@ -202,9 +201,11 @@ struct SRun {
     double faults = 0;
 };
 
-SRun Run(const std::vector<std::string>& args)
+SRun Run(const std::vector<std::string>& program, const std::string& report)
 {
     SRun run;
+    std::vector<std::string> args{MEASURED_RUN_PROGRAM, report};
+    args.insert(args.end(), program.begin(), program.end());
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -219,15 +220,17 @@ SRun Run(const std::vector<std::string>& args)
     if (failed)
         return run;
     int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.peakMB = usage.ru_maxrss / 1024.0;
-    run.faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    long peakKb = 0, faults = 0;
+    std::FILE* file = std::fopen(report.c_str(), "r");
+    const bool reported = file && std::fscanf(file, "%ld %ld %lf", &peakKb, &faults, &run.cpuMs) == 3;
+    if (file)
+        std::fclose(file);
+    run.peakMB = peakKb / 1024.0;
+    run.faults = static_cast<double>(faults);
+    run.ok = reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 
@@ -260,8 +263,9 @@ void BM_PointsImportFreshProcess(benchmark::State& state)
     for (auto _ : state) {
         fresh(target);
         fresh(plainTarget);
-        const SRun run = Run({VANTREL_PROGRAM, "points", "import", target, files->csv});
-        const SRun plain = Run({PLAIN_POINTS_IMPORT_PROGRAM, plainTarget, files->csv});
+        const std::string report = files->dir + "/usage";
+        const SRun run = Run({VANTREL_PROGRAM, "points", "import", target, files->csv}, report);
+        const SRun plain = Run({PLAIN_POINTS_IMPORT_PROGRAM, plainTarget, files->csv}, report);
         if (!run.ok || !plain.ok) {
             state.SkipWithError("a program did not end with exit code 0");
             return;
