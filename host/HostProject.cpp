@@ -13,7 +13,11 @@
 #include "toolmere/AutoPtr.h"
 #include "transfer/PanelDrivers.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 #include <filesystem>
 #include <set>
 
@@ -161,42 +165,59 @@ UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) c
     counts.clear();
     if (!m_pDb)
         return KSDB_NULL_HANDLE;
-    // One statement whatever the number of panels. No index starts with the panel's
-    // name, so a count per panel walked the whole key index once a panel; here the
-    // key index is walked once, its points grouped by their panel's name as stored
-    // (bytes compared, which the sort does fastest) and folded below as the key
-    // columns fold them. The system points come through the device index, and the
-    // panels' own names say which groups belong to a panel of the project.
-    const CString system = KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
-    const CString sql = "SELECT PanelName, Count(*), 0 FROM CKSPointRec GROUP BY PanelName COLLATE BINARY "
-                        "UNION ALL SELECT PanelName, Count(*), 1 FROM CKSPointRec WHERE DeviceName = " + system +
-                        " GROUP BY PanelName COLLATE BINARY UNION ALL SELECT TagName, 0, 2 FROM CKSPanelRec";
-    std::map<std::string, SHostPointCount> found;
-    std::set<std::string> panels;
-    const UINT code = Query(m_pDb, sql, [&](CDaoRecordset& set) {
-        const std::string key = PanelKey(set.GetFieldValue(0).GetText());
-        const UINT number = static_cast<UINT>(set.GetFieldValue(1).lVal);
-        switch (set.GetFieldValue(2).lVal) {
-        case 0:
-            found[key].user += number;
-            break;
-        case 1:
-            found[key].system += number;
-            break;
-        default:
-            panels.insert(key);
-            break;
+    // One statement whatever the number of panels, walked row by row: every point's
+    // panel from the key index (no index starts with the panel's name, so a count
+    // per panel walked that whole index once a panel, and a grouping sorted every
+    // point first), the system points' panels through the device index, and the
+    // panels' own names, which say which groups belong to a panel of the project.
+    // Runs of one name are counted as they come, the names folded as the key
+    // columns fold them once a group.
+    const CString sql = "SELECT PanelName, 0 FROM CKSPointRec UNION ALL SELECT PanelName, 1 FROM CKSPointRec "
+                        "WHERE DeviceName = " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE) +
+                        " UNION ALL SELECT TagName, 2 FROM CKSPanelRec";
+    return KSDBGuard([&] {
+        sqlite3* db = m_pDb->GetHandle();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.GetString(), -1, &statement, nullptr) != SQLITE_OK) {
+            // A project without points or panels yet has nothing to count.
+            const bool missing = std::strstr(sqlite3_errmsg(db), "no such table") != nullptr;
+            sqlite3_finalize(statement);
+            return missing ? KSDB_OK : KSDB_COUNT_FAILED;
         }
+        std::unordered_map<std::string, UINT> groups[3];
+        std::string last;
+        int lastKind = -1;
+        UINT* current = nullptr;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
+            const int kind = std::clamp(sqlite3_column_int(statement, 1), 0, 2);
+            if (!current || kind != lastKind || last.size() != size || std::memcmp(last.data(), text, size) != 0) {
+                last.assign(text ? text : "", size);
+                lastKind = kind;
+                current = &groups[kind][last];
+            }
+            ++*current;
+        }
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE)
+            return KSDB_COUNT_FAILED;
+        std::set<std::string> panels;
+        for (const auto& [name, number] : groups[2])
+            panels.insert(PanelKey(name.c_str()));
+        std::map<std::string, SHostPointCount> found;
+        for (int kind = 0; kind < 2; ++kind)
+            for (const auto& [name, number] : groups[kind])
+                (kind == 0 ? found[PanelKey(name.c_str())].user : found[PanelKey(name.c_str())].system) += number;
+        for (auto& [key, count] : found) {
+            if (!panels.count(key) || count.user == 0)
+                continue;
+            count.user -= std::min(count.user, count.system);
+            counts.emplace(key, count);
+        }
+        return KSDB_OK;
     });
-    if (code != KSDB_OK)
-        return code;
-    for (auto& [key, count] : found) {
-        if (!panels.count(key) || count.user == 0)
-            continue;
-        count.user -= std::min(count.user, count.system);
-        counts.emplace(key, count);
-    }
-    return KSDB_OK;
 }
 
 UINT CHostProject::ReadPointNames(const char* panel, bool system, std::vector<CString>& names) const

@@ -70,10 +70,8 @@ CKSPointRec* CopyOf(CKSPointRec& original)
 
 void ClearEvents(CKSPointRec& point)
 {
-    while (point.m_Events.GetSize() > 0) {
-        delete point.m_Events[point.m_Events.GetSize() - 1];
-        point.m_Events.RemoveAt(point.m_Events.GetSize() - 1);
-    }
+    // The point's own array deletes what it removes.
+    point.m_Events.RemoveAll();
     point.m_MessageAlarms.RemoveAll();
     point.m_Messages.RemoveAll();
 }
