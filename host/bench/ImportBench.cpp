@@ -125,9 +125,21 @@ struct SMixFiles {
     std::string dir;
 };
 
+// The mixes made in this run; their folders go when the run ends.
+struct SMadeMixes {
+    ~SMadeMixes()
+    {
+        std::error_code ignored;
+        for (const auto& [mix, files] : mixes)
+            std::filesystem::remove_all(files.dir, ignored);
+    }
+    std::map<int, SMixFiles> mixes;
+};
+
 const SMixFiles* MixFiles(int mix)
 {
-    static std::map<int, SMixFiles> made;
+    static SMadeMixes all;
+    std::map<int, SMixFiles>& made = all.mixes;
     if (auto it = made.find(mix); it != made.end())
         return it->second.csv.empty() ? nullptr : &it->second;
     SMixFiles& files = made[mix];
