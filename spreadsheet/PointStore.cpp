@@ -103,9 +103,6 @@ void CPointStore::ForEachPoint(Visit&& visit) const
         if (CAnPointContainer* pointRow = AsPointRow(row))
             if (CKSPointRec* point = pointRow->GetPoint())
                 visit(point, row->m_dwStored != 0);
-    // An import's points are stored as its rows are marked.
-    for (const auto& point : m_savedOnly)
-        visit(point.get(), true);
 }
 
 CPointStore::~CPointStore() = default;
@@ -425,9 +422,6 @@ void CPointStore::ClearAllRows()
                 m_deleteList.emplace_back(point);
         delete row;
     }
-    for (auto& point : m_savedOnly)
-        m_deleteList.push_back(std::move(point));
-    m_savedOnly.clear();
     // The points of an import not saved yet were never stored: there is nothing to delete.
     m_pStreamed.reset();
     m_rows.DeleteAll();
@@ -840,7 +834,7 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
     // Without rows or points of an earlier import no key can be taken already (the
     // file's keys are unique): a save-only store checks the file now and reads it
     // again as it saves, never holding every point.
-    if (m_bSaveOnly && m_rows.GetCount() == 0 && m_savedOnly.empty() && !m_pStreamed)
+    if (m_bSaveOnly && m_rows.GetCount() == 0 && !m_pStreamed)
         return ImportStreamed(path, progress, sheetPanelType, sheetPanel, sheetDevice, added, error);
 
     std::map<std::string, LONG> types;
@@ -869,11 +863,6 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         CString key = MakeRowKey(point->m_PanelName, point->m_TagName);
         if (!keys.stored.empty() && keys.stored.count(key.str()) && !leaving.count(key.str()))
             continue;
-        if (m_bSaveOnly) {
-            m_savedOnly.push_back(std::move(owned));
-            ++added;
-            continue;
-        }
         // A key that is a row already keeps its row. The new row is marked stored,
         // as every row of an import is.
         if (!AddStoredRow(point, std::move(key)))

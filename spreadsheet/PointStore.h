@@ -109,7 +109,8 @@ public:
     // reads it again and writes each point as it comes, so that the points are never
     // all in memory (a file changed in between is refused at the save). Every check
     // and count of the import and the save is the same. Set before the import; an
-    // import into a store that has rows already makes rows as ever.
+    // import into a store that has rows already, or an import not saved yet, makes
+    // rows as ever.
     void SetSaveOnly() { m_bSaveOnly = true; }
 
     // Steps the store's progress bar after every 100th record.
@@ -164,8 +165,8 @@ private:
     // Internal points stored for the panel under keys that are no row of the sheet.
     DWORD StoredInternalPointsOutsideSheet(CDaoDatabase* db, const CString& panel);
     bool AdjustToPanel(CKSRecord* record);
-    // Calls visit(point, stored) for the point of every row, then for every point an
-    // import keeps for the save alone (SetSaveOnly): all that a save writes.
+    // Calls visit(point, stored) for the point of every row (a save-only import's
+    // points are counted apart and read again by the save).
     template <class Visit>
     void ForEachPoint(Visit&& visit) const;
 
@@ -186,8 +187,6 @@ private:
     CString m_strLastPanel;
     std::vector<std::unique_ptr<CKSPointRec>> m_deleteList;
     bool m_bSaveOnly = false;
-    // The points a save-only import added, in the file's order; stored like rows.
-    std::vector<std::unique_ptr<CKSPointRec>> m_savedOnly;
     // A save-only import into an empty store: checked, its points read again by the save.
     std::unique_ptr<SStreamedImport> m_pStreamed;
     BOOL m_bSaveAccepted = 0;
