@@ -2,6 +2,7 @@
 // contents, and the answers the editors get through the host callback.
 #include "HostProject.h"
 
+#include "dao/DaoFold.h"
 #include "dao/DaoRecordset.h"
 #include "database/KSDB.h"
 #include "database/KSDBErrors.h"
@@ -12,7 +13,13 @@
 #include "toolmere/AutoPtr.h"
 #include "transfer/PanelDrivers.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
 #include <filesystem>
+#include <set>
 
 CString PanelWhere(const char* panel) { return "PanelName = " + KSDBQuoteLiteral(panel); }
 
@@ -137,46 +144,83 @@ UINT CHostProject::ReadTree(std::vector<SHostPanel>& panels) const
     UINT code = KSDBReadRecords(m_pDb, records, RUNTIME_CLASS(CKSPanelRec), nullptr, "TagName", nullptr, nullptr);
     if (code != KSDB_OK && code != KSDB_NO_RECORD)
         return code;
+    std::map<std::string, size_t> byKey;
     for (POSITION pos = records.GetHeadPosition(); pos;) {
         const auto* record = static_cast<const CKSPanelRec*>(records.GetNext(pos));
         SHostPanel panel;
         panel.name = record->m_TagName;
         panel.panelType = record->m_PanelType;
-        const CString where = PanelWhere(record->m_TagName);
-        if ((code = ReadNames(m_pDb, RUNTIME_CLASS(CKSScreenRec), where, panel.screens)) != KSDB_OK)
-            return code;
+        byKey.emplace(PanelKey(panel.name), panels.size());
         panels.push_back(std::move(panel));
     }
-    return KSDB_OK;
+    // Every panel's screens in one query, as the points are counted: a query per
+    // panel would walk the screens' key index once a panel.
+    return Query(m_pDb, "SELECT TagName, PanelName FROM CKSScreenRec ORDER BY TagName", [&](CDaoRecordset& set) {
+        auto it = byKey.find(PanelKey(set.GetFieldValue(1).GetText()));
+        if (it != byKey.end())
+            panels[it->second].screens.push_back(set.GetFieldValue(0).GetText());
+    });
 }
 
-std::string CHostProject::PanelKey(const char* panel)
-{
-    CString upper = panel ? panel : "";
-    upper.MakeUpper();
-    return upper.GetString();
-}
+std::string CHostProject::PanelKey(const char* panel) { return DaoFoldNoCase(panel ? panel : "").str(); }
 
 UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) const
 {
     counts.clear();
     if (!m_pDb)
         return KSDB_NULL_HANDLE;
-    // One query over the panels: each panel's points counted on the key index and
-    // its system points on the device index. A grouping of every point would sort
-    // them all first, which is most of the time on a large project.
-    const CString system = KSDBQuoteLiteral(KS_SYSTEM_DEVICE);
-    const CString sql = "SELECT P.TagName, (SELECT Count(*) FROM CKSPointRec WHERE PanelName = P.TagName), "
-                        "(SELECT Count(*) FROM CKSPointRec WHERE DeviceName = " + system +
-                        " AND PanelName = P.TagName) FROM CKSPanelRec AS P";
-    return Query(m_pDb, sql, [&](CDaoRecordset& set) {
-        const UINT all = static_cast<UINT>(set.GetFieldValue(1).lVal);
-        const UINT systemPoints = static_cast<UINT>(set.GetFieldValue(2).lVal);
-        if (all == 0)
-            return;
-        SHostPointCount& count = counts[PanelKey(set.GetFieldValue(0).GetText())];
-        count.system = systemPoints;
-        count.user = all - systemPoints;
+    // One statement whatever the number of panels, walked row by row: every point's
+    // panel from the key index (no index starts with the panel's name, so a count
+    // per panel walked that whole index once a panel, and a grouping sorted every
+    // point first), the system points' panels through the device index, and the
+    // panels' own names, which say which groups belong to a panel of the project.
+    // Runs of one name are counted as they come, the names folded as the key
+    // columns fold them once a group.
+    const CString sql = "SELECT PanelName, 0 FROM CKSPointRec UNION ALL SELECT PanelName, 1 FROM CKSPointRec "
+                        "WHERE DeviceName = " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE) +
+                        " UNION ALL SELECT TagName, 2 FROM CKSPanelRec";
+    return KSDBGuard([&] {
+        sqlite3* db = m_pDb->GetHandle();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.GetString(), -1, &statement, nullptr) != SQLITE_OK) {
+            // A project without points or panels yet has nothing to count.
+            const bool missing = std::strstr(sqlite3_errmsg(db), "no such table") != nullptr;
+            sqlite3_finalize(statement);
+            return missing ? KSDB_OK : KSDB_COUNT_FAILED;
+        }
+        std::unordered_map<std::string, UINT> groups[3];
+        std::string last;
+        int lastKind = -1;
+        UINT* current = nullptr;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
+            const int kind = std::clamp(sqlite3_column_int(statement, 1), 0, 2);
+            if (!current || kind != lastKind || last.size() != size || std::memcmp(last.data(), text, size) != 0) {
+                last.assign(text ? text : "", size);
+                lastKind = kind;
+                current = &groups[kind][last];
+            }
+            ++*current;
+        }
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE)
+            return KSDB_COUNT_FAILED;
+        std::set<std::string> panels;
+        for (const auto& [name, number] : groups[2])
+            panels.insert(PanelKey(name.c_str()));
+        std::map<std::string, SHostPointCount> found;
+        for (int kind = 0; kind < 2; ++kind)
+            for (const auto& [name, number] : groups[kind])
+                (kind == 0 ? found[PanelKey(name.c_str())].user : found[PanelKey(name.c_str())].system) += number;
+        for (auto& [key, count] : found) {
+            if (!panels.count(key) || count.user == 0)
+                continue;
+            count.user -= std::min(count.user, count.system);
+            counts.emplace(key, count);
+        }
+        return KSDB_OK;
     });
 }
 

@@ -63,11 +63,13 @@ public:
     // The host's open database; the editors and the transfer library borrow it.
     CDaoDatabase*& Database() { return m_pDb; }
 
-    // The panels with their screens, by name; read afresh.
+    // The panels with their screens, by name; read afresh, in two queries whatever
+    // the number of panels.
     UINT ReadTree(std::vector<SHostPanel>& panels) const;
-    // Every panel's points counted in one query, by the panel's name in upper case
-    // (PanelKey); a panel without points is not listed, nor are points of a panel
-    // the project does not hold.
+    // Every panel's points counted in one query, by the panel's name folded as the
+    // key columns fold it (PanelKey); a panel without points is not listed, nor are
+    // points of a panel the project does not hold. Its cost grows with the points,
+    // not with the number of panels.
     UINT CountPoints(std::map<std::string, SHostPointCount>& counts) const;
     // The tags of a panel's own points, or of its system points, in tag order.
     UINT ReadPointNames(const char* panel, bool system, std::vector<CString>& names) const;

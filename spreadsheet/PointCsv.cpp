@@ -9,6 +9,7 @@
 #include "records/KSEvent.h"
 #include "records/KSPointRec.h"
 #include "toolmere/KSString.h"
+#include "toolmere/StringResources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -625,6 +626,8 @@ public:
         }
     }
     int LinesRead() const { return m_lines; }
+    // The bytes of the file taken into records so far.
+    unsigned long long BytesRead() const { return m_total - (m_len - m_pos); }
     int Error() const { return m_error; }
 
 private:
@@ -650,6 +653,7 @@ private:
             return false;
         m_pos = 0;
         m_len = std::fread(m_buffer.get(), 1, kBufferSize, m_file);
+        m_total += m_len;
         if (m_len == 0) {
             m_end = true;
             if (std::ferror(m_file))
@@ -667,6 +671,7 @@ private:
     bool m_skipLf = false;
     int m_error = 0;
     int m_lines = 0;
+    unsigned long long m_total = 0;
 };
 
 struct SFileCloser {
@@ -707,44 +712,17 @@ UniqueFile OpenRegularFile(const char* path, CString& error)
     return file;
 }
 
-// The lines of the file as the reader will count them, for the progress range.
-int CountLines(std::FILE* file)
-{
-    char buffer[65536];
-    int lines = 0;
-    char last = '\n';
-    bool pendingCr = false;
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-            const char c = buffer[i];
-            if (pendingCr && c != '\n')
-                ++lines;
-            pendingCr = c == '\r';
-            if (c == '\n')
-                ++lines;
-        }
-        last = buffer[got - 1];
-    }
-    if (pendingCr)
-        ++lines;
-    else if (last != '\n')
-        ++lines;
-    std::rewind(file);
-    return lines;
-}
-
-// The field (1-based) of the first control character a field may not hold, 0 when
-// there is none. Names hold none at all; texts may hold tabs and line breaks.
-int FieldWithControlCharacter(const std::string& record)
+// The field (1-based) of the first byte of the record for which stop(offset, field)
+// holds, reading quotes as the field reader does; 0 when there is none.
+template <class Stop>
+int FirstFieldWhere(const std::string& record, Stop&& stop)
 {
     int field = 1;
     bool inside = false, fieldStart = true;
     for (size_t i = 0; i < record.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(record[i]);
-        const bool name = field >= 2 && field <= 4;
-        if (c == 0x7F || (c < 0x20 && (name || (c != '\t' && c != '\r' && c != '\n'))))
+        if (stop(i, field))
             return field;
+        const char c = record[i];
         if (inside) {
             if (c == '"' && i + 1 < record.size() && record[i + 1] == '"')
                 ++i;
@@ -760,44 +738,73 @@ int FieldWithControlCharacter(const std::string& record)
     return 0;
 }
 
+// The field of the first control character a field may not hold, 0 when there is
+// none. Names hold none at all; texts may hold tabs and line breaks.
+int FieldWithControlCharacter(const std::string& record)
+{
+    return FirstFieldWhere(record, [&](size_t i, int field) {
+        const unsigned char c = static_cast<unsigned char>(record[i]);
+        const bool name = field >= 2 && field <= 4;
+        return c == 0x7F || (c < 0x20 && (name || (c != '\t' && c != '\r' && c != '\n')));
+    });
+}
+
+bool HasHighBytes(const std::string& record)
+{
+    return std::any_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Whether every byte is printable ASCII, as on most lines: one plain scan, so that
+// the checks by field run only on the lines that need them.
+bool PrintableAscii(const std::string& record)
+{
+    unsigned char outside = 0;
+    for (const char c : record)
+        outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
+    return !outside;
+}
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
 // The keys of the lines read so far, each with its line, for the check that no key
-// comes twice. One flat table of slots (the key's hash and its number) probed in turn:
-// a file of 100,000 points finds each key with about one memory access, where a map
-// of nodes needs three (bucket, node, the node's neighbour).
+// comes twice. One flat table of slots (part of the key's hash and its number)
+// probed in turn, over the keys' bytes kept end to end: a file of 100,000 points
+// finds each key with about one memory access and holds its keys in a few MB, where
+// a map of nodes needs three accesses and a string and a node of its own per key.
 class CKeyLines {
 public:
-    void Reserve(size_t count)
-    {
-        m_keys.reserve(count);
-        m_lines.reserve(count);
-        if (count * 2 > m_slots.size())
-            Rehash(count * 2);
-    }
     // 0 after taking `key` with its line; the earlier line when the key came already.
-    int Insert(const std::string& key, int line)
+    int Insert(std::string_view key, int line)
     {
-        if ((m_keys.size() + 1) * 2 > m_slots.size())
+        if ((m_lines.size() + 1) * 2 > m_slots.size())
             Rehash(std::max<size_t>(64, m_slots.size() * 2));
-        const size_t hash = std::hash<std::string>()(key);
+        const size_t hash = std::hash<std::string_view>()(key);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.number == 0) {
-                m_keys.push_back(key);
+                m_starts.push_back(m_text.size());
+                m_text.append(key);
                 m_lines.push_back(line);
-                slot = Slot{hash, m_keys.size()};
+                slot = Slot{tag, static_cast<uint32_t>(m_lines.size())};
                 return 0;
             }
-            if (slot.hash == hash && m_keys[slot.number - 1] == key)
+            if (slot.tag == tag && Key(slot.number - 1) == key)
                 return m_lines[slot.number - 1];
         }
     }
 
 private:
     struct Slot {
-        size_t hash = 0;
-        size_t number = 0;  // the key's index + 1; 0 for an empty slot
+        uint32_t tag = 0;     // the hash's upper half
+        uint32_t number = 0;  // the key's index + 1; 0 for an empty slot
     };
+    std::string_view Key(size_t index) const
+    {
+        const size_t end = index + 1 < m_starts.size() ? m_starts[index + 1] : m_text.size();
+        return std::string_view(m_text).substr(m_starts[index], end - m_starts[index]);
+    }
     void Rehash(size_t wanted)
     {
         size_t size = 64;
@@ -807,7 +814,7 @@ private:
         for (const Slot& slot : m_slots) {
             if (slot.number == 0)
                 continue;
-            size_t i = slot.hash & (size - 1);
+            size_t i = std::hash<std::string_view>()(Key(slot.number - 1)) & (size - 1);
             while (slots[i].number != 0)
                 i = (i + 1) & (size - 1);
             slots[i] = slot;
@@ -815,23 +822,72 @@ private:
         m_slots = std::move(slots);
     }
     std::vector<Slot> m_slots;
-    std::vector<std::string> m_keys;
+    std::string m_text;
+    std::vector<size_t> m_starts;
     std::vector<int> m_lines;
 };
 
+// How the file's texts are written: the suite's own code page, or UTF-8 (a byte
+// order mark, or the first line with bytes above ASCII being UTF-8, says so).
+enum class ETextForm { eUnknown, eCodePage, eUtf8 };
+
 }  // namespace
 
-BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<std::unique_ptr<CKSPointRec>>& points,
-                  CString& error, const std::function<void(int, int)>& lineRead)
+struct CPointCsvFile::SState {
+    ~SState()
+    {
+        if (file)
+            std::fclose(file);
+    }
+    std::FILE* file = nullptr;
+    struct stat info {};
+};
+
+CPointCsvFile::CPointCsvFile() = default;
+CPointCsvFile::~CPointCsvFile() = default;
+
+BOOL CPointCsvFile::Open(const char* path, CString& error)
 {
-    points.clear();
-    UniqueFile file = OpenRegularFile(path, error);
+    m_state.reset();
+    m_path = path ? path : "";
+    UniqueFile file = OpenRegularFile(m_path.GetString(), error);
     if (!file)
         return FALSE;
-    const int lines = lineRead ? CountLines(file.get()) : 0;
-    CRecordReader reader(file.get());
+    auto state = std::make_unique<SState>();
+    if (::fstat(::fileno(file.get()), &state->info) != 0) {
+        error = FileError(m_path.GetString(), errno);
+        return FALSE;
+    }
+    state->file = file.release();
+    m_state = std::move(state);
+    return TRUE;
+}
+
+bool CPointCsvFile::Unchanged() const
+{
+    struct stat now {};
+    if (!m_state || ::fstat(::fileno(m_state->file), &now) != 0)
+        return false;
+    const struct stat& was = m_state->info;
+    return now.st_size == was.st_size && now.st_mtim.tv_sec == was.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
+}
+
+BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
+                               const PointCsvProgress& progress)
+{
+    if (!m_state) {
+        error = FileError(m_path.GetString(), EBADF);
+        return FALSE;
+    }
+    std::FILE* file = m_state->file;
+    std::rewind(file);
+    const auto size = static_cast<unsigned long long>(std::max<off_t>(m_state->info.st_size, 0));
+    CRecordReader reader(file);
     std::string record;
-    std::vector<std::unique_ptr<CKSPointRec>> read;
+    std::string converted;
+    ETextForm form = ETextForm::eUnknown;
+    int formLine = 0;
     // The line each key came on, folded as the database folds its keys: the panel's
     // folded name (made once a run of its points), a line break (which no checked
     // name holds), the folded tag.
@@ -839,53 +895,98 @@ BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<s
     CString keyPanel;
     std::string keyPrefix;
     std::string key;
-    // With the lines counted the key table and the list are made to size at once,
-    // not grown (and rehashed) step by step; a file of empty lines reserves no more
-    // than a large point file needs.
-    if (lines > 1) {
-        const auto expected = static_cast<size_t>(std::min(lines, 1 << 20));
-        keyLines.Reserve(expected);
-        read.reserve(expected);
-    }
     for (int first = 1;; first = reader.LinesRead() + 1) {
         const CRecordReader::EStatus status = reader.Next(record);
         if (status == CRecordReader::EStatus::eEnd)
             break;
         if (status == CRecordReader::EStatus::eError) {
-            error = FileError(path, reader.Error());
+            error = FileError(m_path.GetString(), reader.Error());
             error += " (read error after line " + CFieldCursor::Number(reader.LinesRead()) + ")";
             return FALSE;
         }
         CString reason;
         if (status == CRecordReader::EStatus::eTooLong) {
             reason.Format("is longer than %d bytes", static_cast<int>(kPointCsvMaxLine));
-        } else if (first > 1 && !record.empty()) {
-            // The header line is not examined; an empty line holds no point.
-            auto point = std::make_unique<CKSPointRec>();
-            if (const int field = FieldWithControlCharacter(record)) {
-                reason.Format("field %d holds a control character", field);
-            } else if (ParsePointLine(CString(record.data(), static_cast<int>(record.size())), target, *point, reason) &&
-                       (!target.check || target.check(*point, reason))) {
-                if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
-                    keyPanel = point->m_PanelName;
-                    keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
+        } else if (first == 1) {
+            // The header line is not examined, but a byte order mark before it says
+            // how every text of the file is written.
+            if (record.compare(0, 3, kUtf8Bom) == 0) {
+                form = ETextForm::eUtf8;
+                formLine = 1;
+            }
+        } else if (!record.empty()) {
+            // An empty line holds no point.
+            const std::string* line = &record;
+            const bool printable = PrintableAscii(record);
+            if (!printable && form != ETextForm::eCodePage && HasHighBytes(record)) {
+                converted.clear();
+                size_t at = 0;
+                char32_t character = 0;
+                const EUtf8Conversion result = GetFromUTF8(record.data(), record.size(), converted, at, character);
+                if (form == ETextForm::eUnknown) {
+                    // Bytes of the code page seldom make UTF-8 by chance: the first
+                    // line that could be either decides for the file.
+                    form = result == EUtf8Conversion::eBadSequence ? ETextForm::eCodePage : ETextForm::eUtf8;
+                    formLine = first;
                 }
-                key = keyPrefix;
-                key += DaoFoldNoCase(point->m_TagName).str();
-                if (const int earlier = keyLines.Insert(key, first))
+                if (form == ETextForm::eUtf8) {
+                    const int field = FirstFieldWhere(record, [at](size_t i, int) { return i >= at; });
+                    if (result == EUtf8Conversion::eBadSequence)
+                        reason.Format("field %d is not UTF-8, as line %d is", field, formLine);
+                    else if (result == EUtf8Conversion::eNotHeld)
+                        reason.Format("field %d holds the character U+%04X, which the project's code page does not "
+                                      "hold",
+                                      field, static_cast<unsigned>(character));
+                    line = &converted;
+                }
+            }
+            auto point = std::make_unique<CKSPointRec>();
+            if (!reason.IsEmpty()) {
+            } else if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
+                reason.Format("field %d holds a control character", field);
+            } else if (ParsePointLine(CString(line->data(), static_cast<int>(line->size())), target, *point, reason) &&
+                       (!target.check || target.check(*point, reason))) {
+                int earlier = 0;
+                if (checkKeys) {
+                    if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
+                        keyPanel = point->m_PanelName;
+                        keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
+                    }
+                    key = keyPrefix;
+                    key += DaoFoldNoCase(point->m_TagName).str();
+                    earlier = keyLines.Insert(key, first);
+                }
+                if (earlier)
                     reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
                                   point->m_TagName.GetString(), point->m_PanelName.GetString(), earlier);
-                else
-                    read.push_back(std::move(point));
+                else if (take)
+                    take(point, reason);
             }
         }
         if (!reason.IsEmpty()) {
-            error.Format("%s: line %d: %s; nothing was imported", path, first, reason.GetString());
+            error.Format("%s: line %d: %s; nothing was imported", m_path.GetString(), first, reason.GetString());
             return FALSE;
         }
-        if (lineRead)
-            lineRead(reader.LinesRead(), lines);
+        if (progress)
+            progress(reader.BytesRead(), size);
     }
+    // The last line end, taken only by the read that found the end.
+    if (progress)
+        progress(reader.BytesRead(), size);
+    return TRUE;
+}
+
+BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<std::unique_ptr<CKSPointRec>>& points,
+                  CString& error, const PointCsvProgress& progress)
+{
+    points.clear();
+    CPointCsvFile file;
+    if (!file.Open(path, error))
+        return FALSE;
+    std::vector<std::unique_ptr<CKSPointRec>> read;
+    const auto keep = [&read](std::unique_ptr<CKSPointRec>& point, CString&) { read.push_back(std::move(point)); };
+    if (!file.ReadPoints(target, true, keep, error, progress))
+        return FALSE;
     points = std::move(read);
     return TRUE;
 }

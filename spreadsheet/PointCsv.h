@@ -42,14 +42,50 @@ BOOL WriteStoredPointCsv(CDaoDatabase* db, const char* where, const char* order,
                          const std::function<LONG(const CString& panel)>& panelType, const char* path, long& written,
                          CString& error, const std::function<void(long written)>& progress = {});
 
-// Reads every point line of a regular file, one line in memory at a time. FALSE, with
-// nothing in `points`, when the file cannot be read, is no regular file, or any line
-// is not a valid point line, is longer than kPointCsvMaxLine or repeats the key
-// (panel and tag, without regard to case) of an earlier line; `error` then names the
-// line. Lines end with LF, CR LF or CR.
-// `lineRead` is called with the line number and the count of lines after each line.
+// How far a read has come: the bytes of the file read so far and the file's size
+// when it was opened (a bar needs no count of the lines, which would mean reading
+// the file once more before a line is checked).
+using PointCsvProgress = std::function<void(unsigned long long done, unsigned long long size)>;
+
+// A point file held open between passes over it: the first checks every line before
+// any point is used, a later one reads the same points again (never all of them in
+// memory at once) and can tell whether the file changed meanwhile.
+class CPointCsvFile {
+public:
+    CPointCsvFile();
+    ~CPointCsvFile();
+    CPointCsvFile(const CPointCsvFile&) = delete;
+    CPointCsvFile& operator=(const CPointCsvFile&) = delete;
+
+    // Opens a regular file; FALSE with the reason for anything else.
+    BOOL Open(const char* path, CString& error);
+    // Each point read, which the taker may keep (moving it out) or refuse by giving
+    // a reason, which names the field.
+    using Take = std::function<void(std::unique_ptr<CKSPointRec>& point, CString& reason)>;
+    // Reads every point line from the file's start, one line in memory at a time.
+    // FALSE when the file cannot be read or a line is not a valid point line, is
+    // longer than kPointCsvMaxLine, is refused by the taker or (with checkKeys)
+    // repeats the key (panel and tag, without regard to case) of an earlier line;
+    // `error` then names the line. Lines end with LF, CR LF or CR. Texts are the
+    // code page's bytes, or UTF-8 where the file starts with a UTF-8 byte order mark
+    // or its first line with bytes above ASCII is UTF-8: they are converted, and a
+    // character the code page does not hold is refused with its line and field.
+    BOOL ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
+                    const PointCsvProgress& progress = {});
+    // Whether the file's size and time are still those it had when it was opened.
+    bool Unchanged() const;
+    const CString& Path() const { return m_path; }
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_state;
+    CString m_path;
+};
+
+// Every point of a regular file read and checked by CPointCsvFile::ReadPoints (keys
+// checked); FALSE, with nothing in `points`, when the file is refused.
 BOOL ReadPointCsv(const char* path, const SPointCsvTarget& target, std::vector<std::unique_ptr<CKSPointRec>>& points,
-                  CString& error, const std::function<void(int line, int lines)>& lineRead = {});
+                  CString& error, const PointCsvProgress& progress = {});
 
 // One point line (without its line end) into a point; FALSE with the reason.
 BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPointRec& point, CString& error);

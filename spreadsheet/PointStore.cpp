@@ -71,6 +71,30 @@ bool SameNameNoCase(const CString& a, const CString& b) { return DaoFoldNoCase(a
 
 }  // namespace
 
+// What a save-only import keeps between its check and its save: the file, still
+// open, the answers it read with, and what its points add to each panel.
+struct CPointStore::SStreamedImport {
+    CPointCsvFile file;
+    CString sheetPanel, sheetDevice;
+    LONG sheetPanelType = -1;
+    std::map<std::string, LONG> types;
+    SImportKeys keys;
+    std::unordered_set<std::string> leaving;
+    int added = 0;
+    // The points left out, their keys being stored already.
+    int skipped = 0;
+    // The panels of the added points, in the order they came, each with its
+    // internal points among them.
+    struct SPanel {
+        CString name;
+        int internal = 0;
+    };
+    std::vector<SPanel> panels;
+    std::unordered_map<std::string, size_t> panelIndex;
+    // Why the save's reading failed, shown in place of the status code's text.
+    CString failure;
+};
+
 CPointStore::CPointStore(CSheetOwner* owner) : m_pOwner(owner) {}
 
 template <class Visit>
@@ -80,9 +104,6 @@ void CPointStore::ForEachPoint(Visit&& visit) const
         if (CAnPointContainer* pointRow = AsPointRow(row))
             if (CKSPointRec* point = pointRow->GetPoint())
                 visit(point, row->m_dwStored != 0);
-    // An import's points are stored as its rows are marked.
-    for (const auto& point : m_savedOnly)
-        visit(point.get(), true);
 }
 
 CPointStore::~CPointStore() = default;
@@ -363,13 +384,14 @@ BOOL CPointStore::ClearStoredMark(const CString& tag, const CString& panel) { re
 void CPointStore::MarkAllStored()
 {
     m_deleteList.clear();
+    m_pStreamed.reset();
     for (CItemContainer* row : m_rows.Rows())
         row->m_dwStored = 1;
 }
 
 BOOL CPointStore::IsModified() const
 {
-    if (!m_deleteList.empty())
+    if (!m_deleteList.empty() || m_pStreamed)
         return TRUE;
     const auto& rows = m_rows.Rows();
     return std::any_of(rows.begin(), rows.end(), [](const CItemContainer* row) { return row->m_dwStored == 0; })
@@ -387,6 +409,11 @@ int CPointStore::CountInternalPoints(const CString& panel, bool changedOnly) con
             return;
         ++count;
     });
+    // The points of a save-only import are stored only by the next save.
+    if (m_pStreamed)
+        for (const auto& panelPoints : m_pStreamed->panels)
+            if (panelPoints.name.CompareNoCase(panel) == 0)
+                count += panelPoints.internal;
     return count;
 }
 
@@ -400,9 +427,8 @@ void CPointStore::ClearAllRows()
                 m_deleteList.emplace_back(point);
         delete row;
     }
-    for (auto& point : m_savedOnly)
-        m_deleteList.push_back(std::move(point));
-    m_savedOnly.clear();
+    // The points of an import not saved yet were never stored: there is nothing to delete.
+    m_pStreamed.reset();
     m_rows.DeleteAll();
     m_pCurrent = nullptr;
 }
@@ -488,14 +514,19 @@ UINT CPointStore::WriteRows(CDaoDatabase* db)
 {
     KSDBRecordList writeList;
     ForEachPoint([&](CKSPointRec* point, bool) { writeList.AddTail(point); });
+    const int total = static_cast<int>(writeList.GetCount()) + (m_pStreamed ? m_pStreamed->added : 0);
     if (m_pProgress) {
-        m_pProgress->SetRange32(0, static_cast<int>(writeList.GetCount()));
+        m_pProgress->SetRange32(0, total);
         m_pProgress->SetStep(kProgressStep);
     }
     ProcessWindowMessages();
-    UINT code = KSDBWriteRecords(db, writeList, RUNTIME_CLASS(CKSPointRec), &CPointStore::ReadProgress, this);
+    UINT code = KSDB_OK;
+    if (!writeList.IsEmpty())
+        code = KSDBWriteRecords(db, writeList, RUNTIME_CLASS(CKSPointRec), &CPointStore::ReadProgress, this);
+    if (code == KSDB_OK && m_pStreamed)
+        code = WriteStreamed(db);
     if (code == KSDB_OK && m_pProgress)
-        m_pProgress->SetPos(static_cast<int>(writeList.GetCount()));
+        m_pProgress->SetPos(total);
     return code;
 }
 
@@ -544,7 +575,10 @@ UINT CPointStore::SavePoints(CSheetProgress* progress)
     if (status != KSDB_OK) {
         if (db->GetTransactionDepth() > 0)
             rollback();
-        ShowError(status);
+        if (m_pStreamed && !m_pStreamed->failure.IsEmpty())
+            GetUiServices().MessageBox(m_pStreamed->failure, kGridellaCaption, MB_OK);
+        else
+            ShowError(status);
         return status;
     }
     MarkAllStored();
@@ -630,6 +664,10 @@ bool CPointStore::CheckInternalPointLimits()
         if (seen.insert(MakeRowKey(point->m_PanelName, "")).second)
             panels.push_back(point->m_PanelName);
     });
+    if (m_pStreamed)
+        for (const auto& panelPoints : m_pStreamed->panels)
+            if (seen.insert(MakeRowKey(panelPoints.name, "")).second)
+                panels.push_back(panelPoints.name);
     CDaoDatabase* db = Database();
     CString message;
     for (const CString& panel : panels) {
@@ -735,19 +773,49 @@ void CPointStore::ImportPoints(CSheetProgress* progress, LONG sheetPanelType, co
         GetUiServices().MessageBox(error, kGridellaCaption, MB_OK);
 }
 
-BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType,
-                                   const CString& sheetPanel, const CString& sheetDevice, int& added, CString& error)
-{
-    CWaitCursor wait;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_pProgress = progress;
-    added = 0;
+namespace {
 
+// An import's bar over the file's bytes (a range that fits an int), moved at most
+// every 64 KiB and at the end, so that the window's messages are seen meanwhile.
+class CFileBar {
+public:
+    explicit CFileBar(CSheetProgress* bar) : m_bar(bar) {}
+    void operator()(unsigned long long done, unsigned long long size)
+    {
+        if (!m_bar)
+            return;
+        if (!m_ranged) {
+            while ((size >> m_shift) > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+                ++m_shift;
+            m_bar->SetRange32(0, static_cast<int>(size >> m_shift));
+            m_bar->SetStep(1);
+            m_ranged = true;
+        }
+        done = std::min(done, size);
+        if (done - m_last < kMoveEvery && done < size)
+            return;
+        m_bar->SetPos(static_cast<int>(done >> m_shift));
+        ProcessWindowMessages();
+        m_last = done;
+    }
+
+private:
+    static constexpr unsigned long long kMoveEvery = 64 * 1024;
+    CSheetProgress* m_bar;
+    bool m_ranged = false;
+    unsigned m_shift = 0;
+    unsigned long long m_last = 0;
+};
+
+}  // namespace
+
+SPointCsvTarget CPointStore::ImportTarget(const CString& sheetPanel, const CString& sheetDevice, LONG sheetPanelType,
+                                          std::map<std::string, LONG>& types)
+{
     SPointCsvTarget target;
     target.panel = sheetPanel;
     target.device = sheetDevice;
-    std::map<std::string, LONG> types;
-    target.panelType = [&](const CString& panel) -> LONG {
+    target.panelType = [this, sheetPanel, sheetPanelType, &types](const CString& panel) -> LONG {
         if (!sheetPanel.IsEmpty())
             return sheetPanelType;
         auto it = types.find(panel.str());
@@ -758,31 +826,31 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         NotifyHost(APPN_GETSCREENTYPE, &query);
         return types[panel.str()] = query.screenType;
     };
+    return target;
+}
+
+BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, LONG sheetPanelType,
+                                   const CString& sheetPanel, const CString& sheetDevice, int& added, CString& error)
+{
+    CWaitCursor wait;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pProgress = progress;
+    added = 0;
+    // Without rows or points of an earlier import no key can be taken already (the
+    // file's keys are unique): a save-only store checks the file now and reads it
+    // again as it saves, never holding every point.
+    if (m_bSaveOnly && m_rows.GetCount() == 0 && !m_pStreamed)
+        return ImportStreamed(path, progress, sheetPanelType, sheetPanel, sheetDevice, added, error);
+
+    std::map<std::string, LONG> types;
+    SPointCsvTarget target = ImportTarget(sheetPanel, sheetDevice, sheetPanelType, types);
     SImportKeys keys;
     target.check = [&](const CKSPointRec& point, CString& reason) {
         return CheckImportedPoint(point, sheetPanel.IsEmpty() ? target.panelType : nullptr, keys, reason);
     };
-    bool ranged = false;
-    int lastLine = 0;
-    const auto lineRead = [&](int line, int lines) {
-        if (!progress)
-            return;
-        if (!ranged) {
-            progress->SetRange32(0, std::max(lines - 1, 0));
-            progress->SetStep(1);
-            ranged = true;
-        }
-        if (line - lastLine >= kProgressStep || line >= lines) {
-            progress->SetPos(line - 1);
-            ProcessWindowMessages();
-            lastLine = line;
-        }
-    };
     std::vector<std::unique_ptr<CKSPointRec>> points;
-    if (!ReadPointCsv(path, target, points, error, lineRead))
+    if (!ReadPointCsv(path, target, points, error, CFileBar(progress)))
         return FALSE;
-    if (progress && ranged)
-        progress->SetPos(std::max(lastLine - 1, 0));
 
     // A stored point counts as present whether the sheet shows it or not, unless the
     // save deletes it (the sheet was emptied before the import).
@@ -791,31 +859,15 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         leaving.insert(MakeRowKey(point->m_PanelName, point->m_TagName).str());
     m_nLoadedCount = static_cast<LONG>(points.size());
     m_bTypeKnown = false;
-    // Without rows or points of an earlier import no key can be taken already (the
-    // file's keys are unique), so a save-only store keeps the points as they come.
-    const bool saveOnly = m_bSaveOnly && m_rows.GetCount() == 0 && m_savedOnly.empty();
-    if (saveOnly)
-        m_savedOnly.reserve(points.size());
-    else
-        m_rows.Reserve(m_rows.GetCount() + static_cast<int>(points.size()));
+    m_rows.Reserve(m_rows.GetCount() + static_cast<int>(points.size()));
     for (auto& owned : points) {
         CKSPointRec* point = owned.get();
         AdjustToPanel(point);
         m_strLastPanel = point->m_PanelName;
-        if (saveOnly && keys.stored.empty()) {
-            m_savedOnly.push_back(std::move(owned));
-            ++added;
-            continue;
-        }
         // The row's key, made once: it is looked up among the stored keys and the rows.
         CString key = MakeRowKey(point->m_PanelName, point->m_TagName);
         if (!keys.stored.empty() && keys.stored.count(key.str()) && !leaving.count(key.str()))
             continue;
-        if (saveOnly) {
-            m_savedOnly.push_back(std::move(owned));
-            ++added;
-            continue;
-        }
         // A key that is a row already keeps its row. The new row is marked stored,
         // as every row of an import is.
         if (!AddStoredRow(point, std::move(key)))
@@ -824,6 +876,102 @@ BOOL CPointStore::ImportPointsFrom(const char* path, CSheetProgress* progress, L
         ++added;
     }
     return TRUE;
+}
+
+BOOL CPointStore::ImportStreamed(const char* path, CSheetProgress* progress, LONG sheetPanelType,
+                                 const CString& sheetPanel, const CString& sheetDevice, int& added, CString& error)
+{
+    auto run = std::make_unique<SStreamedImport>();
+    if (!run->file.Open(path, error))
+        return FALSE;
+    run->sheetPanel = sheetPanel;
+    run->sheetDevice = sheetDevice;
+    run->sheetPanelType = sheetPanelType;
+    SPointCsvTarget target = ImportTarget(sheetPanel, sheetDevice, sheetPanelType, run->types);
+    SImportKeys& keys = run->keys;
+    target.check = [&](const CKSPointRec& point, CString& reason) {
+        return CheckImportedPoint(point, sheetPanel.IsEmpty() ? target.panelType : nullptr, keys, reason);
+    };
+    for (const auto& point : m_deleteList)
+        run->leaving.insert(MakeRowKey(point->m_PanelName, point->m_TagName).str());
+    LONG read = 0;
+    CString lastPanel;
+    SStreamedImport::SPanel* panel = nullptr;
+    const auto take = [&](std::unique_ptr<CKSPointRec>& point, CString&) {
+        ++read;
+        lastPanel = point->m_PanelName;
+        // The check has just looked the key up among the stored ones.
+        if (keys.lastStored &&
+            (run->leaving.empty() || !run->leaving.count(MakeRowKey(point->m_PanelName, point->m_TagName).str()))) {
+            ++run->skipped;
+            return;
+        }
+        ++run->added;
+        // A run of one panel's points finds its panel once.
+        if (!panel || panel->name != point->m_PanelName) {
+            const std::string folded = MakeRowKey(point->m_PanelName, "").str();
+            auto [it, isNew] = run->panelIndex.emplace(folded, run->panels.size());
+            if (isNew)
+                run->panels.push_back({point->m_PanelName, 0});
+            panel = &run->panels[it->second];
+        }
+        if (point->m_DeviceName == KS_INTERNAL_DEVICE)
+            ++panel->internal;
+    };
+    if (!run->file.ReadPoints(target, true, take, error, CFileBar(progress)))
+        return FALSE;
+    m_nLoadedCount = read;
+    m_strLastPanel = lastPanel;
+    added = run->added;
+    if (run->added > 0)
+        m_pStreamed = std::move(run);
+    return TRUE;
+}
+
+bool CPointStore::IsStoredImportKey(const SStreamedImport& run, const CKSPointRec& point) const
+{
+    if (run.keys.stored.empty())
+        return false;
+    const std::string key = MakeRowKey(point.m_PanelName, point.m_TagName).str();
+    return run.keys.stored.count(key) && !run.leaving.count(key);
+}
+
+UINT CPointStore::WriteStreamed(CDaoDatabase* db)
+{
+    SStreamedImport& run = *m_pStreamed;
+    run.failure.Empty();
+    CKSDBSet set(db);
+    if (const UINT code = set.Open(RUNTIME_CLASS(CKSPointRec), dbOpenTable, nullptr, nullptr))
+        return code;
+    // The second reading: every line was checked by the first, against the project
+    // as it is, so only the points come again.
+    SPointCsvTarget target = ImportTarget(run.sheetPanel, run.sheetDevice, run.sheetPanelType, run.types);
+    m_bTypeKnown = false;
+    UINT code = KSDB_OK;
+    unsigned long written = 0;
+    const auto write = [&](std::unique_ptr<CKSPointRec>& point, CString& reason) {
+        if (run.skipped > 0 && IsStoredImportKey(run, *point))
+            return;
+        AdjustToPanel(point.get());
+        code = set.WriteRecord(point.get());
+        if (code != KSDB_OK) {
+            reason = "the point could not be written";
+            return;
+        }
+        ReadProgress(written++, point.get(), this);
+    };
+    CString error;
+    const BOOL read = run.file.ReadPoints(target, false, write, error);
+    set.Close();
+    if (code != KSDB_OK)
+        return code;
+    if (!read || written != static_cast<unsigned long>(run.added) || !run.file.Unchanged()) {
+        // The file changed between the check and the save: what it holds now was
+        // never checked as a whole.
+        run.failure.Format("%s: the file changed while it was being imported", run.file.Path().GetString());
+        return KSDB_FILE_ERROR;
+    }
+    return KSDB_OK;
 }
 
 bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::function<LONG(const CString&)>& panelType,
@@ -879,9 +1027,11 @@ bool CPointStore::CheckImportedPoint(const CKSPointRec& point, const std::functi
             return false;
         }
     }
+    keys.lastStored = false;
     if (keys.stored.empty())
         return true;
     auto stored = keys.stored.find(MakeRowKey(panel, point.m_TagName).str());
+    keys.lastStored = stored != keys.stored.end();
     if (stored != keys.stored.end() && stored->second) {
         reason.Format("field 2 (Tagname) '%s' is a system point of the panel '%s'", point.m_TagName.GetString(),
                       panel.GetString());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GridRecords.h"
+#include "PointCsv.h"
 #include "SheetOwner.h"
 
 #include <functional>
@@ -104,10 +105,12 @@ public:
                           const CString& sheetDevice, int& added, CString& error);
 
     // A store that imports once and saves (the command line, with no sheet to show
-    // the points): the import keeps the new points for the save alone instead of
-    // making a sheet row of each. Every check and count of the import and the save is
-    // the same. Set before the import; an import into a store that has rows already
-    // makes rows as ever.
+    // the points): the import checks the whole file and keeps it open, and the save
+    // reads it again and writes each point as it comes, so that the points are never
+    // all in memory (a file changed in between is refused at the save). Every check
+    // and count of the import and the save is the same. Set before the import; an
+    // import into a store that has rows already, or an import not saved yet, makes
+    // rows as ever.
     void SetSaveOnly() { m_bSaveOnly = true; }
 
     // Steps the store's progress bar after every 100th record.
@@ -126,7 +129,21 @@ private:
         // The last device found on a panel (the folded panel name).
         std::string lastDevicePanel;
         CString lastDevice;
+        // Whether the last point checked has the key of a stored point.
+        bool lastStored = false;
     };
+    struct SStreamedImport;
+    // The reader's view of the sheet an import goes to; `types` keeps the panel
+    // types asked (global view).
+    SPointCsvTarget ImportTarget(const CString& sheetPanel, const CString& sheetDevice, LONG sheetPanelType,
+                                 std::map<std::string, LONG>& types);
+    // A save-only store's import: the file checked whole and kept open for the save.
+    BOOL ImportStreamed(const char* path, CSheetProgress* progress, LONG sheetPanelType, const CString& sheetPanel,
+                        const CString& sheetDevice, int& added, CString& error);
+    // Whether the import leaves the point out, its key being stored already.
+    bool IsStoredImportKey(const SStreamedImport& run, const CKSPointRec& point) const;
+    // The save's second reading of a save-only import, each point written as it comes.
+    UINT WriteStreamed(CDaoDatabase* db);
     bool CheckImportedPoint(const CKSPointRec& point, const std::function<LONG(const CString&)>& panelType,
                             SImportKeys& keys, CString& reason);
     // `kept` false (the reason shown) when a row would be written over a stored system point.
@@ -148,8 +165,8 @@ private:
     // Internal points stored for the panel under keys that are no row of the sheet.
     DWORD StoredInternalPointsOutsideSheet(CDaoDatabase* db, const CString& panel);
     bool AdjustToPanel(CKSRecord* record);
-    // Calls visit(point, stored) for the point of every row, then for every point an
-    // import keeps for the save alone (SetSaveOnly): all that a save writes.
+    // Calls visit(point, stored) for the point of every row (a save-only import's
+    // points are counted apart and read again by the save).
     template <class Visit>
     void ForEachPoint(Visit&& visit) const;
 
@@ -170,8 +187,8 @@ private:
     CString m_strLastPanel;
     std::vector<std::unique_ptr<CKSPointRec>> m_deleteList;
     bool m_bSaveOnly = false;
-    // The points a save-only import added, in the file's order; stored like rows.
-    std::vector<std::unique_ptr<CKSPointRec>> m_savedOnly;
+    // A save-only import into an empty store: checked, its points read again by the save.
+    std::unique_ptr<SStreamedImport> m_pStreamed;
     BOOL m_bSaveAccepted = 0;
     // The panel type answered for the last panel name during this load.
     CString m_strTypePanel;

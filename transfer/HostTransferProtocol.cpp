@@ -7,6 +7,7 @@
 #include "comms/ComBlock.h"
 #include "comms/ComPort.h"
 #include "registry/KSRegAccess.h"
+#include "registry/Registry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -151,30 +152,43 @@ void CHostTransferProtocol::RegSettings(int read)
         {IDS_REG_DATABASE_EXT, &m_strDatabaseExt},
         {IDS_REG_DATABASE_INDEX_EXT, &m_strDatabaseIndexExt},
     };
+    if (!read) {
+        // The link's settings are one group, written at once and only when one
+        // differs from the file: each value of its own was a read and a synced
+        // rewrite of the whole registry file, at every end of a program.
+        std::vector<Registry::ValueInfo> values;
+        for (const NumberValue& value : numbers) {
+            Registry::ValueInfo& info = values.emplace_back();
+            info.name = FerrydockString(value.nameId);
+            info.kind = Registry::ValueKind::Dword;
+            info.number = value.get();
+        }
+        const auto text = [&](const CString& name, const CString& content) {
+            Registry::ValueInfo& info = values.emplace_back();
+            info.name = name;
+            info.kind = Registry::ValueKind::String;
+            info.text = content;
+        };
+        for (const NamedValue& value : enums)
+            text(FerrydockString(value.nameId), NameOfIndex(value.get(), *value.names));
+        for (const auto& [nameId, member] : texts)
+            text(FerrydockString(nameId), *member);
+        Registry::SetValues(HKEY_LOCAL_MACHINE, key, values);
+        return;
+    }
     CKSRegAccess registry;
     for (const NumberValue& value : numbers) {
-        const CString name = FerrydockString(value.nameId);
         DWORD number = value.get();
-        if (!read)
-            registry.SetKeyValue(HKEY_LOCAL_MACHINE, key, name, number);
-        else if (registry.GetKeyValue(HKEY_LOCAL_MACHINE, key, name, &number))
+        if (registry.GetKeyValue(HKEY_LOCAL_MACHINE, key, FerrydockString(value.nameId), &number))
             value.set(number);
     }
     for (const NamedValue& value : enums) {
-        const CString name = FerrydockString(value.nameId);
         CString text;
-        if (!read)
-            registry.SetKeyValue(HKEY_LOCAL_MACHINE, key, name, NameOfIndex(value.get(), *value.names));
-        else if (registry.GetKeyValue(HKEY_LOCAL_MACHINE, key, name, text))
+        if (registry.GetKeyValue(HKEY_LOCAL_MACHINE, key, FerrydockString(value.nameId), text))
             value.set(IndexOfName(text, *value.names));
     }
-    for (const auto& [nameId, member] : texts) {
-        const CString name = FerrydockString(nameId);
-        if (!read)
-            registry.SetKeyValue(HKEY_LOCAL_MACHINE, key, name, *member);
-        else
-            registry.GetKeyValue(HKEY_LOCAL_MACHINE, key, name, *member);
-    }
+    for (const auto& [nameId, member] : texts)
+        registry.GetKeyValue(HKEY_LOCAL_MACHINE, key, FerrydockString(nameId), *member);
 }
 
 CHostTransferPanel* CHostTransferProtocol::FindPanel(BYTE id)

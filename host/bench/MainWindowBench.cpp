@@ -7,6 +7,7 @@
 #include "PlainWindow.h"
 #include "sample/SampleProject.h"
 #include "database/KSDB.h"
+#include "records/KSPanelRec.h"
 #include "qtui/QtProgram.h"
 #include "qtui/testing/GuiTestSupport.h"
 
@@ -35,19 +36,43 @@ extern char** environ;
 
 namespace {
 
-// One large project for the whole run, in a folder of its own under /tmp.
-const std::string& LargeProject(unsigned points)
+// The large projects of the run, in a folder of their own under /tmp: `points` points
+// on `panels` panels (the large panel and copies of it, the points dealt out in turn).
+const std::string& LargeProject(unsigned points, unsigned panels = 1)
 {
-    static std::string path;
+    static std::map<std::pair<unsigned, unsigned>, std::string> made;
+    std::string& path = made[{points, panels}];
     if (!path.empty())
         return path;
-    std::string pattern = "/tmp/vantrel-window-bench-XXXXXX";
-    const std::string dir = mkdtemp(pattern.data());
-    setenv("KS_REGISTRY_DIR", dir.c_str(), 1);
-    KSDBInit();
-    path = dir + "/large.mdb";
-    if (CreateLargeProject(path.c_str(), points, 20, 0) != KSDB_OK)
+    static std::string dir;
+    if (dir.empty()) {
+        std::string pattern = "/tmp/vantrel-window-bench-XXXXXX";
+        dir = mkdtemp(pattern.data());
+        setenv("KS_REGISTRY_DIR", dir.c_str(), 1);
+        KSDBInit();
+    }
+    path = dir + "/large-" + std::to_string(points) + "-" + std::to_string(panels) + ".mdb";
+    if (CreateLargeProject(path.c_str(), points, 20, 0) != KSDB_OK) {
         path.clear();
+        return path;
+    }
+    if (panels > 1) {
+        CDaoDatabase* db = nullptr;
+        KSDBConnectToDatabase(db, path.c_str());
+        CKSPanelRec panel;
+        panel.m_TagName = kLargePanel;
+        KSDBReadRecord(db, &panel);
+        for (unsigned i = 2; i <= panels; ++i) {
+            panel.m_TagName.Format("%s%u", kLargePanel, i);
+            KSDBWriteRecord(db, &panel);
+        }
+        CString deal;
+        deal.Format("UPDATE CKSPointRec SET PanelName = '%s' || (rowid %% %u + 1) WHERE rowid %% %u <> 0", kLargePanel,
+                    panels, panels);
+        if (KSDBExecuteSQL(db, deal, 0) != KSDB_OK)
+            path.clear();
+        KSDBDisconnectFromDatabase(db);
+    }
     return path;
 }
 
@@ -148,14 +173,14 @@ void TimeProgram(benchmark::State& state, const std::vector<std::string>& args,
 // shown, each run beside one of the plain Qt program.
 void BM_ProgramShowsLargeProject(benchmark::State& state)
 {
-    const std::string& project = LargeProject(static_cast<unsigned>(state.range(0)));
+    const std::string& project = LargeProject(static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
     if (project.empty()) {
         state.SkipWithError("the large project could not be made");
         return;
     }
     TimeProgram(state, {VANTREL_PROGRAM, project}, {PLAIN_QT_WINDOW_PROGRAM});
 }
-BENCHMARK(BM_ProgramShowsLargeProject)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ProgramShowsLargeProject)->Args({100000, 1})->Args({100000, 10})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The anchor alone: a plain Qt program with a main window and a small tree, started until shown.
 void BM_PlainQtProgram(benchmark::State& state) { TimeProgram(state, {PLAIN_QT_WINDOW_PROGRAM}); }
@@ -201,10 +226,10 @@ BENCHMARK(BM_MainWindowWithoutProject)->Unit(benchmark::kMillisecond)->Iteration
 
 // The project alone: opened, its panels and screens read, its points counted.
 // The project's parts: 0 opened only, 1 and its panels and screens read, 2 and its
-// points counted too.
+// points counted too; over 1 or 10 panels.
 void BM_ProjectTreeRead(benchmark::State& state)
 {
-    const std::string& project = LargeProject(100000);
+    const std::string& project = LargeProject(100000, static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {
         CHostProject host;
         host.Open(project.c_str());
@@ -220,7 +245,7 @@ void BM_ProjectTreeRead(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ProjectTreeRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectTreeRead)->ArgsProduct({{0, 1, 2}, {1, 10}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The anchor: a plain Qt main window with a tree of the project's one panel, shown.
 void BM_PlainQtWindow(benchmark::State& state)

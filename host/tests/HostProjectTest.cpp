@@ -2,11 +2,14 @@
 // answers the editors get, and what the registry keeps between runs.
 #include "HostFixture.h"
 #include "HostSettings.h"
+#include "records/KSPanelRec.h"
 #include "registry/Registry.h"
 #include "testing/FolderChanges.h"
 #include "protocolinfo/ProtocolInfo.h"
 
 #include <algorithm>
+#include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,106 @@ TEST_F(HostProjectTest, PointsAreCountedAndReadByPanelAndKind)
     ASSERT_EQ(empty.Create((m_work / "empty.mdb").c_str()), KSDB_OK);
     ASSERT_EQ(empty.CountPoints(counts), KSDB_OK);
     EXPECT_TRUE(counts.empty());
+}
+
+// The statements a connection runs, with the virtual machine's steps each took
+// (SQLite's profile trace): how much a read walks, whatever the machine's speed.
+class StatementWork {
+public:
+    explicit StatementWork(sqlite3* db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &Profile, this); }
+    ~StatementWork() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    StatementWork(const StatementWork&) = delete;
+    StatementWork& operator=(const StatementWork&) = delete;
+    // The statements whose text names `table`, and their steps together.
+    int Statements(const std::string& table) const
+    {
+        return static_cast<int>(std::count_if(m_runs.begin(), m_runs.end(),
+                                              [&](const auto& run) { return run.first.find(table) != std::string::npos; }));
+    }
+    long long Steps(const std::string& table) const
+    {
+        long long steps = 0;
+        for (const auto& [sql, run] : m_runs)
+            if (sql.find(table) != std::string::npos)
+                steps += run;
+        return steps;
+    }
+
+private:
+    static int Profile(unsigned, void* self, void* stmt, void*)
+    {
+        auto* statement = static_cast<sqlite3_stmt*>(stmt);
+        static_cast<StatementWork*>(self)->m_runs.emplace_back(
+            sqlite3_sql(statement), sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 0));
+        return 0;
+    }
+    sqlite3* m_db;
+    std::vector<std::pair<std::string, long long>> m_runs;
+};
+
+// The tree's point counts come from one statement that walks the points once, how
+// many panels there may be: a count per panel walked the key index once a panel
+// (no index starts with the panel's name). The same 2,400 points on 2 panels and on
+// 12 cost the same steps within their panels' own rows.
+TEST_F(HostProjectTest, PointsAreCountedInOneWalkWhateverTheNumberOfPanels)
+{
+    constexpr int kPoints = 2400;
+    struct Outcome {
+        int statements = 0;
+        long long steps = 0;
+    };
+    const auto count = [&](int panels) {
+        const std::string path = m_work / ("panels" + std::to_string(panels) + ".mdb");
+        CDaoDatabase* db = nullptr;
+        EXPECT_EQ(KSDBCreateDatabase(db, path.c_str()), KSDB_OK);
+        KSDBRecordList records;
+        for (int p = 0; p < panels; ++p) {
+            auto* panel = new CKSPanelRec;
+            panel->m_TagName.Format("Panel%02d", p);
+            panel->m_PanelType = 8;
+            records.AddTail(panel);
+        }
+        EXPECT_EQ(KSDBWriteRecords(db, records, RUNTIME_CLASS(CKSPanelRec), nullptr, nullptr), KSDB_OK);
+        while (!records.IsEmpty())
+            delete records.RemoveHead();
+        for (int i = 0; i < kPoints; ++i) {
+            auto* point = new CKSPointRec;
+            point->m_TagName.Format("P%05d", i);
+            // Every tenth point a system point; the panels' names in any case.
+            point->m_PanelName.Format(i % 3 ? "Panel%02d" : "PANEL%02d", i % panels);
+            point->m_DeviceName = i % 10 ? "Plc1" : KS_SYSTEM_DEVICE;
+            records.AddTail(point);
+        }
+        EXPECT_EQ(KSDBWriteRecords(db, records, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr), KSDB_OK);
+        while (!records.IsEmpty())
+            delete records.RemoveHead();
+        KSDBDisconnectFromDatabase(db);
+
+        CHostProject project;
+        EXPECT_EQ(project.Open(path.c_str()), KSDB_OK);
+        std::map<std::string, SHostPointCount> counts;
+        Outcome outcome;
+        {
+            StatementWork work(project.Database()->GetHandle());
+            EXPECT_EQ(project.CountPoints(counts), KSDB_OK);
+            outcome.statements = work.Statements("CKSPointRec");
+            outcome.steps = work.Steps("CKSPointRec");
+        }
+        UINT user = 0, system = 0;
+        for (const auto& [panel, number] : counts) {
+            user += number.user;
+            system += number.system;
+        }
+        EXPECT_EQ(counts.size(), static_cast<size_t>(panels));
+        EXPECT_EQ(user, kPoints * 9u / 10);
+        EXPECT_EQ(system, kPoints / 10u);
+        return outcome;
+    };
+    const Outcome two = count(2);
+    const Outcome twelve = count(12);
+    EXPECT_EQ(two.statements, 1);
+    EXPECT_EQ(twelve.statements, 1);
+    EXPECT_LT(twelve.steps, two.steps * 3 / 2) << two.steps << " steps for 2 panels";
 }
 
 // What the editors rely on: the project's panels, a panel's devices, a device's

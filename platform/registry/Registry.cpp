@@ -13,6 +13,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <unordered_map>
 #include <sys/stat.h>
@@ -154,10 +155,34 @@ Entries& EnsureKey(Hive& hive, const CString& path)
     return hive[path];
 }
 
-// The levels of a key path ("A\\B" has 2).
-size_t DepthOf(const CString& path)
+// Whether a key path keeps the bounds on its depth, its names and its length;
+// otherwise `beyond` says which it passes. The path may be as a file writes it
+// (separators doubled or at its ends count as one or none): it is measured in one
+// scan, so that a section far beyond the bounds costs no copy of its name.
+bool WithinBounds(std::string_view raw, std::string& beyond)
 {
-    return path.IsEmpty() ? 0 : static_cast<size_t>(std::count(path.str().begin(), path.str().end(), '\\')) + 1;
+    size_t depth = 0, length = 0, name = 0, longest = 0;
+    for (const char c : raw) {
+        if (c == '\\') {
+            name = 0;
+            continue;
+        }
+        if (name++ == 0) {
+            ++depth;
+            length += depth > 1;  // the separator before it
+        }
+        ++length;
+        longest = std::max(longest, name);
+    }
+    CString note;
+    if (depth > kMaxKeyDepth)
+        note.Format("lies %zu levels deep, more than the %zu a key may", depth, kMaxKeyDepth);
+    else if (length > kMaxKeyPathLength)
+        note.Format("is %zu characters long, more than the %zu a key's path may", length, kMaxKeyPathLength);
+    else if (longest > kMaxKeyNameLength)
+        note.Format("has a name of %zu characters, more than the %zu a key's name may", longest, kMaxKeyNameLength);
+    beyond = note.str();
+    return beyond.empty();
 }
 
 // A key's name for a log line, shortened when it is too long to read.
@@ -380,25 +405,26 @@ Hive Parse(const std::string& text, const char* rootName, Kept* kept = nullptr,
                 current = &hive[CString()];
             } else if (section.size() > rootPrefix.size() &&
                        AfxStrCmpNoCase(section.substr(0, rootPrefix.size()).c_str(), rootPrefix.c_str()) == 0) {
+                const std::string_view raw = std::string_view(section).substr(rootPrefix.size());
+                std::string beyond;
                 CString path;
-                if (NormalizeKey(section.c_str() + rootPrefix.size(), path)) {
-                    const size_t depth = DepthOf(path);
-                    if (depth <= kMaxKeyDepth) {
-                        current = &EnsureKey(hive, path);
-                    } else if (leftOut) {
-                        CString note;
-                        note.Format("the key '%s' lies %zu levels deep, more than the %zu a key may; it is left out",
-                                    ShownKey(rootName, path).c_str(), depth, kMaxKeyDepth);
-                        leftOut->push_back(note.str());
+                if (!WithinBounds(raw, beyond)) {
+                    if (leftOut) {
+                        const CString shown(std::string(raw.substr(0, 256)));
+                        leftOut->push_back("the key '" + ShownKey(rootName, shown) + "' " + beyond + "; it is left out");
                     }
+                } else if (NormalizeKey(section.c_str() + rootPrefix.size(), path)) {
+                    current = &EnsureKey(hive, path);
                 }
             }
-            if (!current)
+            // Only a write puts the other lines back: a read need not keep them.
+            if (!current && kept)
                 other.sections.push_back({line});
             continue;
         }
         if (!current) {
-            (inSection ? other.sections.back() : other.top).push_back(line);
+            if (kept)
+                (inSection ? other.sections.back() : other.top).push_back(line);
             continue;
         }
         Entry entry;
@@ -508,6 +534,10 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return errno == ENOENT;  // a missing file is an empty root
+    // Room for the whole file at once: growing by copies touched every page again.
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+        text.reserve(static_cast<size_t>(info.st_size));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -703,7 +733,8 @@ bool WriteHive(HKEY root, const char* key, Fn fn)
 {
     HiveFile* file = HiveFor(root);
     CString path;
-    if (!file || !NormalizeKey(key, path) || DepthOf(path) > kMaxKeyDepth)
+    std::string beyond;
+    if (!file || !NormalizeKey(key, path) || !WithinBounds(path.str(), beyond))
         return false;
     return file->Write([&](Hive& hive) { return fn(hive, path); });
 }
@@ -878,7 +909,20 @@ bool SetValues(HKEY root, const char* key, const std::vector<ValueInfo>& values,
     for (const ValueInfo& info : values)
         refused = refused || HasControl(info.name);
     bool written = false;
-    if (!refused) {
+    // A group the file holds already (the settings of a program that ends as it
+    // started) costs a look at the cached copy, not the lock and a parse of the file.
+    const bool held = !refused && ReadKey(root, key, [&](const Entries& entries) {
+        for (const ValueInfo& info : values) {
+            const Entry* e = FindValue(entries, info.name);
+            if (!e || e->value.kind != info.kind || e->value.text != info.text || e->value.number != info.number)
+                return false;
+        }
+        return std::none_of(deleted.begin(), deleted.end(),
+                            [&](const CString& name) { return FindValue(entries, name) != nullptr; });
+    });
+    if (held && !values.empty()) {
+        written = true;
+    } else if (!refused) {
         written = WriteHive(root, key, [&](Hive& hive, const CString& path) {
             if (path.IsEmpty())
                 return Change::Refused;

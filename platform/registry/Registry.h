@@ -36,6 +36,13 @@ struct ValueInfo {
 // below it are refused: a key thousands of levels deep would cost every program
 // that reads the file time and memory that grow with the square of its depth.
 constexpr size_t kMaxKeyDepth = 512;
+// A key's name holds at most 255 characters, as on Windows, and its whole path
+// below the root at most 4,096: a file lists every key with its whole path, so a
+// chain of deep keys with long names made the file, and every start that reads
+// it, grow with the square of the chain (510 levels of 200 characters: 26 MB).
+// Keys beyond either bound are left out and refused as the deep ones are.
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxKeyPathLength = 4096;
 
 // Where the registry's own log lines go (a key left out of a file); standard
 // error until the logging library installs itself. Null puts standard error back.

@@ -29,7 +29,76 @@ void AppendUtf8(std::string& out, char32_t cp)
 }
 
 char32_t CodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char32_t(byte); }
+
+// The byte of a character, the inverse of CodePoint; -1 for one the code page lacks.
+int CodePageByte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == cp)
+            return 0x80 + i;
+    return -1;
+}
+
+// One UTF-8 sequence at `p` (no more than `left` bytes): its length, 0 when it is
+// no well-formed sequence (overlong forms, surrogates and code points past U+10FFFF
+// are not).
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t& cp)
+{
+    const unsigned char lead = p[0];
+    size_t length = 0;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    const char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < lowest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
 }  // namespace
+
+EUtf8Conversion GetFromUTF8(const char* utf8, size_t length, std::string& out, size_t& at, char32_t& codePoint)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    for (size_t i = 0; i < length;) {
+        char32_t cp = 0;
+        const size_t taken = DecodeUtf8(p + i, length - i, cp);
+        if (taken == 0) {
+            at = i;
+            return EUtf8Conversion::eBadSequence;
+        }
+        const int byte = CodePageByte(cp);
+        if (byte < 0) {
+            at = i;
+            codePoint = cp;
+            return EUtf8Conversion::eNotHeld;
+        }
+        out += static_cast<char>(byte);
+        i += taken;
+    }
+    return EUtf8Conversion::eDone;
+}
 
 int ModuleLoadString(CString* out, UINT id, HINSTANCE hModule)
 {

@@ -182,9 +182,9 @@ TEST_F(PointCsvTest, ExportThenImportIntoAnEmptyProjectGivesTheSamePoints)
     ASSERT_TRUE(empty.GetRowPoint(0, flow));
     EXPECT_EQ(CString("Flow, \"main\" line\r\nsecond row"), flow->m_Description);
     EXPECT_EQ(2, flow->m_MessageAlarms.GetSize());
-    // The file has five lines (one line break inside a description): range 0 .. 4.
-    EXPECT_EQ(4, progress.high);
-    EXPECT_EQ(4, progress.pos);
+    // The bar runs over the file's bytes and ends at its end.
+    EXPECT_EQ(static_cast<int>(ReadBytes(m_dir + "/out.csv").size()), progress.high);
+    EXPECT_EQ(progress.high, progress.pos);
     EXPECT_EQ(3, empty.GetLoadedCount());
     EXPECT_EQ(CString("Text"), empty.GetLastPanel());
 
@@ -482,6 +482,84 @@ TEST_F(PointCsvTest, OnlyARegularFileIsReadAndNeverWaitedFor)
     EXPECT_EQ(0, store.GetCount());
 }
 
+// The bar is given the file's size: no line is counted before the first is
+// checked, so a huge file with a line over the bound is refused at once (the count
+// read a 30 GB sparse file, or /proc/self/pagemap, for minutes first).
+TEST_F(PointCsvTest, TheBarRunsOverTheFilesBytesWithoutALineCountFirst)
+{
+    const std::string path = m_dir + "/sparse.csv";
+    WriteBytes(path, "h\n" + std::string(kPointCsvMaxLine + 1, 'x') + "\n");
+    constexpr off_t kSize = 64 << 20;
+    ASSERT_EQ(0, ::truncate(path.c_str(), kSize));
+    struct Case {
+        const char* path;
+        const char* says;
+    } cases[] = {
+        {path.c_str(), "line 2: is longer than 65536 bytes"},
+        {"/proc/self/pagemap", "line 1: is longer than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        CPointStore store(&m_owner);
+        RecordingProgress progress;
+        int added = 0;
+        CString error;
+        EXPECT_FALSE(store.ImportPointsFrom(c.path, &progress, -1, "", "", added, error)) << c.path;
+        EXPECT_NE(std::string::npos, error.str().find(c.says)) << error.str();
+        if (c.path == path.c_str())
+            EXPECT_EQ(static_cast<int>(kSize), progress.high);
+    }
+}
+
+// A file written as UTF-8 (with a byte order mark, or without one where its first
+// line above ASCII is UTF-8) is read as such and stored in the project's code page;
+// a character the code page lacks, or a line that is not UTF-8 in such a file, is
+// refused with its line and field. A file in the code page reads as ever.
+TEST_F(PointCsvTest, UtfEightFilesAreReadInTheProjectsCodePage)
+{
+    const std::string rest = ",1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
+    const auto line = [&](const std::string& tag, const std::string& description) {
+        return "M," + tag + ",Touch,Plc1,1," + description + rest.substr(3);
+    };
+    std::string elevenUmlauts;
+    for (int i = 0; i < 11; ++i)
+        elevenUmlauts += "\xC3\x84";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> tags;  // in the code page; empty when refused
+        std::string description;        // of the last point
+        const char* says;
+    } cases[] = {
+        {"eleven letters of two bytes each", "h\r\n" + line(elevenUmlauts, "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"),
+         {std::string(11, '\xC4')}, "Gr\xF6\xDF" "e \x80", ""},
+        {"a byte order mark before ASCII lines", "\xEF\xBB\xBFh\r\n" + line("A", "plain"), {"A"}, "plain", ""},
+        {"a byte order mark and a letter later", "\xEF\xBB\xBFh\r\n" + line("A", "plain") + line("B", "\xC3\xA9t\xC3\xA9"),
+         {"A", "B"}, "\xE9t\xE9", ""},
+        {"the code page's own bytes", "h\r\n" + line("\xC4pfel", "\xE9t\xE9"), {"\xC4pfel"}, "\xE9t\xE9", ""},
+        {"a character the code page lacks", "h\r\n" + line("A", "ok") + line("B", "\xCE\xA9hm"), {}, "",
+         "line 3: field 6 holds the character U+03A9, which the project's code page does not hold"},
+        {"a code page line after UTF-8 ones", "h\r\n" + line("\xC3\x84", "") + line("B", "\xE9t\xE9"), {}, "",
+         "line 3: field 6 is not UTF-8, as line 2 is"},
+        {"a byte order mark and a code page byte", "\xEF\xBB\xBFh\r\n" + line("A", "\xE9"), {}, "",
+         "line 2: field 6 is not UTF-8, as line 1 is"},
+    };
+    for (const Case& c : cases) {
+        CPointStore store(&m_owner);
+        int added = 0;
+        const std::string error = Import(store, c.file, added);
+        if (c.tags.empty()) {
+            EXPECT_NE(std::string::npos, error.find(c.says)) << c.name << ": " << error;
+            EXPECT_EQ(0, store.GetCount()) << c.name;
+            continue;
+        }
+        ASSERT_EQ("", error) << c.name;
+        EXPECT_EQ(c.tags, Tags(store)) << c.name;
+        CKSPointRec* last = nullptr;
+        ASSERT_TRUE(store.GetRowPoint(store.GetCount() - 1, last)) << c.name;
+        EXPECT_EQ(CString(c.description.c_str()), last->m_Description) << c.name;
+    }
+}
+
 TEST_F(PointCsvTest, TheWindowsImportRefusesPanelsAndDevicesTheProjectLacks)
 {
     const std::string rest = ",1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
@@ -668,6 +746,53 @@ TEST_F(PointCsvTest, ASaveOnlyStoreImportsAndSavesAsTheSheetDoes)
     EXPECT_EQ((std::vector<std::string>{"Panel ' Line1' is limited to 100 internal points. Limit Exceeded by 1\n"}),
               over.texts);
     EXPECT_TRUE(run(cases[3], true).accepted);
+}
+
+// The command line's store checks the whole file and keeps none of its points: the
+// save reads the file again and writes each point as it comes. A file changed in
+// between was never checked as it now stands, so the save refuses it and the
+// project keeps what it had.
+TEST_F(PointCsvTest, ASaveOnlyImportReadsTheFileAgainAtItsSave)
+{
+    const std::string touch = ",Touch,Plc1,1,new,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages + "0,0,\r\n";
+    const std::string path = m_dir + "/import.csv";
+    struct Case {
+        const char* name;
+        std::string after;  // the file at the save; empty: as it was
+        UINT saved;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"the file as it was", "", KSDB_OK, {"A", "B"}},
+        {"a line changed", "h\r\nM,A" + touch + "M,B" + touch + "M,X,Nowhere" + touch.substr(6), KSDB_FILE_ERROR, {}},
+        {"a line gone", "h\r\nM,A" + touch, KSDB_FILE_ERROR, {}},
+    };
+    for (const Case& c : cases) {
+        sqlite3_exec(m_db->GetHandle(), "DELETE FROM CKSPointRec", nullptr, nullptr, nullptr);
+        CPointStore store(&m_owner);
+        store.SetSaveOnly();
+        WriteBytes(path, "h\r\nM,A" + touch + "M,B" + touch);
+        int added = 0;
+        CString error;
+        ASSERT_TRUE(store.ImportPointsFrom(path.c_str(), nullptr, -1, "", "", added, error)) << error.str();
+        EXPECT_EQ(2, added) << c.name;
+        if (!c.after.empty())
+            WriteBytes(path, c.after);
+        m_ui.Clear();
+        EXPECT_EQ(c.saved, store.SavePoints(nullptr)) << c.name;
+        const std::vector<std::string> texts = m_ui.TakeTexts();
+        if (c.saved != KSDB_OK) {
+            ASSERT_EQ(1u, texts.size()) << c.name;
+            EXPECT_EQ(path + ": the file changed while it was being imported", texts[0]) << c.name;
+        }
+        std::vector<std::string> stored;
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(m_db->GetHandle(), "SELECT TagName FROM CKSPointRec WHERE DeviceName = 'Plc1' ORDER BY 1",
+                           -1, &select, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+        sqlite3_finalize(select);
+        EXPECT_EQ(c.stored, stored) << c.name;
+    }
 }
 
 }  // namespace

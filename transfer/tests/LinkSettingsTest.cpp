@@ -3,6 +3,8 @@
 
 #include "comms/ComBlock.h"
 #include "registry/KSRegAccess.h"
+#include "registry/Registry.h"
+#include "testing/FolderChanges.h"
 #include "transfer/HostTransferProtocol.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,27 @@ TEST(HostTransferLinkSettingsTest, DefaultsAreWrittenBackForEachLink)
         {"SoftwareExt", "frm"}, {"ProtocolExt", "pro"}, {"DatabaseExt", "zdb"}, {"DatabaseIndexExt", "idx"}};
     for (const auto& [name, value] : texts)
         EXPECT_STREQ(Stored(name), value) << name;
+}
+
+// A link's settings are one group of the registry file: a link that ends writes the
+// file once when anything of it differs, and not at all when nothing does (each
+// value of its own was a rewrite of the whole file at every end of a program).
+TEST(HostTransferLinkSettingsTest, SettingsAreWrittenAsOneGroupAndOnlyWhenChanged)
+{
+    ScopedRegistry registry;
+    kstest::FolderChanges changes(Registry::Folder().str());
+    ASSERT_TRUE(changes.Watching());
+    const std::string replaced = "moved_to HKEY_LOCAL_MACHINE.reg";
+    { CHostTransferProtocol first(1); }
+    EXPECT_EQ(changes.Count(replaced), 1) << "the first end writes the defaults";
+    { CHostTransferProtocol again(1); }
+    EXPECT_EQ(changes.Take(), std::vector<std::string>{}) << "nothing differs";
+    {
+        CHostTransferProtocol changed(1);
+        changed.GetTimingProperties().m_Retrys = 7;
+    }
+    EXPECT_EQ(changes.Count(replaced), 1);
+    EXPECT_EQ(StoredNumber("RetryCount"), 7u);
 }
 
 TEST(HostTransferLinkSettingsTest, StoredValuesAreReadAndNormalised)

@@ -512,6 +512,56 @@ TEST_F(RegistryTest, KeysBeyondTheDepthBoundAreLeftOutQuickly)
         << logged.front();
 }
 
+// A chain of keys with long names made a file that grew with the square of its
+// depth (510 levels of 200 characters: 26 MB read at every start). A name of more
+// than 255 characters, or a path of more than 4,096, is left out as a key too deep
+// is, logged and kept in the file as it stands, and writes to it are refused.
+TEST_F(RegistryTest, KeysWithNamesOrPathsBeyondTheirBoundsAreLeftOut)
+{
+    const std::string name200(200, 'n');
+    std::string file = "REGEDIT4\n\n";
+    std::string chain = "Chain";
+    std::vector<std::string> levels;
+    for (int i = 0; i < 40; ++i) {
+        chain += "\\" + name200;
+        levels.push_back(chain);
+        file += "[HKEY_LOCAL_MACHINE\\" + chain + "]\n\"Level\"=dword:" + std::to_string(i) + "\n\n";
+    }
+    file += "[HKEY_LOCAL_MACHINE\\Names\\" + std::string(255, 'a') + "]\n\"V\"=\"255\"\n\n";
+    file += "[HKEY_LOCAL_MACHINE\\Names\\" + std::string(256, 'b') + "]\n\"V\"=\"256\"\n\n";
+    WriteFile("HKEY_LOCAL_MACHINE", file);
+
+    std::vector<std::string> logged;
+    Registry::SetLogSink([&](const char* line) { logged.emplace_back(line); });
+    struct Case {
+        std::string key;
+        bool kept;
+    } cases[] = {
+        {levels[18], true},  // 5 + 19 * 201 = 3,824 characters
+        {levels[19], true},  // 4,025
+        {levels[20], false},  // 4,226
+        {levels[39], false},
+        {"Names\\" + std::string(255, 'a'), true},
+        {"Names\\" + std::string(256, 'b'), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.kept, Registry::KeyExists(HKEY_LOCAL_MACHINE, c.key.c_str())) << c.key.size();
+        EXPECT_EQ(c.kept, Registry::SetString(HKEY_LOCAL_MACHINE, c.key.c_str(), "Written", "1")) << c.key.size();
+    }
+    Registry::SetLogSink(nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find("' is 4226 characters long, more than the 4096 a key's path may; it is left out"),
+              std::string::npos)
+        << logged.front();
+    EXPECT_NE(logged.back().find("' has a name of 256 characters, more than the 255 a key's name may; it is left out"),
+              std::string::npos)
+        << logged.back();
+    // The left-out sections stay in the file as they stood.
+    const std::string after = FileText("HKEY_LOCAL_MACHINE");
+    EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\" + levels[39] + "]\n\"Level\"=dword:39\n"), std::string::npos);
+    EXPECT_NE(after.find("\"V\"=\"256\""), std::string::npos);
+}
+
 // A group of settings is one change of the file: replaced once when anything in it
 // differs, not at all when nothing does, and never for a refused name.
 TEST_F(RegistryTest, ValuesOfAKeyAreWrittenAtOnceAndOnlyWhenChanged)
