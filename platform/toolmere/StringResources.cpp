@@ -134,61 +134,24 @@ std::string GetAsTerminalText(const char* text)
     return out;
 }
 
-namespace {
-// The code point of the UTF-8 sequence at `p` (advanced past it); false for a
-// malformed or overlong sequence.
-bool DecodeUtf8(const unsigned char*& p, char32_t& cp)
-{
-    const unsigned char lead = *p;
-    int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (more < 0)
-        return false;
-    cp = more == 0 ? lead : lead & (0x3F >> more);
-    for (int i = 1; i <= more; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    p += more + 1;
-    return true;
-}
-
-bool CodePageByte(char32_t cp, char& byte)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-        byte = static_cast<char>(cp);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == cp) {
-            byte = static_cast<char>(0x80 + i);
-            return true;
-        }
-    return false;
-}
-}  // namespace
-
 bool GetFromTerminalText(const char* text, CString& out, std::string& problem)
 {
+    const std::string typed = text ? text : "";
     std::string bytes;
-    for (auto* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p;) {
-        char32_t cp = 0;
-        if (!DecodeUtf8(p, cp)) {
-            problem = "it is no UTF-8 text";
-            return false;
-        }
-        char byte = 0;
-        if (!CodePageByte(cp, byte)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-            problem = std::string("the character ") + code + " is not in the project's code page (Windows-1252)";
-            return false;
-        }
-        bytes += byte;
+    size_t at = 0;
+    char32_t cp = 0;
+    switch (GetFromUTF8(typed.data(), typed.size(), bytes, at, cp)) {
+    case EUtf8Conversion::eDone:
+        out = CString(bytes);
+        return true;
+    case EUtf8Conversion::eBadSequence:
+        problem = "it is no UTF-8 text";
+        return false;
+    case EUtf8Conversion::eNotHeld:
+        break;
     }
-    out = CString(bytes);
-    return true;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    problem = std::string("the character ") + code + " is not in the project's code page (Windows-1252)";
+    return false;
 }
