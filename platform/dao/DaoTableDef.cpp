@@ -99,6 +99,25 @@ CString RepeatedKeys(CDaoDatabase* db, const CString& table, const CDaoIndexInfo
     }
     return keys;
 }
+
+// Runs `change` in a transaction of its own. The first failure is the one to report:
+// one of the rollback (after a full disk) would replace it and leak it.
+template <class Change>
+void InTransaction(CDaoDatabase* db, Change&& change)
+{
+    db->BeginTrans();
+    try {
+        change();
+        db->CommitTrans();
+    } catch (...) {
+        try {
+            db->Rollback();
+        } catch (CException* e) {
+            e->Delete();
+        }
+        throw;
+    }
+}
 }  // namespace
 
 CDaoTableDef::CDaoTableDef(CDaoDatabase* pDatabase) : m_pDatabase(pDatabase) {}
@@ -226,8 +245,7 @@ void CDaoTableDef::Append()
         sql += (i ? ", " : "") + ColumnDefinition(m_fields[i]);
     sql += ")";
 
-    m_pDatabase->BeginTrans();
-    try {
+    InTransaction(m_pDatabase, [&] {
         {
             DaoStatement exists(m_pDatabase, "SELECT 1 FROM sqlite_master WHERE name=? COLLATE NOCASE");
             exists.BindText(1, m_strName);
@@ -237,17 +255,7 @@ void CDaoTableDef::Append()
         m_pDatabase->Execute(sql.c_str());
         for (const auto& index : m_indexes)
             m_pDatabase->Execute(IndexStatement(m_strName, index).c_str());
-        m_pDatabase->CommitTrans();
-    } catch (...) {
-        // The first failure is the one to report; one of the rollback (a full
-        // disk) would replace it and leak it.
-        try {
-            m_pDatabase->Rollback();
-        } catch (CException* e) {
-            e->Delete();
-        }
-        throw;
-    }
+    });
     m_bNew = false;
 }
 
@@ -291,20 +299,11 @@ void CDaoTableDef::RestoreUniqueIndex(const CDaoIndexInfo& indexinfo)
                     m_strName.GetString(), qualified.GetString(), keys.GetString());
         DaoThrowErrorText(DAOERR_DUPLICATE_KEY, text);
     }
-    m_pDatabase->BeginTrans();
-    try {
+    InTransaction(m_pDatabase, [&] {
         // A plain index of the same name (a hand-repaired file) makes way.
         m_pDatabase->Execute(("DROP INDEX IF EXISTS " + DaoQuoteIdentifier(qualified)).c_str());
         m_pDatabase->Execute(IndexStatement(m_strName, unique).c_str());
-        m_pDatabase->CommitTrans();
-    } catch (...) {
-        try {
-            m_pDatabase->Rollback();
-        } catch (CException* e) {
-            e->Delete();
-        }
-        throw;
-    }
+    });
     // The file's description of the table changed with its schema.
     const CString name = m_strName;
     Open(name);
