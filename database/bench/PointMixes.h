@@ -5,6 +5,7 @@
 //      with their messages, scaling and events, as they are;
 //   b  the sample's number points, each with a long description and a scaling of its own;
 //   c  the graphic panel's points, each with two or three events that raise alarms.
+// Copy n is tagged "M<n, six digits>_<the original's tag>", cut to the column's 20.
 // Header only: the database and the spreadsheet benchmarks share it (both link
 // Vantrel_sample).
 #pragma once
@@ -134,9 +135,11 @@ inline void WritePointMix(CDaoDatabase* db, EPointMix mix, unsigned count, const
     for (unsigned i = 0; i < count; ++i) {
         CKSPointRec& original = *pattern[i % pattern.size()];
         std::unique_ptr<CKSPointRec> point = point_mix_detail::CopyPoint(original);
-        CString suffix;
-        suffix.Format("_%06u", i);
-        point->m_TagName = original.m_TagName.Left(20 - suffix.GetLength()) + suffix;
+        // The number first, so that the tag order is the order of writing: a sheet's
+        // order by tag then walks the table as a plain read does, not across it.
+        CString prefix;
+        prefix.Format("M%06u_", i);
+        point->m_TagName = prefix + original.m_TagName.Left(20 - prefix.GetLength());
         if (mix == EPointMix::eLongNumbers) {
             // A scaling of the point's own: no two neighbours alike.
             point->m_Scaling.m_bUsed = 1;
