@@ -9,8 +9,12 @@
 
 #include <memory>
 
+// A point's events, thresholds and actions are read, copied and freed with their
+// points by the hundred thousand: each class takes its objects from blocks of slots
+// of its own, as the point does.
 class CThreshHold : public CKSObject {
     DECLARE_SERIAL(CThreshHold)
+    DECLARE_FIXED_ALLOC(CThreshHold)
 public:
     enum EType : LONG { eEqual = 0, eChanged = 1, eGreater = 2, eLess = 3 };
 
@@ -32,6 +36,7 @@ public:
 
 class CAction : public CPackableObject {
     DECLARE_SERIAL(CAction)
+    DECLARE_FIXED_ALLOC(CAction)
 public:
     enum EType : LONG {
         eScreen = 0,
@@ -77,6 +82,7 @@ protected:
 
 class CDriveoutAction : public CAction {
     DECLARE_SERIAL(CDriveoutAction)
+    DECLARE_FIXED_ALLOC(CDriveoutAction)
 public:
     CDriveoutAction() : CAction(eDriveOut) {}
     CDriveoutAction(EType type, const char* name, double value) : CAction(type, name), m_DriveValue(value) {}
@@ -91,6 +97,7 @@ public:
 
 class CScriptAction : public CAction {
     DECLARE_SERIAL(CScriptAction)
+    DECLARE_FIXED_ALLOC(CScriptAction)
 public:
     CScriptAction() : CAction(eRunScript) {}
     CScriptAction(EType type, const char* script, const char* parameters)
@@ -117,6 +124,7 @@ struct SAction {
 
 class CKSEvent : public CPackableObject {
     DECLARE_SERIAL(CKSEvent)
+    DECLARE_FIXED_ALLOC(CKSEvent)
 public:
     explicit CKSEvent(SAction* action = nullptr);
 

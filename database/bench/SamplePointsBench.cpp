@@ -6,6 +6,13 @@
 // KS_SAMPLE_POINTS_DB names a database file to keep between runs (made when it is
 // missing), so that an instruction count of one side (valgrind's cachegrind, with
 // --benchmark_filter) can take off the count of BM_SamplePointsOpen, the set-up alone.
+//
+// The BM_MixPoints* cases read 100,000 points of each mix of PointMixes.h (a: the
+// sample's points, b: number points with long descriptions and scalings of their own,
+// c: graphic points with two or three alarm events), the argument naming the mix;
+// KS_POINT_MIX_DIR names a folder that keeps their databases (mix-a.mdb, ...) between
+// runs, for the same instruction counts (BM_MixPointsOpen/<mix> is the set-up).
+#include "PointMixes.h"
 #include "database/KSDB.h"
 #include "records/KSPointRec.h"
 #include "sample/SampleProject.h"
@@ -212,5 +219,109 @@ void BM_SamplePointsPlain(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SamplePointsPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the three mixes ------------------------------------------------------------
+
+// One database per mix for the run: kept in KS_POINT_MIX_DIR when it is set, else in a
+// folder of its own that goes at exit.
+class MixPoints {
+public:
+    explicit MixPoints(EPointMix mix)
+    {
+        char pattern[] = "/tmp/ksdb-mix-bench-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        const char* kept = std::getenv("KS_POINT_MIX_DIR");
+        const std::string name = std::string("/mix-") + PointMixName(mix) + ".mdb";
+        const std::string path = (kept && *kept ? std::string(kept) : m_folder) + name;
+        KSDBInit();
+        if (std::filesystem::exists(path)) {
+            KSDBConnectToDatabase(m_db, path.c_str());
+            return;
+        }
+        KSDBCreateDatabase(m_db, path.c_str());
+        WritePointMix(m_db, mix, kSamplePoints, m_folder);
+    }
+    ~MixPoints()
+    {
+        KSDBDisconnectFromDatabase(m_db);
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    CDaoDatabase* Db() const { return m_db; }
+
+private:
+    std::string m_folder;
+    CDaoDatabase* m_db = nullptr;
+};
+
+MixPoints& Mix(int64_t mix)
+{
+    static std::unique_ptr<MixPoints> mixes[3];
+    auto& points = mixes[mix];
+    if (!points)
+        points = std::make_unique<MixPoints>(static_cast<EPointMix>(mix));
+    return *points;
+}
+
+// As BM_SamplePointsBesidePlain, on the mix of the argument (0 a, 1 b, 2 c).
+void BM_MixPointsBesidePlain(benchmark::State& state)
+{
+    CDaoDatabase* db = Mix(state.range(0)).Db();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    double api = 0, plain = 0, apiCpu = 0, plainCpu = 0;
+    for (auto _ : state) {
+        double cpu = cpuSeconds();
+        auto start = Clock::now();
+        if (ApiRead(db) != kSamplePoints)
+            state.SkipWithError("the read missed points");
+        const double one = seconds(start);
+        apiCpu += cpuSeconds() - cpu;
+        std::vector<PlainPoint> rows;
+        cpu = cpuSeconds();
+        start = Clock::now();
+        PlainSelect(db->GetHandle(), rows);
+        plain += seconds(start);
+        plainCpu += cpuSeconds() - cpu;
+        state.SetIterationTime(one);
+        api += one;
+    }
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["api_ms"] = benchmark::Counter(api * 1000, average);
+    state.counters["plain_ms"] = benchmark::Counter(plain * 1000, average);
+    state.counters["x_plain"] = plain > 0 ? api / plain : 0;
+    state.counters["x_plain_cpu"] = plainCpu > 0 ? apiCpu / plainCpu : 0;
+}
+BENCHMARK(BM_MixPointsBesidePlain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_MixPointsOpen(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Mix(state.range(0)).Db());
+}
+BENCHMARK(BM_MixPointsOpen)->DenseRange(0, 2)->Iterations(1);
+
+void BM_MixPointsApi(benchmark::State& state)
+{
+    CDaoDatabase* db = Mix(state.range(0)).Db();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ApiRead(db));
+}
+BENCHMARK(BM_MixPointsApi)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MixPointsPlain(benchmark::State& state)
+{
+    sqlite3* db = Mix(state.range(0)).Db()->GetHandle();
+    for (auto _ : state) {
+        std::vector<PlainPoint> rows;
+        benchmark::DoNotOptimize(PlainSelect(db, rows));
+    }
+}
+BENCHMARK(BM_MixPointsPlain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -630,6 +630,22 @@ TEST_F(DatabaseApiTest, PointListReadGivesEveryBlobBackByteForByte)
                 point->SetAction(&action);
             if (point->m_PanelType >= 2 && i % 4 == 0)
                 point->m_Events.Add(new CKSEvent(&action));
+            // Two or three events of every action class that raise alarms, names past any
+            // small-string room: a list's events share their classes' blocks and names.
+            if (point->m_PanelType >= 2 && i % 4 == 2) {
+                for (int e = 0; e < 2 + i % 3 % 2; ++e) {
+                    auto* event = new CKSEvent;
+                    event->m_Actions.Add(new CAction(CAction::eRaiseAlarm, CString('a', 10 + e * 9) + point->m_TagName));
+                    if (e == 1)
+                        event->m_Actions.Add(new CScriptAction(CAction::eRunScript, "Count", "1, 2.5"));
+                    if (e == 2)
+                        event->m_Actions.Add(new CDriveoutAction(CAction::eDriveOut, "Target", e * 0.25));
+                    event->m_Thresholds.Add(new CThreshHold(CThreshHold::eGreater, 90 + e));
+                    if (e != 1)
+                        event->m_Thresholds.Add(new CThreshHold(CThreshHold::eLess, e));
+                    point->m_Events.Add(event);
+                }
+            }
             // The poll flag as a read of the blob derives it, so that the bytes can agree.
             const bool polled = point->m_Events.GetSize() > 0 || point->GetMessageAlarmCount(true) > 0;
             point->m_PollAlways = polled && !point->IsInternal() && !point->IsSystem() ? 1 : 0;

@@ -211,14 +211,6 @@ void CArchive::CheckCount()
         AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
-void CArchive::MapLoaded(const void* p, bool isClass)
-{
-    if (m_loadArray.empty())
-        m_loadArray.push_back({nullptr, false});  // index 0 is the null tag
-    m_loadArray.push_back({p, isClass});
-    ++m_nMapCount;
-}
-
 void CArchive::MapObject(const CObject* pOb)
 {
     // Only an object takes an index; null is always the null tag.

@@ -216,8 +216,6 @@ private:
     DWORD ReadCountSlow();
     void ReadExactSlow(void* lpBuf, size_t nCount);
     void CheckCount();
-    // Loading: records an object or class under the next map index.
-    void MapLoaded(const void* p, bool isClass);
 
     struct LoadedEntry {
         const void* p;
@@ -225,6 +223,15 @@ private:
         bool owned = false;  // an owner took the object (ReadOwnedObject)
         UINT schema = 0;     // a class: the schema read with it
     };
+    // Loading: records an object or class under the next map index (once per object
+    // of a record's archive, so kept inline).
+    void MapLoaded(const void* p, bool isClass)
+    {
+        if (m_loadArray.empty())
+            m_loadArray.push_back({nullptr, false});  // index 0 is the null tag
+        m_loadArray.push_back({p, isClass});
+        ++m_nMapCount;
+    }
     // Reads an object; `slot` is its index in the load map (0 for null).
     CObject* ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused, size_t& slot);
 

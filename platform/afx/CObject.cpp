@@ -64,9 +64,14 @@ CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum)
     ar >> wSchema >> nLen;
     *pwSchemaNum = wSchema;
     char szClassName[64];
-    if (nLen >= sizeof szClassName || ar.Read(szClassName, nLen) != nLen)
+    if (nLen >= sizeof szClassName)
         return nullptr;
-    szClassName[nLen] = '\0';
+    // A record's archive names its classes again in every blob: the name is matched
+    // where it lies when the buffer holds it, without a copy.
+    if (const BYTE* inBuffer = ar.TakeBuffered(nLen))
+        return ar.FindClass(std::string_view(reinterpret_cast<const char*>(inBuffer), nLen));
+    if (ar.Read(szClassName, nLen) != nLen)
+        return nullptr;
     return ar.FindClass(std::string_view(szClassName, nLen));
 }
 

@@ -6,6 +6,7 @@
 #include "CArchive.h"
 #include "CObject.h"
 #include "CString.h"
+#include "FixedAlloc.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -130,7 +131,9 @@ public:
     auto end() const { return m_data.end(); }
 
 protected:
-    std::vector<TYPE> m_data;
+    // Most arrays of a record hold a few elements (an event's actions and thresholds,
+    // a point's events): their storage comes from the pools of small buffers.
+    std::vector<TYPE, CSmallBufferAllocator<TYPE>> m_data;
 };
 
 // A doubly linked list whose POSITION is the address of a node, so positions stay

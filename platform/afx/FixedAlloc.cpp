@@ -22,11 +22,20 @@
 
 namespace {
 constexpr size_t kAlign = alignof(std::max_align_t);
-constexpr size_t RoundUp(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+constexpr size_t RoundUp(size_t n, size_t align = kAlign) { return (n + align - 1) / align * align; }
+// A power of two from the pointer's alignment to the heap's.
+size_t SlotAlign(size_t align)
+{
+    size_t a = alignof(void*);
+    while (a < align && a < kAlign)
+        a *= 2;
+    return a;
+}
 }  // namespace
 
 // A slot: the address of its block (so that Free finds it without a search), then
-// the object; a free slot links to the next free slot of its block instead.
+// the object; a free slot links to the next free slot of its block instead (in its
+// object's first bytes when the header is one pointer).
 struct CFixedAlloc::CSlot {
     CBlock* pBlock;
     CSlot* pNextFree;
@@ -43,10 +52,6 @@ struct CFixedAlloc::CBlock {
     size_t nCarved;
 };
 
-namespace {
-constexpr size_t kHeader = RoundUp(sizeof(void*));
-}  // namespace
-
 void CFixedAlloc::CLock::Wait()
 {
     // A holder taken off its core is waited for without burning the core meanwhile.
@@ -54,9 +59,11 @@ void CFixedAlloc::CLock::Wait()
         std::this_thread::yield();
 }
 
-CFixedAlloc::CFixedAlloc(size_t nAllocSize, size_t nBlockSize)
+CFixedAlloc::CFixedAlloc(size_t nAllocSize, size_t nBlockSize, size_t nAlign)
     : m_nAllocSize(nAllocSize),
-      m_nSlotSize(kHeader + RoundUp(nAllocSize < sizeof(void*) ? sizeof(void*) : nAllocSize)),
+      m_nAlign(SlotAlign(nAlign)),
+      m_nHeader(RoundUp(sizeof(void*), m_nAlign)),
+      m_nSlotSize(m_nHeader + RoundUp(nAllocSize < sizeof(void*) ? sizeof(void*) : nAllocSize, m_nAlign)),
       m_nBlockSize(nBlockSize > 0 ? nBlockSize : 1)
 {
 }
@@ -102,7 +109,7 @@ void CFixedAlloc::PushFront(CBlock* block) noexcept
 
 void* CFixedAlloc::Alloc()
 {
-    static_assert(sizeof(CSlot) <= kHeader, "a slot's links lie before its object");
+    static_assert(sizeof(CSlot) <= 2 * sizeof(void*), "a free slot's links lie in its header and object");
     CLock lock(*this);
     CBlock* block = m_pAvailable;
     if (!block) {
@@ -120,10 +127,10 @@ void* CFixedAlloc::Alloc()
         KS_UNPOISON(slot, sizeof(CSlot));
     }
     slot->pBlock = block;
-    KS_POISON(slot, kHeader);
+    KS_POISON(slot, m_nHeader);
     if (++block->nUsed == m_nBlockSize)
         Unlink(block);  // full: found again through its slots when one is freed
-    void* object = reinterpret_cast<char*>(slot) + kHeader;
+    void* object = reinterpret_cast<char*>(slot) + m_nHeader;
     KS_UNPOISON(object, m_nAllocSize);
     return object;
 }
@@ -136,7 +143,7 @@ void CFixedAlloc::Free(void* p) noexcept
         std::fprintf(stderr, "CFixedAlloc: the object at %p is deleted a second time\n", p);
         std::abort();
     }
-    auto* slot = reinterpret_cast<CSlot*>(static_cast<char*>(p) - kHeader);
+    auto* slot = reinterpret_cast<CSlot*>(static_cast<char*>(p) - m_nHeader);
     CBlock* release = nullptr;
     {
         CLock lock(*this);
@@ -162,4 +169,39 @@ void CFixedAlloc::Free(void* p) noexcept
         release = block;
     }
     ::operator delete(release);
+}
+
+// ---- small buffers ----------------------------------------------------------------
+
+namespace {
+constexpr size_t kSmallStep = kSmallBufferAlign;
+constexpr size_t kSmallClasses = kSmallBufferMax / kSmallStep;
+static_assert(kSmallBufferMax % kSmallStep == 0, "whole steps");
+
+// Made on first use and never destroyed, as a class's allocator: a buffer freed while
+// the program ends still finds its pool.
+CFixedAlloc& SmallPool(size_t nBytes)
+{
+    static CFixedAlloc* pools[kSmallClasses] = {
+        new CFixedAlloc(1 * kSmallStep, 256, kSmallBufferAlign), new CFixedAlloc(2 * kSmallStep, 256, kSmallBufferAlign),
+        new CFixedAlloc(3 * kSmallStep, 256, kSmallBufferAlign), new CFixedAlloc(4 * kSmallStep, 256, kSmallBufferAlign),
+        new CFixedAlloc(5 * kSmallStep, 128, kSmallBufferAlign), new CFixedAlloc(6 * kSmallStep, 128, kSmallBufferAlign),
+        new CFixedAlloc(7 * kSmallStep, 128, kSmallBufferAlign), new CFixedAlloc(8 * kSmallStep, 128, kSmallBufferAlign)};
+    return *pools[(nBytes - 1) / kSmallStep];
+}
+}  // namespace
+
+void* AfxAllocSmallBuffer(size_t nBytes)
+{
+    if (KS_FIXED_ALLOC_POOLS && nBytes != 0 && nBytes <= kSmallBufferMax)
+        return SmallPool(nBytes).Alloc();
+    return ::operator new(nBytes);
+}
+
+void AfxFreeSmallBuffer(void* p, size_t nBytes) noexcept
+{
+    if (KS_FIXED_ALLOC_POOLS && nBytes != 0 && nBytes <= kSmallBufferMax)
+        SmallPool(nBytes).Free(p);
+    else
+        ::operator delete(p);
 }

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 
 class CFixedAlloc {
 public:
-    // Slots of nAllocSize bytes, nBlockSize of them to a block.
-    CFixedAlloc(size_t nAllocSize, size_t nBlockSize = 64);
+    // Slots of nAllocSize bytes aligned to nAlign (at most the heap's own alignment),
+    // nBlockSize of them to a block. A class's objects need only the class's alignment:
+    // most of the suite's ask 8, and a slot then takes 8 bytes less.
+    CFixedAlloc(size_t nAllocSize, size_t nBlockSize = 64, size_t nAlign = alignof(std::max_align_t));
     ~CFixedAlloc();
     CFixedAlloc(const CFixedAlloc&) = delete;
     CFixedAlloc& operator=(const CFixedAlloc&) = delete;
@@ -32,6 +35,8 @@ private:
     void PushFront(CBlock* block) noexcept;
 
     const size_t m_nAllocSize;
+    const size_t m_nAlign;
+    const size_t m_nHeader;    // the block's address before each object, rounded to m_nAlign
     const size_t m_nSlotSize;  // the slot: its block's address, then the object
     const size_t m_nBlockSize;
     // Blocks with a free slot, the one to take from first; full blocks are known only
@@ -80,6 +85,47 @@ private:                                                                        
 #define KS_FIXED_ALLOC_POOLS true
 #endif
 
+// Small buffers (at most kSmallBufferMax bytes: the class library's arrays of a few
+// pointers, such as an event's actions) come from slots of eight sizes (8 to 64 bytes,
+// aligned to 8), as objects of a fixed-size class do; larger ones, and every one in a
+// sanitizer build, from the heap. AfxFreeSmallBuffer must be told the size
+// AfxAllocSmallBuffer was asked for.
+inline constexpr size_t kSmallBufferMax = 64;
+inline constexpr size_t kSmallBufferAlign = 8;
+void* AfxAllocSmallBuffer(size_t nBytes);
+void AfxFreeSmallBuffer(void* p, size_t nBytes) noexcept;
+
+// The allocator of a standard container over those buffers (stateless: every one is
+// equal to every other).
+template <class T>
+struct CSmallBufferAllocator {
+    using value_type = T;
+    CSmallBufferAllocator() noexcept = default;
+    template <class U>
+    CSmallBufferAllocator(const CSmallBufferAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if constexpr (alignof(T) > kSmallBufferAlign)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        else
+            return static_cast<T*>(AfxAllocSmallBuffer(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if constexpr (alignof(T) > kSmallBufferAlign)
+            ::operator delete(p);
+        else
+            AfxFreeSmallBuffer(p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const CSmallBufferAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 #define IMPLEMENT_FIXED_ALLOC(class_name, block_size) KS_IMPLEMENT_FIXED_ALLOC(class_name, block_size, KS_FIXED_ALLOC_POOLS)
 #define IMPLEMENT_FIXED_ALLOC_POOLED(class_name, block_size) KS_IMPLEMENT_FIXED_ALLOC(class_name, block_size, true)
 
@@ -87,7 +133,7 @@ private:                                                                        
     CFixedAlloc& class_name::FixedAlloc()                                                                        \
     {                                                                                                            \
         /* Made on first use and never destroyed: objects freed while the program ends still find it. */      \
-        static CFixedAlloc* alloc = new CFixedAlloc(sizeof(class_name), block_size);                            \
+        static CFixedAlloc* alloc = new CFixedAlloc(sizeof(class_name), block_size, alignof(class_name));                            \
         return *alloc;                                                                                           \
     }                                                                                                            \
     void* class_name::operator new(size_t size)                                                                  \

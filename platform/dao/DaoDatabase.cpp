@@ -32,7 +32,7 @@ CString MissingTableName(const char* msg)
 // Windows-1252 case folding to lower case: the ASCII letters, the accented letters
 // of the upper half (C0-DE to E0-FE, the multiplication sign excepted) and the four
 // pairs S/s, OE/oe, Z/z with caron and Y with diaeresis.
-unsigned char Fold1252(unsigned char c)
+constexpr unsigned char Fold1252(unsigned char c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return static_cast<unsigned char>(c + 0x20);
@@ -48,13 +48,26 @@ unsigned char Fold1252(unsigned char c)
     }
 }
 
+// The folding as a table: every key of a loading sheet and every comparison of an
+// index or order on names folds each byte, a lookup where the rule took a dozen
+// instructions.
+struct SFoldTable {
+    unsigned char folded[256];
+    constexpr SFoldTable() : folded()
+    {
+        for (int c = 0; c < 256; ++c)
+            folded[c] = Fold1252(static_cast<unsigned char>(c));
+    }
+};
+constexpr SFoldTable kFold;
+
 int CompareNoCase1252(void*, int length1, const void* text1, int length2, const void* text2)
 {
     const auto* a = static_cast<const unsigned char*>(text1);
     const auto* b = static_cast<const unsigned char*>(text2);
     const int common = length1 < length2 ? length1 : length2;
     for (int i = 0; i < common; ++i) {
-        const int diff = Fold1252(a[i]) - Fold1252(b[i]);
+        const int diff = kFold.folded[a[i]] - kFold.folded[b[i]];
         if (diff)
             return diff;
     }
@@ -98,8 +111,9 @@ void CheckPathLength(const char* path)
 
 void DaoFoldNoCaseInPlace(std::string& text, size_t from)
 {
-    for (size_t i = from; i < text.size(); ++i)
-        text[i] = static_cast<char>(Fold1252(static_cast<unsigned char>(text[i])));
+    char* p = text.data();
+    for (size_t i = from, n = text.size(); i < n; ++i)
+        p[i] = static_cast<char>(kFold.folded[static_cast<unsigned char>(p[i])]);
 }
 
 CString DaoFoldNoCase(const char* text)

@@ -1,9 +1,12 @@
 // The benchmarks' project: a fresh database in a folder of its own under /tmp, with
 // n points of the panel Line1 (Tag00000 ..., each with an address, a description
-// and two message texts), on the devices Plc1 ... Plc<devices> in turn.
+// and two message texts), on the devices Plc1 ... Plc<devices> in turn; or n points
+// of one of the mixes made from the sample project (database/bench/PointMixes.h),
+// shown in the global view (every point but the system's, by tag).
 #pragma once
 
 #include "database/KSDB.h"
+#include "database/bench/PointMixes.h"
 #include "records/KSPointRec.h"
 
 #include <sqlite3.h>
@@ -38,6 +41,21 @@ inline std::string CreateBenchProject(const char* prefix, int points, CDaoDataba
     return dir;
 }
 
+// The project of n points of a mix; the folder's path.
+inline std::string CreateMixProject(const char* prefix, int points, EPointMix mix, CDaoDatabase*& db)
+{
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    const std::string dir = mkdtemp(pattern.data());
+    KSDBInit();
+    KSDBCreateDatabase(db, (dir + "/project.mdb").c_str());
+    WritePointMix(db, mix, static_cast<unsigned>(points), dir);
+    return dir;
+}
+
+// The global view's filter and order of a mix project's sheet.
+inline constexpr const char* kMixSheetFilter = "DeviceName<>'__System__'";
+inline constexpr const char* kMixSheetOrder = "TagName";
+
 // The plain side of the figures: the rows of the sheet's filter and order (panel
 // Line1 by tag) by one prepared SELECT into plain structs.
 struct PlainRow {
@@ -51,13 +69,13 @@ inline std::string PlainColumnText(sqlite3_stmt* select, int column)
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, column))) : std::string();
 }
 
-inline void PlainSelect(CDaoDatabase* db, std::vector<PlainRow>& rows)
+// `where` is the sheet's filter (a mix project's global view when given), the order by tag.
+inline void PlainSelect(CDaoDatabase* db, std::vector<PlainRow>& rows, const char* where = "PanelName='Line1'")
 {
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db->GetHandle(),
-                       "SELECT TagName, PanelName, DeviceName, Blob FROM CKSPointRec WHERE PanelName='Line1' "
-                       "ORDER BY TagName",
-                       -1, &select, nullptr);
+    const std::string sql =
+        std::string("SELECT TagName, PanelName, DeviceName, Blob FROM CKSPointRec WHERE ") + where + " ORDER BY TagName";
+    sqlite3_prepare_v2(db->GetHandle(), sql.c_str(), -1, &select, nullptr);
     while (sqlite3_step(select) == SQLITE_ROW) {
         PlainRow row{PlainColumnText(select, 0), PlainColumnText(select, 1), PlainColumnText(select, 2), {}};
         auto blob = static_cast<const unsigned char*>(sqlite3_column_blob(select, 3));

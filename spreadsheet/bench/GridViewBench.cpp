@@ -46,6 +46,20 @@ public:
         m_host->Area()->resize(1000, 700);
         m_host->Area()->show();
     }
+    // A project of a mix, its sheet the global view.
+    CSheetProject(int points, EPointMix mix)
+    {
+        kstest::App();
+        m_dir = CreateMixProject("gridella-open-mix-bench", points, mix, m_db);
+        m_mix = true;
+        setenv("KS_REGISTRY_DIR", m_dir.c_str(), 1);
+        m_host = std::make_unique<CScriptedHost>();
+        m_host->LoadPlugin("Gridella");
+        for (const char* panel : {kSampleTextPanel, kSampleGraphicPanel, kSampleLanguagePanel})
+            m_host->answers.screenTypes[panel] = SamplePanelType(panel);
+        m_host->Area()->resize(1000, 700);
+        m_host->Area()->show();
+    }
     ~CSheetProject()
     {
         m_host.reset();
@@ -57,11 +71,11 @@ public:
     CFWGridFrame* Open()
     {
         m_record = CZELSimple();
-        m_record.title = "Points - Line1";
+        m_record.title = m_mix ? "Points" : "Points - Line1";
         m_record.database = m_db;
-        m_record.pointFilter = "PanelName='Line1'";
+        m_record.pointFilter = m_mix ? "" : "PanelName='Line1'";
         m_record.sortOrder = "TagName";
-        m_record.defaultPanel = "Line1";
+        m_record.defaultPanel = m_mix ? "" : "Line1";
         m_record.sheetKey = 1;
         auto* frame = dynamic_cast<CFWGridFrame*>(m_host->OpenWindow(m_record));
         if (!frame)
@@ -83,8 +97,11 @@ public:
         m_host->ClearLog();
     }
     CDaoDatabase* Db() const { return m_db; }
+    // The plain SELECT's condition: the sheet's rows.
+    const char* Where() const { return m_mix ? kMixSheetFilter : "PanelName='Line1'"; }
 
 private:
+    bool m_mix = false;
     std::string m_dir;
     CDaoDatabase* m_db = nullptr;
     std::unique_ptr<CScriptedHost> m_host;
@@ -166,10 +183,10 @@ void BM_GridThumb(benchmark::State& state)
 }
 BENCHMARK(BM_GridThumb)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-size_t PlainSelect(CDaoDatabase* db)
+size_t PlainSelect(CSheetProject& project)
 {
     std::vector<PlainRow> rows;
-    PlainSelect(db, rows);
+    PlainSelect(project.Db(), rows, project.Where());
     return rows.size();
 }
 
@@ -189,16 +206,20 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // apart (first_open_ms) and not in the iterations: the process's first window also
 // sets up its fonts (fontconfig, the sub-window's title font), which a host has done
 // for its own window before any sheet opens.
+// Arguments: the points, and -1 for the one-panel project or the mix (0 a, 1 b, 2 c).
 void BM_WindowOpenBesideSelect(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
-    auto& project = Projects()[points];
+    const int mix = static_cast<int>(state.range(1));
+    const int key = points * 4 + mix + 1;
+    auto& project = Projects()[key];
     static std::map<int, double> firstOpen;
     if (!project) {
-        project = std::make_unique<CSheetProject>(points);
+        project = mix < 0 ? std::make_unique<CSheetProject>(points)
+                          : std::make_unique<CSheetProject>(points, static_cast<EPointMix>(mix));
         const auto start = Clock::now();
         CFWGridFrame* frame = project->Open();
-        firstOpen[points] = SecondsSince(start);
+        firstOpen[key] = SecondsSince(start);
         if (!frame) {
             state.SkipWithError("the sheet did not open");
             return;
@@ -221,20 +242,28 @@ void BM_WindowOpenBesideSelect(benchmark::State& state)
         project->Close(frame);
         cpu = ProcessCpuSeconds();
         start = Clock::now();
-        benchmark::DoNotOptimize(PlainSelect(project->Db()));
+        benchmark::DoNotOptimize(PlainSelect(*project));
         select += SecondsSince(start);
         selectCpu += ProcessCpuSeconds() - cpu;
         state.SetIterationTime(one);
         open += one;
     }
     const auto average = benchmark::Counter::kAvgIterations;
-    state.counters["first_open_ms"] = firstOpen[points] * 1000;
+    state.counters["first_open_ms"] = firstOpen[key] * 1000;
     state.counters["open_ms"] = benchmark::Counter(open * 1000, average);
     state.counters["select_ms"] = benchmark::Counter(select * 1000, average);
     state.counters["x_select"] = select > 0 ? open / select : 0;
     state.counters["x_select_cpu"] = selectCpu > 0 ? openCpu / selectCpu : 0;
 }
-BENCHMARK(BM_WindowOpenBesideSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowOpenBesideSelect)
+    ->Args({10000, -1})
+    ->Args({100000, -1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 

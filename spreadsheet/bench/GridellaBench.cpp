@@ -47,6 +47,11 @@ struct BenchOwner : CSheetOwner {
     {
         if (code == APPN_GETDEVICES)
             static_cast<SAppNameList*>(payload)->names.AddTail(CString("Plc1"));
+        // The sample's panels, as a host knows them (the mixes' points keep their events).
+        if (code == APPN_GETSCREENTYPE) {
+            auto* query = static_cast<SAppScreenTypeQuery*>(payload);
+            query->screenType = SamplePanelType(query->panel);
+        }
         return 0;
     }
 };
@@ -70,6 +75,15 @@ public:
         m_owner.record.pointFilter = "PanelName='Line1'";
         m_owner.record.sortOrder = "TagName";
     }
+    // A project of a mix, its sheet the global view.
+    Project(int points, EPointMix mix)
+    {
+        m_dir = CreateMixProject("gridella-mix-bench", points, mix, m_db);
+        m_owner.record.database = m_db;
+        m_owner.record.sortOrder = kMixSheetOrder;
+        m_owner.global = TRUE;
+        m_where = kMixSheetFilter;
+    }
     ~Project()
     {
         KSDBDisconnectFromDatabase(m_db);
@@ -78,8 +92,11 @@ public:
     CDaoDatabase* Db() const { return m_db; }
     std::string CsvPath() const { return m_dir + "/points.csv"; }
     BenchOwner& Owner() { return m_owner; }
+    // The plain SELECT's condition: the sheet's rows.
+    const char* Where() const { return m_where; }
 
 private:
+    const char* m_where = "PanelName='Line1'";
     std::string m_dir;
     CDaoDatabase* m_db = nullptr;
     BenchOwner m_owner;
@@ -238,8 +255,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-// Bytes the heap holds in use now.
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes the heap holds in use now, the blocks it maps apart from its arenas included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The projects of the mixes (100,000 points each), by mix.
+constexpr int kMixPoints = 100000;
+Project& MixProject(int64_t mix)
+{
+    static std::map<int64_t, std::unique_ptr<Project>> projects;
+    auto& project = projects[mix];
+    if (!project)
+        project = std::make_unique<Project>(kMixPoints, static_cast<EPointMix>(mix));
+    return *project;
+}
+
+void LoadBesideSelect(benchmark::State& state, Project& project, int points);
 
 // The store's load as the sheet window runs it (progress stepped), then the plain
 // SELECT of the same rows, in turn in every iteration; the counters give the time
@@ -247,7 +281,19 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 void BM_StoreLoadBesideSelect(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
-    Project& project = LargeProject(points);
+    LoadBesideSelect(state, LargeProject(points), points);
+}
+BENCHMARK(BM_StoreLoadBesideSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The same over 100,000 points of each mix (argument 0 a, 1 b, 2 c), in the global view.
+void BM_StoreLoadMixBesideSelect(benchmark::State& state)
+{
+    LoadBesideSelect(state, MixProject(state.range(0)), kMixPoints);
+}
+BENCHMARK(BM_StoreLoadMixBesideSelect)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void LoadBesideSelect(benchmark::State& state, Project& project, int points)
+{
     double load = 0, select = 0, loadCpu = 0, selectCpu = 0;
     double loadBytes = 0, plainBytes = 0;
     for (auto _ : state) {
@@ -268,7 +314,7 @@ void BM_StoreLoadBesideSelect(benchmark::State& state)
         cpu = ProcessCpuSeconds();
         start = Clock::now();
         std::vector<PlainRow> rows;
-        PlainSelect(project.Db(), rows);
+        PlainSelect(project.Db(), rows, project.Where());
         select += Seconds(start);
         selectCpu += ProcessCpuSeconds() - cpu;
         plainBytes += static_cast<double>(HeapInUse() - before) / points;
@@ -285,7 +331,6 @@ void BM_StoreLoadBesideSelect(benchmark::State& state)
     state.counters["plain_B_pt"] = benchmark::Counter(plainBytes, average);
     state.counters["x_memory"] = plainBytes > 0 ? loadBytes / plainBytes : 0;
 }
-BENCHMARK(BM_StoreLoadBesideSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The grid as the sort sees it: none.
 struct NoGrid : CGridControl {

@@ -121,6 +121,64 @@ TEST(FixedAlloc, SlotsComeBackInAnyOrderAndEmptyBlocksGo)
     }
 }
 
+// A slot takes its object's alignment, not the heap's: the block's address before an
+// object of a class aligned to 8 is one pointer, so its slots lie 8 bytes closer; each is
+// aligned as asked and writable whole.
+TEST(FixedAlloc, SlotsTakeTheirObjectsAlignment)
+{
+    struct Case {
+        size_t size;
+        size_t align;
+        size_t spacing;
+    } const cases[] = {{40, 8, 48}, {40, 16, 64}, {4, 4, 16}, {480, 8, 488}, {24, 8, 32}};
+    for (const Case& c : cases) {
+        CFixedAlloc alloc(c.size, 4, c.align);
+        std::vector<BYTE*> slots;
+        for (size_t i = 0; i < 9; ++i) {
+            slots.push_back(static_cast<BYTE*>(alloc.Alloc()));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(slots.back()) % c.align, 0u) << c.size;
+            std::memset(slots.back(), static_cast<int>(i), c.size);
+        }
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_EQ(static_cast<size_t>(slots[i] - slots[i - 1]), c.spacing) << c.size << " bytes, slot " << i;
+        for (size_t i = 0; i < slots.size(); ++i)
+            EXPECT_EQ(slots[i][c.size - 1], static_cast<BYTE>(i)) << "no slot overlaps another";
+        EXPECT_EQ(alloc.GetBlockCount(), 3u);
+        for (BYTE* p : slots)
+            alloc.Free(p);
+        EXPECT_EQ(alloc.GetBlockCount(), 1u);
+    }
+}
+
+// Small buffers of every size up to the bound and beyond are distinct, aligned and
+// writable whole, and go back whatever their order; in a sanitizer build they are the
+// heap's, so that ASan and LSan watch them.
+TEST(FixedAlloc, SmallBuffersOfEverySize)
+{
+    std::vector<std::pair<BYTE*, size_t>> buffers;
+    for (size_t size = 1; size <= kSmallBufferMax + 40; size += 3) {
+        auto* p = static_cast<BYTE*>(AfxAllocSmallBuffer(size));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kSmallBufferAlign, 0u) << size;
+        std::memset(p, static_cast<int>(size), size);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(__sanitizer_get_ownership(p)) << size;
+#endif
+        buffers.emplace_back(p, size);
+    }
+    for (const auto& [p, size] : buffers)
+        EXPECT_TRUE(std::all_of(p, p + size, [size = size](BYTE b) { return b == static_cast<BYTE>(size); })) << size;
+    std::shuffle(buffers.begin(), buffers.end(), std::mt19937(3));
+    for (const auto& [p, size] : buffers)
+        AfxFreeSmallBuffer(p, size);
+    // The arrays of the class library keep their elements there.
+    CDWordArray values;
+    for (DWORD i = 0; i < 100; ++i) {
+        values.Add(i);
+        ASSERT_EQ(values.GetAt(static_cast<INT_PTR>(i) / 2), i / 2);
+    }
+}
+
 // Objects made and deleted through a base pointer reach their class's allocator; a
 // larger derived class and arrays use the heap; a constructor that throws gives its
 // slot back.
