@@ -87,8 +87,10 @@ inline void SetAlarmEvents(CKSPointRec& point, bool third)
 }
 
 // The sample's points that a mix copies in turn, read from a sample project made in
-// `folder`.
-inline std::vector<std::unique_ptr<CKSPointRec>> MixPattern(EPointMix mix, const std::string& folder)
+// `folder`; without the internal points where a panel's limit on them would refuse
+// the copies (an import).
+inline std::vector<std::unique_ptr<CKSPointRec>> MixPattern(EPointMix mix, const std::string& folder,
+                                                            bool withInternal)
 {
     const std::string path = folder + "/sample.mdb";
     CreateSampleProject(path.c_str());
@@ -100,7 +102,7 @@ inline std::vector<std::unique_ptr<CKSPointRec>> MixPattern(EPointMix mix, const
     std::vector<std::unique_ptr<CKSPointRec>> pattern;
     while (!read.IsEmpty()) {
         std::unique_ptr<CKSPointRec> point(static_cast<CKSPointRec*>(read.RemoveHead()));
-        if (point->IsSystem())
+        if (point->IsSystem() || (!withInternal && point->IsInternal()))
             continue;
         if (mix == EPointMix::eLongNumbers && !CKSPointRec::IsNumberType(point->GetDataType()))
             continue;
@@ -121,9 +123,10 @@ inline std::vector<std::unique_ptr<CKSPointRec>> MixPattern(EPointMix mix, const
 
 // Writes `count` points of the mix into db (in batches of 10,000, one transaction
 // each); `folder` takes the sample project they are made from.
-inline void WritePointMix(CDaoDatabase* db, EPointMix mix, unsigned count, const std::string& folder)
+inline void WritePointMix(CDaoDatabase* db, EPointMix mix, unsigned count, const std::string& folder,
+                          bool withInternal = true)
 {
-    auto pattern = point_mix_detail::MixPattern(mix, folder);
+    auto pattern = point_mix_detail::MixPattern(mix, folder, withInternal);
     if (pattern.empty())
         return;
     KSDBRecordList list;

@@ -2,19 +2,15 @@
 // program started the same way in the same iteration (plain_points_import: the file's
 // lines added by one prepared INSERT in one transaction), on three mixes of points
 // made from the sample project through the record API:
-//   0  the sample's own points copied under new tags (its system and internal points
-//      left out: a file brings in neither);
-//   1  number points of the graphic panel with long descriptions and scaling of
-//      their own;
-//   2  the graphic panel's points with two or three events each, every event with
-//      alarm actions and thresholds.
+//   0, 1, 2  the mixes a, b and c of the read benchmarks (database/bench/PointMixes.h),
+//            without their internal points.
 // Each mix is a project of those points exported as `vantrel points export` writes
 // it, and the sample project without its points to import into (a fresh copy per
 // run). Counters: wall and CPU time, peak memory (maximum resident set) and page
 // faults of each program, and their ratios.
 #include "PointCsv.h"
+#include "database/bench/PointMixes.h"
 #include "database/KSDB.h"
-#include "records/KSEvent.h"
 #include "records/KSPanelRec.h"
 #include "records/KSPointRec.h"
 #include "sample/SampleProject.h"
@@ -41,81 +37,11 @@ extern char** environ;
 namespace {
 
 constexpr unsigned kPoints = 100000;
-constexpr unsigned kBatch = 10000;
 
 void FreeRecords(KSDBRecordList& list)
 {
     while (!list.IsEmpty())
         delete list.RemoveHead();
-}
-
-// A copy of a point through its archive, as a record's copy is made.
-CKSPointRec* CopyOf(CKSPointRec& original)
-{
-    auto* point = new CKSPointRec;
-    CMemFile file;
-    {
-        CArchive store(&file, CArchive::store);
-        original.Serialize(store);
-    }
-    file.SeekToBegin();
-    {
-        CArchive load(&file, CArchive::load);
-        point->Serialize(load);
-    }
-    point->m_PanelName = original.m_PanelName;
-    point->m_DeviceName = original.m_DeviceName;
-    return point;
-}
-
-void ClearEvents(CKSPointRec& point)
-{
-    // The point's own array deletes what it removes.
-    point.m_Events.RemoveAll();
-    point.m_MessageAlarms.RemoveAll();
-    point.m_Messages.RemoveAll();
-}
-
-// Point i of a mix, made from the sample's user points.
-CKSPointRec* MixPoint(int mix, unsigned i, const std::vector<CKSPointRec*>& sample,
-                      const std::vector<CKSPointRec*>& graphic)
-{
-    CString suffix;
-    suffix.Format("_%06u", i);
-    if (mix == 0) {
-        CKSPointRec* point = CopyOf(*sample[i % sample.size()]);
-        point->m_TagName = sample[i % sample.size()]->m_TagName.Left(20 - suffix.GetLength()) + suffix;
-        return point;
-    }
-    CKSPointRec* point = CopyOf(*graphic[i % graphic.size()]);
-    ClearEvents(*point);
-    if (mix == 1) {
-        point->m_TagName = "Flow" + suffix;
-        point->m_DataType = CKSPointRec::e16Signed;
-        point->m_Description.Format("Flow of line %u into the mixing tank, measured at the inlet valve before the "
-                                    "filter; alarms above the upper limit go to the shift supervisor",
-                                    i % 40);
-        point->m_Scaling.m_bUsed = 1;
-        point->m_Scaling.m_pScaling = std::make_unique<SPointScaling>();
-        point->m_Scaling.m_pScaling->m_EL = 0.0;
-        point->m_Scaling.m_pScaling->m_EU = 1000.0 + i % 7;
-        point->m_Scaling.m_pScaling->m_IL = -32768.0;
-        point->m_Scaling.m_pScaling->m_IU = 32767.0;
-        return point;
-    }
-    point->m_TagName = "Alarm" + suffix;
-    point->m_DataType = CKSPointRec::e16Unsigned;
-    const unsigned events = 2 + i % 2;
-    for (unsigned e = 0; e < events; ++e) {
-        auto event = std::make_unique<CKSEvent>();
-        CString text;
-        text.Format("Level %u of point %u", e + 1, i);
-        event->m_Actions.Add(new CAction(CAction::eRaiseAlarm, text));
-        event->m_Actions.Add(new CAction(CAction::eRaisePrintAlarm, text));
-        event->m_Thresholds.Add(new CThreshHold(CThreshHold::eGreater, 100.0 * (e + 1)));
-        point->m_Events.Add(event.release());
-    }
-    return point;
 }
 
 // The files of one mix for the whole run, in a folder of its own under /tmp.
@@ -152,8 +78,7 @@ const SMixFiles* MixFiles(int mix)
         return nullptr;
     CDaoDatabase* db = nullptr;
     KSDBConnectToDatabase(db, files.project.c_str());
-    KSDBRecordList points, panels;
-    KSDBReadRecords(db, points, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr, nullptr, nullptr);
+    KSDBRecordList panels;
     KSDBReadRecords(db, panels, RUNTIME_CLASS(CKSPanelRec), nullptr, nullptr, nullptr, nullptr);
     KSDBExecuteSQL(db, "DELETE FROM CKSPointRec WHERE DeviceName <> '__System__'", 0);
     KSDBDisconnectFromDatabase(db);
@@ -162,30 +87,13 @@ const SMixFiles* MixFiles(int mix)
         auto* panel = static_cast<CKSPanelRec*>(panels.GetNext(pos));
         types[panel->m_TagName.str()] = panel->m_PanelType;
     }
-    std::vector<CKSPointRec*> sample, graphic;
-    for (POSITION pos = points.GetHeadPosition(); pos;) {
-        auto* point = static_cast<CKSPointRec*>(points.GetNext(pos));
-        if (point->IsSystem() || point->IsInternal())
-            continue;
-        sample.push_back(point);
-        if (point->m_PanelName == kSampleGraphicPanel && point->m_DataType != CKSPointRec::eBit)
-            graphic.push_back(point);
-    }
-    if (sample.empty() || graphic.empty())
-        return nullptr;
+    FreeRecords(panels);
 
     const std::string source = files.dir + "/mix.mdb";
     CDaoDatabase* mixed = nullptr;
     KSDBCreateDatabase(mixed, source.c_str());
-    for (unsigned first = 0; first < kPoints; first += kBatch) {
-        KSDBRecordList batch;
-        for (unsigned i = first; i < std::min(kPoints, first + kBatch); ++i)
-            batch.AddTail(MixPoint(mix, i, sample, graphic));
-        KSDBWriteRecords(mixed, batch, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr);
-        FreeRecords(batch);
-    }
-    FreeRecords(points);
-    FreeRecords(panels);
+    // A file brings in no internal points beyond a panel's few: the mixes leave them out.
+    WritePointMix(mixed, static_cast<EPointMix>(mix), kPoints, files.dir, false);
     const std::string csv = files.dir + "/mix.csv";
     long written = 0;
     CString error;
