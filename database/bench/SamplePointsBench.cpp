@@ -158,9 +158,8 @@ size_t ApiRead(CDaoDatabase* db)
 
 // The two reads in turn in every iteration, so that a changing load weighs on both
 // alike: the counters give each side's milliseconds and the ratio.
-void BM_SamplePointsBesidePlain(benchmark::State& state)
+void MeasureBesidePlain(benchmark::State& state, CDaoDatabase* db)
 {
-    CDaoDatabase* db = Points().Db();
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
     // The process's CPU time (both threads of the API's read).
@@ -192,6 +191,8 @@ void BM_SamplePointsBesidePlain(benchmark::State& state)
     state.counters["x_plain"] = plain > 0 ? api / plain : 0;
     state.counters["x_plain_cpu"] = plainCpu > 0 ? apiCpu / plainCpu : 0;
 }
+
+void BM_SamplePointsBesidePlain(benchmark::State& state) { MeasureBesidePlain(state, Points().Db()); }
 BENCHMARK(BM_SamplePointsBesidePlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Each side alone, for counting instructions.
@@ -264,39 +265,7 @@ MixPoints& Mix(int64_t mix)
 }
 
 // As BM_SamplePointsBesidePlain, on the mix of the argument (0 a, 1 b, 2 c).
-void BM_MixPointsBesidePlain(benchmark::State& state)
-{
-    CDaoDatabase* db = Mix(state.range(0)).Db();
-    using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    auto cpuSeconds = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    };
-    double api = 0, plain = 0, apiCpu = 0, plainCpu = 0;
-    for (auto _ : state) {
-        double cpu = cpuSeconds();
-        auto start = Clock::now();
-        if (ApiRead(db) != kSamplePoints)
-            state.SkipWithError("the read missed points");
-        const double one = seconds(start);
-        apiCpu += cpuSeconds() - cpu;
-        std::vector<PlainPoint> rows;
-        cpu = cpuSeconds();
-        start = Clock::now();
-        PlainSelect(db->GetHandle(), rows);
-        plain += seconds(start);
-        plainCpu += cpuSeconds() - cpu;
-        state.SetIterationTime(one);
-        api += one;
-    }
-    const auto average = benchmark::Counter::kAvgIterations;
-    state.counters["api_ms"] = benchmark::Counter(api * 1000, average);
-    state.counters["plain_ms"] = benchmark::Counter(plain * 1000, average);
-    state.counters["x_plain"] = plain > 0 ? api / plain : 0;
-    state.counters["x_plain_cpu"] = plainCpu > 0 ? apiCpu / plainCpu : 0;
-}
+void BM_MixPointsBesidePlain(benchmark::State& state) { MeasureBesidePlain(state, Mix(state.range(0)).Db()); }
 BENCHMARK(BM_MixPointsBesidePlain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_MixPointsOpen(benchmark::State& state)

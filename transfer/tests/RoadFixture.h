@@ -93,6 +93,31 @@ protected:
     std::string PanelFolder() const { return m_base / kPanel; }
     std::string UploadFolder() const { return PanelFolder() + "/Upload"; }
 
+    // What the command suites start from: a project of the text panel kPanel
+    // (type 3), with the point "Kept" on its internal device where asked, and the
+    // panel's prepared folder beside it; `project` takes the project's path.
+    void WriteCommandProject(std::string& project, bool withKeptPoint)
+    {
+        project = m_base / "project.mdb";
+        CDaoDatabase* db = nullptr;
+        ASSERT_EQ(KSDBCreateDatabase(db, project.c_str()), KSDB_OK);
+        CKSPanelRec panel;
+        panel.m_TagName = kPanel;
+        panel.m_PanelType = 3;
+        panel.m_HardwareRevision = eRevA;
+        ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
+        if (withKeptPoint) {
+            CKSPointRec kept;
+            kept.m_TagName = "Kept";
+            kept.m_PanelName = kPanel;
+            kept.m_DeviceName = KS_INTERNAL_DEVICE;
+            ASSERT_EQ(KSDBWriteRecord(db, &kept), KSDB_OK);
+        }
+        KSDBDisconnectFromDatabase(db);
+        ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
+        WriteWhole(PanelFolder() + "/SUCCESS.OK", "");
+    }
+
     // The packed files of a small text or graphic panel: the model's system points
     // (the preparation writes all of them, whatever the panel's software version)
     // and three of the engineer's, two screens and, for text panels, a group of them.

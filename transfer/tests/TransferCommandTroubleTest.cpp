@@ -18,22 +18,7 @@ protected:
         if (!std::filesystem::exists(Vantrel()))
             GTEST_SKIP() << "vantrel is not built";
         ASSERT_NO_FATAL_FAILURE(RoadFixture::SetUp());
-        m_project = m_base / "project.mdb";
-        CDaoDatabase* db = nullptr;
-        ASSERT_EQ(KSDBCreateDatabase(db, m_project.c_str()), KSDB_OK);
-        CKSPanelRec panel;
-        panel.m_TagName = kPanel;
-        panel.m_PanelType = 3;
-        panel.m_HardwareRevision = eRevA;
-        ASSERT_EQ(KSDBWriteRecord(db, &panel), KSDB_OK);
-        CKSPointRec kept;
-        kept.m_TagName = "Kept";
-        kept.m_PanelName = kPanel;
-        kept.m_DeviceName = KS_INTERNAL_DEVICE;
-        ASSERT_EQ(KSDBWriteRecord(db, &kept), KSDB_OK);
-        KSDBDisconnectFromDatabase(db);
-        ASSERT_NO_FATAL_FAILURE(WritePreparedFolder(3));
-        WriteWhole(PanelFolder() + "/SUCCESS.OK", "");
+        ASSERT_NO_FATAL_FAILURE(WriteCommandProject(m_project, true));
         std::filesystem::create_directory_symlink("loop", m_base / "loop");
         WriteWhole(m_base / "afile", "in the way");
     }
