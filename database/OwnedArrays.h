@@ -4,6 +4,17 @@
 
 #include "afx/afx.h"
 
+// The element count of an owning array being loaded: a count above maxCount is damage,
+// refused before anything is read. Shared with the walks that check an array's form
+// without making its elements.
+inline DWORD ReadOwnedArrayCount(CArchive& ar, DWORD maxCount)
+{
+    const DWORD count = ar.ReadCount();
+    if (count > maxCount)
+        AfxThrowArchiveException(CArchiveException::generic);
+    return count;
+}
+
 // Loading deletes what the array held and refuses a null entry, an object of
 // another family or an object that this or another owner of the archive took
 // already (both would delete it).
@@ -19,9 +30,7 @@ void SerializeOwnedArray(CArchive& ar, OWNING_ARRAY& array, const CRuntimeClass*
         return;
     }
     array.RemoveAll();
-    DWORD count = ar.ReadCount();
-    if (count > maxCount)
-        AfxThrowArchiveException(CArchiveException::generic);
+    DWORD count = ReadOwnedArrayCount(ar, maxCount);
     // Room for the elements in one allocation rather than grown Add by Add; a count
     // that the bytes do not bear out costs no more than the bound.
     constexpr DWORD reserveBound = 64;

@@ -1,6 +1,7 @@
-// CThreshHold, CAction and its two derivatives, and CKSEvent: archive forms, packed
-// forms, field texts and the simple form SAction.
+// CThreshHold, CAction and its two derivatives, CKSEvent and a point's CPointEvents:
+// archive forms, packed forms, field texts and the simple form SAction.
 #include "KSEvent.h"
+#include "PointEvents.h"
 
 #include "database/OwnedArrays.h"
 #include "database/PackPrimitives.h"
@@ -8,7 +9,10 @@
 #include "screenobjects/KSScriptRec.h"
 #include "screenobjects/OperationObj.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 IMPLEMENT_SERIAL(CThreshHold, CKSObject, 1)
 IMPLEMENT_SERIAL(CAction, CKSObject, 1)
@@ -24,6 +28,101 @@ IMPLEMENT_FIXED_ALLOC(CKSEvent, 128)
 WORD CAction::m_PackCount = 0;
 
 namespace {
+// The events' walk as a reader of the classes' LoadFields: values are read (into the
+// scratch object the walk loads), a text's length and bytes are checked and stepped
+// over without a copy, and an owned array's elements are walked in place of made.
+class CEventsWalk {
+public:
+    explicit CEventsWalk(CArchive& ar) : m_ar(ar) {}
+
+    template <class T>
+    CEventsWalk& operator>>(T& value)
+    {
+        m_ar >> value;
+        return *this;
+    }
+    CEventsWalk& operator>>(CString&)
+    {
+        // The checks of the archive's string read: a length, then as many bytes.
+        size_t length = 0;
+        if (m_ar.TakeShortString(length))
+            return *this;
+        length = AfxReadStringLength(m_ar);
+        if (!m_ar.TakeBuffered(length))
+            AfxThrowArchiveException(CArchiveException::endOfFile, m_ar.m_strFileName);
+        return *this;
+    }
+
+    DWORD WalkOwnedArray(const CRuntimeClass* elementClass, DWORD maxCount = CArchive::nMaxMapCount);
+
+    CArchive& m_ar;
+
+private:
+    template <class T>
+    void WalkFields()
+    {
+        T scratch;
+        scratch.LoadFields(*this);
+    }
+};
+
+// CKSObject's own field, for each reader.
+void LoadKSObjectFields(CArchive& ar, CKSObject& object) { object.CKSObject::Serialize(ar); }
+void LoadKSObjectFields(CEventsWalk& walk, CKSObject&)
+{
+    LONG version = 0;
+    walk >> version;
+}
+
+template <class OWNING_ARRAY>
+void LoadOwnedArray(CArchive& ar, OWNING_ARRAY& array, const CRuntimeClass* elementClass)
+{
+    SerializeOwnedArray(ar, array, elementClass);
+}
+template <class OWNING_ARRAY>
+void LoadOwnedArray(CEventsWalk& walk, OWNING_ARRAY&, const CRuntimeClass* elementClass)
+{
+    walk.WalkOwnedArray(elementClass);
+}
+
+DWORD CEventsWalk::WalkOwnedArray(const CRuntimeClass* elementClass, DWORD maxCount)
+{
+    const DWORD count = ReadOwnedArrayCount(m_ar, maxCount);
+    for (DWORD i = 0; i < count; ++i) {
+        bool made = false;
+        const CRuntimeClass* elementType = m_ar.WalkOwnedObject(elementClass, made);
+        // What SerializeOwnedArray refuses: a null element.
+        if (!elementType)
+            AfxThrowArchiveException(CArchiveException::generic);
+        if (!made)
+            continue;
+        struct Leave {
+            CArchive& ar;
+            bool done = false;
+            ~Leave()
+            {
+                if (!done)
+                    ar.LeaveWalkedObject();
+            }
+        } leave{m_ar};
+        if (elementType == RUNTIME_CLASS(CKSEvent))
+            WalkFields<CKSEvent>();
+        else if (elementType == RUNTIME_CLASS(CAction))
+            WalkFields<CAction>();
+        else if (elementType == RUNTIME_CLASS(CDriveoutAction))
+            WalkFields<CDriveoutAction>();
+        else if (elementType == RUNTIME_CLASS(CThreshHold))
+            WalkFields<CThreshHold>();
+        else if (elementType == RUNTIME_CLASS(CScriptAction))
+            WalkFields<CScriptAction>();
+        else
+            throw SUnwalkableEventClass{};
+        leave.done = true;
+        m_ar.LeaveWalkedObject();
+    }
+    return count;
+}
+
 CString FormatG(double value)
 {
     CString text;
@@ -76,11 +175,18 @@ CString NextActionCaption(UINT captionId)
 
 void CThreshHold::Serialize(CArchive& ar)
 {
-    CKSObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(m_Type) << m_Value;
+    if (!ar.IsStoring()) {
+        LoadFields(ar);
         return;
     }
+    CKSObject::Serialize(ar);
+    ar << static_cast<DWORD>(m_Type) << m_Value;
+}
+
+template <class Reader>
+void CThreshHold::LoadFields(Reader& ar)
+{
+    LoadKSObjectFields(ar, *this);
     DWORD type = 0;
     ar >> type >> m_Value;
     m_Type = static_cast<EType>(type);
@@ -152,11 +258,18 @@ bool CAction::IsReference() const
 
 void CAction::Serialize(CArchive& ar)
 {
-    CKSObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(m_Type) << m_Name;
+    if (!ar.IsStoring()) {
+        LoadFields(ar);
         return;
     }
+    CKSObject::Serialize(ar);
+    ar << static_cast<DWORD>(m_Type) << m_Name;
+}
+
+template <class Reader>
+void CAction::LoadFields(Reader& ar)
+{
+    LoadKSObjectFields(ar, *this);
     DWORD type = 0;
     ar >> type >> m_Name;
     m_Type = static_cast<EType>(type);
@@ -204,11 +317,19 @@ void CAction::GetFieldData(CStringArray& fields) { fields.Add(m_Name); }
 
 void CDriveoutAction::Serialize(CArchive& ar)
 {
+    if (!ar.IsStoring()) {
+        LoadFields(ar);
+        return;
+    }
     CAction::Serialize(ar);
-    if (ar.IsStoring())
-        ar << m_DriveValue;
-    else
-        ar >> m_DriveValue;
+    ar << m_DriveValue;
+}
+
+template <class Reader>
+void CDriveoutAction::LoadFields(Reader& ar)
+{
+    CAction::LoadFields(ar);
+    ar >> m_DriveValue;
 }
 
 void CDriveoutAction::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
@@ -234,11 +355,19 @@ void CDriveoutAction::GetFieldData(CStringArray& fields)
 
 void CScriptAction::Serialize(CArchive& ar)
 {
+    if (!ar.IsStoring()) {
+        LoadFields(ar);
+        return;
+    }
     CAction::Serialize(ar);
-    if (ar.IsStoring())
-        ar << m_Parameters;
-    else
-        ar >> m_Parameters;
+    ar << m_Parameters;
+}
+
+template <class Reader>
+void CScriptAction::LoadFields(Reader& ar)
+{
+    CAction::LoadFields(ar);
+    ar >> m_Parameters;
 }
 
 void CScriptAction::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
@@ -322,9 +451,27 @@ DWORD CKSEvent::GetAlarmCount() const
 
 void CKSEvent::Serialize(CArchive& ar)
 {
+    if (!ar.IsStoring()) {
+        LoadFields(ar);
+        return;
+    }
     CKSObject::Serialize(ar);
     SerializeOwnedArray(ar, m_Actions, RUNTIME_CLASS(CAction));
     SerializeOwnedArray(ar, m_Thresholds, RUNTIME_CLASS(CThreshHold));
+}
+
+template <class Reader>
+void CKSEvent::LoadFields(Reader& ar)
+{
+    LoadKSObjectFields(ar, *this);
+    LoadOwnedArray(ar, m_Actions, RUNTIME_CLASS(CAction));
+    LoadOwnedArray(ar, m_Thresholds, RUNTIME_CLASS(CThreshHold));
+}
+
+DWORD WalkArchivedEvents(CArchive& ar)
+{
+    CEventsWalk walk(ar);
+    return walk.WalkOwnedArray(RUNTIME_CLASS(CKSEvent));
 }
 
 void CKSEvent::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
@@ -386,4 +533,61 @@ void CKSEvent::DumpData(CStringArray& lines)
         lines.Add(line);
         m_Thresholds.GetAt(i)->GetFieldData(lines);
     }
+}
+
+// ---- CPointEvents ------------------------------------------------------------------
+
+CPointEvents::Array& CPointEvents::Objects() const
+{
+    if (!m_pArchived)
+        return m_events;
+    // The bytes were checked whole at the read, at an empty map as here: they read
+    // back the same. The kept form goes only once the objects are there.
+    CMemFile file(m_pArchived->bytes, m_pArchived->size);
+    CArchive ar(&file, CArchive::load);
+    try {
+        SerializeOwnedArray(ar, m_events, RUNTIME_CLASS(CKSEvent));
+    } catch (...) {
+        m_events.RemoveAll();
+        throw;
+    }
+    m_pArchived.reset();
+    return m_events;
+}
+
+void CPointEvents::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        // The kept bytes number their classes and objects from an empty map.
+        if (m_pArchived && ar.IsMapEmpty()) {
+            ar.WriteMapped(m_pArchived->bytes, m_pArchived->size, m_pArchived->mapEntries);
+            return;
+        }
+        SerializeOwnedArray(ar, Objects(), RUNTIME_CLASS(CKSEvent));
+        return;
+    }
+    RemoveAll();
+    CArchive::LoadPoint start;
+    if (ar.IsMapEmpty() && ar.GetLoadPoint(start)) {
+        try {
+            const DWORD count = WalkArchivedEvents(ar);
+            size_t size = 0;
+            DWORD mapEntries = 0;
+            const BYTE* bytes = ar.BytesSince(start, size, mapEntries);
+            // No events: the empty array, as a read would leave it.
+            if (count == 0)
+                return;
+            void* block = ::operator new(offsetof(SArchived, bytes) + size);
+            auto* archived = static_cast<SArchived*>(block);
+            archived->size = static_cast<UINT>(size);
+            archived->mapEntries = mapEntries;
+            archived->count = count;
+            std::memcpy(archived->bytes, bytes, size);
+            m_pArchived.reset(archived);
+            return;
+        } catch (const SUnwalkableEventClass&) {
+            ar.RewindTo(start);
+        }
+    }
+    SerializeOwnedArray(ar, m_events, RUNTIME_CLASS(CKSEvent));
 }

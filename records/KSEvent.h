@@ -23,6 +23,11 @@ public:
     static CThreshHold* CreateObj(EType type) { return new CThreshHold(type, 0.0); }
 
     void Serialize(CArchive& ar) override;
+    // The loading side of the archive form, written once for both readers of it: the
+    // archive itself (Serialize, which makes the objects) and the events' walk
+    // (WalkArchivedEvents, which checks the same bytes and makes nothing).
+    template <class Reader>
+    void LoadFields(Reader& ar);
     // BYTE type, float32 value.
     virtual void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context);
     // Reads the value (the event has read the type).
@@ -59,6 +64,8 @@ public:
 
     int GetKSIdentifier() const override { return m_Type; }
     void Serialize(CArchive& ar) override;
+    template <class Reader>
+    void LoadFields(Reader& ar);
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     virtual void GetFieldData(CStringArray& fields);
@@ -88,6 +95,8 @@ public:
     CDriveoutAction(EType type, const char* name, double value) : CAction(type, name), m_DriveValue(value) {}
 
     void Serialize(CArchive& ar) override;
+    template <class Reader>
+    void LoadFields(Reader& ar);
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     void GetFieldData(CStringArray& fields) override;
@@ -106,6 +115,8 @@ public:
     }
 
     void Serialize(CArchive& ar) override;
+    template <class Reader>
+    void LoadFields(Reader& ar);
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     void GetFieldData(CStringArray& fields) override;
@@ -129,6 +140,8 @@ public:
     explicit CKSEvent(SAction* action = nullptr);
 
     void Serialize(CArchive& ar) override;
+    template <class Reader>
+    void LoadFields(Reader& ar);
     void Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
     // False when the event read no action and threshold (and no "Poll Always").
     bool UnPack(CKSRecord* owner, CFile& file, PackCallback callback, void* context) override;
@@ -146,3 +159,14 @@ public:
     CAuTypedPtrArray<CObArray, CThreshHold*> m_Thresholds;
     CAuTypedPtrArray<CObArray, CAction*> m_Actions;
 };
+
+// A class derived from the event classes that the walk does not know (none of the
+// suite's): thrown by WalkArchivedEvents before any of the class's fields is read,
+// for the caller to read the part again the full way.
+struct SUnwalkableEventClass {};
+
+// Walks an owning array of events (SerializeOwnedArray's form) from a loading archive:
+// every class tag, back-reference, count, string length and bound that reading the
+// events would check is checked, and refused with the same exception, but no object is
+// made (each takes its index in the archive's map as it would). Returns the count.
+DWORD WalkArchivedEvents(CArchive& ar);

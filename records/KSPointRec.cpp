@@ -407,7 +407,7 @@ void CKSPointRec::SerializeActions(CArchive& ar)
     if (!ar.IsStoring())
         m_Events.RemoveAll();
     if (!IsSimplePanel(m_PanelType)) {
-        SerializeOwnedArray(ar, m_Events, RUNTIME_CLASS(CKSEvent));
+        m_Events.Serialize(ar);
         return;
     }
     SAction action;

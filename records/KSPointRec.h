@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KSEvent.h"
+#include "PointEvents.h"
 #include "database/KSRecord.h"
 #include "include/PanelInfo.h"
 #include "registry/KSRegAccess.h"
@@ -110,7 +111,8 @@ public:
     // Of the packing context below, placed here to fill the small fields' last word: a
     // point then takes 480 bytes, one slot of 496 in its allocator.
     int m_ModelIndex;
-    CAuTypedPtrArray<CObArray, CKSEvent*> m_Events;
+    // Kept as read until an event is asked for (see CPointEvents).
+    CPointEvents m_Events;
     CStringArray m_Messages;
     CDWordArray m_MessageAlarms;
     SPointScalingHolder m_Scaling;

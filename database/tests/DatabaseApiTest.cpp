@@ -684,6 +684,97 @@ TEST_F(DatabaseApiTest, PointListReadGivesEveryBlobBackByteForByte)
     }
 }
 
+// A list read keeps each point's events as the bytes read: a point whose events are
+// changed stores the change, one left alone stores its bytes, and a point whose events
+// part is damaged is refused at the read (3049), not when its events are first asked for.
+TEST_F(DatabaseApiTest, PointListReadKeepsEventsAsReadAndRefusesDamagedEvents)
+{
+    auto blobOf = [&](const char* tag) {
+        std::vector<BYTE> bytes;
+        sqlite3_stmt* select = nullptr;
+        const std::string sql = std::string("SELECT Blob FROM CKSPointRec WHERE TagName = '") + tag + "'";
+        if (sqlite3_prepare_v2(m_db->GetHandle(), sql.c_str(), -1, &select, nullptr) == SQLITE_OK &&
+            sqlite3_step(select) == SQLITE_ROW) {
+            auto* data = static_cast<const BYTE*>(sqlite3_column_blob(select, 0));
+            bytes.assign(data, data + sqlite3_column_bytes(select, 0));
+        }
+        sqlite3_finalize(select);
+        return bytes;
+    };
+    {
+        OwnedRecords points;
+        for (const char* tag : {"Changed", "Kept", "Damaged"}) {
+            auto* point = new CKSPointRec;
+            point->m_TagName = tag;
+            point->m_PanelName = "Line1";
+            point->m_DeviceName = "Plc1";
+            point->m_PanelType = 7;
+            for (int e = 0; e < 2; ++e) {
+                auto* event = new CKSEvent;
+                event->m_Actions.Add(new CAction(CAction::eRaiseAlarm, CString('a', 20 + e)));
+                event->m_Thresholds.Add(new CThreshHold(CThreshHold::eGreater, e));
+                point->m_Events.Add(event);
+            }
+            point->m_PollAlways = 1;
+            points.list.AddTail(point);
+        }
+        ASSERT_EQ(KSDBWriteRecords(m_db, points.list, RUNTIME_CLASS(CKSPointRec), nullptr, nullptr), KSDB_OK);
+    }
+    const std::vector<BYTE> kept = blobOf("Kept");
+    ASSERT_FALSE(kept.empty());
+    {
+        OwnedRecords read;
+        ASSERT_EQ(KSDBReadRecords(m_db, read.list, RUNTIME_CLASS(CKSPointRec), nullptr, "TagName", nullptr, nullptr),
+                  KSDB_OK);
+        ASSERT_EQ(read.list.GetCount(), 3);
+        for (POSITION pos = read.list.GetHeadPosition(); pos;) {
+            auto* point = static_cast<CKSPointRec*>(read.list.GetNext(pos));
+            EXPECT_TRUE(point->m_Events.IsArchived()) << point->m_TagName.GetString();
+            EXPECT_EQ(point->m_Events.GetSize(), 2);
+            EXPECT_EQ(point->m_PollAlways, 1);
+            if (point->m_TagName == "Changed") {
+                point->m_Events.GetAt(1)->m_Actions.GetAt(0)->m_Name = "changed";
+                point->m_Events.RemoveAt(0);
+            }
+            ASSERT_EQ(KSDBWriteRecord(m_db, point), KSDB_OK);
+        }
+    }
+    EXPECT_EQ(blobOf("Kept"), kept);
+    CKSPointRec changed;
+    changed.m_TagName = "Changed";
+    changed.m_PanelName = "Line1";
+    ASSERT_EQ(KSDBReadRecord(m_db, &changed), KSDB_OK);
+    ASSERT_EQ(changed.m_Events.GetSize(), 1);
+    EXPECT_EQ(changed.m_Events.GetAt(0)->m_Actions.GetAt(0)->m_Name, "changed");
+
+    std::vector<BYTE> damaged = blobOf("Damaged");
+    const std::string text(damaged.begin(), damaged.end());
+    const size_t action = text.find("CAction");
+    ASSERT_NE(action, std::string::npos);
+    const size_t secondEvent = text.find(std::string(21, 'a'), action);
+    ASSERT_NE(secondEvent, std::string::npos);
+    // The second event's tag is the first reference to class index 1 (bytes 01 80)
+    // after the first action's class name.
+    size_t tag = action;
+    while (tag + 1 < damaged.size() && !(damaged[tag] == 0x01 && damaged[tag + 1] == 0x80))
+        ++tag;
+    ASSERT_LT(tag, secondEvent);
+    damaged[tag] = 0x7E;
+    {
+        sqlite3_stmt* update = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db->GetHandle(), "UPDATE CKSPointRec SET Blob = ? WHERE TagName = 'Damaged'",
+                                     -1, &update, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_blob(update, 1, damaged.data(), static_cast<int>(damaged.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+    }
+    OwnedRecords refused;
+    EXPECT_EQ(KSDBReadRecords(m_db, refused.list, RUNTIME_CLASS(CKSPointRec), nullptr, "TagName", nullptr, nullptr),
+              3049u);
+    EXPECT_EQ(refused.list.GetCount(), 1);  // "Changed", read before the damaged one
+}
+
 // A stored address that the point's rule does not keep (an internal point of a panel
 // whose internal points have none, a point without a device) is read past: the point
 // keeps no address, and every field after it reads as stored.

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "toolmere/ObjectUtils.h"
+
+#include <algorithm>
 #include <functional>
+#include <string>
 
 using namespace screentest;
 
@@ -306,6 +310,235 @@ TEST(PointEvents, ArchiveGivesNoObjectToTwoOwners)
         const Bytes bytes = c.archive();
         EXPECT_EQ(ErrorOf([&] { LoadObject(bytes); }), "archive") << c.what;
     }
+}
+
+// ---- a point's events kept as read ------------------------------------------------
+
+// A point of an event panel with `events` events of every action class (names past any
+// small-string room), stored by itself as a record's blob is.
+std::unique_ptr<CKSPointRec> PointWithEvents(int events)
+{
+    auto point = Owner();
+    point->m_DeviceName = "Plc1";
+    point->m_Messages.Add("after the events");
+    point->m_MessageAlarms.Add(2);
+    for (int e = 0; e < events; ++e) {
+        auto* event = new CKSEvent;
+        event->m_Actions.Add(new CAction(CAction::eRaiseAlarm, CString('a', 10 + e * 9)));
+        if (e % 3 == 1)
+            event->m_Actions.Add(new CScriptAction(CAction::eRunScript, "Count", "1, 2.5"));
+        if (e % 3 == 2)
+            event->m_Actions.Add(new CDriveoutAction(CAction::eDriveOut, "Target", e * 0.25));
+        event->m_Thresholds.Add(new CThreshHold(CThreshHold::eGreater, 90 + e));
+        if (e != 1)
+            event->m_Thresholds.Add(new CThreshHold(CThreshHold::eLess, e));
+        point->m_Events.Add(event);
+    }
+    return point;
+}
+
+Bytes StorePoint(CKSPointRec& point)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        point.Serialize(ar);
+    }
+    return FileBytes(file);
+}
+
+// Reads as a record's blob is read: memory read where it lies, the archive's map empty.
+void LoadPoint(const Bytes& bytes, CKSPointRec& point)
+{
+    Bytes copy = bytes;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    point.Serialize(ar);
+}
+
+// The same bytes read from a file that is read through the archive's buffer: the
+// events are made at the read, as every reader made them before they were kept.
+void LoadPointMade(const Bytes& bytes, CKSPointRec& point)
+{
+    CMemFile file;
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    point.Serialize(ar);
+}
+
+std::vector<std::string> EventLines(CKSPointRec& point)
+{
+    std::vector<std::string> lines;
+    for (INT_PTR i = 0; i < point.m_Events.GetSize(); ++i) {
+        CStringArray dump;
+        point.m_Events[i]->DumpData(dump);
+        for (INT_PTR l = 0; l < dump.GetSize(); ++l)
+            lines.emplace_back(dump[l].GetString());
+    }
+    return lines;
+}
+
+// A point read and stored again gives its bytes back whether its events were left as
+// read, made into objects, or changed (then the change is what reads back); the count
+// and the poll rule need no objects.
+TEST(PointEvents, KeptEventsStoreBackByteForByte)
+{
+    for (int events : {0, 1, 2, 3, 7}) {
+        SCOPED_TRACE(events);
+        auto original = PointWithEvents(events);
+        const Bytes bytes = StorePoint(*original);
+        const std::vector<std::string> expected = EventLines(*original);
+
+        CKSPointRec untouched;
+        untouched.m_PanelType = 7;
+        ASSERT_NO_THROW(LoadPoint(bytes, untouched));
+        EXPECT_EQ(untouched.m_Events.IsArchived(), events > 0);
+        EXPECT_EQ(untouched.m_Events.GetSize(), events);
+        EXPECT_EQ(StorePoint(untouched), bytes);
+        EXPECT_EQ(untouched.m_Events.IsArchived(), events > 0);  // storing made nothing
+
+        CKSPointRec made;
+        ASSERT_NO_THROW(LoadPoint(bytes, made));
+        EXPECT_EQ(EventLines(made), expected);
+        EXPECT_FALSE(made.m_Events.IsArchived());
+        EXPECT_EQ(StorePoint(made), bytes);
+
+        CKSPointRec fromBuffer;
+        ASSERT_NO_THROW(LoadPointMade(bytes, fromBuffer));
+        EXPECT_FALSE(fromBuffer.m_Events.IsArchived());
+        EXPECT_EQ(EventLines(fromBuffer), expected);
+
+        CKSPointRec changed;
+        ASSERT_NO_THROW(LoadPoint(bytes, changed));
+        changed.m_Events.Add(new CKSEvent);
+        changed.m_Events.GetAt(0)->m_Actions.Add(new CAction(CAction::eLogEvent, "changed"));
+        CKSPointRec back;
+        ASSERT_NO_THROW(LoadPoint(StorePoint(changed), back));
+        EXPECT_EQ(back.m_Events.GetSize(), events + 1);
+        EXPECT_EQ(EventLines(back), EventLines(changed));
+        EXPECT_EQ(back.m_Messages.GetSize(), 1);
+        EXPECT_EQ(back.m_MessageAlarms.GetSize(), 1);
+    }
+}
+
+template <class F>
+int ArchiveCause(F&& read)
+{
+    try {
+        read();
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    }
+    return CArchiveException::none;
+}
+
+// A damaged events part is refused at the read, as the read that makes the objects
+// refuses it, so that the objects made later from the kept bytes cannot fail.
+TEST(PointEvents, DamagedKeptEventsAreRefusedAtTheRead)
+{
+    auto original = PointWithEvents(3);
+    const Bytes bytes = StorePoint(*original);
+    const std::string text(bytes.begin(), bytes.end());
+    auto at = [&](const char* what, size_t from = 0) {
+        const size_t found = text.find(what, from);
+        EXPECT_NE(found, std::string::npos) << what;
+        return found == std::string::npos ? 0 : found;
+    };
+    // Each class is archived as its new-class tag (2 bytes), schema (2), name length (2)
+    // and name; the events' count (2) comes before the first.
+    const size_t eventClass = at("CKSEvent");
+    const size_t script = at("CScriptAction");
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } const cases[] = {
+        {"a class name nobody registered", [&](Bytes& b) { b[eventClass] = 'X'; }},
+        {"a count past the bytes", [&](Bytes& b) { b[eventClass - 8] = 0x40; }},
+        {"a text longer than the rest", [&](Bytes& b) { b[at("aaaaaaaaaa") - 1] = 0xFF; }},
+        {"a reference to a class index not mapped", [&](Bytes& b) { b[script - 6] = 0x30; b[script - 5] = 0x80; }},
+        {"a reference to the event in an action's place", [&](Bytes& b) { b[script - 6] = 0x02; b[script - 5] = 0; }},
+        {"a null event", [&](Bytes& b) { b[eventClass - 6] = 0; b[eventClass - 5] = 0; }},
+        {"cut short in the events", [&](Bytes& b) { b.resize(at("CThreshHold")); }},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = bytes;
+        c.damage(damaged);
+        CKSPointRec kept, made;
+        const int keptCause = ArchiveCause([&] { LoadPoint(damaged, kept); });
+        const int madeCause = ArchiveCause([&] { LoadPointMade(damaged, made); });
+        EXPECT_NE(keptCause, CArchiveException::none) << c.what;
+        EXPECT_EQ(keptCause, madeCause) << c.what;
+        EXPECT_EQ(kept.m_Events.GetSize(), 0) << c.what;
+    }
+}
+
+// A copy of a point whose events were never made carries them over, as bytes or as
+// objects, and each point's events are its own.
+TEST(PointEvents, CopyOfAPointWithKeptEvents)
+{
+    auto original = PointWithEvents(3);
+    const Bytes bytes = StorePoint(*original);
+    const std::vector<std::string> expected = EventLines(*original);
+    CKSPointRec point;
+    ASSERT_NO_THROW(LoadPoint(bytes, point));
+    ASSERT_TRUE(point.m_Events.IsArchived());
+
+    std::unique_ptr<CKSPointRec> clone(static_cast<CKSPointRec*>(CloneObject(&point)));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(point.m_Events.IsArchived());
+    EXPECT_EQ(clone->m_Events.GetSize(), 3);
+    EXPECT_EQ(StorePoint(*clone), bytes);
+    EXPECT_EQ(clone->m_PollAlways, point.m_PollAlways);
+    clone->m_Events.GetAt(0)->m_Actions.GetAt(0)->m_Name = "the clone's";
+    EXPECT_EQ(EventLines(point), expected);  // the original's own objects, unchanged
+
+    CKSPointRec assigned;
+    assigned.m_PanelType = 7;
+    CKSPointRec source;
+    ASSERT_NO_THROW(LoadPoint(bytes, source));
+    ASSERT_TRUE(assigned.AssignEvents(source.m_Events));
+    EXPECT_EQ(EventLines(assigned), expected);
+    EXPECT_EQ(EventLines(source), expected);
+}
+
+// Where the archive has mapped objects before the point (a point archived as an
+// object), its events are made at the read; bytes kept from an empty map take their
+// indices when stored, so that an object archived after them is referred to rightly.
+TEST(PointEvents, KeptEventsKeepTheArchiveNumbering)
+{
+    auto original = PointWithEvents(2);
+    auto object = LoadObject(ArchiveObject(original.get()));
+    auto* asObject = dynamic_cast<CKSPointRec*>(object.get());
+    ASSERT_NE(asObject, nullptr);
+    EXPECT_FALSE(asObject->m_Events.IsArchived());
+    EXPECT_EQ(EventLines(*asObject), EventLines(*original));
+
+    CKSPointRec point;
+    ASSERT_NO_THROW(LoadPoint(StorePoint(*original), point));
+    ASSERT_TRUE(point.m_Events.IsArchived());
+    CThreshHold after(CThreshHold::eLess, 4);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        point.Serialize(ar);
+        ar << static_cast<const CObject*>(&after) << static_cast<const CObject*>(&after);
+    }
+    Bytes both = FileBytes(file);
+    CMemFile in(both.data(), static_cast<UINT>(both.size()));
+    CArchive ar(&in, CArchive::load);
+    CKSPointRec back;
+    back.Serialize(ar);
+    CObject* first = nullptr;
+    CObject* second = nullptr;
+    ar >> first >> second;
+    std::unique_ptr<CObject> owned(first);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(static_cast<CThreshHold*>(first)->m_Value, 4);
+    EXPECT_EQ(EventLines(back), EventLines(*original));
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void CArchive::Restart()
     if (!m_storeMap.empty())
         m_storeMap.clear();
     m_loadArray.clear();
+    m_walkedObjects.clear();
     m_nDepth = 0;
     m_pFixedMemory = nullptr;
     m_bSourceKnown = false;
@@ -408,6 +409,9 @@ CObject* CArchive::ReadObjectAt(const CRuntimeClass* pClassRefRequested, const C
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
         if (CArchiveUniqueObjects::Covers(this))
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        // An object that a walk stepped over was never made: nothing to hand out.
+        if (m_loadArray[obTag].walked)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
         auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag].p));
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
             AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
@@ -446,11 +450,81 @@ CObject* CArchive::ReadObjectAt(const CRuntimeClass* pClassRefRequested, const C
     return pOb;
 }
 
+const CRuntimeClass* CArchive::WalkOwnedObject(const CRuntimeClass* pClassRefRequested, bool& bNew)
+{
+    // ReadObjectAt and ReadOwnedObject, refusal for refusal, with a walked entry in the
+    // map where they make and map the object.
+    bNew = false;
+    UINT nSchema = 0;
+    DWORD obTag = 0;
+    CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+    if (!pClassRef) {
+        if (obTag == wNullTag)
+            return nullptr;
+        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        if (CArchiveUniqueObjects::Covers(this))
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        LoadedEntry& entry = m_loadArray[obTag];
+        if (!entry.p)
+            return nullptr;
+        const CRuntimeClass* pObClass = entry.walked ? static_cast<const CRuntimeClass*>(entry.p)
+                                                     : static_cast<const CObject*>(entry.p)->GetRuntimeClass();
+        if (pClassRefRequested && !pObClass->IsDerivedFrom(pClassRefRequested))
+            AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+        if (entry.owned)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        // A made object cannot pass to a walked owner: the walk's bytes would have to
+        // hand it over when they are read again on their own.
+        if (!entry.walked)
+            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        entry.owned = true;
+        return pObClass;
+    }
+    if (m_nDepth >= nMaxObjectDepth)
+        AfxThrowArchiveException(CArchiveException::generic, m_strFileName);
+    if (!pClassRef->m_pfnCreateObject)
+        AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    CheckCount();
+    MapLoaded(pClassRef, false);
+    m_loadArray.back().walked = true;
+    m_walkedObjects.emplace_back(m_loadArray.size() - 1, m_nObjectSchema);
+    m_nObjectSchema = nSchema;
+    ++m_nDepth;
+    bNew = true;
+    return pClassRef;
+}
+
+void CArchive::LeaveWalkedObject()
+{
+    const auto [slot, nSchemaSave] = m_walkedObjects.back();
+    m_walkedObjects.pop_back();
+    --m_nDepth;
+    m_nObjectSchema = nSchemaSave;
+    m_loadArray[slot].owned = true;
+}
+
+void CArchive::RewindTo(const LoadPoint& point)
+{
+    m_nBufPos = point.pos;
+    m_loadArray.resize(point.mapSize);
+    m_nMapCount = point.mapCount;
+    m_nDepth = point.depth;
+    m_walkedObjects.clear();
+}
+
+void CArchive::WriteMapped(const void* lpBuf, UINT nCount, DWORD nMapEntries)
+{
+    Write(lpBuf, nCount);
+    m_nMapCount += nMapEntries;
+    CheckCount();
+}
+
 void CArchive::DeleteUntakenObjects(size_t mark)
 {
     for (size_t slot = std::max<size_t>(mark, 1); slot < m_loadArray.size(); ++slot) {
         LoadedEntry& entry = m_loadArray[slot];
-        if (entry.isClass || entry.owned || !entry.p)
+        if (entry.isClass || entry.owned || !entry.p || entry.walked)
             continue;
         // A later back-reference to it reads as a freed object does: null.
         delete static_cast<CObject*>(const_cast<void*>(entry.p));

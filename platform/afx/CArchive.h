@@ -138,6 +138,47 @@ public:
         return before;
     }
     void WriteClass(const CRuntimeClass* pClassRef);
+
+    // A walk: a reader that checks a part of a loading archive without making its
+    // objects (a record that keeps the part's bytes and builds the objects when asked).
+    // An object walked takes its index in the load map as a made one would, kept with
+    // its class, so that every tag after it reads and is refused as before.
+    //
+    // Reads an owned object's tag with every refusal of ReadOwnedObject. A back-reference
+    // is taken (owned) and returns its class with bNew false; a new object is entered
+    // (depth, schema) and returns its class with bNew true, and the caller walks its
+    // fields and then calls LeaveWalkedObject. Null for the null tag.
+    const CRuntimeClass* WalkOwnedObject(const CRuntimeClass* pClass, bool& bNew);
+    void LeaveWalkedObject();
+    // Loading: where the archive stands, to come back to (only where the rest of the
+    // source lies in the buffer, a memory file of fixed size: else false).
+    struct LoadPoint {
+        size_t pos = 0;
+        size_t mapSize = 0;
+        DWORD mapCount = 0;
+        int depth = 0;
+    };
+    bool GetLoadPoint(LoadPoint& point) const
+    {
+        if (!m_pFixedMemory || !m_pLoad)
+            return false;
+        point = {m_nBufPos, m_loadArray.size(), m_nMapCount, m_nDepth};
+        return true;
+    }
+    // The bytes from `point` to the read position, and the map indices they took.
+    const BYTE* BytesSince(const LoadPoint& point, size_t& nCount, DWORD& nMapEntries) const
+    {
+        nCount = m_nBufPos - point.pos;
+        nMapEntries = m_nMapCount - point.mapCount;
+        return m_pLoad + point.pos;
+    }
+    void RewindTo(const LoadPoint& point);
+    // No object or class mapped yet: bytes archived at the start of an archive's map
+    // read back alike here (loading: the map is empty; storing: nothing written yet).
+    bool IsMapEmpty() const { return m_nMapCount == 1; }
+    // Storing: bytes of an archive part kept as they were read at an empty map, taking
+    // the map indices they took then, so that what follows is numbered as it was.
+    void WriteMapped(const void* lpBuf, UINT nCount, DWORD nMapEntries);
     // A registered class by the name read from the archive. A class found is kept
     // for the archive's life (also over Restart), so that a reader of many short
     // archives looks each class up by name once.
@@ -221,6 +262,7 @@ private:
         const void* p;
         bool isClass;
         bool owned = false;  // an owner took the object (ReadOwnedObject)
+        bool walked = false; // an object walked, not made: p is its class
         UINT schema = 0;     // a class: the schema read with it
     };
     // Loading: records an object or class under the next map index (once per object
@@ -257,6 +299,8 @@ private:
     // the archives name).
     std::vector<std::pair<std::string, CRuntimeClass*>> m_knownClasses;
     int m_nDepth = 0;                                   // objects being read or written, nested
+    // Loading: the objects a walk is in, each its map slot and the schema before it.
+    std::vector<std::pair<size_t, UINT>> m_walkedObjects;
     const CRuntimeClass* m_pRefusedClass = nullptr;     // storing: see RefuseClass
 };
 
