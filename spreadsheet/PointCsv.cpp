@@ -14,6 +14,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -69,12 +74,16 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields, s
     fields.clear();
     unquoted.clear();
     unquoted.reserve(line.size());
+    const char* const data = line.data();
     const size_t size = line.size();
     for (size_t i = 0; i < size;) {
-        size_t end = 0;
-        if (line[i] != '"') {
-            end = std::min(line.find(',', i), size);
-            fields.emplace_back(line.data() + i, end - i);
+        size_t end = i;
+        if (data[i] != '"') {
+            // Most fields are a few characters: a plain scan costs less than a
+            // library search started for each.
+            while (end < size && data[end] != ',')
+                ++end;
+            fields.emplace_back(data + i, end - i);
         } else {
             const size_t start = unquoted.size();
             for (++i; i < size; ++i) {
@@ -161,9 +170,7 @@ public:
         // Digits after an optional minus, read in place (no copy to end it for
         // strtoll); an overflow is no whole number either.
         long long value = 0;
-        const char* last = text.data() + text.size();
-        const auto [end, failed] = std::from_chars(text.data(), last, value, 10);
-        if (failed != std::errc() || end != last)
+        if (!WholeNumber(text, value))
             return Fail(name, "'" + Shorten(text) + "' is not a whole number");
         if (value < low || value > high)
             return Fail(name, Number(value) + " is outside " + Number(low) + " to " + Number(high));
@@ -246,6 +253,28 @@ private:
     {
         m_scratch.number.assign(text.data(), text.size());
         return m_scratch.number.c_str();
+    }
+    static bool WholeNumber(std::string_view text, long long& value)
+    {
+        const char* p = text.data();
+        const char* last = p + text.size();
+        const bool negative = p != last && *p == '-';
+        const char* digits = p + (negative ? 1 : 0);
+        // Up to 18 digits cannot overflow: summed up here. Longer ones are left
+        // to from_chars, which knows where the range ends.
+        if (digits == last || last - digits > 18) {
+            const auto [end, failed] = std::from_chars(p, last, value, 10);
+            return failed == std::errc() && end == last;
+        }
+        long long sum = 0;
+        for (const char* d = digits; d != last; ++d) {
+            const unsigned digit = static_cast<unsigned char>(*d) - static_cast<unsigned>('0');
+            if (digit > 9)
+                return false;
+            sum = sum * 10 + static_cast<long long>(digit);
+        }
+        value = negative ? -sum : sum;
+        return true;
     }
     static CString Shorten(std::string_view text)
     {
@@ -356,10 +385,12 @@ bool ReadMessageAlarms(CFieldCursor& fields, CKSPointRec& point)
     return true;
 }
 
-// One point line into `point`; FALSE with the reason. Without `build` the line is
-// checked as a whole but only the point's keys are set (see CFieldCursor).
+// One point line into `point`, with all its events whatever its panel's kind (see
+// KeepEventsOfPanelKind); FALSE with the reason. Without `build` the line is checked
+// as a whole but only the point's keys are set (see CFieldCursor). Only the target's
+// panel and device are read: a reading thread of its own may parse.
 BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec& point, CString& error,
-               SPointLineScratch& scratch, bool build)
+               SPointLineScratch& scratch, bool build, bool& simpleLine)
 {
     CFieldCursor fields(line, scratch, build, error);
     using namespace std::string_view_literals;
@@ -368,7 +399,7 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
         return FALSE;
     if (origin != "L"sv && origin != "M"sv)
         return fields.Fail("Origin", "'" + CString(origin.substr(0, 40)) + "' is neither L nor M");
-    const bool simpleLine = origin == "L"sv;
+    simpleLine = origin == "L"sv;
 
     // The widths of the point table's key columns, looked up once.
     static const long tagWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "TagName");
@@ -448,8 +479,6 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
     if (!anyMessage)
         point.m_Messages.RemoveAll();
 
-    // The event part follows the line's own origin, so that every line is checked
-    // whole; it is kept only where the sheet's panels are of the line's kind.
     point.m_Events.RemoveAll();
     point.m_MessageAlarms.RemoveAll();
     const bool read = simpleLine ? ReadSimpleEvents(fields, point) : ReadEvents(fields, point);
@@ -457,8 +486,13 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
         return FALSE;
     if (fields.Left() > 0)
         return fields.FailAt(static_cast<int>(fields.Count() - fields.Left()) + 1, "after the message alarms", CFieldCursor::Number(fields.Left()) + " fields too many");
-    if (!build)
-        return TRUE;
+    return TRUE;
+}
+
+// The event part of a parsed line follows the line's own origin, so that every line
+// is checked whole; it is kept only where the sheet's panels are of the line's kind.
+void KeepEventsOfPanelKind(CKSPointRec& point, const SPointCsvTarget& target, bool simpleLine)
+{
     LONG type = target.panelType ? target.panelType(point.m_PanelName) : -1;
     // A panel the project does not know takes the line's own kind.
     if (type < 0)
@@ -467,7 +501,6 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
         point.m_Events.RemoveAll();
         point.m_MessageAlarms.RemoveAll();
     }
-    return TRUE;
 }
 
 }  // namespace
@@ -475,7 +508,11 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
 BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPointRec& point, CString& error)
 {
     SPointLineScratch scratch;
-    return ParseLine(line.str(), target, point, error, scratch, true);
+    bool simpleLine = false;
+    if (!ParseLine(line.str(), target, point, error, scratch, true, simpleLine))
+        return FALSE;
+    KeepEventsOfPanelKind(point, target, simpleLine);
+    return TRUE;
 }
 
 namespace {
@@ -926,42 +963,100 @@ bool CPointCsvFile::Unchanged() const
            now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
 }
 
-BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
-                               const PointCsvProgress& progress, EFields fields)
-{
-    if (!m_state) {
-        error = FileError(m_path.GetString(), EBADF);
-        return FALSE;
+namespace {
+
+// One record of the file as the reading thread leaves it: its point, or why the
+// line is refused, or the read error that ended the file.
+struct SReadRecord {
+    int line = 0;                        // the record's first line
+    std::unique_ptr<CKSPointRec> point;  // none for the header and empty lines
+    bool simpleLine = false;             // an L line
+    CString reason;                      // the refusal, naming the field
+    int readError = 0;                   // the file could not be read after the line before
+    unsigned long long bytesRead = 0;    // the file's bytes taken so far
+};
+
+// The records handed from the reading thread to the caller's, in batches (one lock
+// a batch), at most a few batches ahead: a few hundred points in memory at most.
+class CRecordQueue {
+public:
+    using Batch = std::vector<SReadRecord>;
+    static constexpr size_t kBatch = 64;
+
+    // FALSE once the taker has stopped: the reader then ends.
+    bool Push(Batch& batch)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_room.wait(lock, [&] { return m_batches.size() < kAhead || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        batch = Batch();
+        batch.reserve(kBatch);
+        m_ready.notify_one();
+        return true;
     }
-    std::FILE* file = m_state->file;
-    std::rewind(file);
-    const auto size = static_cast<unsigned long long>(std::max<off_t>(m_state->info.st_size, 0));
+    void Finish()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_finished = true;
+        m_ready.notify_one();
+    }
+    // FALSE when the reader has finished and every batch was taken.
+    bool Pop(Batch& batch)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_ready.wait(lock, [&] { return !m_batches.empty() || m_finished; });
+        if (m_batches.empty())
+            return false;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_room.notify_one();
+        return true;
+    }
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopped = true;
+        m_room.notify_one();
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<Batch> m_batches;
+    bool m_finished = false;
+    bool m_stopped = false;
+};
+
+// The reading thread's work: every record of the file split, converted and parsed
+// in order, until the file ends, a record is refused or the taker stops. Only the
+// texts of the target (its panel and device) are read here: everything that asks
+// the sheet or the project stays on the caller's thread.
+void ReadRecords(std::FILE* file, const SPointCsvTarget& target, bool build, CRecordQueue& queue)
+{
     CRecordReader reader(file);
     std::string record;
     std::string converted;
     ETextForm form = ETextForm::eUnknown;
     int formLine = 0;
-    // The line each key came on, folded as the database folds its keys: the panel's
-    // folded name (made once a run of its points), a line break (which no checked
-    // name holds), the folded tag.
-    CKeyLines keyLines;
-    CString keyPanel;
-    std::string keyPrefix;
-    std::string key;
     SPointLineScratch scratch;
-    const bool build = fields == EFields::eAll;
-    std::unique_ptr<CKSPointRec> point;
-    for (int first = 1;; first = reader.LinesRead() + 1) {
+    CRecordQueue::Batch batch;
+    batch.reserve(CRecordQueue::kBatch);
+    bool ended = false;
+    for (int first = 1; !ended; first = reader.LinesRead() + 1) {
         const CRecordReader::EStatus status = reader.Next(record);
         if (status == CRecordReader::EStatus::eEnd)
             break;
+        SReadRecord read;
+        read.line = first;
+        CString& reason = read.reason;
         if (status == CRecordReader::EStatus::eError) {
-            error = FileError(m_path.GetString(), reader.Error());
-            error += " (read error after line " + CFieldCursor::Number(reader.LinesRead()) + ")";
-            return FALSE;
-        }
-        CString reason;
-        if (status == CRecordReader::EStatus::eTooLong) {
+            read.readError = reader.Error();
+            read.line = reader.LinesRead();
+        } else if (status == CRecordReader::EStatus::eTooLong) {
             reason.Format("is longer than %d bytes", static_cast<int>(kPointCsvMaxLine));
         } else if (first == 1) {
             // The header line is not examined, but a byte order mark before it says
@@ -996,43 +1091,123 @@ BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, co
                     line = &converted;
                 }
             }
-            // A whole point is made anew for every line, so that nothing of one line
-            // passes to the next. A point of keys alone has all of them set by every
-            // line and is used again unless the taker kept it.
-            if (!point || build)
-                point = std::make_unique<CKSPointRec>();
-            if (!reason.IsEmpty()) {
-            } else if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
-                reason.Format("field %d holds a control character", field);
-            } else if (ParseLine(*line, target, *point, reason, scratch, build) &&
-                       (!target.check || target.check(*point, reason))) {
-                int earlier = 0;
-                if (checkKeys) {
-                    if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
-                        keyPanel = point->m_PanelName;
-                        keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
-                    }
-                    key = keyPrefix;
-                    key += DaoFoldNoCase(point->m_TagName).str();
-                    earlier = keyLines.Insert(key, first);
+            if (reason.IsEmpty()) {
+                if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
+                    reason.Format("field %d holds a control character", field);
+                } else {
+                    read.point = std::make_unique<CKSPointRec>();
+                    if (!ParseLine(*line, target, *read.point, reason, scratch, build, read.simpleLine))
+                        read.point.reset();
                 }
-                if (earlier)
-                    reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
-                                  point->m_TagName.GetString(), point->m_PanelName.GetString(), earlier);
-                else if (take)
-                    take(point, reason);
             }
         }
-        if (!reason.IsEmpty()) {
-            error.Format("%s: line %d: %s; nothing was imported", m_path.GetString(), first, reason.GetString());
-            return FALSE;
-        }
-        if (progress)
-            progress(reader.BytesRead(), size);
+        read.bytesRead = reader.BytesRead();
+        ended = !reason.IsEmpty() || read.readError != 0;
+        batch.push_back(std::move(read));
+        if ((batch.size() == CRecordQueue::kBatch || ended) && !queue.Push(batch))
+            return;
     }
     // The last line end, taken only by the read that found the end.
-    if (progress)
-        progress(reader.BytesRead(), size);
+    if (!ended) {
+        SReadRecord end;
+        end.bytesRead = reader.BytesRead();
+        batch.push_back(std::move(end));
+    }
+    queue.Push(batch);
+}
+
+}  // namespace
+
+BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
+                               const PointCsvProgress& progress, EFields fields)
+{
+    if (!m_state) {
+        error = FileError(m_path.GetString(), EBADF);
+        return FALSE;
+    }
+    std::FILE* file = m_state->file;
+    std::rewind(file);
+    const auto size = static_cast<unsigned long long>(std::max<off_t>(m_state->info.st_size, 0));
+    const bool build = fields == EFields::eAll;
+    // A second thread reads and parses the records while this one checks each point
+    // against the sheet and the project and hands it to the taker: the two halves of
+    // a line's cost overlap. The reader never runs more than a few batches ahead.
+    SPointCsvTarget texts;
+    texts.panel = target.panel;
+    texts.device = target.device;
+    CRecordQueue queue;
+    // What the reader threw (CString's memory exception among them) is thrown here.
+    std::exception_ptr readerFailure;
+    std::thread reading([&] {
+        try {
+            ReadRecords(file, texts, build, queue);
+        } catch (...) {
+            readerFailure = std::current_exception();
+        }
+        queue.Finish();
+    });
+    // The reader ends whenever this thread leaves, by a refusal or an exception.
+    struct SJoin {
+        CRecordQueue& queue;
+        std::thread& thread;
+        ~SJoin()
+        {
+            queue.Stop();
+            thread.join();
+        }
+    } join{queue, reading};
+
+    // The line each key came on, folded as the database folds its keys: the panel's
+    // folded name (made once a run of its points), a line break (which no checked
+    // name holds), the folded tag.
+    CKeyLines keyLines;
+    CString keyPanel;
+    std::string keyPrefix;
+    std::string key;
+    unsigned long long bytesRead = 0;
+    CRecordQueue::Batch batch;
+    while (queue.Pop(batch)) {
+        for (SReadRecord& read : batch) {
+            if (read.readError) {
+                error = FileError(m_path.GetString(), read.readError);
+                error += " (read error after line " + CFieldCursor::Number(read.line) + ")";
+                return FALSE;
+            }
+            CString& reason = read.reason;
+            std::unique_ptr<CKSPointRec>& point = read.point;
+            if (point) {
+                if (build)
+                    KeepEventsOfPanelKind(*point, target, read.simpleLine);
+                if (!target.check || target.check(*point, reason)) {
+                    int earlier = 0;
+                    if (checkKeys) {
+                        if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
+                            keyPanel = point->m_PanelName;
+                            keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
+                        }
+                        key = keyPrefix;
+                        key += DaoFoldNoCase(point->m_TagName).str();
+                        earlier = keyLines.Insert(key, read.line);
+                    }
+                    if (earlier)
+                        reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
+                                      point->m_TagName.GetString(), point->m_PanelName.GetString(), earlier);
+                    else if (take)
+                        take(point, reason);
+                }
+            }
+            if (!reason.IsEmpty()) {
+                error.Format("%s: line %d: %s; nothing was imported", m_path.GetString(), read.line,
+                             reason.GetString());
+                return FALSE;
+            }
+            bytesRead = read.bytesRead;
+            if (progress)
+                progress(bytesRead, size);
+        }
+    }
+    if (readerFailure)
+        std::rethrow_exception(readerFailure);
     return TRUE;
 }
 
