@@ -14,11 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -385,12 +380,10 @@ bool ReadMessageAlarms(CFieldCursor& fields, CKSPointRec& point)
     return true;
 }
 
-// One point line into `point`, with all its events whatever its panel's kind (see
-// KeepEventsOfPanelKind); FALSE with the reason. Without `build` the line is checked
-// as a whole but only the point's keys are set (see CFieldCursor). Only the target's
-// panel and device are read: a reading thread of its own may parse.
+// One point line into `point`; FALSE with the reason. Without `build` the line is
+// checked as a whole but only the point's keys are set (see CFieldCursor).
 BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec& point, CString& error,
-               SPointLineScratch& scratch, bool build, bool& simpleLine)
+               SPointLineScratch& scratch, bool build)
 {
     CFieldCursor fields(line, scratch, build, error);
     using namespace std::string_view_literals;
@@ -399,7 +392,7 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
         return FALSE;
     if (origin != "L"sv && origin != "M"sv)
         return fields.Fail("Origin", "'" + CString(origin.substr(0, 40)) + "' is neither L nor M");
-    simpleLine = origin == "L"sv;
+    const bool simpleLine = origin == "L"sv;
 
     // The widths of the point table's key columns, looked up once.
     static const long tagWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "TagName");
@@ -479,6 +472,8 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
     if (!anyMessage)
         point.m_Messages.RemoveAll();
 
+    // The event part follows the line's own origin, so that every line is checked
+    // whole; it is kept only where the sheet's panels are of the line's kind.
     point.m_Events.RemoveAll();
     point.m_MessageAlarms.RemoveAll();
     const bool read = simpleLine ? ReadSimpleEvents(fields, point) : ReadEvents(fields, point);
@@ -486,13 +481,8 @@ BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec
         return FALSE;
     if (fields.Left() > 0)
         return fields.FailAt(static_cast<int>(fields.Count() - fields.Left()) + 1, "after the message alarms", CFieldCursor::Number(fields.Left()) + " fields too many");
-    return TRUE;
-}
-
-// The event part of a parsed line follows the line's own origin, so that every line
-// is checked whole; it is kept only where the sheet's panels are of the line's kind.
-void KeepEventsOfPanelKind(CKSPointRec& point, const SPointCsvTarget& target, bool simpleLine)
-{
+    if (!build)
+        return TRUE;
     LONG type = target.panelType ? target.panelType(point.m_PanelName) : -1;
     // A panel the project does not know takes the line's own kind.
     if (type < 0)
@@ -501,6 +491,7 @@ void KeepEventsOfPanelKind(CKSPointRec& point, const SPointCsvTarget& target, bo
         point.m_Events.RemoveAll();
         point.m_MessageAlarms.RemoveAll();
     }
+    return TRUE;
 }
 
 }  // namespace
@@ -508,11 +499,7 @@ void KeepEventsOfPanelKind(CKSPointRec& point, const SPointCsvTarget& target, bo
 BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPointRec& point, CString& error)
 {
     SPointLineScratch scratch;
-    bool simpleLine = false;
-    if (!ParseLine(line.str(), target, point, error, scratch, true, simpleLine))
-        return FALSE;
-    KeepEventsOfPanelKind(point, target, simpleLine);
-    return TRUE;
+    return ParseLine(line.str(), target, point, error, scratch, true);
 }
 
 namespace {
@@ -963,100 +950,42 @@ bool CPointCsvFile::Unchanged() const
            now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
 }
 
-namespace {
-
-// One record of the file as the reading thread leaves it: its point, or why the
-// line is refused, or the read error that ended the file.
-struct SReadRecord {
-    int line = 0;                        // the record's first line
-    std::unique_ptr<CKSPointRec> point;  // none for the header and empty lines
-    bool simpleLine = false;             // an L line
-    CString reason;                      // the refusal, naming the field
-    int readError = 0;                   // the file could not be read after the line before
-    unsigned long long bytesRead = 0;    // the file's bytes taken so far
-};
-
-// The records handed from the reading thread to the caller's, in batches (one lock
-// a batch), at most a few batches ahead: a few hundred points in memory at most.
-class CRecordQueue {
-public:
-    using Batch = std::vector<SReadRecord>;
-    static constexpr size_t kBatch = 64;
-
-    // FALSE once the taker has stopped: the reader then ends.
-    bool Push(Batch& batch)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_room.wait(lock, [&] { return m_batches.size() < kAhead || m_stopped; });
-        if (m_stopped)
-            return false;
-        m_batches.push_back(std::move(batch));
-        batch = Batch();
-        batch.reserve(kBatch);
-        m_ready.notify_one();
-        return true;
-    }
-    void Finish()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_finished = true;
-        m_ready.notify_one();
-    }
-    // FALSE when the reader has finished and every batch was taken.
-    bool Pop(Batch& batch)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_ready.wait(lock, [&] { return !m_batches.empty() || m_finished; });
-        if (m_batches.empty())
-            return false;
-        batch = std::move(m_batches.front());
-        m_batches.pop_front();
-        m_room.notify_one();
-        return true;
-    }
-    void Stop()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_stopped = true;
-        m_room.notify_one();
-    }
-
-private:
-    static constexpr size_t kAhead = 4;
-    std::mutex m_lock;
-    std::condition_variable m_ready;
-    std::condition_variable m_room;
-    std::deque<Batch> m_batches;
-    bool m_finished = false;
-    bool m_stopped = false;
-};
-
-// The reading thread's work: every record of the file split, converted and parsed
-// in order, until the file ends, a record is refused or the taker stops. Only the
-// texts of the target (its panel and device) are read here: everything that asks
-// the sheet or the project stays on the caller's thread.
-void ReadRecords(std::FILE* file, const SPointCsvTarget& target, bool build, CRecordQueue& queue)
+BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
+                               const PointCsvProgress& progress, EFields fields)
 {
+    if (!m_state) {
+        error = FileError(m_path.GetString(), EBADF);
+        return FALSE;
+    }
+    std::FILE* file = m_state->file;
+    std::rewind(file);
+    const auto size = static_cast<unsigned long long>(std::max<off_t>(m_state->info.st_size, 0));
     CRecordReader reader(file);
     std::string record;
     std::string converted;
     ETextForm form = ETextForm::eUnknown;
     int formLine = 0;
+    // The line each key came on, folded as the database folds its keys: the panel's
+    // folded name (made once a run of its points), a line break (which no checked
+    // name holds), the folded tag.
+    CKeyLines keyLines;
+    CString keyPanel;
+    std::string keyPrefix;
+    std::string key;
     SPointLineScratch scratch;
-    CRecordQueue::Batch batch;
-    batch.reserve(CRecordQueue::kBatch);
-    bool ended = false;
-    for (int first = 1; !ended; first = reader.LinesRead() + 1) {
+    const bool build = fields == EFields::eAll;
+    std::unique_ptr<CKSPointRec> point;
+    for (int first = 1;; first = reader.LinesRead() + 1) {
         const CRecordReader::EStatus status = reader.Next(record);
         if (status == CRecordReader::EStatus::eEnd)
             break;
-        SReadRecord read;
-        read.line = first;
-        CString& reason = read.reason;
         if (status == CRecordReader::EStatus::eError) {
-            read.readError = reader.Error();
-            read.line = reader.LinesRead();
-        } else if (status == CRecordReader::EStatus::eTooLong) {
+            error = FileError(m_path.GetString(), reader.Error());
+            error += " (read error after line " + CFieldCursor::Number(reader.LinesRead()) + ")";
+            return FALSE;
+        }
+        CString reason;
+        if (status == CRecordReader::EStatus::eTooLong) {
             reason.Format("is longer than %d bytes", static_cast<int>(kPointCsvMaxLine));
         } else if (first == 1) {
             // The header line is not examined, but a byte order mark before it says
@@ -1091,123 +1020,43 @@ void ReadRecords(std::FILE* file, const SPointCsvTarget& target, bool build, CRe
                     line = &converted;
                 }
             }
-            if (reason.IsEmpty()) {
-                if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
-                    reason.Format("field %d holds a control character", field);
-                } else {
-                    read.point = std::make_unique<CKSPointRec>();
-                    if (!ParseLine(*line, target, *read.point, reason, scratch, build, read.simpleLine))
-                        read.point.reset();
+            // A whole point is made anew for every line, so that nothing of one line
+            // passes to the next. A point of keys alone has all of them set by every
+            // line and is used again unless the taker kept it.
+            if (!point || build)
+                point = std::make_unique<CKSPointRec>();
+            if (!reason.IsEmpty()) {
+            } else if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
+                reason.Format("field %d holds a control character", field);
+            } else if (ParseLine(*line, target, *point, reason, scratch, build) &&
+                       (!target.check || target.check(*point, reason))) {
+                int earlier = 0;
+                if (checkKeys) {
+                    if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
+                        keyPanel = point->m_PanelName;
+                        keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
+                    }
+                    key = keyPrefix;
+                    key += DaoFoldNoCase(point->m_TagName).str();
+                    earlier = keyLines.Insert(key, first);
                 }
+                if (earlier)
+                    reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
+                                  point->m_TagName.GetString(), point->m_PanelName.GetString(), earlier);
+                else if (take)
+                    take(point, reason);
             }
         }
-        read.bytesRead = reader.BytesRead();
-        ended = !reason.IsEmpty() || read.readError != 0;
-        batch.push_back(std::move(read));
-        if ((batch.size() == CRecordQueue::kBatch || ended) && !queue.Push(batch))
-            return;
+        if (!reason.IsEmpty()) {
+            error.Format("%s: line %d: %s; nothing was imported", m_path.GetString(), first, reason.GetString());
+            return FALSE;
+        }
+        if (progress)
+            progress(reader.BytesRead(), size);
     }
     // The last line end, taken only by the read that found the end.
-    if (!ended) {
-        SReadRecord end;
-        end.bytesRead = reader.BytesRead();
-        batch.push_back(std::move(end));
-    }
-    queue.Push(batch);
-}
-
-}  // namespace
-
-BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
-                               const PointCsvProgress& progress, EFields fields)
-{
-    if (!m_state) {
-        error = FileError(m_path.GetString(), EBADF);
-        return FALSE;
-    }
-    std::FILE* file = m_state->file;
-    std::rewind(file);
-    const auto size = static_cast<unsigned long long>(std::max<off_t>(m_state->info.st_size, 0));
-    const bool build = fields == EFields::eAll;
-    // A second thread reads and parses the records while this one checks each point
-    // against the sheet and the project and hands it to the taker: the two halves of
-    // a line's cost overlap. The reader never runs more than a few batches ahead.
-    SPointCsvTarget texts;
-    texts.panel = target.panel;
-    texts.device = target.device;
-    CRecordQueue queue;
-    // What the reader threw (CString's memory exception among them) is thrown here.
-    std::exception_ptr readerFailure;
-    std::thread reading([&] {
-        try {
-            ReadRecords(file, texts, build, queue);
-        } catch (...) {
-            readerFailure = std::current_exception();
-        }
-        queue.Finish();
-    });
-    // The reader ends whenever this thread leaves, by a refusal or an exception.
-    struct SJoin {
-        CRecordQueue& queue;
-        std::thread& thread;
-        ~SJoin()
-        {
-            queue.Stop();
-            thread.join();
-        }
-    } join{queue, reading};
-
-    // The line each key came on, folded as the database folds its keys: the panel's
-    // folded name (made once a run of its points), a line break (which no checked
-    // name holds), the folded tag.
-    CKeyLines keyLines;
-    CString keyPanel;
-    std::string keyPrefix;
-    std::string key;
-    unsigned long long bytesRead = 0;
-    CRecordQueue::Batch batch;
-    while (queue.Pop(batch)) {
-        for (SReadRecord& read : batch) {
-            if (read.readError) {
-                error = FileError(m_path.GetString(), read.readError);
-                error += " (read error after line " + CFieldCursor::Number(read.line) + ")";
-                return FALSE;
-            }
-            CString& reason = read.reason;
-            std::unique_ptr<CKSPointRec>& point = read.point;
-            if (point) {
-                if (build)
-                    KeepEventsOfPanelKind(*point, target, read.simpleLine);
-                if (!target.check || target.check(*point, reason)) {
-                    int earlier = 0;
-                    if (checkKeys) {
-                        if (keyPrefix.empty() || point->m_PanelName != keyPanel) {
-                            keyPanel = point->m_PanelName;
-                            keyPrefix = DaoFoldNoCase(keyPanel).str() + '\n';
-                        }
-                        key = keyPrefix;
-                        key += DaoFoldNoCase(point->m_TagName).str();
-                        earlier = keyLines.Insert(key, read.line);
-                    }
-                    if (earlier)
-                        reason.Format("field 2 (Tagname) '%s' of the panel '%s' is on line %d already",
-                                      point->m_TagName.GetString(), point->m_PanelName.GetString(), earlier);
-                    else if (take)
-                        take(point, reason);
-                }
-            }
-            if (!reason.IsEmpty()) {
-                error.Format("%s: line %d: %s; nothing was imported", m_path.GetString(), read.line,
-                             reason.GetString());
-                return FALSE;
-            }
-            bytesRead = read.bytesRead;
-            if (progress)
-                progress(bytesRead, size);
-        }
-    }
-    if (readerFailure)
-        std::rethrow_exception(readerFailure);
+    if (progress)
+        progress(reader.BytesRead(), size);
     return TRUE;
 }
 
