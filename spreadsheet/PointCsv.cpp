@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -63,17 +64,21 @@ CString FileError(const char* path, int error)
 // then on to the separator; a separator at the very end opens no further field.
 // Unquoted fields are views into the line; quoted ones into `unquoted`, which is
 // given room for the whole line first so that no view moves.
-void SplitFields(const std::string& line, std::vector<std::string_view>& fields, std::string& unquoted)
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields, std::string& unquoted)
 {
     fields.clear();
     unquoted.clear();
     unquoted.reserve(line.size());
+    const char* const data = line.data();
     const size_t size = line.size();
     for (size_t i = 0; i < size;) {
-        size_t end = 0;
-        if (line[i] != '"') {
-            end = std::min(line.find(',', i), size);
-            fields.emplace_back(line.data() + i, end - i);
+        size_t end = i;
+        if (data[i] != '"') {
+            // Most fields are a few characters: a plain scan costs less than a
+            // library search started for each.
+            while (end < size && data[end] != ',')
+                ++end;
+            fields.emplace_back(data + i, end - i);
         } else {
             const size_t start = unquoted.size();
             for (++i; i < size; ++i) {
@@ -88,42 +93,63 @@ void SplitFields(const std::string& line, std::vector<std::string_view>& fields,
                 }
             }
             end = std::min(line.find(',', i), size);
-            unquoted.append(line, i, end - i);
+            unquoted.append(line.substr(i, end - i));
             fields.emplace_back(unquoted.data() + start, unquoted.size() - start);
         }
         i = end < size ? end + 1 : size;
     }
 }
 
+}  // namespace
+
+// The room a reading of lines keeps between them (the fields' views, the unquoted
+// texts, a number's digits), so that a line makes no allocations of its own.
+struct SPointLineScratch {
+    std::vector<std::string_view> fields;
+    std::string unquoted;
+    std::string number;
+};
+
+namespace {
+
 // The fields of one line, read in order; every read names the field when it fails.
+// A cursor that does not build (the check of a file before any point is used)
+// checks every field alike but keeps only the keys: a text that is no key is not
+// copied, and no event, action or threshold is made.
 class CFieldCursor {
 public:
-    CFieldCursor(const CString& line, CString& error) : m_error(error)
+    CFieldCursor(std::string_view line, SPointLineScratch& scratch, bool build, CString& error)
+        : m_scratch(scratch), m_build(build), m_error(error)
     {
-        // The views and the unquoted texts serve every line a thread reads: their
-        // room is kept between lines, so a line makes no allocations of its own.
-        thread_local std::vector<std::string_view> fields;
-        thread_local std::string unquoted;
-        SplitFields(line.str(), fields, unquoted);
-        m_fields = &fields;
+        SplitFields(line, scratch.fields, scratch.unquoted);
+        m_fields = &scratch.fields;
     }
 
     size_t Left() const { return m_next < m_fields->size() ? m_fields->size() - m_next : 0; }
     size_t Count() const { return m_fields->size(); }
+    // Whether the point is made, or the line only checked.
+    bool Build() const { return m_build; }
 
+    // A field's text as it stands in the line, for the reader alone.
+    bool Word(const char* name, std::string_view& out) { return View(name, out); }
+    // A text the point keeps (nothing is kept when the cursor does not build).
     bool Text(const char* name, CString& out)
     {
         std::string_view text;
         if (!View(name, text))
             return false;
-        out = CString(text);
+        if (m_build)
+            out = CString(text);
         return true;
     }
     // A name no wider than its database column; empty or not as allowEmpty says.
+    // Names are keys: always kept.
     bool Name(const char* name, CString& out, long width, bool allowEmpty)
     {
-        if (!Text(name, out))
+        std::string_view text;
+        if (!View(name, text))
             return false;
+        out = CString(text);
         if (out.IsEmpty())
             return allowEmpty || Fail(name, "is empty");
         if (width > 0 && out.GetLength() > width)
@@ -136,12 +162,10 @@ public:
         std::string_view text;
         if (!View(name, text))
             return false;
-        const char* s = Terminated(text);
-        char* end = nullptr;
-        errno = 0;
-        const long long value = std::strtoll(s, &end, 10);
-        const bool digits = *s && (std::isdigit(static_cast<unsigned char>(*s)) || *s == '-');
-        if (!digits || *end || errno == ERANGE)
+        // Digits after an optional minus, read in place (no copy to end it for
+        // strtoll); an overflow is no whole number either.
+        long long value = 0;
+        if (!WholeNumber(text, value))
             return Fail(name, "'" + Shorten(text) + "' is not a whole number");
         if (value < low || value > high)
             return Fail(name, Number(value) + " is outside " + Number(low) + " to " + Number(high));
@@ -153,10 +177,20 @@ public:
         std::string_view text;
         if (!View(name, text))
             return false;
+        // A plain decimal number (nearly every one) is read in place; from_chars
+        // rounds as strtod does. Anything else (a sign, a hexadecimal number, text)
+        // is read by strtod, whose forms the file has always accepted.
+        double value = 0.0;
+        const char* last = text.data() + text.size();
+        const auto [end, failed] = std::from_chars(text.data(), last, value);
+        if (failed == std::errc() && end == last && std::isfinite(value)) {
+            out = value;
+            return true;
+        }
         const char* s = Terminated(text);
-        char* end = nullptr;
-        const double value = std::strtod(s, &end);
-        if (!*s || std::isspace(static_cast<unsigned char>(*s)) || *end || !std::isfinite(value))
+        char* stop = nullptr;
+        value = std::strtod(s, &stop);
+        if (!*s || std::isspace(static_cast<unsigned char>(*s)) || *stop || !std::isfinite(value))
             return Fail(name, "'" + Shorten(text) + "' is not a number");
         out = value;
         return true;
@@ -212,16 +246,39 @@ private:
     // The field's text ended by a NUL, for the C library's number readers.
     const char* Terminated(std::string_view text)
     {
-        m_number.assign(text.data(), text.size());
-        return m_number.c_str();
+        m_scratch.number.assign(text.data(), text.size());
+        return m_scratch.number.c_str();
+    }
+    static bool WholeNumber(std::string_view text, long long& value)
+    {
+        const char* p = text.data();
+        const char* last = p + text.size();
+        const bool negative = p != last && *p == '-';
+        const char* digits = p + (negative ? 1 : 0);
+        // Up to 18 digits cannot overflow: summed up here. Longer ones are left
+        // to from_chars, which knows where the range ends.
+        if (digits == last || last - digits > 18) {
+            const auto [end, failed] = std::from_chars(p, last, value, 10);
+            return failed == std::errc() && end == last;
+        }
+        long long sum = 0;
+        for (const char* d = digits; d != last; ++d) {
+            const unsigned digit = static_cast<unsigned char>(*d) - static_cast<unsigned>('0');
+            if (digit > 9)
+                return false;
+            sum = sum * 10 + static_cast<long long>(digit);
+        }
+        value = negative ? -sum : sum;
+        return true;
     }
     static CString Shorten(std::string_view text)
     {
         return text.size() > 40 ? CString(text.substr(0, 40)) + "..." : CString(text);
     }
 
+    SPointLineScratch& m_scratch;
+    const bool m_build;
     std::vector<std::string_view>* m_fields = nullptr;
-    std::string m_number;
     size_t m_next = 0;
     int m_current = 0;
     CString& m_error;
@@ -245,32 +302,34 @@ bool ReadSimpleEvents(CFieldCursor& fields, CKSPointRec& point)
         if (!fields.Real("value to drive", *action.m_pDriveValue))
             return false;
     }
-    point.SetAction(&action);
+    if (fields.Build())
+        point.SetAction(&action);
     return true;
 }
 
-bool ReadAction(CFieldCursor& fields, CKSEvent& event)
+// One action of an event; added to `event` unless the line is only checked (null).
+bool ReadAction(CFieldCursor& fields, CKSEvent* event)
 {
     long long type = 0;
     CString name;
     if (!fields.Integer("action type", 0, kMaxActionType, type) || !fields.Text("target name", name))
         return false;
     const auto kind = static_cast<CAction::EType>(type);
+    double value = 0.0;
+    CString parameters;
+    if ((kind == CAction::eDriveOut && !fields.Real("value to drive", value)) ||
+        (kind == CAction::eRunScript && !fields.Text("script parameters", parameters)))
+        return false;
+    if (!event)
+        return true;
     std::unique_ptr<CAction> action;
-    if (kind == CAction::eDriveOut) {
-        double value = 0.0;
-        if (!fields.Real("value to drive", value))
-            return false;
+    if (kind == CAction::eDriveOut)
         action = std::make_unique<CDriveoutAction>(kind, name, value);
-    } else if (kind == CAction::eRunScript) {
-        CString parameters;
-        if (!fields.Text("script parameters", parameters))
-            return false;
+    else if (kind == CAction::eRunScript)
         action = std::make_unique<CScriptAction>(kind, name, parameters);
-    } else {
+    else
         action = std::make_unique<CAction>(kind, name);
-    }
-    event.m_Actions.Add(action.release());
+    event->m_Actions.Add(action.release());
     return true;
 }
 
@@ -281,12 +340,12 @@ bool ReadEvents(CFieldCursor& fields, CKSPointRec& point)
     if (!fields.Count("number of events", 0x7FFFFFFF, 2, events))
         return false;
     for (long long e = 0; e < events; ++e) {
-        auto event = std::make_unique<CKSEvent>();
+        auto event = fields.Build() ? std::make_unique<CKSEvent>() : nullptr;
         long long actions = 0;
         if (!fields.Count("number of actions", kMaxActionsPerEvent, 2, actions))
             return false;
         for (long long a = 0; a < actions; ++a) {
-            if (!ReadAction(fields, *event))
+            if (!ReadAction(fields, event.get()))
                 return false;
         }
         long long thresholds = 0;
@@ -297,9 +356,11 @@ bool ReadEvents(CFieldCursor& fields, CKSPointRec& point)
             double value = 0.0;
             if (!fields.Integer("threshold type", 0, kMaxThresholdType, type) || !fields.Real("threshold value", value))
                 return false;
-            event->m_Thresholds.Add(new CThreshHold(static_cast<CThreshHold::EType>(type), value));
+            if (event)
+                event->m_Thresholds.Add(new CThreshHold(static_cast<CThreshHold::EType>(type), value));
         }
-        point.m_Events.Add(event.release());
+        if (event)
+            point.m_Events.Add(event.release());
     }
     return true;
 }
@@ -313,22 +374,25 @@ bool ReadMessageAlarms(CFieldCursor& fields, CKSPointRec& point)
         long long value = 0;
         if (!fields.Integer("message alarm", 0, kMaxAlarmState, value))
             return false;
-        point.m_MessageAlarms.Add(static_cast<DWORD>(value));
+        if (fields.Build())
+            point.m_MessageAlarms.Add(static_cast<DWORD>(value));
     }
     return true;
 }
 
-}  // namespace
-
-BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPointRec& point, CString& error)
+// One point line into `point`; FALSE with the reason. Without `build` the line is
+// checked as a whole but only the point's keys are set (see CFieldCursor).
+BOOL ParseLine(std::string_view line, const SPointCsvTarget& target, CKSPointRec& point, CString& error,
+               SPointLineScratch& scratch, bool build)
 {
-    CFieldCursor fields(line, error);
-    CString origin;
-    if (!fields.Text("Origin", origin))
+    CFieldCursor fields(line, scratch, build, error);
+    using namespace std::string_view_literals;
+    std::string_view origin;
+    if (!fields.Word("Origin", origin))
         return FALSE;
-    if (origin != "L" && origin != "M")
-        return fields.Fail("Origin", "'" + origin.Left(40) + "' is neither L nor M");
-    const bool simpleLine = origin == "L";
+    if (origin != "L"sv && origin != "M"sv)
+        return fields.Fail("Origin", "'" + CString(origin.substr(0, 40)) + "' is neither L nor M");
+    const bool simpleLine = origin == "L"sv;
 
     // The widths of the point table's key columns, looked up once.
     static const long tagWidth = CKSRecord::GetFieldWidth(RUNTIME_CLASS(CKSPointRec), "TagName");
@@ -387,7 +451,7 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         !fields.Real("Int H", limits.m_IU))
         return FALSE;
     point.m_Scaling.m_bUsed = static_cast<LONG>(scaled);
-    point.m_Scaling.m_pScaling = scaled ? std::make_unique<SPointScaling>(limits) : nullptr;
+    point.m_Scaling.m_pScaling = scaled && build ? std::make_unique<SPointScaling>(limits) : nullptr;
     if (!fields.Integer("Ordering", 0, 0xFF, value))
         return FALSE;
     point.m_Ordering = static_cast<BYTE>(value);
@@ -395,12 +459,15 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
     static const char* const kMessageNames[kMessageFields] = {
         "Message1",  "Message2",  "Message3",  "Message4",  "Message5",  "Message6",  "Message7",  "Message8",
         "Message9",  "Message10", "Message11", "Message12", "Message13", "Message14", "Message15", "Message16"};
-    point.m_Messages.SetSize(kMessageFields);
+    if (build)
+        point.m_Messages.SetSize(kMessageFields);
     bool anyMessage = false;
+    CString unkept;
     for (int i = 0; i < kMessageFields; ++i) {
-        if (!fields.Text(kMessageNames[i], point.m_Messages[i]))
+        CString& message = build ? point.m_Messages[i] : unkept;
+        if (!fields.Text(kMessageNames[i], message))
             return FALSE;
-        anyMessage = anyMessage || !point.m_Messages[i].IsEmpty();
+        anyMessage = anyMessage || !message.IsEmpty();
     }
     if (!anyMessage)
         point.m_Messages.RemoveAll();
@@ -414,6 +481,8 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         return FALSE;
     if (fields.Left() > 0)
         return fields.FailAt(static_cast<int>(fields.Count() - fields.Left()) + 1, "after the message alarms", CFieldCursor::Number(fields.Left()) + " fields too many");
+    if (!build)
+        return TRUE;
     LONG type = target.panelType ? target.panelType(point.m_PanelName) : -1;
     // A panel the project does not know takes the line's own kind.
     if (type < 0)
@@ -423,6 +492,14 @@ BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPoint
         point.m_MessageAlarms.RemoveAll();
     }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL ParsePointLine(const CString& line, const SPointCsvTarget& target, CKSPointRec& point, CString& error)
+{
+    SPointLineScratch scratch;
+    return ParseLine(line.str(), target, point, error, scratch, true);
 }
 
 namespace {
@@ -874,7 +951,7 @@ bool CPointCsvFile::Unchanged() const
 }
 
 BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
-                               const PointCsvProgress& progress)
+                               const PointCsvProgress& progress, EFields fields)
 {
     if (!m_state) {
         error = FileError(m_path.GetString(), EBADF);
@@ -895,6 +972,9 @@ BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, co
     CString keyPanel;
     std::string keyPrefix;
     std::string key;
+    SPointLineScratch scratch;
+    const bool build = fields == EFields::eAll;
+    std::unique_ptr<CKSPointRec> point;
     for (int first = 1;; first = reader.LinesRead() + 1) {
         const CRecordReader::EStatus status = reader.Next(record);
         if (status == CRecordReader::EStatus::eEnd)
@@ -940,11 +1020,15 @@ BOOL CPointCsvFile::ReadPoints(const SPointCsvTarget& target, bool checkKeys, co
                     line = &converted;
                 }
             }
-            auto point = std::make_unique<CKSPointRec>();
+            // A whole point is made anew for every line, so that nothing of one line
+            // passes to the next. A point of keys alone has all of them set by every
+            // line and is used again unless the taker kept it.
+            if (!point || build)
+                point = std::make_unique<CKSPointRec>();
             if (!reason.IsEmpty()) {
             } else if (const int field = printable ? 0 : FieldWithControlCharacter(*line)) {
                 reason.Format("field %d holds a control character", field);
-            } else if (ParsePointLine(CString(line->data(), static_cast<int>(line->size())), target, *point, reason) &&
+            } else if (ParseLine(*line, target, *point, reason, scratch, build) &&
                        (!target.check || target.check(*point, reason))) {
                 int earlier = 0;
                 if (checkKeys) {

@@ -62,6 +62,10 @@ public:
     // Each point read, which the taker may keep (moving it out) or refuse by giving
     // a reason, which names the field.
     using Take = std::function<void(std::unique_ptr<CKSPointRec>& point, CString& reason)>;
+    // What each point handed to the taker holds: every field, or only its keys (tag,
+    // panel and device), for a reading that checks the file before any point is
+    // used. Every field of every line is checked either way.
+    enum class EFields { eAll, eKeys };
     // Reads every point line from the file's start, one line in memory at a time.
     // FALSE when the file cannot be read or a line is not a valid point line, is
     // longer than kPointCsvMaxLine, is refused by the taker or (with checkKeys)
@@ -71,7 +75,7 @@ public:
     // or its first line with bytes above ASCII is UTF-8: they are converted, and a
     // character the code page does not hold is refused with its line and field.
     BOOL ReadPoints(const SPointCsvTarget& target, bool checkKeys, const Take& take, CString& error,
-                    const PointCsvProgress& progress = {});
+                    const PointCsvProgress& progress = {}, EFields fields = EFields::eAll);
     // Whether the file's size and time are still those it had when it was opened.
     bool Unchanged() const;
     const CString& Path() const { return m_path; }

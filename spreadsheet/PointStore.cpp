@@ -541,7 +541,14 @@ UINT CPointStore::SavePoints(CSheetProgress* progress)
         ShowError(KSDB_NULL_HANDLE);
         return KSDB_NULL_HANDLE;
     }
-    UINT status = DaoStep([&] { db->BeginTrans(); });
+    // A streamed import writes a whole file's points in this one transaction: through
+    // the rollback journal, each page is written once.
+    UINT status = DaoStep([&] {
+        if (m_pStreamed)
+            db->BeginBulkTrans();
+        else
+            db->BeginTrans();
+    });
     if (status != KSDB_OK) {
         ShowError(status);
         return status;
@@ -918,7 +925,9 @@ BOOL CPointStore::ImportStreamed(const char* path, CSheetProgress* progress, LON
         if (point->m_DeviceName == KS_INTERNAL_DEVICE)
             ++panel->internal;
     };
-    if (!run->file.ReadPoints(target, true, take, error, CFileBar(progress)))
+    // The save reads every point again: this reading checks the lines and keeps
+    // only the keys of each.
+    if (!run->file.ReadPoints(target, true, take, error, CFileBar(progress), CPointCsvFile::EFields::eKeys))
         return FALSE;
     m_nLoadedCount = read;
     m_strLastPanel = lastPanel;

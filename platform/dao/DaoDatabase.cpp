@@ -567,6 +567,26 @@ void CDaoDatabase::EnterLogMode()
     sqlite3_finalize(stmt);
 }
 
+void CDaoDatabase::LeaveLogMode()
+{
+    // Only a file this connection put into WAL mode, between transactions and with
+    // no set part way through its rows (as for the switch into it). Leaving folds
+    // the log into the file; when that cannot be done the file stays in WAL mode,
+    // where the transaction is as safe, only slower.
+    if (m_bLogPending || !m_bExclusive || sqlite3_db_readonly(m_db, "main") != 0 || !sqlite3_get_autocommit(m_db))
+        return;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        m_bLogPending = mode && sqlite3_stricmp(mode, "delete") == 0;
+    }
+    sqlite3_finalize(stmt);
+}
+
 void CDaoDatabase::ExecSimple(const char* sql)
 {
     int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
@@ -600,6 +620,7 @@ void CDaoDatabase::Release()
     m_shapeVersion = -1;
     m_highest.clear();
     m_nTransDepth = 0;
+    m_bBulk = false;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_strName.Empty();
@@ -791,6 +812,25 @@ void CDaoDatabase::BeginTrans()
     ++m_nTransDepth;
 }
 
+void CDaoDatabase::BeginBulkTrans()
+{
+    CheckOpen();
+    const bool outermost = m_nTransDepth == 0;
+    if (outermost) {
+        // A file still waiting for its first change stays out of WAL mode for this
+        // transaction; one in WAL mode already leaves it.
+        LeaveLogMode();
+        m_bBulk = true;
+    }
+    try {
+        BeginTrans();
+    } catch (...) {
+        if (outermost)
+            m_bBulk = false;
+        throw;
+    }
+}
+
 void CDaoDatabase::CommitTrans()
 {
     CheckOpen();
@@ -801,6 +841,7 @@ void CDaoDatabase::CommitTrans()
         DaoThrowError(DAOERR_DISK_IO);
     ExecSimple(("RELEASE ks_trans_" + std::to_string(m_nTransDepth)).c_str());
     --m_nTransDepth;
+    m_bBulk = m_bBulk && m_nTransDepth > 0;
 }
 
 void CDaoDatabase::Rollback()
@@ -811,6 +852,7 @@ void CDaoDatabase::Rollback()
     const bool lost = TransactionLost();
     std::string name = "ks_trans_" + std::to_string(m_nTransDepth);
     --m_nTransDepth;
+    m_bBulk = m_bBulk && m_nTransDepth > 0;
     if (lost)
         return;  // SQLite has undone it already (a full disk): nothing is left to undo
     if (sqlite3_exec(m_db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr) ==

@@ -73,6 +73,13 @@ public:
     // then gone, a Rollback of each only counts it off, and a CommitTrans or a
     // BeginTrans inside it throws (3043), so no part of it is ever kept alone.
     void BeginTrans();
+    // BeginTrans for a transaction that writes many pages at once (an import of a
+    // whole file): it goes through the rollback journal, which writes each new page
+    // once, where the write-ahead log writes it twice (into the log, and into the
+    // file when the log is folded in). Nested inside another transaction it is a
+    // plain BeginTrans. The file stays held exclusively either way; the next change
+    // after the transaction goes through the log again.
+    void BeginBulkTrans();
     void CommitTrans();
     void Rollback();
     int GetTransactionDepth() const { return m_nTransDepth; }
@@ -106,7 +113,7 @@ public:
     // exclusively goes into WAL mode at its first change (see TakeLock).
     void PrepareChange()
     {
-        if (m_bLogPending)
+        if (m_bLogPending && !m_bBulk)
             EnterLogMode();
     }
     // Table descriptions read before, kept while the file's schema stays the same
@@ -141,6 +148,7 @@ private:
     bool TransactionLost() const;
     void ExecSimple(const char* sql);
     void EnterLogMode();
+    void LeaveLogMode();
     void FoldLog();
     void Release();
     CString PragmaText(const char* sql);
@@ -149,6 +157,7 @@ private:
     CString m_strName;
     BOOL m_bExclusive = FALSE;
     bool m_bLogPending = false;  // held exclusively, not yet in WAL mode: nothing changed so far
+    bool m_bBulk = false;        // the transaction is a bulk one (BeginBulkTrans): no switch to WAL
     long m_lRecordsAffected = 0;
     int m_nTransDepth = 0;
     OpenChecks m_checks;

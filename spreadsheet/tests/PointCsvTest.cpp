@@ -5,11 +5,13 @@
 #include "records/KSEvent.h"
 #include "records/KSPanelRec.h"
 #include "records/PortData.h"
+#include "testing/DiskFullBeyond.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -793,6 +795,50 @@ TEST_F(PointCsvTest, ASaveOnlyImportReadsTheFileAgainAtItsSave)
         sqlite3_finalize(select);
         EXPECT_EQ(c.stored, stored) << c.name;
     }
+}
+
+// The save of a save-only import writes the whole file's points in one transaction
+// through the rollback journal. A disk that fills part way gives one message, and
+// the project keeps exactly what it had: no point of the file, no journal left.
+TEST_F(PointCsvTest, ASaveOnlyImportThatFillsTheDiskLeavesTheProjectAsItWas)
+{
+    WritePoint("Kept", "Touch", "Plc1", "before");
+    // Closed and opened again, the project is one file of its own size.
+    KSDBDisconnectFromDatabase(m_db);
+    ASSERT_EQ(KSDB_OK, KSDBConnectToDatabase(m_db, m_path.c_str()));
+    m_owner.record.database = m_db;
+    const std::vector<std::string> before = Stored();
+    const std::string touch = ",Touch,Plc1,1," + std::string(200, 'd') + ",,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," +
+                              kNoMessages + "0,0,\r\n";
+    std::string file = "h\r\n";
+    for (int i = 0; i < 2000; ++i)
+        file += "M,P" + std::to_string(i) + touch;
+    const std::string path = m_dir + "/import.csv";
+    WriteBytes(path, file);
+    CPointStore store(&m_owner);
+    store.SetSaveOnly();
+    int added = 0;
+    CString error;
+    ASSERT_TRUE(store.ImportPointsFrom(path.c_str(), nullptr, -1, "", "", added, error)) << error.str();
+    ASSERT_EQ(2000, added);
+    m_ui.Clear();
+    UINT saved = KSDB_OK;
+    {
+        std::error_code ignored;
+        kstest::DiskFullBeyond full(static_cast<long long>(std::filesystem::file_size(m_path, ignored)) + 8192);
+        saved = store.SavePoints(nullptr);
+    }
+    EXPECT_NE(KSDB_OK, saved);
+    EXPECT_EQ(1u, m_ui.TakeTexts().size());
+    EXPECT_EQ(before, Stored());
+    KSDBDisconnectFromDatabase(m_db);
+    m_db = nullptr;
+    std::error_code ignored;
+    EXPECT_FALSE(std::filesystem::exists(m_path + "-journal", ignored));
+    EXPECT_FALSE(std::filesystem::exists(m_path + "-wal", ignored));
+    ASSERT_EQ(KSDB_OK, KSDBConnectToDatabase(m_db, m_path.c_str()));
+    m_owner.record.database = m_db;
+    EXPECT_EQ(before, Stored());
 }
 
 }  // namespace

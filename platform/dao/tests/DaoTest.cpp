@@ -226,6 +226,60 @@ TEST_F(DaoTest, AFileOnlyReadIsNotWrittenAndEveryChangeIsKept)
     m_db.Open(path.c_str(), TRUE);
 }
 
+// A bulk transaction (an import of a whole file) goes through the rollback journal,
+// which writes each new page once, whatever mode the file was in; the file stays held
+// exclusively throughout (a second opener is refused at once, never let in to lose a
+// commit), every row is kept, and the next change goes through the log again.
+TEST_F(DaoTest, ABulkTransactionGoesThroughTheRollbackJournal)
+{
+    const std::string path = m_dir + "/t.db";
+    const auto refused = [&] {
+        CDaoDatabase second;
+        return ErrorOf([&] { second.Open(path.c_str(), TRUE); });
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CDaoDatabase&)> before;  // what happened to the file since its open
+        bool commit;
+        const char* modeInside;  // the journal mode during the bulk transaction
+    };
+    const Case cases[] = {
+        {"a file not changed yet", [](CDaoDatabase&) {}, true, "delete"},
+        {"a file in WAL mode", [&](CDaoDatabase&) { Add("early", 1); }, true, "delete"},
+        {"a bulk transaction undone", [](CDaoDatabase&) {}, false, "delete"},
+        {"inside another transaction", [](CDaoDatabase& db) { db.BeginTrans(); }, true, "wal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_db.Execute("DELETE FROM Items");
+        m_db.Close();
+        m_db.Open(path.c_str(), TRUE);
+        c.before(m_db);
+        const long before = Count();
+        m_db.BeginBulkTrans();
+        for (int i = 0; i < 300; ++i)
+            Add(("bulk" + std::to_string(i)).c_str(), i);
+        EXPECT_EQ(JournalMode(m_db), c.modeInside);
+        EXPECT_EQ(refused(), DAOERR_OPENED_EXCLUSIVELY);
+        if (c.commit)
+            m_db.CommitTrans();
+        else
+            m_db.Rollback();
+        while (m_db.GetTransactionDepth() > 0)
+            m_db.CommitTrans();
+        EXPECT_EQ(Count(), before + (c.commit ? 300 : 0));
+        EXPECT_EQ(refused(), DAOERR_OPENED_EXCLUSIVELY);
+        // The next change takes the log again.
+        Add("after", 999);
+        EXPECT_EQ(JournalMode(m_db), "wal");
+        m_db.Close();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+        m_db.Open(path.c_str(), TRUE);
+        EXPECT_EQ(Count(), before + (c.commit ? 300 : 0) + 1);
+        EXPECT_EQ(JournalMode(m_db), "delete");
+    }
+}
+
 TEST_F(DaoTest, QueryCopyIsReadOnly)
 {
     Add("a", 5);
