@@ -24,6 +24,18 @@ inline constexpr char kGuiModuleEntry[] = "VantrelGuiModule";
 // without them. Its table is an SVantrelGui too, with only those entries filled.
 inline constexpr char kDrawModuleFile[] = "libVantrelDraw.so";
 inline constexpr char kDrawModuleEntry[] = "VantrelDrawModule";
+// The property editors' pages (the points' pages and wizard, the screen objects' pages)
+// and their libraries are a module too, which the window loads before it first opens
+// the point wizard or an editor, and the wizard command before its wizard.
+inline constexpr char kPagesModuleFile[] = "libVantrelPages.so";
+inline constexpr char kPagesModuleEntry[] = "VantrelPagesModule";
+
+// The pages module's table; `size` as in SVantrelGui.
+struct SVantrelPages {
+    unsigned size;
+    void (*registerPages)();
+};
+using PagesModuleEntryFn = const SVantrelPages* (*)();
 
 // The spreadsheet's printed point list (`points print`): the program loads the sheet's
 // points into the store the printer makes, then has the printer print them.

@@ -24,11 +24,8 @@ bool ModulePath(const char* file, std::string& path, std::string& error)
     return true;
 }
 
-}  // namespace
-
-const SVantrelGui* LoadModuleBesideProgram(const char* file, const char* entryName, std::string& error)
+void* OpenEntry(const char* file, const char* entryName, std::string& path, std::string& error)
 {
-    std::string path;
     if (!ModulePath(file, path, error))
         return nullptr;
     struct stat info {};
@@ -43,8 +40,27 @@ const SVantrelGui* LoadModuleBesideProgram(const char* file, const char* entryNa
         error = "vantrel's GUI module " + path + " cannot be loaded: " + (reason ? reason : "unknown reason");
         return nullptr;
     }
-    const auto entry = reinterpret_cast<GuiModuleEntryFn>(::dlsym(handle, entryName));
-    const SVantrelGui* gui = entry ? entry() : nullptr;
+    void* entry = ::dlsym(handle, entryName);
+    if (!entry)
+        error = "vantrel's GUI module " + path + " belongs to another build of vantrel";
+    return entry;
+}
+
+}  // namespace
+
+void* LoadModuleEntryBesideProgram(const char* file, const char* entryName, std::string& error)
+{
+    std::string path;
+    return OpenEntry(file, entryName, path, error);
+}
+
+const SVantrelGui* LoadModuleBesideProgram(const char* file, const char* entryName, std::string& error)
+{
+    std::string path;
+    const auto entry = reinterpret_cast<GuiModuleEntryFn>(OpenEntry(file, entryName, path, error));
+    if (!entry)
+        return nullptr;
+    const SVantrelGui* gui = entry();
     if (!gui || gui->size != sizeof(SVantrelGui)) {
         error = "vantrel's GUI module " + path + " belongs to another build of vantrel";
         return nullptr;

@@ -13,3 +13,7 @@
 // missing, no library, or not this build's. A module loaded is kept until the process
 // ends: what it made (a printer's document, Qt's application) may live until then.
 const SVantrelGui* LoadModuleBesideProgram(const char* file, const char* entry, std::string& error);
+
+// The same for a module whose entry gives another table: the entry's address, null
+// with the reason in `error`; the caller calls it and checks its table's size.
+void* LoadModuleEntryBesideProgram(const char* file, const char* entry, std::string& error);

@@ -3,6 +3,8 @@
 // a missing or foreign one is one clear line, not a crash.
 #include "PanelSimProcess.h"
 #include "PanelSimSupport.h"
+#include "ModuleLoader.h"
+#include "propertyeditors/PointWizard.h"
 #include "qtui/QtText.h"
 #include "toolmere/StringResources.h"
 
@@ -107,7 +109,8 @@ TEST_F(ProgramStartTest, OnlyTheCommandsThatDrawLoadTheGuiModule)
 
 // The main window starts without the drawing module and the libraries that only the
 // commands that draw or print need (printing, the LCD face, the spreadsheet's printed
-// list); the first such command loads them.
+// list), and without the property editors' pages; the first command that draws loads
+// the drawing module.
 TEST_F(ProgramStartTest, TheWindowStartsWithoutTheDrawingModule)
 {
     const std::string project = m_work / "road.mdb";
@@ -134,11 +137,33 @@ TEST_F(ProgramStartTest, TheWindowStartsWithoutTheDrawingModule)
         EXPECT_NE(run.err.find("libVantrelGui.so"), std::string::npos) << row.args[0];
         for (const char* library : {"libVantrelDraw.so", "liblcd.so"})
             EXPECT_EQ(run.err.find(library) != std::string::npos, row.draws) << row.args[0] << " " << library;
-        for (const char* library : {"libQt6PrintSupport", "libGridellaPrint.so"})
+        // Nor the property editors' pages, which come when the wizard or an editor first opens.
+        for (const char* library : {"libQt6PrintSupport", "libGridellaPrint.so", "libVantrelPages.so", "libAttrimonGui.so",
+                                    "libPictorum.so"})
             if (!row.draws)
                 EXPECT_EQ(run.err.find(library), std::string::npos) << row.args[0] << " " << library;
     }
     EXPECT_TRUE(fs::exists(m_work / "face.png"));
+}
+
+// The pages module as the window's session loads it when the wizard or an editor first
+// opens: from the program's folder (this test program's), this build's table, its
+// pages registered (the point wizard with them).
+TEST_F(ProgramStartTest, ThePagesModuleLoadsFromTheProgramsFolder)
+{
+    std::string error;
+    const auto entry = reinterpret_cast<PagesModuleEntryFn>(
+        LoadModuleEntryBesideProgram(kPagesModuleFile, kPagesModuleEntry, error));
+    ASSERT_NE(entry, nullptr) << error;
+    const SVantrelPages* pages = entry();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->size, sizeof(SVantrelPages));
+    ASSERT_NE(pages->registerPages, nullptr);
+    pages->registerPages();
+    SetPointWizardFunction(nullptr);
+    EXPECT_EQ(LoadModuleEntryBesideProgram("libVantrelNoSuchModule.so", kPagesModuleEntry, error), nullptr);
+    EXPECT_NE(error.find("libVantrelNoSuchModule.so, which is not installed beside the program"), std::string::npos)
+        << error;
 }
 
 // Beside a program and its GUI module without the drawing module, a command that
