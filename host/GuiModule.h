@@ -17,6 +17,25 @@ class CString;
 inline constexpr char kGuiModuleFile[] = "libVantrelGui.so";
 // The one symbol the program looks up, with C linkage.
 inline constexpr char kGuiModuleEntry[] = "VantrelGuiModule";
+// The commands that draw or print without a window (the points' printed list, lcd,
+// render, image, screen print) and the libraries they need (printing, pictures, the
+// renderer, the screen editors' pages) are a module of their own beside it, which the
+// GUI module loads the first time one of them runs, so that the main window starts
+// without them. Its table is an SVantrelGui too, with only those entries filled.
+inline constexpr char kDrawModuleFile[] = "libVantrelDraw.so";
+inline constexpr char kDrawModuleEntry[] = "VantrelDrawModule";
+// The property editors' pages (the points' pages and wizard, the screen objects' pages)
+// and their libraries are a module too, which the window loads before it first opens
+// the point wizard or an editor, and the wizard command before its wizard.
+inline constexpr char kPagesModuleFile[] = "libVantrelPages.so";
+inline constexpr char kPagesModuleEntry[] = "VantrelPagesModule";
+
+// The pages module's table; `size` as in SVantrelGui.
+struct SVantrelPages {
+    unsigned size;
+    void (*registerPages)();
+};
+using PagesModuleEntryFn = const SVantrelPages* (*)();
 
 // The spreadsheet's printed point list (`points print`): the program loads the sheet's
 // points into the store the printer makes, then has the printer print them.

@@ -164,55 +164,145 @@ UINT CHostProject::ReadTree(std::vector<SHostPanel>& panels) const
 
 std::string CHostProject::PanelKey(const char* panel) { return DaoFoldNoCase(panel ? panel : "").str(); }
 
+namespace {
+
+// The rows of one kind of CountPoints' statement, counted by name. A row's name is
+// looked for first in a small table of slots picked from its length and two of its
+// bytes, which holds the group last seen there (a project's names are mostly few, its
+// panels, and then each has a slot of its own), so that a row costs one comparison
+// and no hashing of the whole name; a miss looks among the groups (one by one while
+// they are few, by an index past kLinearGroups) and takes the slot.
+struct SNameGroups {
+    static constexpr size_t kLinearGroups = 16;
+    static constexpr size_t kSlots = 64;
+    std::vector<std::pair<std::string, UINT>> groups;
+
+    void Add(const char* text, size_t size)
+    {
+        size_t& slot = m_slots[Slot(text, size)];
+        if (slot == 0 || !Is(groups[slot - 1].first, text, size))
+            slot = Find(text, size) + 1;
+        ++groups[slot - 1].second;
+    }
+
+private:
+    static size_t Slot(const char* text, size_t size)
+    {
+        if (size == 0)
+            return 0;
+        const auto last = static_cast<unsigned char>(text[size - 1]);
+        const auto middle = static_cast<unsigned char>(text[size / 2]);
+        return (size + 7 * last + 31 * middle) % kSlots;
+    }
+    static bool Is(const std::string& name, const char* text, size_t size)
+    {
+        return name.size() == size && std::memcmp(name.data(), text, size) == 0;
+    }
+    // The group's index, the group made when the name is new.
+    size_t Find(const char* text, size_t size)
+    {
+        if (groups.size() > kLinearGroups) {
+            m_key.assign(text, size);
+            const auto [at, added] = m_index.try_emplace(m_key, groups.size());
+            if (added)
+                groups.emplace_back(m_key, 0);
+            return at->second;
+        }
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (Is(groups[i].first, text, size))
+                return i;
+        groups.emplace_back(std::string(text, size), 0);
+        if (groups.size() > kLinearGroups)
+            for (size_t i = 0; i < groups.size(); ++i)
+                m_index.emplace(groups[i].first, i);
+        return groups.size() - 1;
+    }
+
+    size_t m_slots[kSlots] = {};  // a group's index + 1; 0: none yet
+    std::unordered_map<std::string, size_t> m_index;
+    std::string m_key;
+};
+
+// The counting inside the statement: an aggregate that takes each row's name where
+// SQLite holds it, so that no row is handed out through sqlite3_step and read back
+// column by column (that was most of the count's time). Its second argument is the
+// caller's groups, bound as a pointer of this type only; its result is nothing.
+constexpr char kCountGroupsFunction[] = "ks_tree_count_groups";
+constexpr char kCountGroupsPointer[] = "SNameGroups";
+
+void CountGroupsStep(sqlite3_context*, int, sqlite3_value** values)
+{
+    auto* groups = static_cast<SNameGroups*>(sqlite3_value_pointer(values[1], kCountGroupsPointer));
+    if (!groups)
+        return;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const auto size = static_cast<size_t>(sqlite3_value_bytes(values[0]));
+    groups->Add(text ? text : "", text ? size : 0);
+}
+
+void CountGroupsFinal(sqlite3_context* context) { sqlite3_result_null(context); }
+
+// The statement on the project's connection; the function is added to the connection
+// the first time it is missing. False with the statement null when it cannot be made.
+bool PrepareCount(sqlite3* db, const char* sql, sqlite3_stmt*& statement)
+{
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    if (std::strstr(sqlite3_errmsg(db), kCountGroupsFunction) == nullptr)
+        return false;
+    if (sqlite3_create_function_v2(db, kCountGroupsFunction, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                   &CountGroupsStep, &CountGroupsFinal, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    return false;
+}
+
+}  // namespace
+
 UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) const
 {
     counts.clear();
     if (!m_pDb)
         return KSDB_NULL_HANDLE;
-    // One statement whatever the number of panels, walked row by row: every point's
-    // panel from the key index (no index starts with the panel's name, so a count
-    // per panel walked that whole index once a panel, and a grouping sorted every
-    // point first), the system points' panels through the device index, and the
-    // panels' own names, which say which groups belong to a panel of the project.
-    // Runs of one name are counted as they come, the names folded as the key
-    // columns fold them once a group.
-    const CString sql = "SELECT PanelName, 0 FROM CKSPointRec UNION ALL SELECT PanelName, 1 FROM CKSPointRec "
-                        "WHERE DeviceName = " + KSDBQuoteLiteral(KS_SYSTEM_DEVICE) +
-                        " UNION ALL SELECT TagName, 2 FROM CKSPanelRec";
+    // One statement whatever the number of panels, walking the key index once: every
+    // point's panel from the key index (no index starts with the panel's name, so a
+    // count per panel walked that whole index once a panel, and a grouping sorted
+    // every point first), the system points' panels through the device index, and the
+    // panels' own names, which say which groups belong to a panel of the project. The
+    // names are gathered as they are (a few groups), and folded as the key columns fold
+    // them once a group.
+    const CString sql = CString("SELECT ") + kCountGroupsFunction + "(PanelName, ?1) FROM CKSPointRec UNION ALL SELECT " +
+                        kCountGroupsFunction + "(PanelName, ?2) FROM CKSPointRec WHERE DeviceName = " +
+                        KSDBQuoteLiteral(KS_SYSTEM_DEVICE) + " UNION ALL SELECT " + kCountGroupsFunction +
+                        "(TagName, ?3) FROM CKSPanelRec";
     return KSDBGuard([&] {
         sqlite3* db = m_pDb->GetHandle();
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.GetString(), -1, &statement, nullptr) != SQLITE_OK) {
+        if (!PrepareCount(db, sql.GetString(), statement)) {
             // A project without points or panels yet has nothing to count.
             const bool missing = std::strstr(sqlite3_errmsg(db), "no such table") != nullptr;
-            sqlite3_finalize(statement);
             return missing ? KSDB_OK : KSDB_COUNT_FAILED;
         }
-        std::unordered_map<std::string, UINT> groups[3];
-        std::string last;
-        int lastKind = -1;
-        UINT* current = nullptr;
+        SNameGroups groups[3];
+        for (int kind = 0; kind < 3; ++kind)
+            sqlite3_bind_pointer(statement, kind + 1, &groups[kind], kCountGroupsPointer, nullptr);
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
-            const int kind = std::clamp(sqlite3_column_int(statement, 1), 0, 2);
-            if (!current || kind != lastKind || last.size() != size || std::memcmp(last.data(), text, size) != 0) {
-                last.assign(text ? text : "", size);
-                lastKind = kind;
-                current = &groups[kind][last];
-            }
-            ++*current;
         }
         sqlite3_finalize(statement);
         if (step != SQLITE_DONE)
             return KSDB_COUNT_FAILED;
         std::set<std::string> panels;
-        for (const auto& [name, number] : groups[2])
+        for (const auto& [name, number] : groups[2].groups)
             panels.insert(PanelKey(name.c_str()));
         std::map<std::string, SHostPointCount> found;
         for (int kind = 0; kind < 2; ++kind)
-            for (const auto& [name, number] : groups[kind])
+            for (const auto& [name, number] : groups[kind].groups)
                 (kind == 0 ? found[PanelKey(name.c_str())].user : found[PanelKey(name.c_str())].system) += number;
         for (auto& [key, count] : found) {
             if (!panels.count(key) || count.user == 0)

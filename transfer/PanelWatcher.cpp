@@ -13,12 +13,13 @@
 #include <cstring>
 #include <ifaddrs.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// The longest wait for a datagram in one cycle: StopListen waits at most this long.
+// The longest wait for a datagram in one cycle.
 constexpr int kReceiveSliceMs = 200;
 
 constexpr const char* kSocketPortValue = "SocketPort";
@@ -108,9 +109,16 @@ std::vector<CAnnouncementSenders::Range> CAnnouncementSenders::LocalNetworks()
 
 // ---- CSockListenThread ----
 
+CSockListenThread::CSockListenThread()
+    : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_nReceiveSlice(kReceiveSliceMs)
+{
+}
+
 CSockListenThread::~CSockListenThread()
 {
     StopListen();
+    if (m_wake >= 0)
+        ::close(m_wake);
 }
 
 void CSockListenThread::StartListen(int pause, CPanelWatcher* watcher)
@@ -120,10 +128,29 @@ void CSockListenThread::StartListen(int pause, CPanelWatcher* watcher)
     StartThread();
 }
 
+void CSockListenThread::EndThread()
+{
+    // Without the wake, the program's end waited out the rest of a receive slice.
+    const uint64_t one = 1;
+    if (m_wake >= 0 && ::write(m_wake, &one, sizeof one) < 0)
+        KSLogMessage(10, "CSockListenThread: the listener's wake failed (%s); it ends after its receive slice",
+                     std::strerror(errno));
+    StopThread();
+    uint64_t drained = 0;
+    if (m_wake >= 0 && ::read(m_wake, &drained, sizeof drained) < 0 && errno != EAGAIN)
+        KSLogMessage(10, "CSockListenThread: the listener's wake could not be read back (%s)", std::strerror(errno));
+}
+
 void CSockListenThread::StopListen()
 {
-    StopThread();
+    EndThread();
     CloseSocket();
+}
+
+void CSockListenThread::RestartListen()
+{
+    EndThread();
+    StartThread();
 }
 
 void CSockListenThread::Run()
@@ -170,8 +197,8 @@ int CSockListenThread::ListenForMsg()
     // the pause wait in the queue instead of being lost.
     if (!OpenSocket())
         return 0;
-    pollfd p{m_socket, POLLIN, 0};
-    if (::poll(&p, 1, kReceiveSliceMs) <= 0)
+    pollfd p[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    if (::poll(p, m_wake >= 0 ? 2 : 1, m_nReceiveSlice) <= 0 || (p[0].revents & POLLIN) == 0)
         return 0;
     int delivered = 0;
     for (;;) {
@@ -266,7 +293,7 @@ void CPanelWatcher::ResumeWatch()
 {
     m_bSuspended = false;
     if (m_thread.joinable())
-        m_listener.RestartThread();
+        m_listener.RestartListen();
 }
 
 void CPanelWatcher::AddToWatch(BYTE id, PanelWatchCallback callback, void* user, SWatch::SEND_METHOD method)

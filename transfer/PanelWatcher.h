@@ -75,7 +75,7 @@ public:
     // Longest text taken from one datagram.
     static constexpr size_t kMaxText = 80;
 
-    CSockListenThread() = default;
+    CSockListenThread();
     ~CSockListenThread() override;
 
     // The UDP port and local address to listen on; take effect at the next start.
@@ -84,11 +84,16 @@ public:
     int GetPort() const { return m_nPort; }
     CAnnouncementSenders& Senders() { return m_senders; }
 
+    // The longest wait for a datagram in one cycle, in ms.
+    void SetReceiveSlice(int ms) { m_nReceiveSlice = ms < 0 ? 0 : ms; }
+
     void StartListen(int pause, CPanelWatcher* watcher);
     // The watcher announcements go to, for cycles run without the thread.
     void SetWatcher(CPanelWatcher* watcher) { m_pWatcher = watcher; }
-    // Ends the thread (within one receive slice) and closes the socket.
+    // Ends the thread at once, a wait for a datagram included, and closes the socket.
     void StopListen();
+    // Ends the thread as StopListen does and starts it again; the socket stays bound.
+    void RestartListen();
     // One cycle: opens the socket when needed, then takes the datagrams that come
     // within one receive slice. The number of announcements handed over.
     int ListenForMsg();
@@ -100,6 +105,14 @@ private:
     bool OpenSocket();
     void CloseSocket();
     void Deliver(const sockaddr_in& from, const char* bytes, size_t count);
+    // Ends the thread: its wait for a datagram woken by m_wake, which stays readable
+    // until the thread has ended, so that a wait begun after the wake ends at once too.
+    void EndThread();
+
+    // Readable while a stop is under way (an eventfd; -1 when none could be made,
+    // and a stop then waits out the receive slice).
+    int m_wake = -1;
+    std::atomic<int> m_nReceiveSlice;
 
     // Used by the listening thread only, and by StopListen once it has ended.
     int m_socket = -1;

@@ -14,10 +14,10 @@
 #include "qtui/QtProgram.h"
 #include "sheetwork/gui/SheetworkPages.h"
 
+#include "ModuleLoader.h"
+#include "PropertyPages.h"
+
 #include <QApplication>
-#ifdef KS_HAVE_ATTRIMON_GUI
-#include "propertyeditors/gui/AttrimonPages.h"
-#endif
 
 struct CGuiSession::Impl {
     int argc = 1;
@@ -28,6 +28,26 @@ struct CGuiSession::Impl {
 };
 
 namespace {
+#ifdef KS_HAVE_ATTRIMON_GUI
+// The property editors' pages from the pages module beside the program; what is
+// missing or foreign is said in one line, and the wizard or editor then runs without
+// them (the wizard says it did not run).
+void InstallPropertyPages()
+{
+    std::string error;
+    const auto entry = reinterpret_cast<PagesModuleEntryFn>(
+        LoadModuleEntryBesideProgram(kPagesModuleFile, kPagesModuleEntry, error));
+    const SVantrelPages* pages = entry ? entry() : nullptr;
+    if (entry && (!pages || pages->size != sizeof(SVantrelPages)))
+        error = std::string("vantrel's GUI module ") + kPagesModuleFile + " beside the program belongs to another build of vantrel";
+    if (!pages || !error.empty()) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return;
+    }
+    pages->registerPages();
+}
+#endif
+
 // Qt aborts the process when it finds no display; say so plainly instead.
 bool HaveDisplay()
 {
@@ -55,7 +75,8 @@ CGuiSession::CGuiSession()
     RegisterSheetworkPages();
     RegisterDalmirePages();
 #ifdef KS_HAVE_ATTRIMON_GUI
-    RegisterAttrimonPages();  // also installs the point wizard
+    // Also installs the point wizard; loaded when first needed (PropertyPages.h).
+    SetPropertyPagesInstaller(&InstallPropertyPages);
 #endif
     InstallRecordBrowser();
 }

@@ -4,6 +4,7 @@
 #include "GuiHost.h"
 #include "GuiSession.h"
 #include "HostProject.h"
+#include "PropertyPages.h"
 #include "database/KSDB.h"
 #include "records/KSPointRec.h"
 #include "propertyeditors/PointWizard.h"
@@ -56,6 +57,7 @@ int RunWizard(const std::vector<std::string>& args)
     CGuiSession session;
     if (!session.IsReady())
         return Fail(session.Error());
+    EnsurePropertyPages();
     const unsigned result = KSDBStartPointWizard(project.Database(), &point, panel, &devices, &CHostProject::DriverForEditors, &project,
                                                  static_cast<EScreenType>(panelType));
     switch (result) {

@@ -110,8 +110,8 @@ private:
 
 // The tree's point counts come from one statement that walks the points once, how
 // many panels there may be: a count per panel walked the key index once a panel
-// (no index starts with the panel's name). The same 2,400 points on 2 panels and on
-// 12 cost the same steps within their panels' own rows.
+// (no index starts with the panel's name). The same 2,400 points on 2 panels, on 12
+// and on 40 cost the same steps within their panels' own rows.
 TEST_F(HostProjectTest, PointsAreCountedInOneWalkWhateverTheNumberOfPanels)
 {
     constexpr int kPoints = 2400;
@@ -166,11 +166,15 @@ TEST_F(HostProjectTest, PointsAreCountedInOneWalkWhateverTheNumberOfPanels)
         EXPECT_EQ(system, kPoints / 10u);
         return outcome;
     };
+    // 40 panels (80 names in two cases) are more than the count compares each row with.
     const Outcome two = count(2);
-    const Outcome twelve = count(12);
-    EXPECT_EQ(two.statements, 1);
-    EXPECT_EQ(twelve.statements, 1);
-    EXPECT_LT(twelve.steps, two.steps * 3 / 2) << two.steps << " steps for 2 panels";
+    for (const int panels : {12, 40}) {
+        SCOPED_TRACE(panels);
+        const Outcome many = count(panels);
+        EXPECT_EQ(two.statements, 1);
+        EXPECT_EQ(many.statements, 1);
+        EXPECT_LT(many.steps, two.steps * 3 / 2) << two.steps << " steps for 2 panels";
+    }
 }
 
 // What the editors rely on: the project's panels, a panel's devices, a device's

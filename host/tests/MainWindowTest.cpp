@@ -2,6 +2,7 @@
 // recent projects and the window's placement, the registered messages, the point wizard.
 #include "HostFixture.h"
 #include "PanelSimProcess.h"
+#include "PropertyPages.h"
 #include "database/KSDB.h"
 #include "registry/Registry.h"
 #include "testing/FolderChanges.h"
@@ -340,6 +341,47 @@ TEST_F(MainWindowTest, ThePointWizardWritesANewPointOfThePanel)
     // Without a wizard installed the call does not run and says so.
     window.StartPointWizard("TextPanel");
     EXPECT_NE(std::string(m_ui.Texts().back().GetString()).find("did not run"), std::string::npos);
+}
+
+// The property editors' pages come from a module the program loads only when the
+// window first needs them: before the point wizard runs and before an editor loads,
+// once. The installer here stands in for the module: it installs the wizard, so the
+// wizard runs only when the pages came first.
+int g_pagesInstalled = 0;
+void InstallScriptedPages()
+{
+    ++g_pagesInstalled;
+    SetPointWizardFunction(&ScriptedWizard);
+}
+
+TEST_F(MainWindowTest, ThePropertyPagesComeBeforeTheWizardOrAnEditorNeedsThem)
+{
+    CHostMainWindow& window = Window();
+    ASSERT_TRUE(window.OpenProject(QString::fromStdString(m_project)));
+    const struct {
+        const char* first;
+        bool editorFirst;
+    } rows[] = {{"the wizard", false}, {"an editor", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        SetPointWizardFunction(nullptr);
+        g_pagesInstalled = 0;
+        SetPropertyPagesInstaller(&InstallScriptedPages);
+        EXPECT_EQ(g_pagesInstalled, 0) << "nothing is installed before it is needed";
+        if (row.editorFirst) {
+            window.OpenPointEditor("TextPanel");
+            EXPECT_EQ(g_pagesInstalled, 1);
+        }
+        const int reports = window.Reports()->count();
+        window.StartPointWizard("TextPanel");
+        EXPECT_EQ(g_pagesInstalled, 1) << "installed once";
+        EXPECT_GT(window.Reports()->count(), reports);
+        EXPECT_TRUE(HasReport(window.Reports(), "Point 'WizardPoint' written to the panel 'TextPanel'"));
+        window.StartPointWizard("TextPanel");
+        EXPECT_EQ(g_pagesInstalled, 1) << "installed once";
+    }
+    SetPointWizardFunction(nullptr);
+    SetPropertyPagesInstaller(nullptr);
 }
 
 // The program itself: `vantrel <project>` shows the window with the project open

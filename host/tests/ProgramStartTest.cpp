@@ -3,6 +3,8 @@
 // a missing or foreign one is one clear line, not a crash.
 #include "PanelSimProcess.h"
 #include "PanelSimSupport.h"
+#include "ModuleLoader.h"
+#include "propertyeditors/PointWizard.h"
 #include "qtui/QtText.h"
 #include "toolmere/StringResources.h"
 
@@ -102,6 +104,95 @@ TEST_F(ProgramStartTest, OnlyTheCommandsThatDrawLoadTheGuiModule)
         EXPECT_EQ(run.code, 0) << row.args[0] << ": " << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
         EXPECT_EQ(run.err.find("file=libQt6") != std::string::npos, row.loadsGui) << row.args[0];
         EXPECT_EQ(run.err.find("libVantrelGui.so") != std::string::npos, row.loadsGui) << row.args[0];
+    }
+}
+
+// The main window starts without the drawing module and the libraries that only the
+// commands that draw or print need (printing, the LCD face, the spreadsheet's printed
+// list), and without the property editors' pages; the first command that draws loads
+// the drawing module.
+TEST_F(ProgramStartTest, TheWindowStartsWithoutTheDrawingModule)
+{
+    const std::string project = m_work / "road.mdb";
+    const std::string registry = m_work / "registry";
+    fs::create_directories(registry);
+    const SRun made = RunProgram(kBin + "/vantrel", {"db", "create", project}, m_work.Path());
+    ASSERT_EQ(made.code, 0) << made.err;
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+        bool draws;
+    } rows[] = {
+        {{project}, "shown\n", false},
+        {{"lcd", "0", "-o", m_work / "face.png"}, nullptr, true},
+    };
+    for (const auto& row : rows) {
+        const SRun run = RunProgram(kBin + "/vantrel", row.args, m_work.Path(),
+                                    {"LD_DEBUG=files", "QT_QPA_PLATFORM=offscreen", "KS_QUIT_WHEN_SHOWN=1",
+                                     "KS_REGISTRY_DIR=" + registry});
+        const std::string tail = run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+        EXPECT_EQ(run.code, 0) << row.args[0] << ": " << tail;
+        if (row.says)
+            EXPECT_EQ(run.out, row.says) << tail;
+        EXPECT_NE(run.err.find("libVantrelGui.so"), std::string::npos) << row.args[0];
+        for (const char* library : {"libVantrelDraw.so", "liblcd.so"})
+            EXPECT_EQ(run.err.find(library) != std::string::npos, row.draws) << row.args[0] << " " << library;
+        // Nor the property editors' pages, which come when the wizard or an editor first opens.
+        for (const char* library : {"libQt6PrintSupport", "libGridellaPrint.so", "libVantrelPages.so", "libAttrimonGui.so",
+                                    "libPictorum.so"})
+            if (!row.draws)
+                EXPECT_EQ(run.err.find(library), std::string::npos) << row.args[0] << " " << library;
+    }
+    EXPECT_TRUE(fs::exists(m_work / "face.png"));
+}
+
+// The pages module as the window's session loads it when the wizard or an editor first
+// opens: from the program's folder (this test program's), this build's table, its
+// pages registered (the point wizard with them).
+TEST_F(ProgramStartTest, ThePagesModuleLoadsFromTheProgramsFolder)
+{
+    std::string error;
+    const auto entry = reinterpret_cast<PagesModuleEntryFn>(
+        LoadModuleEntryBesideProgram(kPagesModuleFile, kPagesModuleEntry, error));
+    ASSERT_NE(entry, nullptr) << error;
+    const SVantrelPages* pages = entry();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->size, sizeof(SVantrelPages));
+    ASSERT_NE(pages->registerPages, nullptr);
+    pages->registerPages();
+    SetPointWizardFunction(nullptr);
+    EXPECT_EQ(LoadModuleEntryBesideProgram("libVantrelNoSuchModule.so", kPagesModuleEntry, error), nullptr);
+    EXPECT_NE(error.find("libVantrelNoSuchModule.so, which is not installed beside the program"), std::string::npos)
+        << error;
+}
+
+// Beside a program and its GUI module without the drawing module, a command that
+// draws or prints says which module is missing where, in one line, and writes nothing.
+TEST_F(ProgramStartTest, AMissingDrawingModuleIsOneLine)
+{
+    const std::string bin = m_work / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(kBin + "/vantrel", bin + "/vantrel");
+    fs::copy_file(kBin + "/libVantrelGui.so", bin + "/libVantrelGui.so");
+    const std::string project = m_work / "road.mdb";
+    const SRun made = RunProgram(bin + "/vantrel", {"db", "create", project}, m_work.Path());
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string missing = "this needs vantrel's GUI module libVantrelDraw.so, which is not installed beside the "
+                                "program (" + bin + "/libVantrelDraw.so)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string written;
+    } rows[] = {
+        {{"lcd", "0", "-o", m_work / "face.png"}, m_work / "face.png"},
+        {{"points", "print", project, m_work / "points.pdf"}, m_work / "points.pdf"},
+    };
+    for (const auto& row : rows) {
+        const SRun run = RunProgram(bin + "/vantrel", row.args, m_work.Path(), {"QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(run.code, 1) << row.args[0];
+        EXPECT_EQ(run.err.rfind("vantrel " + row.args[0]), 0u) << run.err;
+        EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_FALSE(fs::exists(row.written)) << row.written;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "database/KSDB.h"
 #include "records/KSPanelRec.h"
 #include "records/KSScreenRec.h"
+#include "PropertyPages.h"
 #include "qtui/EditorPluginLibrary.h"
 #include "qtui/MDIChildWnd.h"
 #include "larkpost/UiServices.h"
@@ -127,6 +128,8 @@ CEditorPluginLibrary* CEditorWindows::Plugin(const char* name, CString& problem)
     auto found = m_plugins.find(name);
     if (found != m_plugins.end())
         return found->second.get();
+    // The editors show the property editors' pages, which come with their first one.
+    EnsurePropertyPages();
     auto library = std::make_unique<CEditorPluginLibrary>();
     CString error;
     if (!library->Load(name, &error)) {

@@ -4,6 +4,7 @@
 
 #include "EditorWindows.h"
 #include "ProjectDialogs.h"
+#include "PropertyPages.h"
 #include "ShortcutArbiter.h"
 #include "SubWindowTiling.h"
 #include "TransferDialogs.h"
@@ -863,6 +864,7 @@ void CHostMainWindow::StartPointWizard(const QString& chosen)
     for (const CString& device : m_project.DeviceNames(panelName))
         devices.AddTail(device);
     CKSPointRec point;
+    EnsurePropertyPages();
     const unsigned result = KSDBStartPointWizard(m_project.Database(), &point, panelName, &devices,
                                                  &CHostProject::DriverForEditors, &m_project,
                                                  static_cast<EScreenType>(panelType));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -345,6 +347,45 @@ TEST_F(Watcher, StopsWhileAPingWaits)
     const size_t reported = m_reports.Seen().size();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m_reports.Seen().size(), reported) << "no report after the stop";
+}
+
+// True once something holds the UDP port on loopback (a probe without SO_REUSEADDR
+// cannot bind it then).
+bool UdpPortHeld(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(port));
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool held = ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 && errno == EADDRINUSE;
+    ::close(s);
+    return held;
+}
+
+// The listener waits for datagrams in slices; a stop (the program's end) and the
+// restart after a transfer end that wait at once instead of waiting it out.
+TEST_F(Watcher, StopsAndRestartsWhileTheListenerWaits)
+{
+    CSockListenThread& listener = m_watcher.Listener();
+    listener.SetReceiveSlice(120000);
+    for (const bool restart : {true, false}) {
+        m_watcher.StartWatch();
+        const auto waited = Clock::now() + kEventDeadline;
+        while (!UdpPortHeld(listener.GetPort()) && Clock::now() < waited)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(UdpPortHeld(listener.GetPort())) << "the listener never bound its port";
+        const auto started = Clock::now();
+        if (restart) {
+            m_watcher.SuspendWatch();
+            m_watcher.ResumeWatch();
+            EXPECT_LT(Clock::now() - started, 30s) << "the restart waited out the receive slice";
+            EXPECT_TRUE(listener.IsRunning());
+        }
+        m_watcher.StopWatch();
+        EXPECT_LT(Clock::now() - started, 30s) << "the stop waited out the receive slice" << (restart ? " after a restart" : "");
+        EXPECT_FALSE(listener.IsRunning());
+    }
 }
 
 // panelsim on the network announces itself; the watcher learns its address and
