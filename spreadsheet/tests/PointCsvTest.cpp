@@ -286,20 +286,53 @@ TEST_F(PointCsvTest, HostileFilesImportNothingAndNameTheLine)
         {"three thresholds in an event", fixed19.substr(0, 3) + "2" + fixed19.substr(4) + kNoMessages +
              "1,0,3,0,1.0,0,2.0,0,3.0,0,\n",
          "line 3: field 38 (number of thresholds) 3 is outside 0 to 2"},
+        {"a whole number past its range", "M,P2,Touch,Plc1,99999999999999999999,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," +
+             kNoMessages + "0,0,\n",
+         "line 3: field 5 (Data type) '99999999999999999999' is not a whole number"},
+        {"a plus sign before a whole number", "M,P2,Touch,Plc1,+1,,,0,0,0,1,0,0,0,0.0,0.0,0.0,0.0,0," + kNoMessages +
+             "0,0,\n",
+         "line 3: field 5 (Data type) '+1' is not a whole number"},
+        {"a space before a scaling limit", fixed19.substr(0, 32) + "1, 1.5,0,0,0,0," + kNoMessages + "0,0,\n",
+         "field 15 (Ext L) ' 1.5' is not a number"},
+        {"an infinite scaling limit", fixed19.substr(0, 32) + "1,1e999,0,0,0,0," + kNoMessages + "0,0,\n",
+         "field 15 (Ext L) '1e999' is not a number"},
+        {"a threshold value with a tail", fixed19.substr(0, 3) + "2" + fixed19.substr(4) + kNoMessages +
+             "1,0,1,0,2.5x,0,\n",
+         "line 3: field 40 (threshold value) '2.5x' is not a number"},
     };
+    // The window's store makes every point of the file; the command line's save-only
+    // store checks the file first making only the points' keys: both refuse alike.
     CPointStore store(&m_owner);
     store.AddPoint("Kept", "Touch", &m_owner, NewPoint("Kept", "Touch"), -1, 7);
+    CPointStore saveOnly(&m_owner);
+    saveOnly.SetSaveOnly();
     for (const Case& c : cases) {
         const std::string path = m_dir + "/hostile.csv";
         WriteBytes(path, "header\r\n" + good + c.body);
-        int added = -1;
-        CString error;
-        EXPECT_FALSE(store.ImportPointsFrom(path.c_str(), nullptr, -1, "", "", added, error)) << c.name;
-        EXPECT_NE(std::string::npos, error.str().find(c.says)) << c.name << ": " << error.str();
-        EXPECT_NE(std::string::npos, error.str().find("nothing was imported")) << c.name;
-        EXPECT_EQ(0, added) << c.name;
+        for (CPointStore* target : {&store, &saveOnly}) {
+            const std::string name = c.name + (target == &saveOnly ? " (save-only)" : "");
+            int added = -1;
+            CString error;
+            EXPECT_FALSE(target->ImportPointsFrom(path.c_str(), nullptr, -1, "", "", added, error)) << name;
+            EXPECT_NE(std::string::npos, error.str().find(c.says)) << name << ": " << error.str();
+            EXPECT_NE(std::string::npos, error.str().find("nothing was imported")) << name;
+            EXPECT_EQ(0, added) << name;
+        }
         EXPECT_EQ((std::vector<std::string>{"Kept"}), Tags(store)) << c.name;
+        EXPECT_EQ(0, saveOnly.GetCount()) << c.name;
     }
+    // The number forms the reader has always taken: a sign, a hexadecimal number, a
+    // number without digits before or after its point, an exponent.
+    std::unique_ptr<CKSPointRec> point(new CKSPointRec);
+    CString error;
+    ASSERT_TRUE(ParsePointLine((fixed19.substr(0, 32) + "1,+1.5,0x10,.5,1e3,-0," + kNoMessages + "0,0,").c_str(),
+                               SPointCsvTarget{}, *point, error))
+        << error.str();
+    ASSERT_TRUE(point->m_Scaling.m_pScaling);
+    EXPECT_EQ(1.5, point->m_Scaling.m_pScaling->m_EL);
+    EXPECT_EQ(16.0, point->m_Scaling.m_pScaling->m_EU);
+    EXPECT_EQ(0.5, point->m_Scaling.m_pScaling->m_IL);
+    EXPECT_EQ(1000.0, point->m_Scaling.m_pScaling->m_IU);
 }
 
 TEST_F(PointCsvTest, FilesThatCannotBeWrittenOrReadGiveTheFilesError)
