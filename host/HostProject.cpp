@@ -262,6 +262,37 @@ bool PrepareCount(sqlite3* db, const char* sql, sqlite3_stmt*& statement)
     return false;
 }
 
+// The connection's page cache held small while the count walks the key index: the walk
+// reads each of its pages once (about 700 at 100,000 points), and a cache that keeps
+// them takes fresh memory page by page as it fills (1,800 KiB, a page fault each, which
+// costs tens of microseconds on a loaded machine), for pages not read again soon. The
+// size the connection had comes back afterwards.
+class CSmallPageCache {
+public:
+    explicit CSmallPageCache(sqlite3* db) : m_db(db)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            m_size = sqlite3_column_int64(statement, 0);
+            m_known = sqlite3_exec(db, "PRAGMA cache_size = 16", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        sqlite3_finalize(statement);
+    }
+    ~CSmallPageCache()
+    {
+        if (m_known)
+            sqlite3_exec(m_db, ("PRAGMA cache_size = " + std::to_string(m_size)).c_str(), nullptr, nullptr, nullptr);
+    }
+    CSmallPageCache(const CSmallPageCache&) = delete;
+    CSmallPageCache& operator=(const CSmallPageCache&) = delete;
+
+private:
+    sqlite3* m_db;
+    sqlite3_int64 m_size = 0;
+    bool m_known = false;
+};
+
 }  // namespace
 
 UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) const
@@ -289,6 +320,7 @@ UINT CHostProject::CountPoints(std::map<std::string, SHostPointCount>& counts) c
             return missing ? KSDB_OK : KSDB_COUNT_FAILED;
         }
         SNameGroups groups[3];
+        const CSmallPageCache smallCache(db);
         for (int kind = 0; kind < 3; ++kind)
             sqlite3_bind_pointer(statement, kind + 1, &groups[kind], kCountGroupsPointer, nullptr);
         int step = SQLITE_ROW;

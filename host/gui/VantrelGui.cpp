@@ -78,10 +78,12 @@ CPointsPrinter* MakePointsPrinter()
 }
 #endif
 
+#ifdef KS_HAVE_PLAINVALE
 int DrawScreenPrint(const std::vector<std::string>& args)
 {
     return RunDrawCommand<&SVantrelGui::screenPrint>("vantrel screen print", args);
 }
+#endif
 #ifdef KS_HAVE_LCD
 int DrawLcd(const std::vector<std::string>& args) { return RunDrawCommand<&SVantrelGui::lcd>("vantrel lcd", args); }
 #endif

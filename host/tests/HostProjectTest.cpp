@@ -43,8 +43,20 @@ TEST_F(HostProjectTest, PointsAreCountedAndReadByPanelAndKind)
 {
     CHostProject project;
     ASSERT_EQ(project.Open(m_project.c_str()), KSDB_OK);
+    // The count holds the page cache small while it walks; the connection's own size
+    // comes back.
+    const auto cacheSize = [&project] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(project.Database()->GetHandle(), "PRAGMA cache_size", -1, &statement, nullptr);
+        const sqlite3_int64 size = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return size;
+    };
+    const sqlite3_int64 cache = cacheSize();
     std::map<std::string, SHostPointCount> counts;
     ASSERT_EQ(project.CountPoints(counts), KSDB_OK);
+    EXPECT_EQ(cacheSize(), cache);
+    EXPECT_NE(cache, 0);
     for (const CString& panel : project.PanelNames()) {
         SCOPED_TRACE(panel.GetString());
         const CString where = "PanelName = " + KSDBQuoteLiteral(panel);

@@ -146,6 +146,31 @@ TEST_F(ProgramStartTest, TheWindowStartsWithoutTheDrawingModule)
     EXPECT_TRUE(fs::exists(m_work / "face.png"));
 }
 
+// The commands that print, run through the drawing module as they are first used in a
+// process: each writes its PDF file.
+TEST_F(ProgramStartTest, ThePrintingCommandsRunInTheDrawingModule)
+{
+    const std::string project = m_work / "sample.mdb";
+    for (const std::vector<std::string>& made :
+         {std::vector<std::string>{"sample", project}, {"screen", "add", project, "TextPanel", "Extra"}}) {
+        const SRun run = RunProgram(kBin + "/vantrel", made, m_work.Path());
+        ASSERT_EQ(run.code, 0) << made[0] << ": " << run.err;
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string written;
+    } rows[] = {
+        {{"points", "print", project, m_work / "points.pdf", "--panel", "TextPanel"}, m_work / "points.pdf"},
+        {{"screen", "print", project, "TextPanel", "Extra", m_work / "screen.pdf"}, m_work / "screen.pdf"},
+    };
+    for (const auto& row : rows) {
+        const SRun run = RunProgram(kBin + "/vantrel", row.args, m_work.Path(), {"LD_DEBUG=files", "QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(run.code, 0) << row.args[0] << ": " << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+        EXPECT_NE(run.err.find("libVantrelDraw.so"), std::string::npos) << row.args[0];
+        EXPECT_EQ(ReadWhole(row.written).rfind("%PDF-", 0), 0u) << row.written;
+    }
+}
+
 // The pages module as the window's session loads it when the wizard or an editor first
 // opens: from the program's folder (this test program's), this build's table, its
 // pages registered (the point wizard with them).
