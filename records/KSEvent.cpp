@@ -53,17 +53,22 @@ public:
         return *this;
     }
 
-    DWORD WalkOwnedArray(const CRuntimeClass* elementClass, DWORD maxCount = CArchive::nMaxMapCount);
+    void WalkOwnedArray(const CRuntimeClass* elementClass)
+    {
+        WalkElements(elementClass, ReadOwnedArrayCount(m_ar, CArchive::nMaxMapCount));
+    }
+    // The elements of an owned array whose count is read.
+    void WalkElements(const CRuntimeClass* elementClass, DWORD count);
 
     CArchive& m_ar;
 
 private:
-    template <class T>
-    void WalkFields()
-    {
-        T scratch;
-        scratch.LoadFields(*this);
-    }
+    // What the walk loads the values into, one of each class for the whole walk.
+    CKSEvent m_event;
+    CAction m_action;
+    CDriveoutAction m_driveout;
+    CThreshHold m_threshold;
+    CScriptAction m_script;
 };
 
 // CKSObject's own field, for each reader.
@@ -85,9 +90,8 @@ void LoadOwnedArray(CEventsWalk& walk, OWNING_ARRAY&, const CRuntimeClass* eleme
     walk.WalkOwnedArray(elementClass);
 }
 
-DWORD CEventsWalk::WalkOwnedArray(const CRuntimeClass* elementClass, DWORD maxCount)
+void CEventsWalk::WalkElements(const CRuntimeClass* elementClass, DWORD count)
 {
-    const DWORD count = ReadOwnedArrayCount(m_ar, maxCount);
     for (DWORD i = 0; i < count; ++i) {
         bool made = false;
         const CRuntimeClass* elementType = m_ar.WalkOwnedObject(elementClass, made);
@@ -105,22 +109,21 @@ DWORD CEventsWalk::WalkOwnedArray(const CRuntimeClass* elementClass, DWORD maxCo
                     ar.LeaveWalkedObject();
             }
         } leave{m_ar};
-        if (elementType == RUNTIME_CLASS(CKSEvent))
-            WalkFields<CKSEvent>();
-        else if (elementType == RUNTIME_CLASS(CAction))
-            WalkFields<CAction>();
-        else if (elementType == RUNTIME_CLASS(CDriveoutAction))
-            WalkFields<CDriveoutAction>();
+        if (elementType == RUNTIME_CLASS(CAction))
+            m_action.LoadFields(*this);
         else if (elementType == RUNTIME_CLASS(CThreshHold))
-            WalkFields<CThreshHold>();
+            m_threshold.LoadFields(*this);
+        else if (elementType == RUNTIME_CLASS(CKSEvent))
+            m_event.LoadFields(*this);
+        else if (elementType == RUNTIME_CLASS(CDriveoutAction))
+            m_driveout.LoadFields(*this);
         else if (elementType == RUNTIME_CLASS(CScriptAction))
-            WalkFields<CScriptAction>();
+            m_script.LoadFields(*this);
         else
             throw SUnwalkableEventClass{};
         leave.done = true;
         m_ar.LeaveWalkedObject();
     }
-    return count;
 }
 
 CString FormatG(double value)
@@ -470,8 +473,13 @@ void CKSEvent::LoadFields(Reader& ar)
 
 DWORD WalkArchivedEvents(CArchive& ar)
 {
-    CEventsWalk walk(ar);
-    return walk.WalkOwnedArray(RUNTIME_CLASS(CKSEvent));
+    // Most points of a project have no events: no walk to set up for them.
+    const DWORD count = ReadOwnedArrayCount(ar, CArchive::nMaxMapCount);
+    if (count != 0) {
+        CEventsWalk walk(ar);
+        walk.WalkElements(RUNTIME_CLASS(CKSEvent), count);
+    }
+    return count;
 }
 
 void CKSEvent::Pack(CKSRecord* owner, CFile& file, PackCallback callback, void* context)
@@ -537,6 +545,43 @@ void CKSEvent::DumpData(CStringArray& lines)
 
 // ---- CPointEvents ------------------------------------------------------------------
 
+namespace {
+// A point's kept bytes take slots of fixed sizes (32-byte steps up to 512, most points'
+// events), as the event objects they stand for did: the memory of a list read stays with
+// the allocator between reads rather than going back to the system and faulting in again.
+constexpr size_t kKeptStep = 32;
+constexpr size_t kKeptPools = 16;
+
+CFixedAlloc* KeptPool(size_t bytes)
+{
+    if (!KS_FIXED_ALLOC_POOLS || bytes == 0 || bytes > kKeptStep * kKeptPools)
+        return nullptr;
+    // Made on first use and never destroyed, as a class's fixed allocator is.
+    static CFixedAlloc* const* pools = [] {
+        auto** made = new CFixedAlloc*[kKeptPools];
+        for (size_t i = 0; i < kKeptPools; ++i)
+            made[i] = new CFixedAlloc((i + 1) * kKeptStep, 64, alignof(DWORD));
+        return made;
+    }();
+    return pools[(bytes - 1) / kKeptStep];
+}
+}  // namespace
+
+void* CPointEvents::AllocArchived(size_t bytes)
+{
+    CFixedAlloc* pool = KeptPool(bytes);
+    return pool ? pool->Alloc() : ::operator new(bytes);
+}
+
+void CPointEvents::FreeArchived::operator()(SArchived* archived) const
+{
+    CFixedAlloc* pool = KeptPool(offsetof(SArchived, bytes) + archived->size);
+    if (pool)
+        pool->Free(archived);
+    else
+        ::operator delete(archived);
+}
+
 CPointEvents::Array& CPointEvents::Objects() const
 {
     if (!m_pArchived)
@@ -577,7 +622,7 @@ void CPointEvents::Serialize(CArchive& ar)
             // No events: the empty array, as a read would leave it.
             if (count == 0)
                 return;
-            void* block = ::operator new(offsetof(SArchived, bytes) + size);
+            void* block = AllocArchived(offsetof(SArchived, bytes) + size);
             auto* archived = static_cast<SArchived*>(block);
             archived->size = static_cast<UINT>(size);
             archived->mapEntries = mapEntries;

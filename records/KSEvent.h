@@ -165,7 +165,8 @@ public:
 // for the caller to read the part again the full way.
 struct SUnwalkableEventClass {};
 
-// Walks an owning array of events (SerializeOwnedArray's form) from a loading archive:
+// Walks an owning array of events (SerializeOwnedArray's form) from a loading archive
+// whose rest lies in its buffer (CArchive::GetLoadPoint answers true):
 // every class tag, back-reference, count, string length and bound that reading the
 // events would check is checked, and refused with the same exception, but no object is
 // made (each takes its index in the archive's map as it would). Returns the count.

@@ -109,7 +109,7 @@ public:
     BYTE m_BitOffset;
     BYTE m_Ordering;  // beside the other small fields: a sheet keeps thousands of points
     // Of the packing context below, placed here to fill the small fields' last word: a
-    // point then takes 480 bytes, one slot of 496 in its allocator.
+    // point then takes 488 bytes (its kept events' address among them), one slot of 496.
     int m_ModelIndex;
     // Kept as read until an event is asked for (see CPointEvents).
     CPointEvents m_Events;

@@ -53,8 +53,9 @@ private:
         BYTE bytes[1];
     };
     struct FreeArchived {
-        void operator()(SArchived* archived) const { ::operator delete(archived); }
+        void operator()(SArchived* archived) const;
     };
+    static void* AllocArchived(size_t bytes);
 
     mutable Array m_events;
     mutable std::unique_ptr<SArchived, FreeArchived> m_pArchived;

@@ -19,6 +19,24 @@
 
 using namespace screentest;
 
+// An action class of a module of its own, which the events' walk does not know: a point
+// holding one reads its events the full way.
+class CEventsTestAction : public CAction {
+    DECLARE_SERIAL(CEventsTestAction)
+public:
+    CEventsTestAction() : CAction(eLogEvent, "module") {}
+    void Serialize(CArchive& ar) override
+    {
+        CAction::Serialize(ar);
+        if (ar.IsStoring())
+            ar << m_Extra;
+        else
+            ar >> m_Extra;
+    }
+    DWORD m_Extra = 0;
+};
+IMPLEMENT_SERIAL(CEventsTestAction, CAction, 1)
+
 namespace {
 
 std::unique_ptr<CKSPointRec> Owner(int panelType = 7)
@@ -473,6 +491,27 @@ TEST(PointEvents, DamagedKeptEventsAreRefusedAtTheRead)
         EXPECT_EQ(keptCause, madeCause) << c.what;
         EXPECT_EQ(kept.m_Events.GetSize(), 0) << c.what;
     }
+}
+
+// An action class the walk does not know is read the full way from where the events
+// began: the point holds the objects, and stores the same bytes.
+TEST(PointEvents, UnknownActionClassIsReadTheFullWay)
+{
+    auto original = PointWithEvents(2);
+    auto* own = new CEventsTestAction;
+    own->m_Extra = 77;
+    original->m_Events.GetAt(1)->m_Actions.Add(own);
+    const Bytes bytes = StorePoint(*original);
+    CKSPointRec point;
+    ASSERT_NO_THROW(LoadPoint(bytes, point));
+    EXPECT_FALSE(point.m_Events.IsArchived());
+    ASSERT_EQ(point.m_Events.GetSize(), 2);
+    ASSERT_EQ(point.m_Events.GetAt(1)->m_Actions.GetSize(), 3);
+    auto* back = dynamic_cast<CEventsTestAction*>(point.m_Events.GetAt(1)->m_Actions.GetAt(2));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Extra, 77u);
+    EXPECT_EQ(point.m_Messages.GetSize(), 1);  // what follows the events read from its place
+    EXPECT_EQ(StorePoint(point), bytes);
 }
 
 // A copy of a point whose events were never made carries them over, as bytes or as

@@ -457,7 +457,23 @@ const CRuntimeClass* CArchive::WalkOwnedObject(const CRuntimeClass* pClassRefReq
     bNew = false;
     UINT nSchema = 0;
     DWORD obTag = 0;
-    CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+    CRuntimeClass* pClassRef = nullptr;
+    // Most tags of a walked part refer to a class mapped before: ReadClass's test of
+    // such a tag, on the word where it lies.
+    WORD wTag = 0;
+    if (m_nBufPos + sizeof wTag <= m_nBufEnd)
+        std::memcpy(&wTag, m_pLoad + m_nBufPos, sizeof wTag);
+    const DWORD nClassIndex = wTag & ~wClassTag;
+    if ((wTag & wClassTag) && wTag != wNewClassTag && nClassIndex != 0 && nClassIndex < m_loadArray.size() &&
+        m_loadArray[nClassIndex].isClass) {
+        m_nBufPos += sizeof wTag;
+        pClassRef = static_cast<CRuntimeClass*>(const_cast<void*>(m_loadArray[nClassIndex].p));
+        nSchema = m_loadArray[nClassIndex].schema;
+        if (pClassRefRequested && pClassRef != pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
+            AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    } else {
+        pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+    }
     if (!pClassRef) {
         if (obTag == wNullTag)
             return nullptr;
@@ -493,15 +509,6 @@ const CRuntimeClass* CArchive::WalkOwnedObject(const CRuntimeClass* pClassRefReq
     ++m_nDepth;
     bNew = true;
     return pClassRef;
-}
-
-void CArchive::LeaveWalkedObject()
-{
-    const auto [slot, nSchemaSave] = m_walkedObjects.back();
-    m_walkedObjects.pop_back();
-    --m_nDepth;
-    m_nObjectSchema = nSchemaSave;
-    m_loadArray[slot].owned = true;
 }
 
 void CArchive::RewindTo(const LoadPoint& point)

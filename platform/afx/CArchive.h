@@ -149,7 +149,14 @@ public:
     // (depth, schema) and returns its class with bNew true, and the caller walks its
     // fields and then calls LeaveWalkedObject. Null for the null tag.
     const CRuntimeClass* WalkOwnedObject(const CRuntimeClass* pClass, bool& bNew);
-    void LeaveWalkedObject();
+    void LeaveWalkedObject()
+    {
+        const auto [slot, nSchemaSave] = m_walkedObjects.back();
+        m_walkedObjects.pop_back();
+        --m_nDepth;
+        m_nObjectSchema = nSchemaSave;
+        m_loadArray[slot].owned = true;
+    }
     // Loading: where the archive stands, to come back to (only where the rest of the
     // source lies in the buffer, a memory file of fixed size: else false).
     struct LoadPoint {
