@@ -57,10 +57,12 @@ void CArchive::Restart()
     m_bClosed = false;
     m_nObjectSchema = static_cast<UINT>(-1);
     m_nMapCount = 1;
-    if (!m_storeMap.empty())
-        m_storeMap.clear();
+    if (m_nStored) {
+        std::fill(m_pStoreSlots, m_pStoreSlots + m_nStoreSlots, StoreSlot{nullptr, 0});
+        m_nStored = 0;
+    }
     m_loadArray.clear();
-    m_walkedObjects.clear();
+    m_nWalked = 0;
     m_nDepth = 0;
     m_pFixedMemory = nullptr;
     m_bSourceKnown = false;
@@ -219,7 +221,7 @@ void CArchive::MapObject(const CObject* pOb)
         return;
     CheckCount();
     if (IsStoring()) {
-        m_storeMap[pOb] = m_nMapCount++;
+        MapStored(pOb, m_nMapCount++);
         return;
     }
     // An object mapped by hand belongs to whoever mapped it: no owner may take it.
@@ -227,13 +229,49 @@ void CArchive::MapObject(const CObject* pOb)
     m_loadArray.back().owned = true;
 }
 
+void CArchive::MapStored(const void* p, DWORD index)
+{
+    if ((m_nStored + 1) * 2 > m_nStoreSlots)
+        GrowStoreTable();
+    const size_t mask = m_nStoreSlots - 1;
+    for (size_t i = StoreHash(p) & mask;; i = (i + 1) & mask) {
+        StoreSlot& slot = m_pStoreSlots[i];
+        if (slot.key == p) {
+            // Mapped again by hand: later references take the later index.
+            slot.index = index;
+            return;
+        }
+        if (!slot.key) {
+            slot = {p, index};
+            ++m_nStored;
+            return;
+        }
+    }
+}
+
+void CArchive::GrowStoreTable()
+{
+    std::vector<StoreSlot> grown(m_nStoreSlots * 2, StoreSlot{nullptr, 0});
+    const size_t mask = grown.size() - 1;
+    for (size_t n = 0; n < m_nStoreSlots; ++n) {
+        const StoreSlot& old = m_pStoreSlots[n];
+        if (!old.key)
+            continue;
+        size_t i = StoreHash(old.key) & mask;
+        while (grown[i].key)
+            i = (i + 1) & mask;
+        grown[i] = old;
+    }
+    m_heapStoreSlots = std::move(grown);
+    m_pStoreSlots = m_heapStoreSlots.data();
+    m_nStoreSlots = m_heapStoreSlots.size();
+}
+
 void CArchive::WriteClass(const CRuntimeClass* pClassRef)
 {
     if (pClassRef->m_wSchema == 0xFFFF)
         AfxThrowNotSupportedException();
-    auto it = m_storeMap.find(pClassRef);
-    if (it != m_storeMap.end()) {
-        DWORD nClassIndex = it->second;
+    if (const DWORD nClassIndex = FindStored(pClassRef)) {
         if (nClassIndex < wBigObjectTag) {
             *this << static_cast<WORD>(wClassTag | nClassIndex);
         } else {
@@ -245,7 +283,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     *this << wNewClassTag;
     pClassRef->Store(*this);
     CheckCount();
-    m_storeMap[pClassRef] = m_nMapCount++;
+    MapStored(pClassRef, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb)
@@ -254,9 +292,7 @@ void CArchive::WriteObject(const CObject* pOb)
         *this << wNullTag;
         return;
     }
-    auto it = m_storeMap.find(pOb);
-    if (it != m_storeMap.end()) {
-        DWORD nObIndex = it->second;
+    if (const DWORD nObIndex = FindStored(pOb)) {
         if (nObIndex < wBigObjectTag) {
             *this << static_cast<WORD>(nObIndex);
         } else {
@@ -272,7 +308,7 @@ void CArchive::WriteObject(const CObject* pOb)
         AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     WriteClass(pOb->GetRuntimeClass());
     CheckCount();
-    m_storeMap[pOb] = m_nMapCount++;
+    MapStored(pOb, m_nMapCount++);
     struct Nested {
         int& depth;
         explicit Nested(int& d) : depth(d) { ++depth; }
@@ -283,9 +319,14 @@ void CArchive::WriteObject(const CObject* pOb)
 
 CRuntimeClass* CArchive::FindClass(std::string_view name)
 {
-    for (const auto& [known, pClass] : m_knownClasses)
-        if (known == name)
+    const size_t nKnown = m_knownClasses.size();
+    for (size_t n = 0, i = m_nNextKnownClass; n < nKnown; ++n, i = i + 1 == nKnown ? 0 : i + 1) {
+        const auto& [known, pClass] = m_knownClasses[i];
+        if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0) {
+            m_nNextKnownClass = i + 1 == nKnown ? 0 : i + 1;
             return pClass;
+        }
+    }
     // A name that is not registered is not kept: a module loaded later may bring it.
     CRuntimeClass* pClass = CRuntimeClass::FromName(std::string(name).c_str());
     if (pClass)
@@ -497,14 +538,14 @@ const CRuntimeClass* CArchive::WalkOwnedObject(const CRuntimeClass* pClassRefReq
         entry.owned = true;
         return pObClass;
     }
-    if (m_nDepth >= nMaxObjectDepth)
+    if (m_nDepth >= nMaxObjectDepth || m_nWalked >= nMaxObjectDepth)
         AfxThrowArchiveException(CArchiveException::generic, m_strFileName);
     if (!pClassRef->m_pfnCreateObject)
         AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     CheckCount();
     MapLoaded(pClassRef, false);
     m_loadArray.back().walked = true;
-    m_walkedObjects.emplace_back(m_loadArray.size() - 1, m_nObjectSchema);
+    m_walkedObjects[m_nWalked++] = {m_loadArray.size() - 1, m_nObjectSchema};
     m_nObjectSchema = nSchema;
     ++m_nDepth;
     bNew = true;
@@ -517,7 +558,7 @@ void CArchive::RewindTo(const LoadPoint& point)
     m_loadArray.resize(point.mapSize);
     m_nMapCount = point.mapCount;
     m_nDepth = point.depth;
-    m_walkedObjects.clear();
+    m_nWalked = 0;
 }
 
 void CArchive::WriteMapped(const void* lpBuf, UINT nCount, DWORD nMapEntries)

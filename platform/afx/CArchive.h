@@ -9,10 +9,10 @@
 #include "CObject.h"
 #include "CString.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -151,11 +151,10 @@ public:
     const CRuntimeClass* WalkOwnedObject(const CRuntimeClass* pClass, bool& bNew);
     void LeaveWalkedObject()
     {
-        const auto [slot, nSchemaSave] = m_walkedObjects.back();
-        m_walkedObjects.pop_back();
+        const WalkedObject& walked = m_walkedObjects[--m_nWalked];
         --m_nDepth;
-        m_nObjectSchema = nSchemaSave;
-        m_loadArray[slot].owned = true;
+        m_nObjectSchema = walked.schemaSave;
+        m_loadArray[walked.slot].owned = true;
     }
     // Loading: where the archive stands, to come back to (only where the rest of the
     // source lies in the buffer, a memory file of fixed size: else false).
@@ -300,14 +299,58 @@ private:
 
     UINT m_nObjectSchema = static_cast<UINT>(-1);
     DWORD m_nMapCount = 1;
-    std::unordered_map<const void*, DWORD> m_storeMap;  // storing: object or class -> index
+    // Storing: object or class -> map index, open addressing with linear probing over a
+    // table of a power-of-two size, at most half full. A record's archive maps a dozen
+    // objects and classes: they fit the table kept in the archive itself, where a node
+    // allocated for each cost more than most objects' bytes. A larger archive moves the
+    // table to the heap. Index 0 (the null tag) is never mapped: it marks a free slot's
+    // absence of an object as a null key does.
+    struct StoreSlot {
+        const void* key;
+        DWORD index;
+    };
+    static constexpr size_t nInlineStoreSlots = 32;
+    DWORD FindStored(const void* p) const
+    {
+        const size_t mask = m_nStoreSlots - 1;
+        for (size_t i = StoreHash(p) & mask;; i = (i + 1) & mask) {
+            const StoreSlot& slot = m_pStoreSlots[i];
+            if (slot.key == p)
+                return slot.index;
+            if (!slot.key)
+                return 0;
+        }
+    }
+    void MapStored(const void* p, DWORD index);
+    void GrowStoreTable();
+    static size_t StoreHash(const void* p)
+    {
+        // Fibonacci hashing: objects lie at multiples of their alignment, the high
+        // bits of the product spread them.
+        const auto v = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p));
+        return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+    StoreSlot m_inlineStoreSlots[nInlineStoreSlots] = {};
+    std::vector<StoreSlot> m_heapStoreSlots;
+    StoreSlot* m_pStoreSlots = m_inlineStoreSlots;
+    size_t m_nStoreSlots = nInlineStoreSlots;
+    size_t m_nStored = 0;
     std::vector<LoadedEntry> m_loadArray;               // loading: index -> object or class (0: null)
     // Loading: the classes found by name so far, kept over Restart (few: one per class
     // the archives name).
     std::vector<std::pair<std::string, CRuntimeClass*>> m_knownClasses;
+    // The known class looked at first: the one after the class found last. The blobs of
+    // a list name their classes in the same order, so a name is mostly compared once.
+    size_t m_nNextKnownClass = 0;
     int m_nDepth = 0;                                   // objects being read or written, nested
-    // Loading: the objects a walk is in, each its map slot and the schema before it.
-    std::vector<std::pair<size_t, UINT>> m_walkedObjects;
+    // Loading: the objects a walk is in, each its map slot and the schema before it
+    // (no more than the objects' depth allows, so kept in place).
+    struct WalkedObject {
+        size_t slot;
+        UINT schemaSave;
+    };
+    WalkedObject m_walkedObjects[nMaxObjectDepth];
+    int m_nWalked = 0;
     const CRuntimeClass* m_pRefusedClass = nullptr;     // storing: see RefuseClass
 };
 

@@ -438,6 +438,62 @@ TEST(Archive, ClassBackReferenceKeepsTheSchemaReadWithItsClass)
     });
 }
 
+// More objects than a word tag numbers, in one archive: the store map keeps every
+// object's index while it grows, and an object or class past index 0x7FFE takes the big
+// tag form (0x7FFF, then the index in a DWORD) both ways.
+TEST(Archive, ManyObjectsTakeTheBigTagsAndReferBack)
+{
+    constexpr DWORD count = 40000;
+    std::vector<CSample> samples(count);
+    for (DWORD i = 0; i < count; ++i)
+        samples[i].m_value = static_cast<LONG>(i);
+    CVersionedSample late1;
+    CVersionedSample late2;
+    const auto bytes = Store([&](CArchive& ar) {
+        for (CSample& sample : samples)
+            ar << static_cast<CObject*>(&sample);
+        ar << static_cast<CObject*>(&late1) << static_cast<CObject*>(&late2);
+        for (DWORD i = count; i-- > 0;)
+            ar << static_cast<CObject*>(&samples[i]);
+        ar << static_cast<CObject*>(&late2);
+    });
+    // Map: CSample 1, the samples 2 to count + 1, CVersionedSample count + 2, late1 and
+    // late2 after it. late2 refers to its class in the big form; then the back-references.
+    std::vector<BYTE> tail;
+    const auto word = [&tail](DWORD v) {
+        tail.push_back(static_cast<BYTE>(v));
+        tail.push_back(static_cast<BYTE>(v >> 8));
+    };
+    const auto big = [&](DWORD v) {
+        word(0x7FFF);
+        word(v & 0xFFFF);
+        word(v >> 16);
+    };
+    big(0x80000000u | (count + 2));
+    for (DWORD i = count; i-- > 0;) {
+        if (i + 2 < 0x7FFF)
+            word(i + 2);
+        else
+            big(i + 2);
+    }
+    big(count + 4);
+    ASSERT_GT(bytes.size(), tail.size());
+    EXPECT_EQ(std::vector<BYTE>(bytes.end() - static_cast<long>(tail.size()), bytes.end()), tail);
+
+    Load(bytes, [&](CArchive& ar) {
+        std::vector<std::unique_ptr<CObject>> read;
+        for (DWORD i = 0; i < count + 2; ++i)
+            read.emplace_back(ar.ReadObject(nullptr));
+        ASSERT_TRUE(read[count + 1] && read[count + 1]->IsKindOf(RUNTIME_CLASS(CVersionedSample)));
+        for (DWORD i = count; i-- > 0;) {
+            CObject* again = ar.ReadObject(RUNTIME_CLASS(CSample));
+            ASSERT_EQ(again, read[i].get()) << i;
+            EXPECT_EQ(static_cast<CSample*>(again)->m_value, static_cast<LONG>(i));
+        }
+        EXPECT_EQ(ar.ReadObject(nullptr), read[count + 1].get());
+    });
+}
+
 namespace {
 CObject* CreateLateSample() { return new CSample; }
 }  // namespace
