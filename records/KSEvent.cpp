@@ -33,7 +33,7 @@ namespace {
 // over without a copy, and an owned array's elements are walked in place of made.
 class CEventsWalk {
 public:
-    explicit CEventsWalk(CArchive& ar) : m_ar(ar) {}
+    explicit CEventsWalk(CArchive& ar) : m_ar(ar), m_scratch(Scratch()) {}
 
     template <class T>
     CEventsWalk& operator>>(T& value)
@@ -63,12 +63,23 @@ public:
     CArchive& m_ar;
 
 private:
-    // What the walk loads the values into, one of each class for the whole walk.
-    CKSEvent m_event;
-    CAction m_action;
-    CDriveoutAction m_driveout;
-    CThreshHold m_threshold;
-    CScriptAction m_script;
+    // What the walk loads the values into, one of each class, kept by the thread: a
+    // list's read walks the events of every point, and making and freeing the five
+    // objects for each cost more than the walk of a short point's events. Nothing is
+    // read back from them.
+    struct SScratch {
+        CKSEvent event;
+        CAction action;
+        CDriveoutAction driveout;
+        CThreshHold threshold;
+        CScriptAction script;
+    };
+    static SScratch& Scratch()
+    {
+        thread_local SScratch scratch;
+        return scratch;
+    }
+    SScratch& m_scratch;
 };
 
 // CKSObject's own field, for each reader.
@@ -110,15 +121,15 @@ void CEventsWalk::WalkElements(const CRuntimeClass* elementClass, DWORD count)
             }
         } leave{m_ar};
         if (elementType == RUNTIME_CLASS(CAction))
-            m_action.LoadFields(*this);
+            m_scratch.action.LoadFields(*this);
         else if (elementType == RUNTIME_CLASS(CThreshHold))
-            m_threshold.LoadFields(*this);
+            m_scratch.threshold.LoadFields(*this);
         else if (elementType == RUNTIME_CLASS(CKSEvent))
-            m_event.LoadFields(*this);
+            m_scratch.event.LoadFields(*this);
         else if (elementType == RUNTIME_CLASS(CDriveoutAction))
-            m_driveout.LoadFields(*this);
+            m_scratch.driveout.LoadFields(*this);
         else if (elementType == RUNTIME_CLASS(CScriptAction))
-            m_script.LoadFields(*this);
+            m_scratch.script.LoadFields(*this);
         else
             throw SUnwalkableEventClass{};
         leave.done = true;

@@ -362,7 +362,24 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     CRuntimeClass* pClassRef = nullptr;
     UINT nSchema = 0;
     if (wTag == wNewClassTag) {
-        pClassRef = CRuntimeClass::Load(*this, &nSchema);
+        // The blobs of a list name the same classes in the same order, each blob from an
+        // empty map: when the schema and name lie in the buffer and the name is that of
+        // the known class FindClass tries first, they are taken here without its search.
+        if (!m_knownClasses.empty() && m_nBufPos + 2 * sizeof(WORD) <= m_nBufEnd) {
+            const auto& [known, pKnown] = m_knownClasses[m_nNextKnownClass];
+            WORD wHead[2];
+            std::memcpy(wHead, m_pLoad + m_nBufPos, sizeof wHead);
+            const size_t nAfter = m_nBufPos + sizeof wHead;
+            if (wHead[1] == known.size() && known.size() <= m_nBufEnd - nAfter &&
+                std::memcmp(m_pLoad + nAfter, known.data(), known.size()) == 0) {
+                m_nBufPos = nAfter + known.size();
+                m_nNextKnownClass = m_nNextKnownClass + 1 == m_knownClasses.size() ? 0 : m_nNextKnownClass + 1;
+                pClassRef = pKnown;
+                nSchema = wHead[0];
+            }
+        }
+        if (!pClassRef)
+            pClassRef = CRuntimeClass::Load(*this, &nSchema);
         if (!pClassRef)
             AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
         if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema && !(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
