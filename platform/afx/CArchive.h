@@ -301,10 +301,10 @@ private:
     DWORD m_nMapCount = 1;
     // Storing: object or class -> map index, open addressing with linear probing over a
     // table of a power-of-two size, at most half full. A record's archive maps a dozen
-    // objects and classes: they fit the table kept in the archive itself, where a node
-    // allocated for each cost more than most objects' bytes. A larger archive moves the
-    // table to the heap. Index 0 (the null tag) is never mapped: it marks a free slot's
-    // absence of an object as a null key does.
+    // objects and classes: they fit the table kept in the archive itself, where a heap
+    // node for each cost more than writing the object. A larger archive moves the table
+    // to the heap. Index 0 is the null tag's, never an object's: FindStored answers 0
+    // for an object not mapped.
     struct StoreSlot {
         const void* key;
         DWORD index;
