@@ -248,34 +248,16 @@ TEST(ComsBlock, PointSetUpThroughItsDriver)
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{2, 0, 0, 42})) << "the driver's compressed address";
 }
 
-Bytes SerializeRecord(CKSBlockRec& record)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        record.Serialize(ar);
-    }
-    return FileBytes(file);
-}
-
-void LoadRecord(const Bytes& bytes, CKSBlockRec& record)
-{
-    Bytes copy = bytes;
-    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-    CArchive ar(&file, CArchive::load);
-    record.Serialize(ar);
-}
-
 TEST(ComsBlock, BlockRecordArchivesItsObjectBothWays)
 {
     CKSEvent stored;
     stored.m_Actions.Add(new CAction(CAction::eLogEvent, "kept"));
     CKSBlockRec record("Block", &stored);
-    const Bytes bytes = SerializeRecord(record);
+    const Bytes bytes = SerializeObject(record);
 
     // A fresh record reads the object with its class and attaches it.
     CKSBlockRec fresh;
-    LoadRecord(bytes, fresh);
+    LoadSerialized(bytes, fresh);
     EXPECT_EQ(fresh.m_TagName, "Block");
     std::unique_ptr<CObject> read(fresh.Detach());
     auto* event = dynamic_cast<CKSEvent*>(read.get());
@@ -285,14 +267,14 @@ TEST(ComsBlock, BlockRecordArchivesItsObjectBothWays)
     // A record holding an empty object of the stored class fills that object.
     CKSEvent target;
     CKSBlockRec prepared(nullptr, &target);
-    LoadRecord(bytes, prepared);
+    LoadSerialized(bytes, prepared);
     EXPECT_EQ(prepared.GetObject(), &target);
     ASSERT_EQ(target.m_Actions.GetSize(), 1);
 
     // No object: the null reference, read back as none.
     CKSBlockRec empty("Empty", nullptr);
     CKSBlockRec emptyBack;
-    LoadRecord(SerializeRecord(empty), emptyBack);
+    LoadSerialized(SerializeObject(empty), emptyBack);
     EXPECT_EQ(emptyBack.GetObject(), nullptr);
 
     EXPECT_EQ(record.Attach("Renamed", nullptr), &stored);
@@ -307,7 +289,7 @@ TEST(ComsBlock, BlockRecordRefusesARecordInside)
     CKSEvent event;
     CKSBlockRec inner("Inner", &event);
     CKSBlockRec outer("Outer", &inner);
-    EXPECT_EQ(ErrorOf([&] { SerializeRecord(outer); }), "archive");
+    EXPECT_EQ(ErrorOf([&] { SerializeObject(outer); }), "archive");
 
     // The same bytes written past the check, as a damaged file could hold them.
     CMemFile file;
@@ -317,7 +299,7 @@ TEST(ComsBlock, BlockRecordRefusesARecordInside)
         ar << static_cast<const CObject*>(&inner);
     }
     CKSBlockRec back;
-    EXPECT_EQ(ErrorOf([&] { LoadRecord(FileBytes(file), back); }), "archive");
+    EXPECT_EQ(ErrorOf([&] { LoadSerialized(FileBytes(file), back); }), "archive");
     EXPECT_EQ(back.GetObject(), nullptr);
 }
 
@@ -378,7 +360,7 @@ TEST(ComsBlock, BlockRecordReadLeavesNoElementBehind)
     Bytes bytes;
     {
         CKSBlockRec stored("Counted", CountedTree());
-        bytes = SerializeRecord(stored);
+        bytes = SerializeObject(stored);
         FreeTree(stored.Detach());
     }
     ASSERT_EQ(CBlockCountedElement::s_live, 0);
@@ -387,7 +369,7 @@ TEST(ComsBlock, BlockRecordReadLeavesNoElementBehind)
     {
         CObArray target;
         CKSBlockRec prepared(nullptr, &target);
-        LoadRecord(bytes, prepared);
+        LoadSerialized(bytes, prepared);
         ASSERT_EQ(target.GetSize(), 3);
         EXPECT_EQ(CBlockCountedElement::s_live, 3) << "the attached array's three and no copy";
         EXPECT_EQ(static_cast<CBlockCountedElement*>(target.GetAt(1))->m_value, 2u);
@@ -399,7 +381,7 @@ TEST(ComsBlock, BlockRecordReadLeavesNoElementBehind)
     // A fresh record hands everything over.
     {
         CKSBlockRec fresh;
-        LoadRecord(bytes, fresh);
+        LoadSerialized(bytes, fresh);
         EXPECT_EQ(CBlockCountedElement::s_live, 3);
         FreeTree(fresh.Detach());
     }
@@ -408,16 +390,16 @@ TEST(ComsBlock, BlockRecordReadLeavesNoElementBehind)
     // A blob cut short anywhere in its object: nothing made is left behind, for a
     // fresh record and for an attached array alike.
     CKSBlockRec none("Counted");
-    const size_t objectStart = SerializeRecord(none).size() - 2;  // the null tag's place
+    const size_t objectStart = SerializeObject(none).size() - 2;  // the null tag's place
     for (size_t cut = objectStart; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         const Bytes shorter(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         CKSBlockRec fresh;
-        EXPECT_EQ(ErrorOf([&] { LoadRecord(shorter, fresh); }), "archive");
+        EXPECT_EQ(ErrorOf([&] { LoadSerialized(shorter, fresh); }), "archive");
         EXPECT_EQ(fresh.GetObject(), nullptr);
         CObArray target;
         CKSBlockRec prepared(nullptr, &target);
-        EXPECT_EQ(ErrorOf([&] { LoadRecord(shorter, prepared); }), "archive");
+        EXPECT_EQ(ErrorOf([&] { LoadSerialized(shorter, prepared); }), "archive");
         EXPECT_EQ(target.GetSize(), 0);
         EXPECT_EQ(CBlockCountedElement::s_live, 0);
     }

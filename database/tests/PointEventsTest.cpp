@@ -355,25 +355,6 @@ std::unique_ptr<CKSPointRec> PointWithEvents(int events)
     return point;
 }
 
-Bytes StorePoint(CKSPointRec& point)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        point.Serialize(ar);
-    }
-    return FileBytes(file);
-}
-
-// Reads as a record's blob is read: memory read where it lies, the archive's map empty.
-void LoadPoint(const Bytes& bytes, CKSPointRec& point)
-{
-    Bytes copy = bytes;
-    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-    CArchive ar(&file, CArchive::load);
-    point.Serialize(ar);
-}
-
 // The same bytes read from a file that is read through the archive's buffer: the
 // events are made at the read, as every reader made them before they were kept.
 void LoadPointMade(const Bytes& bytes, CKSPointRec& point)
@@ -405,22 +386,22 @@ TEST(PointEvents, KeptEventsStoreBackByteForByte)
     for (int events : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(events);
         auto original = PointWithEvents(events);
-        const Bytes bytes = StorePoint(*original);
+        const Bytes bytes = SerializeObject(*original);
         const std::vector<std::string> expected = EventLines(*original);
 
         CKSPointRec untouched;
         untouched.m_PanelType = 7;
-        ASSERT_NO_THROW(LoadPoint(bytes, untouched));
+        ASSERT_NO_THROW(LoadSerialized(bytes, untouched));
         EXPECT_EQ(untouched.m_Events.IsArchived(), events > 0);
         EXPECT_EQ(untouched.m_Events.GetSize(), events);
-        EXPECT_EQ(StorePoint(untouched), bytes);
+        EXPECT_EQ(SerializeObject(untouched), bytes);
         EXPECT_EQ(untouched.m_Events.IsArchived(), events > 0);  // storing made nothing
 
         CKSPointRec made;
-        ASSERT_NO_THROW(LoadPoint(bytes, made));
+        ASSERT_NO_THROW(LoadSerialized(bytes, made));
         EXPECT_EQ(EventLines(made), expected);
         EXPECT_FALSE(made.m_Events.IsArchived());
-        EXPECT_EQ(StorePoint(made), bytes);
+        EXPECT_EQ(SerializeObject(made), bytes);
 
         CKSPointRec fromBuffer;
         ASSERT_NO_THROW(LoadPointMade(bytes, fromBuffer));
@@ -428,11 +409,11 @@ TEST(PointEvents, KeptEventsStoreBackByteForByte)
         EXPECT_EQ(EventLines(fromBuffer), expected);
 
         CKSPointRec changed;
-        ASSERT_NO_THROW(LoadPoint(bytes, changed));
+        ASSERT_NO_THROW(LoadSerialized(bytes, changed));
         changed.m_Events.Add(new CKSEvent);
         changed.m_Events.GetAt(0)->m_Actions.Add(new CAction(CAction::eLogEvent, "changed"));
         CKSPointRec back;
-        ASSERT_NO_THROW(LoadPoint(StorePoint(changed), back));
+        ASSERT_NO_THROW(LoadSerialized(SerializeObject(changed), back));
         EXPECT_EQ(back.m_Events.GetSize(), events + 1);
         EXPECT_EQ(EventLines(back), EventLines(changed));
         EXPECT_EQ(back.m_Messages.GetSize(), 1);
@@ -458,7 +439,7 @@ int ArchiveCause(F&& read)
 TEST(PointEvents, DamagedKeptEventsAreRefusedAtTheRead)
 {
     auto original = PointWithEvents(3);
-    const Bytes bytes = StorePoint(*original);
+    const Bytes bytes = SerializeObject(*original);
     const std::string text(bytes.begin(), bytes.end());
     auto at = [&](const char* what, size_t from = 0) {
         const size_t found = text.find(what, from);
@@ -485,7 +466,7 @@ TEST(PointEvents, DamagedKeptEventsAreRefusedAtTheRead)
         Bytes damaged = bytes;
         c.damage(damaged);
         CKSPointRec kept, made;
-        const int keptCause = ArchiveCause([&] { LoadPoint(damaged, kept); });
+        const int keptCause = ArchiveCause([&] { LoadSerialized(damaged, kept); });
         const int madeCause = ArchiveCause([&] { LoadPointMade(damaged, made); });
         EXPECT_NE(keptCause, CArchiveException::none) << c.what;
         EXPECT_EQ(keptCause, madeCause) << c.what;
@@ -501,9 +482,9 @@ TEST(PointEvents, UnknownActionClassIsReadTheFullWay)
     auto* own = new CEventsTestAction;
     own->m_Extra = 77;
     original->m_Events.GetAt(1)->m_Actions.Add(own);
-    const Bytes bytes = StorePoint(*original);
+    const Bytes bytes = SerializeObject(*original);
     CKSPointRec point;
-    ASSERT_NO_THROW(LoadPoint(bytes, point));
+    ASSERT_NO_THROW(LoadSerialized(bytes, point));
     EXPECT_FALSE(point.m_Events.IsArchived());
     ASSERT_EQ(point.m_Events.GetSize(), 2);
     ASSERT_EQ(point.m_Events.GetAt(1)->m_Actions.GetSize(), 3);
@@ -511,7 +492,7 @@ TEST(PointEvents, UnknownActionClassIsReadTheFullWay)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_Extra, 77u);
     EXPECT_EQ(point.m_Messages.GetSize(), 1);  // what follows the events read from its place
-    EXPECT_EQ(StorePoint(point), bytes);
+    EXPECT_EQ(SerializeObject(point), bytes);
 }
 
 // A copy of a point whose events were never made carries them over, as bytes or as
@@ -519,17 +500,17 @@ TEST(PointEvents, UnknownActionClassIsReadTheFullWay)
 TEST(PointEvents, CopyOfAPointWithKeptEvents)
 {
     auto original = PointWithEvents(3);
-    const Bytes bytes = StorePoint(*original);
+    const Bytes bytes = SerializeObject(*original);
     const std::vector<std::string> expected = EventLines(*original);
     CKSPointRec point;
-    ASSERT_NO_THROW(LoadPoint(bytes, point));
+    ASSERT_NO_THROW(LoadSerialized(bytes, point));
     ASSERT_TRUE(point.m_Events.IsArchived());
 
     std::unique_ptr<CKSPointRec> clone(static_cast<CKSPointRec*>(CloneObject(&point)));
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(point.m_Events.IsArchived());
     EXPECT_EQ(clone->m_Events.GetSize(), 3);
-    EXPECT_EQ(StorePoint(*clone), bytes);
+    EXPECT_EQ(SerializeObject(*clone), bytes);
     EXPECT_EQ(clone->m_PollAlways, point.m_PollAlways);
     clone->m_Events.GetAt(0)->m_Actions.GetAt(0)->m_Name = "the clone's";
     EXPECT_EQ(EventLines(point), expected);  // the original's own objects, unchanged
@@ -537,7 +518,7 @@ TEST(PointEvents, CopyOfAPointWithKeptEvents)
     CKSPointRec assigned;
     assigned.m_PanelType = 7;
     CKSPointRec source;
-    ASSERT_NO_THROW(LoadPoint(bytes, source));
+    ASSERT_NO_THROW(LoadSerialized(bytes, source));
     ASSERT_TRUE(assigned.AssignEvents(source.m_Events));
     EXPECT_EQ(EventLines(assigned), expected);
     EXPECT_EQ(EventLines(source), expected);
@@ -556,7 +537,7 @@ TEST(PointEvents, KeptEventsKeepTheArchiveNumbering)
     EXPECT_EQ(EventLines(*asObject), EventLines(*original));
 
     CKSPointRec point;
-    ASSERT_NO_THROW(LoadPoint(StorePoint(*original), point));
+    ASSERT_NO_THROW(LoadSerialized(SerializeObject(*original), point));
     ASSERT_TRUE(point.m_Events.IsArchived());
     CThreshHold after(CThreshHold::eLess, 4);
     CMemFile file;

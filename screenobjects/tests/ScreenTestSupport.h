@@ -212,6 +212,27 @@ inline Bytes ArchiveObject(const CObject* object)
     return FileBytes(file);
 }
 
+// An object's own data without its class, as a record's blob holds it.
+inline Bytes SerializeObject(CObject& object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        object.Serialize(ar);
+    }
+    return FileBytes(file);
+}
+
+// Reads such data back as a record's blob is read: from memory where it lies, the
+// archive's map empty.
+inline void LoadSerialized(const Bytes& bytes, CObject& object)
+{
+    Bytes copy = bytes;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    object.Serialize(ar);
+}
+
 inline std::unique_ptr<CObject> LoadObject(const Bytes& bytes)
 {
     Bytes copy = bytes;
