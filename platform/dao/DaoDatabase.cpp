@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -548,23 +549,38 @@ void CDaoDatabase::CheckBeforeWriting()
     }
 }
 
-void CDaoDatabase::EnterLogMode()
+namespace {
+
+// Switches the file's journal mode. Inside a transaction, or while a set's statement
+// is part way through its rows, SQLite cannot change the mode: nothing is tried then.
+// Empty when nothing was tried or SQLite gave no answer; else whether the file is in
+// `mode` now.
+std::optional<bool> SwitchJournalMode(sqlite3* db, const char* mode)
 {
-    // Inside a transaction, or while a set's statement is part way through its rows,
-    // SQLite cannot change the mode: that change is made with the rollback journal,
-    // as durable, and a later one switches.
-    if (!sqlite3_get_autocommit(m_db))
-        return;
-    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+    if (!sqlite3_get_autocommit(db))
+        return std::nullopt;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
         if (sqlite3_stmt_busy(stmt))
-            return;
+            return std::nullopt;
+    const std::string sql = std::string("PRAGMA journal_mode=") + mode;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        m_bLogPending = !mode || sqlite3_stricmp(mode, "wal") != 0;
+    std::optional<bool> switched;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* now = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        switched = now && sqlite3_stricmp(now, mode) == 0;
     }
     sqlite3_finalize(stmt);
+    return switched;
+}
+
+}  // namespace
+
+void CDaoDatabase::EnterLogMode()
+{
+    // Where the mode cannot change now, the change is made with the rollback journal,
+    // as durable, and a later one switches.
+    if (const std::optional<bool> switched = SwitchJournalMode(m_db, "wal"))
+        m_bLogPending = !*switched;
 }
 
 void CDaoDatabase::LeaveLogMode()
@@ -573,18 +589,10 @@ void CDaoDatabase::LeaveLogMode()
     // no set part way through its rows (as for the switch into it). Leaving folds
     // the log into the file; when that cannot be done the file stays in WAL mode,
     // where the transaction is as safe, only slower.
-    if (m_bLogPending || !m_bExclusive || sqlite3_db_readonly(m_db, "main") != 0 || !sqlite3_get_autocommit(m_db))
+    if (m_bLogPending || !m_bExclusive || sqlite3_db_readonly(m_db, "main") != 0)
         return;
-    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
-        if (sqlite3_stmt_busy(stmt))
-            return;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        m_bLogPending = mode && sqlite3_stricmp(mode, "delete") == 0;
-    }
-    sqlite3_finalize(stmt);
+    if (const std::optional<bool> switched = SwitchJournalMode(m_db, "delete"))
+        m_bLogPending = *switched;
 }
 
 void CDaoDatabase::ExecSimple(const char* sql)
