@@ -453,6 +453,15 @@ CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClass, const CRuntimeCl
     return pOb;
 }
 
+CArchive::LoadedEntry& CArchive::ReferredEntry(DWORD obTag)
+{
+    if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
+        AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    if (CArchiveUniqueObjects::Covers(this))
+        AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    return m_loadArray[obTag];
+}
+
 CObject* CArchive::ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused,
                                 size_t& slot)
 {
@@ -463,14 +472,11 @@ CObject* CArchive::ReadObjectAt(const CRuntimeClass* pClassRefRequested, const C
     if (!pClassRef) {
         if (obTag == wNullTag)
             return nullptr;
-        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
-            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-        if (CArchiveUniqueObjects::Covers(this))
-            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+        const LoadedEntry& entry = ReferredEntry(obTag);
         // An object that a walk stepped over was never made: nothing to hand out.
-        if (m_loadArray[obTag].walked)
+        if (entry.walked)
             AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-        auto* pOb = static_cast<CObject*>(const_cast<void*>(m_loadArray[obTag].p));
+        auto* pOb = static_cast<CObject*>(const_cast<void*>(entry.p));
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
             AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
         if (pOb && pRefused && pOb->IsKindOf(pRefused))
@@ -535,11 +541,7 @@ const CRuntimeClass* CArchive::WalkOwnedObject(const CRuntimeClass* pClassRefReq
     if (!pClassRef) {
         if (obTag == wNullTag)
             return nullptr;
-        if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
-            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-        if (CArchiveUniqueObjects::Covers(this))
-            AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-        LoadedEntry& entry = m_loadArray[obTag];
+        LoadedEntry& entry = ReferredEntry(obTag);
         if (!entry.p)
             return nullptr;
         const CRuntimeClass* pObClass = entry.walked ? static_cast<const CRuntimeClass*>(entry.p)

@@ -280,6 +280,10 @@ private:
         m_loadArray.push_back({p, isClass});
         ++m_nMapCount;
     }
+    // The map entry an object tag refers back to, after the refusals every reader of
+    // a back-reference makes (an index out of the map or at a class, any back-reference
+    // where objects must be unique).
+    LoadedEntry& ReferredEntry(DWORD obTag);
     // Reads an object; `slot` is its index in the load map (0 for null).
     CObject* ReadObjectAt(const CRuntimeClass* pClassRefRequested, const CRuntimeClass* pRefused, size_t& slot);
 
